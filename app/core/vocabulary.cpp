@@ -33,8 +33,8 @@ QStringList LabelTable::labels() const
 
 bool LabelTable::contains(const QString &key) const
 {
-    return std::any_of(_rows.cbegin(), _rows.cend(),
-        [&key](const Labelled &row) { return row.key == key; });
+    return std::any_of(
+        _rows.cbegin(), _rows.cend(), [&key](const Labelled &row) { return row.key == key; });
 }
 
 QString LabelTable::label(const QString &key, const QString &fallback) const
@@ -272,32 +272,32 @@ const QSet<QString> &personalCategories()
 
 namespace {
 
-    // The first UTF-16 unit alone changes case: a full mapping could lengthen the text ("ß").
-    QString withFirstUpper(QString text)
-    {
-        if (!text.isEmpty())
-            text[0] = text.at(0).toUpper();
-        return text;
-    }
+// The first UTF-16 unit alone changes case: a full mapping could lengthen the text ("ß").
+QString withFirstUpper(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
 
-    QString withFirstLower(QString text)
-    {
-        if (!text.isEmpty())
-            text[0] = text.at(0).toLower();
-        return text;
-    }
+QString withFirstLower(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toLower();
+    return text;
+}
 
-    QStringList trimmedParts(const QString &text, const QRegularExpression &separator)
-    {
-        QStringList parts;
-        const QStringList pieces = text.split(separator);
-        for (const QString &piece : pieces) {
-            const QString part = piece.trimmed();
-            if (!part.isEmpty())
-                parts.append(part);
-        }
-        return parts;
+QStringList trimmedParts(const QString &text, const QRegularExpression &separator)
+{
+    QStringList parts;
+    const QStringList pieces = text.split(separator);
+    for (const QString &piece : pieces) {
+        const QString part = piece.trimmed();
+        if (!part.isEmpty())
+            parts.append(part);
     }
+    return parts;
+}
 
 } // namespace
 

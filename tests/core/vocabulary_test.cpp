@@ -32,8 +32,8 @@ TEST(LabelTableTest, keepsTableOrder)
     EXPECT_EQ(plumbingPoints().keys().constLast(), u"other"_s);
     EXPECT_EQ(deviceLabels().keys(), deviceShortLabels().keys());
     EXPECT_EQ(careLabels().labels(),
-        QStringList({ u"Taille"_s, u"Arrosage"_s, u"Engrais"_s, u"Traitement"_s,
-            u"Rempotage"_s, u"Récolte"_s }));
+        QStringList({ u"Taille"_s, u"Arrosage"_s, u"Engrais"_s, u"Traitement"_s, u"Rempotage"_s,
+            u"Récolte"_s }));
 }
 
 TEST(VocabularyTest, roomsMonthsAndRubrics)
@@ -134,8 +134,8 @@ TEST(VocabularyTest, monthRange)
 TEST(VocabularyTest, petCareFor)
 {
     EXPECT_EQ(petCareFor(u"Oiseau"_s),
-        QStringList({ u"Vermifuge"_s, u"Antiparasitaire"_s, u"Visite chez le vétérinaire"_s,
-            u"Pesée"_s }));
+        QStringList(
+            { u"Vermifuge"_s, u"Antiparasitaire"_s, u"Visite chez le vétérinaire"_s, u"Pesée"_s }));
     EXPECT_EQ(petCareFor(QString()), petCareFor(u"Oiseau"_s));
     EXPECT_EQ(petCareFor(u"chien"_s), petCareFor(u"Oiseau"_s)) << "the species compares exactly";
     EXPECT_EQ(petCareFor(u"Rongeur"_s), petCareFor(u"Lapin"_s));
