@@ -1,5 +1,7 @@
 #include "core/vocabulary.h"
 
+#include "core/entity.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -23,7 +25,9 @@ TEST(LabelTableTest, looksUpLabelsAndFallsBackForUnknownKeys)
 
 TEST(LabelTableTest, keepsTableOrder)
 {
-    EXPECT_EQ(kindLabels().size(), 17);
+    EXPECT_EQ(kindLabels().size(), qsizetype(kinds.size()));
+    for (QStringView kind : kinds)
+        EXPECT_TRUE(kindLabels().contains(kind.toString())) << kind.toString().toStdString();
     EXPECT_EQ(kindLabels().keys().constFirst(), u"household"_s);
     EXPECT_EQ(kindLabels().keys().constLast(), u"note"_s);
     EXPECT_EQ(stageLabels().keys(),
