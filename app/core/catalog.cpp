@@ -352,4 +352,33 @@ QStringList makesOfAppliance(const QString &name)
     return sortedUnique(makes);
 }
 
+QStringList petCareFor(const QString &species)
+{
+    QStringList care;
+    if (species == u"Chien"_s) {
+        care = { u"Vaccin CHPPiL"_s, u"Vaccin contre la rage"_s,
+            u"Vaccin contre la toux du chenil"_s, u"Vaccin contre la maladie de Lyme"_s,
+            u"Vaccin contre la piroplasmose"_s, u"Vermifuge"_s,
+            u"Antiparasitaire (puces, tiques)"_s, u"Toilettage"_s, u"Coupe des griffes"_s,
+            u"Détartrage"_s };
+    } else if (species == u"Chat"_s) {
+        care = { u"Vaccin typhus-coryza"_s, u"Vaccin contre la leucose"_s,
+            u"Vaccin contre la rage"_s, u"Vaccin contre la chlamydiose"_s, u"Vermifuge"_s,
+            u"Antiparasitaire (puces, tiques)"_s, u"Coupe des griffes"_s, u"Détartrage"_s };
+    } else if (species == u"Lapin"_s || species == u"Rongeur"_s) {
+        care = { u"Vaccin myxomatose et VHD"_s, u"Coupe des griffes"_s, u"Contrôle des dents"_s,
+            u"Antiparasitaire"_s };
+    } else if (species == u"Cheval"_s) {
+        care = { u"Vaccin grippe et tétanos"_s, u"Vermifuge"_s, u"Maréchal-ferrant"_s,
+            u"Contrôle des dents"_s };
+    } else if (species == u"Poisson"_s) {
+        care = { u"Changement de l’eau"_s, u"Nettoyage du filtre"_s };
+    } else {
+        care = { u"Vermifuge"_s, u"Antiparasitaire"_s };
+    }
+    care.append(u"Visite chez le vétérinaire"_s);
+    care.append(u"Pesée"_s);
+    return care;
+}
+
 } // namespace toravel

@@ -35,4 +35,7 @@ QStringList modelsFor(const QString &vehicleType, const QString &make);
 // The makes suggested for an appliance named freely ("Pompe à chaleur", "Box internet"…).
 QStringList makesOfAppliance(const QString &name);
 
+// The care lines suggested for a new pet of that species; a new list the caller may change.
+QStringList petCareFor(const QString &species);
+
 } // namespace toravel

@@ -187,7 +187,7 @@ const QStringList &monthNames()
     return names;
 }
 
-QString monthName(int month)
+QString monthName(qint64 month)
 {
     if (month < 1 || month > 12)
         return {};
@@ -333,18 +333,18 @@ QString joinFixtures(const QStringList &fixtures)
     return shown.join(u", "_s);
 }
 
-QString monthRange(const QList<int> &months)
+QString monthRange(const std::vector<qint64> &months)
 {
     // Care months come from records the server does not validate: numbers outside the year
     // are dropped, and a month given twice is named once.
-    QList<int> sorted;
-    for (int month : months) {
+    std::vector<int> sorted;
+    for (qint64 month : months) {
         if (month >= 1 && month <= 12)
-            sorted.append(month);
+            sorted.push_back(int(month));
     }
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    if (sorted.isEmpty())
+    if (sorted.empty())
         return {};
 
     struct Run {
@@ -372,35 +372,6 @@ QString monthRange(const QList<int> &months)
             names.append(monthName(run.first) + u" – "_s + monthName(run.last));
     }
     return names.join(u", "_s);
-}
-
-QStringList petCareFor(const QString &species)
-{
-    QStringList care;
-    if (species == u"Chien"_s) {
-        care = { u"Vaccin CHPPiL"_s, u"Vaccin contre la rage"_s,
-            u"Vaccin contre la toux du chenil"_s, u"Vaccin contre la maladie de Lyme"_s,
-            u"Vaccin contre la piroplasmose"_s, u"Vermifuge"_s,
-            u"Antiparasitaire (puces, tiques)"_s, u"Toilettage"_s, u"Coupe des griffes"_s,
-            u"Détartrage"_s };
-    } else if (species == u"Chat"_s) {
-        care = { u"Vaccin typhus-coryza"_s, u"Vaccin contre la leucose"_s,
-            u"Vaccin contre la rage"_s, u"Vaccin contre la chlamydiose"_s, u"Vermifuge"_s,
-            u"Antiparasitaire (puces, tiques)"_s, u"Coupe des griffes"_s, u"Détartrage"_s };
-    } else if (species == u"Lapin"_s || species == u"Rongeur"_s) {
-        care = { u"Vaccin myxomatose et VHD"_s, u"Coupe des griffes"_s, u"Contrôle des dents"_s,
-            u"Antiparasitaire"_s };
-    } else if (species == u"Cheval"_s) {
-        care = { u"Vaccin grippe et tétanos"_s, u"Vermifuge"_s, u"Maréchal-ferrant"_s,
-            u"Contrôle des dents"_s };
-    } else if (species == u"Poisson"_s) {
-        care = { u"Changement de l’eau"_s, u"Nettoyage du filtre"_s };
-    } else {
-        care = { u"Vermifuge"_s, u"Antiparasitaire"_s };
-    }
-    care.append(u"Visite chez le vétérinaire"_s);
-    care.append(u"Pesée"_s);
-    return care;
 }
 
 } // namespace toravel

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <initializer_list>
+#include <vector>
 
 namespace toravel {
 
@@ -56,7 +57,7 @@ const LabelTable &statusLabels();
 // "janvier" to "décembre", month 1 first.
 const QStringList &monthNames();
 // The name of month 1 to 12; the empty text for any other number.
-QString monthName(int month);
+QString monthName(qint64 month);
 
 // The rooms always offered after those a home already names.
 const QStringList &defaultRooms();
@@ -85,10 +86,8 @@ QStringList splitRooms(const QString &text);
 QStringList splitFixtures(const QString &text);
 // The display form of a list of fixtures: "Lavabo, douche, WC".
 QString joinFixtures(const QStringList &fixtures);
-// The months named as runs ("novembre – février, juin"); numbers outside 1 to 12 are ignored.
-QString monthRange(const QList<int> &months);
-
-// The care lines suggested for a new pet of that species.
-QStringList petCareFor(const QString &species);
+// The months named as runs ("novembre – février, juin"), from a care calendar's month list;
+// numbers outside 1 to 12 are ignored.
+QString monthRange(const std::vector<qint64> &months);
 
 } // namespace toravel

@@ -118,5 +118,24 @@ TEST(CatalogTest, unknownApplianceGetsEveryMakeOnce)
     EXPECT_EQ(makesOfAppliance(QString()), all);
 }
 
+TEST(CatalogTest, petCareFor)
+{
+    EXPECT_EQ(petCareFor(u"Oiseau"_s),
+        QStringList(
+            { u"Vermifuge"_s, u"Antiparasitaire"_s, u"Visite chez le vétérinaire"_s, u"Pesée"_s }));
+    EXPECT_EQ(petCareFor(QString()), petCareFor(u"Oiseau"_s));
+    EXPECT_EQ(petCareFor(u"chien"_s), petCareFor(u"Oiseau"_s)) << "the species compares exactly";
+    EXPECT_EQ(petCareFor(u"Rongeur"_s), petCareFor(u"Lapin"_s));
+
+    const QStringList dog = petCareFor(u"Chien"_s);
+    ASSERT_EQ(dog.size(), 12);
+    EXPECT_EQ(dog.constFirst(), u"Vaccin CHPPiL"_s);
+    EXPECT_EQ(dog.at(9), u"Détartrage"_s);
+    EXPECT_EQ(dog.constLast(), u"Pesée"_s);
+    EXPECT_EQ(petCareFor(u"Poisson"_s),
+        QStringList({ u"Changement de l’eau"_s, u"Nettoyage du filtre"_s,
+            u"Visite chez le vétérinaire"_s, u"Pesée"_s }));
+}
+
 } // namespace
 } // namespace toravel

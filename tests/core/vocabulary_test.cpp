@@ -113,7 +113,7 @@ TEST(VocabularyTest, monthRange)
 {
     const struct {
         const char *name;
-        QList<int> months;
+        std::vector<qint64> months;
         QString expected;
     } cases[] {
         { "empty", {}, QString() },
@@ -125,7 +125,7 @@ TEST(VocabularyTest, monthRange)
         { "two singles", { 1, 3 }, u"janvier, mars"_s },
         { "wrap with a gap", { 1, 2, 12 }, u"décembre – février"_s },
         { "wrap keeps middle runs", { 1, 6, 12 }, u"décembre – janvier, juin"_s },
-        { "out of range ignored", { 0, 13, -4, 5, 1000 }, u"mai"_s },
+        { "out of range ignored", { 0, 13, -4, 5, 1000, 4294967297 }, u"mai"_s },
         { "only out of range", { 0, 13 }, QString() },
         { "duplicates named once", { 3, 3, 4, 4 }, u"mars – avril"_s },
     };
@@ -133,25 +133,6 @@ TEST(VocabularyTest, monthRange)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(monthRange(row.months), row.expected);
     }
-}
-
-TEST(VocabularyTest, petCareFor)
-{
-    EXPECT_EQ(petCareFor(u"Oiseau"_s),
-        QStringList(
-            { u"Vermifuge"_s, u"Antiparasitaire"_s, u"Visite chez le vétérinaire"_s, u"Pesée"_s }));
-    EXPECT_EQ(petCareFor(QString()), petCareFor(u"Oiseau"_s));
-    EXPECT_EQ(petCareFor(u"chien"_s), petCareFor(u"Oiseau"_s)) << "the species compares exactly";
-    EXPECT_EQ(petCareFor(u"Rongeur"_s), petCareFor(u"Lapin"_s));
-
-    const QStringList dog = petCareFor(u"Chien"_s);
-    ASSERT_EQ(dog.size(), 12);
-    EXPECT_EQ(dog.constFirst(), u"Vaccin CHPPiL"_s);
-    EXPECT_EQ(dog.at(9), u"Détartrage"_s);
-    EXPECT_EQ(dog.constLast(), u"Pesée"_s);
-    EXPECT_EQ(petCareFor(u"Poisson"_s),
-        QStringList({ u"Changement de l’eau"_s, u"Nettoyage du filtre"_s,
-            u"Visite chez le vétérinaire"_s, u"Pesée"_s }));
 }
 
 } // namespace
