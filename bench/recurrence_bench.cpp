@@ -20,9 +20,10 @@ BENCHMARK_CAPTURE(occurrencesInAMonth, daily_since_2000,
     R"({"date":"2000-01-01","repeat":"weekly","repeatUnit":"day"})");
 BENCHMARK_CAPTURE(occurrencesInAMonth, weekly_three_days_since_2000,
     R"({"date":"2000-01-03","repeat":"weekly","weekdays":[1,3,5],"skipped":["2026-11-04"]})");
-BENCHMARK_CAPTURE(occurrencesInAMonth, monthly_since_1950,
-    R"({"date":"1950-01-31","repeat":"monthly"})");
-BENCHMARK_CAPTURE(occurrencesInAMonth, yearly_since_1900, R"({"date":"1900-02-28","repeat":"yearly"})");
+BENCHMARK_CAPTURE(
+    occurrencesInAMonth, monthly_since_1950, R"({"date":"1950-01-31","repeat":"monthly"})");
+BENCHMARK_CAPTURE(
+    occurrencesInAMonth, yearly_since_1900, R"({"date":"1900-02-28","repeat":"yearly"})");
 
 } // namespace
 

@@ -83,8 +83,8 @@ QList<Placed> placeOnDay(const QList<EntityPtr> &records)
             groupStart = i;
             laneEnds.clear();
         }
-        const auto freeLane = std::find_if(laneEnds.begin(), laneEnds.end(),
-            [&](int laneEnd) { return laneEnd <= block.start; });
+        const auto freeLane = std::find_if(
+            laneEnds.begin(), laneEnds.end(), [&](int laneEnd) { return laneEnd <= block.start; });
         block.lane = int(freeLane - laneEnds.begin());
         if (freeLane == laneEnds.end())
             laneEnds.append(block.end);
@@ -115,9 +115,9 @@ std::optional<int> focusMinute(
         return local.time().hour() * 60 + local.time().minute();
     if (placed.isEmpty())
         return std::nullopt;
-    return std::min_element(placed.begin(), placed.end(),
-        [](const Placed &a, const Placed &b) { return a.start < b.start; })
-        ->start;
+    return std::min_element(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
+        return a.start < b.start;
+    })->start;
 }
 
 QString agendaTitle(const Entity &entity)

@@ -137,8 +137,8 @@ private:
     QList<QDate> _dates;
 };
 
-void weeklyOccurrences(Series &series, const Json &data, QDate start, QDate from, QDate end,
-    qint64 count)
+void weeklyOccurrences(
+    Series &series, const Json &data, QDate start, QDate from, QDate end, qint64 count)
 {
     // The cycle is anchored on the week of the first date, so every other week stays every
     // other week whatever range is asked.
@@ -159,8 +159,8 @@ void weeklyOccurrences(Series &series, const Json &data, QDate start, QDate from
     }
 }
 
-void steppedOccurrences(Series &series, const QString &unit, QDate start, QDate from, QDate end,
-    qint64 count)
+void steppedOccurrences(
+    Series &series, const QString &unit, QDate start, QDate from, QDate end, qint64 count)
 {
     // Candidates before the range are skipped without being computed: every candidate is
     // computed from the start, so leaving some out changes nothing else.
@@ -169,8 +169,8 @@ void steppedOccurrences(Series &series, const QString &unit, QDate start, QDate 
         if (unit == u"day") {
             index = start.daysTo(from) / count;
         } else {
-            const qint64 months = (qint64(from.year()) - start.year()) * 12 + from.month()
-                - start.month();
+            const qint64 months
+                = (qint64(from.year()) - start.year()) * 12 + from.month() - start.month();
             index = months / (unit == u"month" ? count : 12 * count);
         }
     }
@@ -337,10 +337,10 @@ std::optional<QString> repeatSummary(const Json &data)
     const int count = everyOf(data);
     QString head;
     if (count == 1) {
-        head = unit == u"day"     ? QStringLiteral("Chaque jour")
-            : unit == u"week"     ? QStringLiteral("Chaque semaine")
-            : unit == u"month"    ? QStringLiteral("Chaque mois")
-                                  : QStringLiteral("Chaque année");
+        head = unit == u"day"  ? QStringLiteral("Chaque jour")
+            : unit == u"week"  ? QStringLiteral("Chaque semaine")
+            : unit == u"month" ? QStringLiteral("Chaque mois")
+                               : QStringLiteral("Chaque année");
     } else {
         const QString plural = unit == u"day" ? QStringLiteral("jours")
             : unit == u"week"                 ? QStringLiteral("semaines")

@@ -9,8 +9,7 @@ using namespace Qt::StringLiterals;
 
 EntityPtr record(const QString &id, const QString &kind, const char *data)
 {
-    return Entity::share(
-        Entity(id, kind, u"u1"_s, u"h1"_s, Json::parse(data), u"household"_s));
+    return Entity::share(Entity(id, kind, u"u1"_s, u"h1"_s, Json::parse(data), u"household"_s));
 }
 
 EntityPtr event(const QString &id, const char *time, const char *endTime = nullptr)
@@ -96,23 +95,20 @@ TEST(DayLayout, PlaceOnDay)
         { "on equal starts the longer comes first",
             { event(u"short"_s, "14:00", "14:30"), event(u"long"_s, "14:00", "15:00") },
             { { u"long"_s, 840, 900, 0, 2 }, { u"short"_s, 840, 870, 1, 2 } } },
-        { "full ties keep the caller's order",
-            { event(u"y"_s, "08:00"), event(u"x"_s, "08:00") },
+        { "full ties keep the caller's order", { event(u"y"_s, "08:00"), event(u"x"_s, "08:00") },
             { { u"y"_s, 480, 540, 0, 2 }, { u"x"_s, 480, 540, 1, 2 } } },
         { "every block of a group counts all its lanes",
             { event(u"a"_s, "09:00", "12:00"), event(u"b"_s, "09:00", "10:00"),
                 event(u"c"_s, "09:00", "10:00"), event(u"d"_s, "11:00", "11:30"),
                 event(u"e"_s, "13:00") },
-            { { u"a"_s, 540, 720, 0, 3 }, { u"b"_s, 540, 600, 1, 3 },
-                { u"c"_s, 540, 600, 2, 3 }, { u"d"_s, 660, 690, 1, 3 },
-                { u"e"_s, 780, 840, 0, 1 } } },
+            { { u"a"_s, 540, 720, 0, 3 }, { u"b"_s, 540, 600, 1, 3 }, { u"c"_s, 540, 600, 2, 3 },
+                { u"d"_s, 660, 690, 1, 3 }, { u"e"_s, 780, 840, 0, 1 } } },
         { "no end or an earlier end lasts an hour",
             { event(u"a"_s, "10:00"), event(u"b"_s, "12:00", "09:00") },
             { { u"a"_s, 600, 660, 0, 1 }, { u"b"_s, 720, 780, 0, 1 } } },
-        { "a short block lasts half an hour",
-            { event(u"a"_s, "10:00", "10:05") }, { { u"a"_s, 600, 630, 0, 1 } } },
-        { "nothing runs past midnight",
-            { event(u"a"_s, "23:45"), event(u"b"_s, "22:00", "23:00") },
+        { "a short block lasts half an hour", { event(u"a"_s, "10:00", "10:05") },
+            { { u"a"_s, 600, 630, 0, 1 } } },
+        { "nothing runs past midnight", { event(u"a"_s, "23:45"), event(u"b"_s, "22:00", "23:00") },
             { { u"b"_s, 1320, 1380, 0, 1 }, { u"a"_s, 1425, 1440, 0, 1 } } },
         { "an unreadable end lasts an hour", { event(u"a"_s, "10:00", "24:00") },
             { { u"a"_s, 600, 660, 0, 1 } } },
@@ -134,8 +130,8 @@ TEST(DayLayout, HoursShown)
 {
     using Hours = std::pair<int, int>;
     EXPECT_EQ(hoursShown({}), Hours(7, 22));
-    EXPECT_EQ(hoursShown(placeOnDay({ event(u"a"_s, "06:15", "07:00"),
-                  event(u"b"_s, "22:30", "23:10") })),
+    EXPECT_EQ(hoursShown(
+                  placeOnDay({ event(u"a"_s, "06:15", "07:00"), event(u"b"_s, "22:30", "23:10") })),
         Hours(6, 24));
     EXPECT_EQ(hoursShown(placeOnDay({ event(u"a"_s, "09:00", "21:00") })), Hours(7, 22));
     EXPECT_EQ(hoursShown(placeOnDay({ event(u"a"_s, "00:00", "00:30") })), Hours(0, 22));
@@ -161,8 +157,8 @@ TEST(DayLayout, AgendaTitle)
 {
     EXPECT_EQ(agendaTitle(*record(u"d"_s, u"document"_s, R"({"title":"Passeport"})")),
         u"Fin de validité · Passeport");
-    EXPECT_EQ(agendaTitle(*record(u"d"_s, u"document"_s,
-                  R"({"title":"Passeport","holder":"Léa"})")),
+    EXPECT_EQ(
+        agendaTitle(*record(u"d"_s, u"document"_s, R"({"title":"Passeport","holder":"Léa"})")),
         u"Fin de validité · Passeport · Léa");
     EXPECT_EQ(agendaTitle(*record(u"d"_s, u"document"_s, R"({"holder":"Léa"})")),
         u"Fin de validité · Léa");

@@ -11,7 +11,10 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QDate day(const char *iso) { return QDate::fromString(QString::fromLatin1(iso), Qt::ISODate); }
+QDate day(const char *iso)
+{
+    return QDate::fromString(QString::fromLatin1(iso), Qt::ISODate);
+}
 
 QDateTime at(const char *iso, int hour = 0, int minute = 0)
 {
@@ -121,52 +124,52 @@ TEST(Recurrence, NextDate)
         const char *expected;
     } rows[] = {
         { "monthly from the 31st clamps to the leap day",
-            R"({"date":"2024-01-31","repeat":"monthly"})", at("2024-01-31"),
-            "2024-02-29" },
+            R"({"date":"2024-01-31","repeat":"monthly"})", at("2024-01-31"), "2024-02-29" },
         { "the carried day comes back in a long month",
-            R"({"date":"2024-02-29","repeat":"monthly","repeatDay":31})",
-            at("2024-02-29"), "2024-03-31" },
-        { "yearly from 29 February", R"({"date":"2024-02-29","repeat":"yearly"})",
-            at("2024-02-29"), "2025-02-28" },
+            R"({"date":"2024-02-29","repeat":"monthly","repeatDay":31})", at("2024-02-29"),
+            "2024-03-31" },
+        { "yearly from 29 February", R"({"date":"2024-02-29","repeat":"yearly"})", at("2024-02-29"),
+            "2025-02-28" },
         { "yearly returns to 29 February in a leap year",
-            R"({"date":"2027-02-28","repeat":"yearly","repeatDay":29})",
-            at("2027-03-01"), "2028-02-29" },
+            R"({"date":"2027-02-28","repeat":"yearly","repeatDay":29})", at("2027-03-01"),
+            "2028-02-29" },
         { "a postponed task keeps its rhythm",
-            R"({"date":"2025-03-12","planned":"2025-03-10","repeat":"monthly"})",
-            at("2025-03-12"), "2025-04-10" },
+            R"({"date":"2025-03-12","planned":"2025-03-10","repeat":"monthly"})", at("2025-03-12"),
+            "2025-04-10" },
         { "after done counts from the completion",
             R"({"date":"2025-03-12","planned":"2025-03-10","repeat":"monthly","afterDone":true})",
             at("2025-03-12", 22, 30), "2025-04-12" },
         { "after done takes the local day of a UTC moment",
             R"({"date":"2025-03-01","repeat":"weekly","afterDone":true})",
             QDateTime(day("2025-03-11"), QTime(23, 30), Qt::UTC), "2025-03-19" },
-        { "every three days", R"({"date":"2025-05-01","repeat":"weekly","repeatUnit":"day","repeatEvery":3})",
+        { "every three days",
+            R"({"date":"2025-05-01","repeat":"weekly","repeatUnit":"day","repeatEvery":3})",
             at("2025-05-01"), "2025-05-04" },
         { "daily over the spring change",
-            R"({"date":"2025-03-29","repeat":"weekly","repeatUnit":"day"})",
-            at("2025-03-29"), "2025-03-30" },
+            R"({"date":"2025-03-29","repeat":"weekly","repeatUnit":"day"})", at("2025-03-29"),
+            "2025-03-30" },
         { "weekly over the autumn change", R"({"date":"2025-10-20","repeat":"weekly"})",
             at("2025-10-20"), "2025-10-27" },
-        { "no catching up", R"({"date":"2025-01-06","repeat":"weekly"})",
-            at("2025-01-27"), "2025-01-13" },
-        { "no rule gives the base", R"({"date":"2025-01-06"})", at("2025-02-01"),
+        { "no catching up", R"({"date":"2025-01-06","repeat":"weekly"})", at("2025-01-27"),
+            "2025-01-13" },
+        { "no rule gives the base", R"({"date":"2025-01-06"})", at("2025-02-01"), "2025-01-06" },
+        { "none gives the base", R"({"date":"2025-01-06","repeat":"none"})", at("2025-02-01"),
             "2025-01-06" },
-        { "none gives the base", R"({"date":"2025-01-06","repeat":"none"})",
-            at("2025-02-01"), "2025-01-06" },
         { "a repeat day on a weekly rule is ignored",
-            R"({"date":"2025-01-06","repeat":"weekly","repeatDay":31})",
-            at("2025-01-06"), "2025-01-13" },
+            R"({"date":"2025-01-06","repeat":"weekly","repeatDay":31})", at("2025-01-06"),
+            "2025-01-13" },
         { "a real repeat day is not a day",
-            R"({"date":"2024-02-29","repeat":"monthly","repeatDay":31.0})",
-            at("2024-02-29"), "2024-03-29" },
+            R"({"date":"2024-02-29","repeat":"monthly","repeatDay":31.0})", at("2024-02-29"),
+            "2024-03-29" },
         { "a negative repeat day from elsewhere lands on the first",
-            R"({"date":"2025-01-15","repeat":"monthly","repeatDay":-3})",
-            at("2025-01-15"), "2025-02-01" },
+            R"({"date":"2025-01-15","repeat":"monthly","repeatDay":-3})", at("2025-01-15"),
+            "2025-02-01" },
         { "a huge repeat day lands on the last",
             R"({"date":"2025-01-15","repeat":"monthly","repeatDay":18446744073709551615})",
             at("2025-01-15"), "2025-02-28" },
-        { "a huge count is capped", R"({"date":"2025-01-06","repeat":"weekly","repeatEvery":1e300})",
-            at("2025-01-06"), "2216-08-26" },
+        { "a huge count is capped",
+            R"({"date":"2025-01-06","repeat":"weekly","repeatEvery":1e300})", at("2025-01-06"),
+            "2216-08-26" },
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -209,12 +212,13 @@ TEST(Recurrence, SeriesCarriesALateDayOfTheMonth)
             R"({"repeatDay":29})" },
         { "the carried day is kept", R"({"date":"2024-02-29","repeat":"monthly","repeatDay":31})",
             R"({"repeatDay":31})" },
-        { "the planned day counts", R"({"date":"2025-02-02","planned":"2025-01-30","repeat":"monthly"})",
+        { "the planned day counts",
+            R"({"date":"2025-02-02","planned":"2025-01-30","repeat":"monthly"})",
             R"({"repeatDay":30})" },
         { "the 28th needs nothing", R"({"date":"2025-01-28","repeat":"monthly"})", "{}" },
         { "weekly needs nothing", R"({"date":"2025-01-31","repeat":"weekly"})", "{}" },
-        { "after done needs nothing", R"({"date":"2025-01-31","repeat":"monthly","afterDone":true})",
-            "{}" },
+        { "after done needs nothing",
+            R"({"date":"2025-01-31","repeat":"monthly","afterDone":true})", "{}" },
         { "no rule needs nothing", R"({"date":"2025-01-31"})", "{}" },
         { "a text repeat day is not a day",
             R"({"date":"2025-01-31","repeat":"monthly","repeatDay":"31"})", "{}" },
@@ -224,8 +228,7 @@ TEST(Recurrence, SeriesCarriesALateDayOfTheMonth)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(seriesOf(Json::parse(row.data)), Json::parse(row.expected));
     }
-    EXPECT_THROW(seriesOf(Json::parse(R"({"date":"31/01/2025","repeat":"monthly"})")),
-        FormatError);
+    EXPECT_THROW(seriesOf(Json::parse(R"({"date":"31/01/2025","repeat":"monthly"})")), FormatError);
 }
 
 struct OccurrenceRow {
@@ -239,12 +242,11 @@ struct OccurrenceRow {
 TEST(Recurrence, Occurrences)
 {
     const OccurrenceRow rows[] = {
-        { "a single event on the first day", R"({"date":"2025-01-06"})", "2025-01-06",
-            "2025-01-12", list({ "2025-01-06" }) },
+        { "a single event on the first day", R"({"date":"2025-01-06"})", "2025-01-06", "2025-01-12",
+            list({ "2025-01-06" }) },
         { "a single event on the last day", R"({"date":"2025-01-12","repeat":"none"})",
             "2025-01-06", "2025-01-12", list({ "2025-01-12" }) },
-        { "a single event outside", R"({"date":"2025-01-13"})", "2025-01-06", "2025-01-12",
-            {} },
+        { "a single event outside", R"({"date":"2025-01-13"})", "2025-01-06", "2025-01-12", {} },
         { "the first date is always one, then the chosen days",
             R"({"date":"2025-01-01","repeat":"weekly","weekdays":[4,1]})", "2024-12-01",
             "2025-01-19",
@@ -252,13 +254,14 @@ TEST(Recurrence, Occurrences)
                 "2025-01-16" }) },
         { "every other week counts from the first date's week",
             R"({"date":"2025-01-01","repeat":"weekly","repeatUnit":"week","repeatEvery":2,"weekdays":[1,4]})",
-            "2025-01-01", "2025-01-19", list({ "2025-01-01", "2025-01-02", "2025-01-13", "2025-01-16" }) },
+            "2025-01-01", "2025-01-19",
+            list({ "2025-01-01", "2025-01-02", "2025-01-13", "2025-01-16" }) },
         { "every other week asked later keeps the cycle",
             R"({"date":"2025-01-01","repeat":"weekly","repeatEvery":2,"weekdays":[1,4]})",
             "2025-01-20", "2025-02-02", list({ "2025-01-27", "2025-01-30" }) },
         { "a chosen day before the first date is not one",
-            R"({"date":"2025-01-01","repeat":"weekly","weekdays":[1]})", "2024-12-30",
-            "2025-01-12", list({ "2025-01-01", "2025-01-06" }) },
+            R"({"date":"2025-01-01","repeat":"weekly","weekdays":[1]})", "2024-12-30", "2025-01-12",
+            list({ "2025-01-01", "2025-01-06" }) },
         { "weekly over the spring change", R"({"date":"2025-03-24","repeat":"weekly"})",
             "2025-03-01", "2025-04-07", list({ "2025-03-24", "2025-03-31", "2025-04-07" }) },
         { "daily over the autumn change",
@@ -284,11 +287,11 @@ TEST(Recurrence, Occurrences)
         { "every two months asked later",
             R"({"date":"2024-11-30","repeat":"monthly","repeatUnit":"month","repeatEvery":2})",
             "2025-02-01", "2025-06-30", list({ "2025-03-30", "2025-05-30" }) },
-        { "yearly from 29 February",
-            R"({"date":"2024-02-29","repeat":"yearly"})", "2024-01-01", "2028-12-31",
+        { "yearly from 29 February", R"({"date":"2024-02-29","repeat":"yearly"})", "2024-01-01",
+            "2028-12-31",
             list({ "2024-02-29", "2025-02-28", "2026-02-28", "2027-02-28", "2028-02-29" }) },
-        { "a lenient first date", R"({"date":"2025-01-06T10:00","repeat":"weekly"})",
-            "2025-01-07", "2025-01-14", list({ "2025-01-13" }) },
+        { "a lenient first date", R"({"date":"2025-01-06T10:00","repeat":"weekly"})", "2025-01-07",
+            "2025-01-14", list({ "2025-01-13" }) },
         { "nothing before the first date", R"({"date":"2025-01-06","repeat":"weekly"})",
             "2024-12-01", "2025-01-05", {} },
         { "a huge count leaves the first date alone",
@@ -304,8 +307,8 @@ TEST(Recurrence, Occurrences)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(isoTexts(occurrences(Json::parse(row.data), day(row.from), day(row.to))),
-            row.expected);
+        EXPECT_EQ(
+            isoTexts(occurrences(Json::parse(row.data), day(row.from), day(row.to))), row.expected);
     }
 }
 
@@ -313,11 +316,9 @@ TEST(Recurrence, OccurrencesOverMoments)
 {
     const Json data = Json::parse(R"({"date":"2025-03-24","repeat":"weekly","weekdays":[1,7]})");
     // Midnight opens the day; a moment later in the day leaves it out.
-    EXPECT_EQ(isoTexts(occurrences(data, at("2025-03-30"),
-                  at("2025-03-31"))),
+    EXPECT_EQ(isoTexts(occurrences(data, at("2025-03-30"), at("2025-03-31"))),
         list({ "2025-03-30", "2025-03-31" }));
-    EXPECT_EQ(isoTexts(occurrences(data, at("2025-03-30", 9),
-                  at("2025-03-31", 23, 59))),
+    EXPECT_EQ(isoTexts(occurrences(data, at("2025-03-30", 9), at("2025-03-31", 23, 59))),
         list({ "2025-03-31" }));
 }
 
@@ -367,8 +368,7 @@ TEST(Recurrence, Summary)
         { "days only for a weekly unit",
             R"({"date":"2025-01-01","repeat":"monthly","weekdays":[1]})", u"Chaque mois"_s },
         { "an unreadable end is left out",
-            R"({"date":"2025-01-01","repeat":"monthly","until":"2025-06-31"})",
-            u"Chaque mois"_s },
+            R"({"date":"2025-01-01","repeat":"monthly","until":"2025-06-31"})", u"Chaque mois"_s },
         { "no rule", R"({"date":"2025-01-01"})", std::nullopt },
         { "none", R"({"date":"2025-01-01","repeat":"none"})", std::nullopt },
         { "a unit alone", R"({"repeatUnit":"week"})", std::nullopt },
