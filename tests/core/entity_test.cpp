@@ -471,9 +471,11 @@ TEST(EntityHelpers, AddDaysGivesLocalMidnight)
         EXPECT_EQ(result.date(), row.expected);
         EXPECT_EQ(result.time(), QTime(0, 0));
     }
-    // The day after the spring change is 23 hours after its midnight.
-    EXPECT_EQ(
-        addDays(local(2025, 3, 30, 12), 0).secsTo(addDays(local(2025, 3, 30, 12), 1)), 23 * 3600);
+    // The spring change day lasts 23 hours, where the zone has one (ctest runs in Paris time).
+    if (local(2025, 3, 29, 12).offsetFromUtc() != local(2025, 3, 31, 12).offsetFromUtc()) {
+        EXPECT_EQ(addDays(local(2025, 3, 30, 12), 0).secsTo(addDays(local(2025, 3, 30, 12), 1)),
+            23 * 3600);
+    }
     // A UTC moment steps from its own UTC day.
     EXPECT_EQ(
         addDays(QDateTime(QDate(2025, 3, 1), QTime(23, 30), Qt::UTC), 1).date(), QDate(2025, 3, 2));
