@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/entity.h"
+#include "core/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace toravel {
+
+// What the household queries and rules need of an open account: its records, the current
+// household, the user, the memberships and rights, and the one write path. The controller
+// implements it; tests implement it over a handful of records.
+class RecordSource {
+public:
+    virtual ~RecordSource() = default;
+
+    // Every record of the account, deleted ones included, in vault order.
+    virtual const QList<EntityPtr> &entities() const = 0;
+    // The non-deleted records of that kind in the current household; for "household", every
+    // non-deleted household.
+    virtual QList<EntityPtr> list(const QString &kind) const = 0;
+    // The record with that id, deleted or not; null for an absent id or one no record has.
+    virtual EntityPtr find(const std::optional<QString> &id) const = 0;
+
+    // The current household, absent when the account has none.
+    virtual std::optional<QString> householdId() const = 0;
+    // The signed-in user: "id" and "name".
+    virtual const Json &user() const = 0;
+    // Each membership: "householdId", "userId", "name", "role".
+    virtual const QList<Json> &memberships() const = 0;
+    // Whether the to-do lists show only the user's own to-dos.
+    virtual bool mine() const = 0;
+
+    // The role of that user (default: the signed-in user) in that household.
+    virtual std::optional<QString> roleIn(const std::optional<QString> &householdId,
+                                          const std::optional<QString> &userId = {}) const = 0;
+    // Whether that user (default: the signed-in user) may change or remove the record.
+    virtual bool editable(const Entity &entity,
+                          const std::optional<QString> &userId = {}) const = 0;
+
+    // Saves the records in one transaction (refusing those the user may not edit) and
+    // re-reads; an empty list does nothing.
+    virtual QCoro::Task<void> saveAll(QList<Entity> entities) = 0;
+
+    QString userId() const;
+};
+
+} // namespace toravel
