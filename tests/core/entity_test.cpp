@@ -150,8 +150,9 @@ TEST(EntityJson, FromJsonRefusesWrongTypes)
             Entity::fromJson(map);
             ADD_FAILURE() << "accepted";
         } catch (const FormatError &error) {
-            EXPECT_TRUE(error.message().contains(QString::fromLatin1(
-                row.key == std::string("data") && !map.contains("data") ? "data" : row.key)));
+            // The sentence names the key at fault.
+            EXPECT_TRUE(error.message().contains(u"« "_s + QString::fromLatin1(row.key) + u" »"_s))
+                << error.what();
         }
     }
     EXPECT_THROW(Entity::fromJson(Json::array()), FormatError);

@@ -17,11 +17,6 @@ struct Case {
     Json envelope = Json::object(); // assigned over the envelope of a valid household note
 };
 
-void PrintTo(const Case &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
 Json J(const char *text)
 {
     return Json::parse(text);
@@ -435,26 +430,25 @@ std::vector<Case> cases()
     };
 }
 
-class EntityValidation : public ::testing::TestWithParam<Case> { };
-
-TEST_P(EntityValidation, FirstFailingCheckSpeaks)
+// One table over the sixty checks: each row names the behaviour it pins, and the sentence
+// expected from the first failing check (none when the record passes).
+TEST(EntityValidation, FirstFailingCheckSpeaks)
 {
-    const Case &row = GetParam();
-    const Entity record = build(row);
-    if (row.error.isEmpty()) {
-        EXPECT_NO_THROW(record.validate());
-        return;
-    }
-    try {
-        record.validate();
-        ADD_FAILURE() << "passed validation";
-    } catch (const FormatError &error) {
-        EXPECT_EQ(error.message(), row.error);
+    for (const Case &row : cases()) {
+        SCOPED_TRACE(row.name);
+        const Entity record = build(row);
+        if (row.error.isEmpty()) {
+            EXPECT_NO_THROW(record.validate());
+            continue;
+        }
+        try {
+            record.validate();
+            ADD_FAILURE() << "passed validation";
+        } catch (const FormatError &error) {
+            EXPECT_EQ(error.message(), row.error);
+        }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Checks, EntityValidation, ::testing::ValuesIn(cases()),
-    [](const ::testing::TestParamInfo<Case> &info) { return info.param.name; });
 
 // Records from the server have any shape: every check meets every odd value with its own
 // sentence (a FormatError), never another exception or a crash.
