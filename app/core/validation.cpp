@@ -3,6 +3,7 @@
 // sentence of the check it breaks and never crashes.
 
 #include "core/entity.h"
+#include "core/vocabulary.h"
 
 #include "core/errors.h"
 
@@ -290,10 +291,12 @@ const char *olderRepeatOf(const std::string &unit)
     return nullptr;
 }
 
-// Project stages and water sides belong with the other vocabularies; the checks keep their own
-// short copies so that validation stands alone.
-constexpr Values projectStages { "idea", "quote", "planned", "ongoing", "done" };
-constexpr Values waterSides { "cold", "hot" };
+// A coded value the vocabulary table knows.
+bool isKeyOf(const Json &value, const LabelTable &table)
+{
+    return value.is_string()
+        && table.contains(QString::fromStdString(value.get_ref<const std::string &>()));
+}
 
 } // namespace
 
@@ -483,9 +486,9 @@ void Entity::validate() const
             if (!isSupplyReference(supply) || !seen.add(supply))
                 fail(message);
     }
-    if (const Json *stage = present(data, "stage"); stage && !isOneOf(*stage, projectStages))
+    if (const Json *stage = present(data, "stage"); stage && !isKeyOf(*stage, stageLabels()))
         fail(u"Choisissez où en sont les travaux."_s);
-    if (const Json *water = present(data, "water"); water && !isOneOf(*water, waterSides))
+    if (const Json *water = present(data, "water"); water && !isKeyOf(*water, waterLabels()))
         fail(u"Choisissez eau froide ou eau chaude."_s);
     if (const Json *care = present(data, "care")) {
         bool valid = care->is_object();
