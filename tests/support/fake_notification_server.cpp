@@ -44,11 +44,11 @@ QStringList FakeNotificationServer::GetCapabilities()
 }
 
 QString FakeNotificationServer::GetServerInformation(
-    QString &vendor, QString &version, QString &specVersion)
+    QString &vendor, QString &version, QString &protocolVersion)
 {
     vendor = QStringLiteral("Tests");
     version = QStringLiteral("1.0");
-    specVersion = QStringLiteral("1.2");
+    protocolVersion = QStringLiteral("1.2");
     return QStringLiteral("fake-notification-server");
 }
 

@@ -51,7 +51,7 @@ public:
 public Q_SLOTS:
     // The methods of the notification server, under their D-Bus names.
     QStringList GetCapabilities();
-    QString GetServerInformation(QString &vendor, QString &version, QString &specVersion);
+    QString GetServerInformation(QString &vendor, QString &version, QString &protocolVersion);
     uint Notify(const QString &appName, uint replacesId, const QString &appIcon,
         const QString &summary, const QString &body, const QStringList &actions,
         const QVariantMap &hints, int expireTimeout);
