@@ -364,8 +364,10 @@ void DbusNotifier::keep() const
         qCWarning(lcNotify) << "cannot create the directory of the notification schedule";
         return;
     }
+    // Reminder titles are the household's own words: readable by the user only.
     QSaveFile file(filePath());
     if (!file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
         qCWarning(lcNotify) << "cannot write the notification schedule:" << file.errorString();
 }
