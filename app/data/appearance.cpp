@@ -1,5 +1,7 @@
 #include "data/appearance.h"
 
+#include "data/json_fields.h"
+
 #include <array>
 
 namespace toravel {

@@ -54,20 +54,4 @@ void SettingsFile::write(const Json &object) const
     }
 }
 
-bool readFlag(const Json &object, const char *key, bool defaultValue)
-{
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_boolean())
-        return defaultValue;
-    return found->get<bool>();
-}
-
-std::optional<QString> readText(const Json &object, const char *key)
-{
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string())
-        return std::nullopt;
-    return QString::fromStdString(found->get<std::string>());
-}
-
 } // namespace toravel

@@ -33,11 +33,4 @@ private:
     QString _path;
 };
 
-// A flag read defensively: the stored value counts only when it is a flag that differs from
-// the default (a flag defaulting to true is false only when the file says false).
-bool readFlag(const Json &object, const char *key, bool defaultValue);
-
-// A text value, none when absent or of another type.
-std::optional<QString> readText(const Json &object, const char *key);
-
 } // namespace toravel
