@@ -33,8 +33,10 @@ PortalColorScheme::PortalColorScheme(QObject *parent)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
+    // The whole message is taken: a slot with a variant parameter may not resolve on a fresh
+    // connection, before QtDBus has met that type.
     bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+                SLOT(settingChanged(QDBusMessage)));
     QDBusMessage read = QDBusMessage::createMethodCall(service, path, interface,
                                                        QStringLiteral("Read"));
     read << group << key;
@@ -52,13 +54,13 @@ PortalColorScheme::PortalColorScheme(QObject *parent)
             });
 }
 
-void PortalColorScheme::settingChanged(const QString &changedGroup, const QString &changedKey,
-                                       const QDBusVariant &value)
+void PortalColorScheme::settingChanged(const QDBusMessage &message)
 {
-    if (changedGroup != group || changedKey != key)
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() != 3 || arguments[0].toString() != group || arguments[1].toString() != key)
         return;
     _heard = true;
-    take(value.variant());
+    take(arguments[2]);
 }
 
 void PortalColorScheme::take(const QVariant &value)

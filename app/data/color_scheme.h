@@ -1,10 +1,7 @@
 #pragma once
 
+#include <QDBusMessage>
 #include <QObject>
-
-QT_BEGIN_NAMESPACE
-class QDBusVariant;
-QT_END_NAMESPACE
 
 namespace toravel {
 
@@ -32,7 +29,7 @@ public:
     bool dark() const override { return _dark; }
 
 private Q_SLOTS:
-    void settingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+    void settingChanged(const QDBusMessage &message);
 
 private:
     void take(const QVariant &value);
