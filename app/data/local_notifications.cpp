@@ -2,7 +2,9 @@
 
 #include "core/logging.h"
 
+#include <QCoro/QCoroSignal>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <exception>
 #include <utility>
@@ -72,6 +74,18 @@ QCoro::Task<void> LocalNotifications::replace(QList<Alert> alerts, std::optional
 QCoro::Task<void> LocalNotifications::doReplace(QList<Alert> alerts, std::optional<QString> account)
 {
     QPointer<LocalNotifications> self(this);
+    while (_replacing) {
+        co_await qCoro(this, &LocalNotifications::replaceFinished);
+        if (!self)
+            co_return;
+    }
+    _replacing = true;
+    const auto release = qScopeGuard([self] {
+        if (self) {
+            self->_replacing = false;
+            Q_EMIT self->replaceFinished();
+        }
+    });
     std::shared_ptr<Notifier> service = _service;
     const QList<qint32> pending = co_await service->pending();
     for (const qint32 id : pending)

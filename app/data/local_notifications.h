@@ -42,12 +42,17 @@ public:
 
     // Cancels every pending notification, then schedules one per alert, in order. Alerts
     // whose moment has passed, and any the service refuses, are skipped. Notifications
-    // already shown stay.
+    // already shown stay. Replacements run one after the other in call order, so a later one
+    // (turning notifications off) is never undone by an earlier one still scheduling.
     QCoro::Task<void> replace(QList<Alert> alerts, std::optional<QString> account);
 
     // The one listener of the answers; those received before it are handed to it at once, in
     // the order they came.
     void listen(Listener listener);
+
+Q_SIGNALS:
+    // A replacement ended; the next one waiting may start.
+    void replaceFinished();
 
 private:
     LocalNotifications(std::shared_ptr<Notifier> service, Clock clock);
@@ -61,6 +66,7 @@ private:
     Clock _clock;
     Listener _listener;
     QList<NotificationAnswer> _waiting;
+    bool _replacing = false;
 };
 
 } // namespace toravel

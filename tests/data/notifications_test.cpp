@@ -4,6 +4,7 @@
 #include "support/async.h"
 #include "support/temp_dir.h"
 
+#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QMap>
 #include <QSet>
@@ -19,7 +20,9 @@ using test::await;
 // A notification service in memory. It stands in for the shared fake of the platform ports
 // until that one is available to this area.
 class ScriptedNotifier : public Notifier {
+    Q_OBJECT
 public:
+    bool holds = false; // scheduling waits for release()
     bool failsToStart = false;
     bool grants = true;
     bool failsToAllow = false;
@@ -49,6 +52,8 @@ public:
     }
     QCoro::Task<void> schedule(ScheduledNotification notification) override
     {
+        if (holds)
+            co_await qCoro(this, &ScriptedNotifier::released);
         if (refused.contains(notification.id)
             || notification.moment <= QDateTime::currentDateTimeUtc())
             throw StateError(QStringLiteral("Refusée."));
@@ -60,6 +65,14 @@ public:
     {
         Q_EMIT responded(NotificationResponse{payload, std::move(action)});
     }
+    void release()
+    {
+        holds = false;
+        Q_EMIT released();
+    }
+
+Q_SIGNALS:
+    void released();
 };
 
 Alert alertIn(const char *key, int hours)
@@ -231,6 +244,20 @@ TEST_F(NotificationsTest, WeeklySummariesAreDroppedWhenOffAndEverythingWhenNotif
     EXPECT_EQ(stored(), R"({"on":false,"asked":true,"weekly":false,"planned":"u1"})");
 }
 
+// Turning notifications off while a plan is still scheduling must leave none behind.
+TEST_F(NotificationsTest, ReplacementsRunOneAfterTheOther)
+{
+    const auto notifications = load();
+    service->holds = true;
+    QCoro::Task<void> planning =
+        notifications->plan({alertIn("task:t1:30", 1), alertIn("task:t2:30", 2)}, QStringLiteral("u1"));
+    QCoro::Task<void> turningOff = notifications->choose(false);
+    service->release();
+    await(std::move(planning));
+    await(std::move(turningOff));
+    EXPECT_TRUE(service->scheduled.isEmpty());
+}
+
 TEST_F(NotificationsTest, ARefusedPermissionIsRememberedAndAlertsAreStillHanded)
 {
     service->grants = false;
@@ -305,3 +332,5 @@ TEST_F(NotificationsTest, WithoutTheServiceOnlyTheSettingChanges)
 
 } // namespace
 } // namespace toravel
+
+#include "notifications_test.moc"
