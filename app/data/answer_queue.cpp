@@ -16,7 +16,8 @@ namespace {
 [[noreturn]] void notSaved(const QString &path, const QString &reason)
 {
     qCWarning(lcNotify) << "answer queue not saved:" << path << reason;
-    throw StateError(QStringLiteral("Les réponses aux notifications n’ont pas pu être enregistrées sur cet appareil."));
+    throw StateError(QStringLiteral(
+        "Les réponses aux notifications n’ont pas pu être enregistrées sur cet appareil."));
 }
 
 QByteArray lineOf(const NotificationAnswer &answer)
@@ -80,7 +81,8 @@ AnswerQueue::Split AnswerQueue::split(const std::optional<QString> &account) con
         return parts;
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcNotify) << "answer queue unreadable:" << _path << file.errorString();
-        throw StateError(QStringLiteral("Les réponses aux notifications n’ont pas pu être lues sur cet appareil."));
+        throw StateError(QStringLiteral(
+            "Les réponses aux notifications n’ont pas pu être lues sur cet appareil."));
     }
     const QByteArray content = file.readAll();
     for (const QByteArray &line : content.split('\n')) {

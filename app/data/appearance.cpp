@@ -7,7 +7,7 @@
 namespace toravel {
 
 namespace {
-constexpr std::array modes{ThemeMode::system, ThemeMode::light, ThemeMode::dark};
+constexpr std::array modes { ThemeMode::system, ThemeMode::light, ThemeMode::dark };
 
 ThemeMode modeOf(const Json &object)
 {
@@ -33,16 +33,17 @@ QString themeModeName(ThemeMode mode)
     Q_UNREACHABLE();
 }
 
-std::unique_ptr<Appearance> Appearance::load(const QString &directory,
-                                             std::shared_ptr<ColorScheme> desktop)
+std::unique_ptr<Appearance> Appearance::load(
+    const QString &directory, std::shared_ptr<ColorScheme> desktop)
 {
-    std::optional<SettingsFile> file = SettingsFile::in(directory, QStringLiteral("appearance.json"));
+    std::optional<SettingsFile> file
+        = SettingsFile::in(directory, QStringLiteral("appearance.json"));
     const ThemeMode value = file ? modeOf(file->read()) : ThemeMode::system;
     return std::unique_ptr<Appearance>(new Appearance(std::move(file), value, std::move(desktop)));
 }
 
-Appearance::Appearance(std::optional<SettingsFile> file, ThemeMode value,
-                       std::shared_ptr<ColorScheme> desktop)
+Appearance::Appearance(
+    std::optional<SettingsFile> file, ThemeMode value, std::shared_ptr<ColorScheme> desktop)
     : _file(std::move(file))
     , _value(value)
     , _desktop(std::move(desktop))
@@ -75,7 +76,7 @@ void Appearance::choose(ThemeMode mode)
         Q_EMIT changed();
     }
     if (_file)
-        _file->write(Json::object({{"theme", themeModeName(_value).toStdString()}}));
+        _file->write(Json::object({ { "theme", themeModeName(_value).toStdString() } }));
 }
 
 } // namespace toravel

@@ -24,8 +24,8 @@ public:
     // Reads "appearance.json" of `directory` (the application-support directory); anything
     // but an exact name gives system, an empty directory keeps the choice for this run only.
     // `desktop` tells the desktop's preference for system; without it, system is light.
-    static std::unique_ptr<Appearance> load(const QString &directory,
-                                            std::shared_ptr<ColorScheme> desktop = nullptr);
+    static std::unique_ptr<Appearance> load(
+        const QString &directory, std::shared_ptr<ColorScheme> desktop = nullptr);
 
     ThemeMode value() const { return _value; }
 
@@ -40,7 +40,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    Appearance(std::optional<SettingsFile> file, ThemeMode value, std::shared_ptr<ColorScheme> desktop);
+    Appearance(
+        std::optional<SettingsFile> file, ThemeMode value, std::shared_ptr<ColorScheme> desktop);
 
     std::optional<SettingsFile> _file;
     ThemeMode _value;

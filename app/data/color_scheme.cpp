@@ -36,22 +36,23 @@ PortalColorScheme::PortalColorScheme(QObject *parent)
     // The whole message is taken: a slot with a variant parameter may not resolve on a fresh
     // connection, before QtDBus has met that type.
     bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QDBusMessage)));
-    QDBusMessage read = QDBusMessage::createMethodCall(service, path, interface,
-                                                       QStringLiteral("Read"));
+        SLOT(settingChanged(QDBusMessage)));
+    QDBusMessage read
+        = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
     read << group << key;
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, readTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher *finished) {
-                finished->deleteLater();
-                const QDBusPendingReply<QDBusVariant> reply = *finished;
-                if (reply.isError()) {
-                    qCDebug(lcPlatform) << "no colour scheme from the portal:" << reply.error().message();
-                    return;
-                }
-                if (!_heard)
-                    take(reply.argumentAt(0));
-            });
+        [this](QDBusPendingCallWatcher *finished) {
+            finished->deleteLater();
+            const QDBusPendingReply<QDBusVariant> reply = *finished;
+            if (reply.isError()) {
+                qCDebug(lcPlatform)
+                    << "no colour scheme from the portal:" << reply.error().message();
+                return;
+            }
+            if (!_heard)
+                take(reply.argumentAt(0));
+        });
 }
 
 void PortalColorScheme::settingChanged(const QDBusMessage &message)

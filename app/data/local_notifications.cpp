@@ -42,7 +42,8 @@ QCoro::Task<std::unique_ptr<LocalNotifications>> LocalNotifications::start(
 {
     if (!service)
         co_return std::unique_ptr<LocalNotifications>();
-    std::unique_ptr<LocalNotifications> local(new LocalNotifications(std::move(service), std::move(clock)));
+    std::unique_ptr<LocalNotifications> local(
+        new LocalNotifications(std::move(service), std::move(clock)));
     try {
         const std::optional<NotificationResponse> launch = co_await local->_service->start();
         if (launch)

@@ -34,8 +34,8 @@ public:
     // Readies the service without asking any permission, and publishes the answer of a
     // notification that launched the application. None when the service cannot start.
     // `clock` gives the local time (the current time when empty).
-    static QCoro::Task<std::unique_ptr<LocalNotifications>> start(std::shared_ptr<Notifier> service,
-                                                                  Clock clock = {});
+    static QCoro::Task<std::unique_ptr<LocalNotifications>> start(
+        std::shared_ptr<Notifier> service, Clock clock = {});
 
     // Asks the permission to show alerts; false when refused or when the service fails.
     QCoro::Task<bool> allow();

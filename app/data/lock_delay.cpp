@@ -17,7 +17,7 @@ std::chrono::minutes delayOf(const Json &object)
     // A number equal in value counts: 15.0 is 15 minutes.
     const double stored = minutes->get<double>();
     const auto *found = std::find_if(LockDelay::choices.begin(), LockDelay::choices.end(),
-                                     [stored](auto choice) { return double(choice.count()) == stored; });
+        [stored](auto choice) { return double(choice.count()) == stored; });
     return found == LockDelay::choices.end() ? defaultDelay : *found;
 }
 } // namespace
@@ -49,7 +49,7 @@ void LockDelay::choose(std::chrono::minutes delay)
         Q_EMIT changed();
     }
     if (_file)
-        _file->write(Json::object({{"minutes", _value.count()}}));
+        _file->write(Json::object({ { "minutes", _value.count() } }));
 }
 
 } // namespace toravel

@@ -13,10 +13,10 @@ namespace toravel {
 
 // Why the workspace locks; the root view decides from it what the welcome screen does next.
 enum class LockReason {
-    idle,     // no activity for the idle delay while the application is in front
-    manual,   // the user locked it, or a settings action (signing out) needed it
+    idle, // no activity for the idle delay while the application is in front
+    manual, // the user locked it, or a settings action (signing out) needed it
     returned, // the application came back after at least the lock delay in the background
-    signIn,   // locked to sign in with Google again
+    signIn, // locked to sign in with Google again
 };
 
 // How long the application may stay in the background before it locks; the same for every
@@ -24,9 +24,8 @@ enum class LockReason {
 class LockDelay : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::array<std::chrono::minutes, 4> choices{
-        std::chrono::minutes(5), std::chrono::minutes(15), std::chrono::minutes(30),
-        std::chrono::minutes(60)};
+    static constexpr std::array<std::chrono::minutes, 4> choices { std::chrono::minutes(5),
+        std::chrono::minutes(15), std::chrono::minutes(30), std::chrono::minutes(60) };
 
     // Reads "lock.json" of `directory` (the application-support directory). Anything but a
     // choice gives 5 minutes; an empty directory keeps the delay for this run only.

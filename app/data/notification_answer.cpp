@@ -7,7 +7,7 @@
 namespace toravel {
 
 namespace {
-constexpr std::array answers{Answer::open, Answer::done, Answer::postpone};
+constexpr std::array answers { Answer::open, Answer::done, Answer::postpone };
 const auto localTimeFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz");
 
 } // namespace
@@ -51,11 +51,11 @@ std::optional<NotificationAnswer> NotificationAnswer::fromJson(const Json &json)
         return std::nullopt;
     const std::optional<QString> key = readText(json, "key");
     const std::optional<Answer> answer = answerNamed(readText(json, "answer").value_or(QString()));
-    const QDateTime at = QDateTime::fromString(readText(json, "at").value_or(QString()),
-                                               Qt::ISODateWithMs);
+    const QDateTime at
+        = QDateTime::fromString(readText(json, "at").value_or(QString()), Qt::ISODateWithMs);
     if (!key || !answer || !at.isValid())
         return std::nullopt;
-    return NotificationAnswer{*key, *answer, at.toLocalTime(), readText(json, "account")};
+    return NotificationAnswer { *key, *answer, at.toLocalTime(), readText(json, "account") };
 }
 
 QString NotificationAnswer::toString() const
@@ -64,7 +64,8 @@ QString NotificationAnswer::toString() const
         + at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
-std::optional<NotificationAnswer> answerOf(const NotificationResponse &response, const QDateTime &at)
+std::optional<NotificationAnswer> answerOf(
+    const NotificationResponse &response, const QDateTime &at)
 {
     const QByteArray payload = response.payload.toUtf8();
     const Json decoded = Json::parse(payload.begin(), payload.end(), nullptr, false);
@@ -83,7 +84,7 @@ std::optional<NotificationAnswer> answerOf(const NotificationResponse &response,
         answer = Answer::done;
     else if (chosen == u"postpone")
         answer = Answer::postpone;
-    return NotificationAnswer{*key, answer, at, readText(decoded, "account")};
+    return NotificationAnswer { *key, answer, at, readText(decoded, "account") };
 }
 
 } // namespace toravel

@@ -19,9 +19,9 @@ std::optional<Answer> answerNamed(const QString &name);
 
 // An answer to one notification, kept until the account it belongs to can apply it.
 struct NotificationAnswer {
-    QString key;                    // the alert's key
+    QString key; // the alert's key
     Answer answer = Answer::open;
-    QDateTime at;                   // local time of the answer
+    QDateTime at; // local time of the answer
     std::optional<QString> account; // the user id the alert was planned for
 
     // {"key", "answer", "at", "account" only when set}; "at" is local time with milliseconds
@@ -39,6 +39,7 @@ struct NotificationAnswer {
 // Decodes a response of the notification service: its payload must be a JSON object whose
 // "key" is a text, else there is no answer. A payload's own "answer" wins over the action
 // chosen; anything but "done" or "postpone" is a click.
-std::optional<NotificationAnswer> answerOf(const NotificationResponse &response, const QDateTime &at);
+std::optional<NotificationAnswer> answerOf(
+    const NotificationResponse &response, const QDateTime &at);
 
 } // namespace toravel

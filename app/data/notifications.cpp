@@ -12,8 +12,7 @@ namespace toravel {
 
 namespace {
 // Runs a step and keeps its failure for later, so the steps after it still run.
-template <typename Step>
-void noting(std::exception_ptr &failure, Step step)
+template <typename Step> void noting(std::exception_ptr &failure, Step step)
 {
     try {
         step();
@@ -26,15 +25,17 @@ void noting(std::exception_ptr &failure, Step step)
 
 QString DeviceNotifications::blockedMessage()
 {
-    return QStringLiteral("L’appareil bloque les notifications de Toravel : autorisez-les dans ses réglages.");
+    return QStringLiteral(
+        "L’appareil bloque les notifications de Toravel : autorisez-les dans ses réglages.");
 }
 
 QCoro::Task<std::unique_ptr<DeviceNotifications>> DeviceNotifications::load(
     std::shared_ptr<Notifier> service, QString directory, LocalNotifications::Clock clock)
 {
-    std::unique_ptr<LocalNotifications> local =
-        co_await LocalNotifications::start(std::move(service), std::move(clock));
-    std::optional<SettingsFile> file = SettingsFile::in(directory, QStringLiteral("notifications.json"));
+    std::unique_ptr<LocalNotifications> local
+        = co_await LocalNotifications::start(std::move(service), std::move(clock));
+    std::optional<SettingsFile> file
+        = SettingsFile::in(directory, QStringLiteral("notifications.json"));
     const Json stored = file ? file->read() : Json::object();
     std::unique_ptr<DeviceNotifications> notifications(
         new DeviceNotifications(std::move(local), std::move(file), AnswerQueue::of(directory)));
@@ -52,8 +53,7 @@ QCoro::Task<std::unique_ptr<DeviceNotifications>> DeviceNotifications::load(
 }
 
 DeviceNotifications::DeviceNotifications(std::unique_ptr<LocalNotifications> local,
-                                         std::optional<SettingsFile> file,
-                                         std::optional<AnswerQueue> queue)
+    std::optional<SettingsFile> file, std::optional<AnswerQueue> queue)
     : _local(std::move(local))
     , _file(std::move(file))
     , _queue(std::move(queue))
@@ -192,6 +192,15 @@ void DeviceNotifications::keep()
     if (_planned)
         object["planned"] = _planned->toStdString();
     _file->write(object);
+}
+
+void answeredInBackground(const NotificationResponse &response, const QString &directory)
+{
+    const std::optional<NotificationAnswer> answer
+        = answerOf(response, QDateTime::currentDateTime());
+    const std::optional<AnswerQueue> queue = AnswerQueue::of(directory);
+    if (answer && queue)
+        queue->add(*answer);
 }
 
 } // namespace toravel

@@ -71,7 +71,7 @@ Q_SIGNALS:
 
 private:
     DeviceNotifications(std::unique_ptr<LocalNotifications> local, std::optional<SettingsFile> file,
-                        std::optional<AnswerQueue> queue);
+        std::optional<AnswerQueue> queue);
 
     QCoro::Task<void> doPlan(QList<Alert> alerts, QString account);
     QCoro::Task<void> doClear(QString account);
@@ -89,5 +89,11 @@ private:
     std::optional<QString> _planned;
     int _answers = 0;
 };
+
+// For a service that hands answers to a separate entry while the application's interface is
+// not running: queues the answer in `directory`, the application-support directory. The
+// services in use deliver answers to the running application instead. Throws a StateError
+// when the queue cannot be written.
+void answeredInBackground(const NotificationResponse &response, const QString &directory);
 
 } // namespace toravel

@@ -30,7 +30,8 @@ Json SettingsFile::read() const
     if (!file.exists())
         return Json::object();
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcPlatform) << "setting unreadable, defaults used:" << _path << file.errorString();
+        qCWarning(lcPlatform) << "setting unreadable, defaults used:" << _path
+                              << file.errorString();
         return Json::object();
     }
     const QByteArray bytes = file.readAll();

@@ -12,9 +12,9 @@ namespace {
 
 NotificationAnswer answerOf(const char *key, std::optional<const char *> account)
 {
-    return NotificationAnswer{QString::fromUtf8(key), Answer::done,
-                              QDateTime(QDate(2025, 3, 1), QTime(9, 0)),
-                              account ? std::optional(QString::fromUtf8(*account)) : std::nullopt};
+    return NotificationAnswer { QString::fromUtf8(key), Answer::done,
+        QDateTime(QDate(2025, 3, 1), QTime(9, 0)),
+        account ? std::optional(QString::fromUtf8(*account)) : std::nullopt };
 }
 
 class AnswerQueueTest : public test::TempDirTest {
@@ -55,9 +55,10 @@ TEST_F(AnswerQueueTest, TakesTheAccountsAnswersAndThoseWithoutInFileOrder)
     queue().add(answerOf("task:b:30", "B"));
     queue().add(answerOf("task:none:30", std::nullopt));
     EXPECT_EQ(keys(queue().take(QStringLiteral("A"))),
-              (QStringList{QStringLiteral("task:a:30"), QStringLiteral("task:none:30")}));
-    EXPECT_EQ(content(), QByteArray::fromStdString(answerOf("task:b:30", "B").toJson().dump()) + '\n');
-    EXPECT_EQ(keys(queue().take(QStringLiteral("B"))), QStringList{QStringLiteral("task:b:30")});
+        (QStringList { QStringLiteral("task:a:30"), QStringLiteral("task:none:30") }));
+    EXPECT_EQ(
+        content(), QByteArray::fromStdString(answerOf("task:b:30", "B").toJson().dump()) + '\n');
+    EXPECT_EQ(keys(queue().take(QStringLiteral("B"))), QStringList { QStringLiteral("task:b:30") });
     EXPECT_EQ(content(), "<none>") << "an emptied queue deletes its file";
 }
 
@@ -79,7 +80,7 @@ TEST_F(AnswerQueueTest, SkipsLinesThatAreNotAnswers)
           "\n{broken\n\n"
           R"({"key":"task:z:30","answer":"open","at":"2025-03-01T09:00:00.000"})"
           "\r\n");
-    EXPECT_EQ(keys(queue().take(QStringLiteral("A"))), QStringList{QStringLiteral("task:z:30")});
+    EXPECT_EQ(keys(queue().take(QStringLiteral("A"))), QStringList { QStringLiteral("task:z:30") });
     EXPECT_EQ(content(), "<none>") << "the unreadable lines go with the rewrite";
 }
 
@@ -93,11 +94,12 @@ TEST_F(AnswerQueueTest, ClearDropsTheAccountAndTheUnownedAndRewritesAnyway)
     queue().add(answerOf("task:a:30", "A"));
     store(content() + "junk\n");
     queue().clear(QStringLiteral("B"));
-    EXPECT_EQ(content(), QByteArray::fromStdString(answerOf("task:a:30", "A").toJson().dump()) + '\n');
+    EXPECT_EQ(
+        content(), QByteArray::fromStdString(answerOf("task:a:30", "A").toJson().dump()) + '\n');
 
     queue().add(answerOf("task:none:30", std::nullopt));
     queue().clear(QStringLiteral("B"));
-    EXPECT_EQ(keys(queue().take(QStringLiteral("A"))), QStringList{QStringLiteral("task:a:30")});
+    EXPECT_EQ(keys(queue().take(QStringLiteral("A"))), QStringList { QStringLiteral("task:a:30") });
 }
 
 // Answers whose application failed go back ahead of those that came meanwhile.
@@ -108,7 +110,7 @@ TEST_F(AnswerQueueTest, PutBackKeepsTheTakenAnswersFirst)
     queue().add(answerOf("task:a2:30", "A"));
     queue().putBack(taken);
     EXPECT_EQ(keys(queue().take(QStringLiteral("A"))),
-              (QStringList{QStringLiteral("task:a1:30"), QStringLiteral("task:a2:30")}));
+        (QStringList { QStringLiteral("task:a1:30"), QStringLiteral("task:a2:30") }));
 }
 
 TEST_F(AnswerQueueTest, AddCreatesTheDirectoryAndAFailureIsReported)

@@ -44,12 +44,12 @@ TEST_F(AppearanceTest, ReadsOnlyAnExactName)
         const char *content;
         ThemeMode mode;
     };
-    for (const Row &row : {Row{"{\"theme\":\"dark\"}", ThemeMode::dark},
-                           Row{"{\"theme\":\"light\"}", ThemeMode::light},
-                           Row{"{\"theme\":\"system\"}", ThemeMode::system},
-                           Row{"{\"theme\":\"Dark\"}", ThemeMode::system},
-                           Row{"{\"theme\":2}", ThemeMode::system},
-                           Row{"\"dark\"", ThemeMode::system}, Row{"{\"theme\":", ThemeMode::system}}) {
+    for (const Row &row : { Row { "{\"theme\":\"dark\"}", ThemeMode::dark },
+             Row { "{\"theme\":\"light\"}", ThemeMode::light },
+             Row { "{\"theme\":\"system\"}", ThemeMode::system },
+             Row { "{\"theme\":\"Dark\"}", ThemeMode::system },
+             Row { "{\"theme\":2}", ThemeMode::system }, Row { "\"dark\"", ThemeMode::system },
+             Row { "{\"theme\":", ThemeMode::system } }) {
         SCOPED_TRACE(row.content);
         store(row.content);
         EXPECT_EQ(Appearance::load(path())->value(), row.mode);

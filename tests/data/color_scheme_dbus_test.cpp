@@ -41,8 +41,8 @@ public Q_SLOTS:
 public:
     void announce(const QString &group, const QString &key, uint value)
     {
-        QDBusMessage signal = QDBusMessage::createSignal(portalPath, settingsInterface,
-                                                         QStringLiteral("SettingChanged"));
+        QDBusMessage signal = QDBusMessage::createSignal(
+            portalPath, settingsInterface, QStringLiteral("SettingChanged"));
         signal << group << key << QVariant::fromValue(QDBusVariant(value));
         portalBus().send(signal);
     }
@@ -74,11 +74,14 @@ TEST_F(PortalColorSchemeTest, ReadsTheDesktopPreferenceAndFollowsItsChanges)
     QSignalSpy changes(&scheme, &ColorScheme::changed);
     ASSERT_TRUE(test::waitUntil([&] { return scheme.dark(); }));
 
-    portal.announce(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 2);
+    portal.announce(
+        QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 2);
     ASSERT_TRUE(test::waitUntil([&] { return !scheme.dark(); }));
     portal.announce(QStringLiteral("org.freedesktop.other"), QStringLiteral("color-scheme"), 1);
-    portal.announce(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 0);
-    portal.announce(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 1);
+    portal.announce(
+        QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 0);
+    portal.announce(
+        QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 1);
     ASSERT_TRUE(test::waitUntil([&] { return scheme.dark(); }));
     EXPECT_EQ(changes.count(), 3) << "dark, light, dark: no preference stays light";
 }

@@ -34,11 +34,10 @@ TEST_F(LockDelayTest, ReadsOnlyAChoiceGivenAsANumber)
         const char *content;
         int minutes;
     };
-    for (const Row &row : {Row{"{\"minutes\":30}", 30}, Row{"{\"minutes\":60}", 60},
-                           Row{"{\"minutes\":15.0}", 15}, Row{"{\"minutes\":10}", 5},
-                           Row{"{\"minutes\":\"30\"}", 5}, Row{"{\"minutes\":true}", 5},
-                           Row{"[30]", 5}, Row{"{\"minutes\":3", 5}, Row{"", 5},
-                           Row{"\xff\xfe", 5}}) {
+    for (const Row &row : { Row { "{\"minutes\":30}", 30 }, Row { "{\"minutes\":60}", 60 },
+             Row { "{\"minutes\":15.0}", 15 }, Row { "{\"minutes\":10}", 5 },
+             Row { "{\"minutes\":\"30\"}", 5 }, Row { "{\"minutes\":true}", 5 }, Row { "[30]", 5 },
+             Row { "{\"minutes\":3", 5 }, Row { "", 5 }, Row { "\xff\xfe", 5 } }) {
         SCOPED_TRACE(row.content);
         store(row.content);
         EXPECT_EQ(LockDelay::load(path())->value(), minutes(row.minutes));
@@ -53,7 +52,7 @@ TEST_F(LockDelayTest, MissingFileGivesFiveMinutes)
 TEST_F(LockDelayTest, IdleIsTheDelayButAtLeastFifteenMinutes)
 {
     auto delay = LockDelay::load(path());
-    for (auto [chosen, idle] : {std::pair{5, 15}, {15, 15}, {30, 30}, {60, 60}}) {
+    for (auto [chosen, idle] : { std::pair { 5, 15 }, { 15, 15 }, { 30, 30 }, { 60, 60 } }) {
         delay->choose(minutes(chosen));
         EXPECT_EQ(delay->idle(), minutes(idle)) << chosen;
     }

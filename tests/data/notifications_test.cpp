@@ -28,13 +28,14 @@ public:
     bool failsToAllow = false;
     int permissionRequests = 0;
     std::optional<NotificationResponse> launch;
-    QSet<qint32> refused;                          // ids whose scheduling fails
+    QSet<qint32> refused; // ids whose scheduling fails
     QMap<qint32, ScheduledNotification> scheduled; // pending, by id
 
     QCoro::Task<std::optional<NotificationResponse>> start() override
     {
         if (failsToStart)
-            throw StateError(QStringLiteral("Les notifications ne sont pas disponibles sur cet appareil."));
+            throw StateError(
+                QStringLiteral("Les notifications ne sont pas disponibles sur cet appareil."));
         co_return launch;
     }
     QCoro::Task<bool> allow() override
@@ -63,7 +64,7 @@ public:
 
     void answer(const QString &payload, std::optional<QString> action)
     {
-        Q_EMIT responded(NotificationResponse{payload, std::move(action)});
+        Q_EMIT responded(NotificationResponse { payload, std::move(action) });
     }
     void release()
     {
@@ -78,7 +79,7 @@ Q_SIGNALS:
 Alert alertIn(const char *key, int hours)
 {
     return Alert(QString::fromUtf8(key), QDateTime::currentDateTime().addSecs(hours * 3600),
-                 QStringLiteral("Titre"), QStringLiteral("Corps"));
+        QStringLiteral("Titre"), QStringLiteral("Corps"));
 }
 
 TEST(NotificationId, IsFnv1aOverUtf16CodeUnitsKeptTo31Bits)
@@ -87,15 +88,15 @@ TEST(NotificationId, IsFnv1aOverUtf16CodeUnitsKeptTo31Bits)
         const char *key;
         qint32 id;
     };
-    for (const Row &row : {Row{"", 18652613}, Row{"task:t1:30", 611051514},
-                           Row{"event:e1:-540:2025-03-04", 1438759933},
-                           Row{"week:maison:2025-03-03", 2031311399},
-                           Row{"deadline:d1:warranty:2025-06-01", 1079329718},
-                           Row{"upkeep:u1:filtre:2025-03-01", 974841518},
-                           // Outside ASCII each UTF-16 unit enters whole; over the UTF-8 bytes
-                           // these would be 1093625648, 799358618 and 1978049824.
-                           Row{"upkeep:u1:Détartrage:2025-03-01", 1158097735},
-                           Row{"task:œuf:30", 228594345}, Row{"task:😀:30", 1007025844}}) {
+    for (const Row &row : { Row { "", 18652613 }, Row { "task:t1:30", 611051514 },
+             Row { "event:e1:-540:2025-03-04", 1438759933 },
+             Row { "week:maison:2025-03-03", 2031311399 },
+             Row { "deadline:d1:warranty:2025-06-01", 1079329718 },
+             Row { "upkeep:u1:filtre:2025-03-01", 974841518 },
+             // Outside ASCII each UTF-16 unit enters whole; over the UTF-8 bytes
+             // these would be 1093625648, 799358618 and 1978049824.
+             Row { "upkeep:u1:Détartrage:2025-03-01", 1158097735 },
+             Row { "task:œuf:30", 228594345 }, Row { "task:😀:30", 1007025844 } }) {
         SCOPED_TRACE(row.key);
         EXPECT_EQ(notificationId(QString::fromUtf8(row.key)), row.id);
     }
@@ -105,7 +106,10 @@ class NotificationsTest : public test::TempDirTest {
 protected:
     std::shared_ptr<ScriptedNotifier> service = std::make_shared<ScriptedNotifier>();
 
-    std::unique_ptr<DeviceNotifications> load() { return await(DeviceNotifications::load(service, path())); }
+    std::unique_ptr<DeviceNotifications> load()
+    {
+        return await(DeviceNotifications::load(service, path()));
+    }
 
     void store(const QByteArray &content)
     {
@@ -122,7 +126,8 @@ protected:
     {
         QStringList keys;
         for (const ScheduledNotification &notification : service->scheduled)
-            keys.append(QString::fromStdString(Json::parse(notification.payload.toStdString())["key"]));
+            keys.append(
+                QString::fromStdString(Json::parse(notification.payload.toStdString())["key"]));
         keys.sort();
         return keys;
     }
@@ -136,11 +141,13 @@ TEST_F(NotificationsTest, ReadsTheSettingDefensively)
         std::optional<const char *> planned;
     };
     for (const Row &row : {
-             Row{R"({"on":false,"asked":true,"weekly":false,"planned":"u1"})", false, true, false, "u1"},
-             Row{R"({"on":"non","asked":1,"weekly":0})", true, false, true, std::nullopt},
-             Row{R"({"on":null,"asked":"true","weekly":null,"planned":7})", true, false, true, std::nullopt},
-             Row{R"([false])", true, false, true, std::nullopt},
-             Row{R"({"on":fal)", true, false, true, std::nullopt},
+             Row { R"({"on":false,"asked":true,"weekly":false,"planned":"u1"})", false, true, false,
+                 "u1" },
+             Row { R"({"on":"non","asked":1,"weekly":0})", true, false, true, std::nullopt },
+             Row { R"({"on":null,"asked":"true","weekly":null,"planned":7})", true, false, true,
+                 std::nullopt },
+             Row { R"([false])", true, false, true, std::nullopt },
+             Row { R"({"on":fal)", true, false, true, std::nullopt },
          }) {
         SCOPED_TRACE(row.content);
         store(row.content);
@@ -149,7 +156,7 @@ TEST_F(NotificationsTest, ReadsTheSettingDefensively)
         EXPECT_EQ(notifications->asked(), row.asked);
         EXPECT_EQ(notifications->weekly(), row.weekly);
         EXPECT_EQ(notifications->planned(),
-                  row.planned ? std::optional(QString::fromUtf8(*row.planned)) : std::nullopt);
+            row.planned ? std::optional(QString::fromUtf8(*row.planned)) : std::nullopt);
         EXPECT_FALSE(notifications->denied());
     }
 }
@@ -178,14 +185,14 @@ TEST_F(NotificationsTest, FirstPlanAsksOnceAndWritesOnlyWhenTheAccountChanges)
 {
     const auto notifications = load();
     QSignalSpy changes(notifications.get(), &DeviceNotifications::changed);
-    await(notifications->plan({alertIn("task:t1:30", 2)}, QStringLiteral("u1")));
+    await(notifications->plan({ alertIn("task:t1:30", 2) }, QStringLiteral("u1")));
     EXPECT_EQ(service->permissionRequests, 1);
     EXPECT_TRUE(notifications->asked());
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(stored(), R"({"on":true,"asked":true,"weekly":true,"planned":"u1"})");
 
     QFile::remove(filePath(QStringLiteral("notifications.json")));
-    await(notifications->plan({alertIn("task:t1:30", 2)}, QStringLiteral("u1")));
+    await(notifications->plan({ alertIn("task:t1:30", 2) }, QStringLiteral("u1")));
     EXPECT_EQ(stored(), "<none>") << "the same account again writes nothing";
     EXPECT_EQ(service->permissionRequests, 1);
 
@@ -195,11 +202,12 @@ TEST_F(NotificationsTest, FirstPlanAsksOnceAndWritesOnlyWhenTheAccountChanges)
 
 TEST_F(NotificationsTest, PlanReplacesEveryPendingNotification)
 {
-    service->scheduled.insert(5, ScheduledNotification{5, {}, {}, {}, {}, {}});
+    service->scheduled.insert(5, ScheduledNotification { 5, {}, {}, {}, {}, {} });
     const auto notifications = load();
     const Alert task = alertIn("task:t1:30", 2);
-    await(notifications->plan({task, alertIn("event:e1:30", 3)}, QStringLiteral("u1")));
-    ASSERT_EQ(scheduledKeys(), (QStringList{QStringLiteral("event:e1:30"), QStringLiteral("task:t1:30")}));
+    await(notifications->plan({ task, alertIn("event:e1:30", 3) }, QStringLiteral("u1")));
+    ASSERT_EQ(scheduledKeys(),
+        (QStringList { QStringLiteral("event:e1:30"), QStringLiteral("task:t1:30") }));
 
     const ScheduledNotification &shown = service->scheduled[notificationId(task.key())];
     EXPECT_EQ(shown.moment, task.when());
@@ -211,31 +219,32 @@ TEST_F(NotificationsTest, PlanReplacesEveryPendingNotification)
     EXPECT_EQ(service->scheduled[notificationId(u"event:e1:30")].category, QString())
         << "only tasks carry the actions";
 
-    await(notifications->plan({alertIn("event:e2:30", 4)}, QStringLiteral("u1")));
-    EXPECT_EQ(scheduledKeys(), QStringList{QStringLiteral("event:e2:30")});
+    await(notifications->plan({ alertIn("event:e2:30", 4) }, QStringLiteral("u1")));
+    EXPECT_EQ(scheduledKeys(), QStringList { QStringLiteral("event:e2:30") });
 }
 
 TEST_F(NotificationsTest, PlanSkipsPastAndRefusedAlertsAndGoesOn)
 {
     const auto notifications = load();
     service->refused.insert(notificationId(u"task:refused:30"));
-    await(notifications->plan({alertIn("task:past:30", -1), alertIn("task:refused:30", 1),
-                               alertIn("task:next:30", 2)},
-                              QStringLiteral("u1")));
-    EXPECT_EQ(scheduledKeys(), QStringList{QStringLiteral("task:next:30")});
+    await(notifications->plan(
+        { alertIn("task:past:30", -1), alertIn("task:refused:30", 1), alertIn("task:next:30", 2) },
+        QStringLiteral("u1")));
+    EXPECT_EQ(scheduledKeys(), QStringList { QStringLiteral("task:next:30") });
 }
 
 TEST_F(NotificationsTest, WeeklySummariesAreDroppedWhenOffAndEverythingWhenNotificationsAre)
 {
     const auto notifications = load();
     notifications->chooseWeekly(false);
-    const QList<Alert> alerts{alertIn("week:h1:2025-03-03", 1), alertIn("task:t1:30", 1),
-                              alertIn("event:e1:30", 1), alertIn("deadline:d1:expiry:2025-03-03", 1),
-                              alertIn("upkeep:u1:filtre:2025-03-03", 1)};
+    const QList<Alert> alerts { alertIn("week:h1:2025-03-03", 1), alertIn("task:t1:30", 1),
+        alertIn("event:e1:30", 1), alertIn("deadline:d1:expiry:2025-03-03", 1),
+        alertIn("upkeep:u1:filtre:2025-03-03", 1) };
     await(notifications->plan(alerts, QStringLiteral("u1")));
     EXPECT_EQ(scheduledKeys(),
-              (QStringList{QStringLiteral("deadline:d1:expiry:2025-03-03"), QStringLiteral("event:e1:30"),
-                           QStringLiteral("task:t1:30"), QStringLiteral("upkeep:u1:filtre:2025-03-03")}));
+        (QStringList { QStringLiteral("deadline:d1:expiry:2025-03-03"),
+            QStringLiteral("event:e1:30"), QStringLiteral("task:t1:30"),
+            QStringLiteral("upkeep:u1:filtre:2025-03-03") }));
 
     await(notifications->choose(false));
     EXPECT_TRUE(service->scheduled.isEmpty());
@@ -249,8 +258,8 @@ TEST_F(NotificationsTest, ReplacementsRunOneAfterTheOther)
 {
     const auto notifications = load();
     service->holds = true;
-    QCoro::Task<void> planning =
-        notifications->plan({alertIn("task:t1:30", 1), alertIn("task:t2:30", 2)}, QStringLiteral("u1"));
+    QCoro::Task<void> planning = notifications->plan(
+        { alertIn("task:t1:30", 1), alertIn("task:t2:30", 2) }, QStringLiteral("u1"));
     QCoro::Task<void> turningOff = notifications->choose(false);
     service->release();
     await(std::move(planning));
@@ -262,9 +271,9 @@ TEST_F(NotificationsTest, ARefusedPermissionIsRememberedAndAlertsAreStillHanded)
 {
     service->grants = false;
     const auto notifications = load();
-    await(notifications->plan({alertIn("task:t1:30", 1)}, QStringLiteral("u1")));
+    await(notifications->plan({ alertIn("task:t1:30", 1) }, QStringLiteral("u1")));
     EXPECT_TRUE(notifications->denied());
-    EXPECT_EQ(scheduledKeys(), QStringList{QStringLiteral("task:t1:30")});
+    EXPECT_EQ(scheduledKeys(), QStringList { QStringLiteral("task:t1:30") });
 
     service->grants = true;
     await(notifications->choose(true));
@@ -279,15 +288,19 @@ TEST_F(NotificationsTest, ARefusedPermissionIsRememberedAndAlertsAreStillHanded)
 TEST_F(NotificationsTest, ClearCancelsOnlyForThePlannedAccountAndDropsItsAnswers)
 {
     const auto notifications = load();
-    await(notifications->plan({alertIn("task:t1:30", 1)}, QStringLiteral("u1")));
-    notifications->queue()->add({QStringLiteral("task:a:30"), Answer::done, QDateTime::currentDateTime(), QStringLiteral("u1")});
-    notifications->queue()->add({QStringLiteral("task:b:30"), Answer::done, QDateTime::currentDateTime(), QStringLiteral("u2")});
-    notifications->queue()->add({QStringLiteral("task:c:30"), Answer::open, QDateTime::currentDateTime(), std::nullopt});
+    await(notifications->plan({ alertIn("task:t1:30", 1) }, QStringLiteral("u1")));
+    notifications->queue()->add({ QStringLiteral("task:a:30"), Answer::done,
+        QDateTime::currentDateTime(), QStringLiteral("u1") });
+    notifications->queue()->add({ QStringLiteral("task:b:30"), Answer::done,
+        QDateTime::currentDateTime(), QStringLiteral("u2") });
+    notifications->queue()->add(
+        { QStringLiteral("task:c:30"), Answer::open, QDateTime::currentDateTime(), std::nullopt });
 
     await(notifications->clear(QStringLiteral("u2")));
-    EXPECT_EQ(scheduledKeys(), QStringList{QStringLiteral("task:t1:30")});
+    EXPECT_EQ(scheduledKeys(), QStringList { QStringLiteral("task:t1:30") });
     EXPECT_EQ(notifications->planned(), QStringLiteral("u1"));
-    EXPECT_EQ(notifications->queue()->take(QStringLiteral("u3")).size(), 0) << "u2's and the unowned gone";
+    EXPECT_EQ(notifications->queue()->take(QStringLiteral("u3")).size(), 0)
+        << "u2's and the unowned gone";
 
     await(notifications->clear(QStringLiteral("u1")));
     EXPECT_TRUE(service->scheduled.isEmpty());
@@ -298,8 +311,9 @@ TEST_F(NotificationsTest, ClearCancelsOnlyForThePlannedAccountAndDropsItsAnswers
 
 TEST_F(NotificationsTest, AnswersAreQueuedThenCountedIncludingTheOneThatLaunched)
 {
-    service->launch = NotificationResponse{QStringLiteral(R"({"key":"task:t1:30","account":"u1"})"),
-                                           QStringLiteral("postpone")};
+    service->launch
+        = NotificationResponse { QStringLiteral(R"({"key":"task:t1:30","account":"u1"})"),
+              QStringLiteral("postpone") };
     const auto notifications = load();
     EXPECT_EQ(notifications->answers(), 1);
     QSignalSpy counted(notifications.get(), &DeviceNotifications::answersChanged);
@@ -317,12 +331,23 @@ TEST_F(NotificationsTest, AnswersAreQueuedThenCountedIncludingTheOneThatLaunched
     EXPECT_EQ(taken[1].answer, Answer::open);
 }
 
+TEST_F(NotificationsTest, AnAnswerInTheBackgroundWaitsInTheQueue)
+{
+    answeredInBackground(
+        { QStringLiteral(R"({"key":"task:t1:30","account":"u1"})"), QStringLiteral("done") },
+        path());
+    answeredInBackground({ QStringLiteral("{}"), QStringLiteral("done") }, path());
+    const QList<NotificationAnswer> taken = AnswerQueue::of(path())->take(QStringLiteral("u1"));
+    ASSERT_EQ(taken.size(), 1);
+    EXPECT_EQ(taken[0].answer, Answer::done);
+}
+
 TEST_F(NotificationsTest, WithoutTheServiceOnlyTheSettingChanges)
 {
     service->failsToStart = true;
     const auto notifications = load();
     EXPECT_FALSE(notifications->local());
-    await(notifications->plan({alertIn("task:t1:30", 1)}, QStringLiteral("u1")));
+    await(notifications->plan({ alertIn("task:t1:30", 1) }, QStringLiteral("u1")));
     EXPECT_FALSE(notifications->planned());
     await(notifications->choose(true));
     EXPECT_FALSE(notifications->denied());
