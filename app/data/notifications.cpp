@@ -161,7 +161,7 @@ void DeviceNotifications::receive(const NotificationAnswer &answer)
         try {
             _queue->add(answer);
         } catch (const std::exception &failure) {
-            // Counted all the same: the answer can still be applied while the account is open.
+            // Counted all the same, as when there is no queue at all.
             qCWarning(lcNotify) << "answer not queued:" << failure.what();
         }
     }
