@@ -3,18 +3,61 @@
 #include <QCoro/QCoroTask>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 
 #include <chrono>
+#include <exception>
 #include <functional>
+#include <optional>
+#include <type_traits>
 
 namespace toravel::test {
+
+namespace detail {
+
+// What a task left behind: its value (none for a task without one) or its exception.
+template <typename T>
+struct Outcome {
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    std::exception_ptr failure;
+    bool done = false;
+};
+
+// QCoro::waitFor loses a task's exception and then waits forever, so the task runs inside
+// this coroutine, which keeps whatever came out of it and always stops the loop.
+template <typename T>
+QCoro::Task<> settle(QCoro::Task<T> task, Outcome<T> *outcome, QEventLoop *loop)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            outcome->value.emplace(true);
+        } else {
+            outcome->value.emplace(co_await std::move(task));
+        }
+    } catch (...) {
+        outcome->failure = std::current_exception();
+    }
+    outcome->done = true;
+    loop->quit();
+}
+
+} // namespace detail
 
 // Runs a task to completion on this thread's event loop and returns its result (or throws
 // its exception).
 template <typename T>
 T await(QCoro::Task<T> &&task)
 {
-    return QCoro::waitFor(std::move(task));
+    QEventLoop loop;
+    detail::Outcome<T> outcome;
+    detail::settle(std::move(task), &outcome, &loop);
+    if (!outcome.done)
+        loop.exec();
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*outcome.value);
 }
 
 // Processes events until the condition holds or the time runs out; true when it held.
