@@ -98,7 +98,8 @@ PickedFile QtFilePicker::readPicked(const QString &path, qint64 maxBytes)
     return picked;
 }
 
-QCoro::Task<std::optional<PickedFile>> QtFilePicker::pickFile(QStringList extensions, qint64 maxBytes)
+QCoro::Task<std::optional<PickedFile>> QtFilePicker::pickFile(
+    QStringList extensions, qint64 maxBytes)
 {
     std::optional<QString> path;
     if (auto scripted = nextFileName().take()) {

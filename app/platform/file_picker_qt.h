@@ -7,7 +7,8 @@ namespace toravel {
 // The open and save dialogs, Qt's own.
 class QtFilePicker final : public FilePicker {
 public:
-    QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions, qint64 maxBytes) override;
+    QCoro::Task<std::optional<PickedFile>> pickFile(
+        QStringList extensions, qint64 maxBytes) override;
     QCoro::Task<std::optional<QString>> saveFileName(QString proposedName) override;
 
     // For tests: the next pickFile or saveFileName takes this path instead of showing its

@@ -2,8 +2,8 @@
 
 #include "core/logging.h"
 
-#include <QCoro/QCoroDBus>
 #include <QCoreApplication>
+#include <QCoro/QCoroDBus>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -35,7 +35,8 @@ Q_DECLARE_METATYPE(toravel::PolkitSubject)
 namespace toravel {
 namespace {
 
-const QString polkitErrorNotAuthorized = QStringLiteral("org.freedesktop.PolicyKit1.Error.NotAuthorized");
+const QString polkitErrorNotAuthorized
+    = QStringLiteral("org.freedesktop.PolicyKit1.Error.NotAuthorized");
 const QString polkitErrorCancelled = QStringLiteral("org.freedesktop.PolicyKit1.Error.Cancelled");
 constexpr quint32 allowUserInteraction = 0x1;
 
@@ -61,8 +62,9 @@ std::optional<quint64> processStartTime()
 
 PolkitSubject thisProcess()
 {
-    PolkitSubject subject{QStringLiteral("unix-process"), {}};
-    subject.details.insert(QStringLiteral("pid"), QVariant::fromValue<quint32>(quint32(QCoreApplication::applicationPid())));
+    PolkitSubject subject { QStringLiteral("unix-process"), {} };
+    subject.details.insert(QStringLiteral("pid"),
+        QVariant::fromValue<quint32>(quint32(QCoreApplication::applicationPid())));
     subject.details.insert(QStringLiteral("uid"), QVariant::fromValue<qint32>(qint32(::getuid())));
     if (const auto start = processStartTime())
         subject.details.insert(QStringLiteral("start-time"), QVariant::fromValue<quint64>(*start));
@@ -100,8 +102,9 @@ PolkitReply readResult(const QDBusMessage &reply)
 {
     PolkitReply result;
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        result.errorName = reply.errorName().isEmpty() ? QStringLiteral("org.freedesktop.DBus.Error.Failed")
-                                                       : reply.errorName();
+        result.errorName = reply.errorName().isEmpty()
+            ? QStringLiteral("org.freedesktop.DBus.Error.Failed")
+            : reply.errorName();
         result.errorMessage = reply.errorMessage();
         return result;
     }
@@ -125,12 +128,13 @@ DBusPolkitAuthority::DBusPolkitAuthority(QDBusConnection bus)
     registerTypes();
 }
 
-QCoro::Task<PolkitReply> DBusPolkitAuthority::check(QString actionId, Details details,
-                                                    bool allowInteraction)
+QCoro::Task<PolkitReply> DBusPolkitAuthority::check(
+    QString actionId, Details details, bool allowInteraction)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.PolicyKit1"), QStringLiteral("/org/freedesktop/PolicyKit1/Authority"),
-        QStringLiteral("org.freedesktop.PolicyKit1.Authority"), QStringLiteral("CheckAuthorization"));
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.PolicyKit1"),
+        QStringLiteral("/org/freedesktop/PolicyKit1/Authority"),
+        QStringLiteral("org.freedesktop.PolicyKit1.Authority"),
+        QStringLiteral("CheckAuthorization"));
     call << QVariant::fromValue(thisProcess()) << actionId << QVariant::fromValue(details)
          << quint32(allowInteraction ? allowUserInteraction : 0) << QString();
     // The user takes the time he needs in front of the agent's dialog.
@@ -177,7 +181,8 @@ QCoro::Task<bool> PolkitLocalAuth::supported()
     const std::shared_ptr<PolkitAuthority> authority = _authority;
     const PolkitReply probe = co_await authority->check(_actionId, {}, false);
     if (!probe.answered())
-        qCInfo(lcPlatform) << "no local authentication through polkit:" << probe.errorName << probe.errorMessage;
+        qCInfo(lcPlatform) << "no local authentication through polkit:" << probe.errorName
+                           << probe.errorMessage;
     co_return polkitOffersAuthentication(probe);
 }
 

@@ -11,7 +11,7 @@ namespace toravel {
 
 // What polkit answered to one authorization check of this process.
 struct PolkitReply {
-    QString errorName;    // the D-Bus error of a failed call; empty when polkit answered
+    QString errorName; // the D-Bus error of a failed call; empty when polkit answered
     QString errorMessage;
     bool authorized = false;
     bool challenge = false; // polkit would ask the user, given an authentication agent
@@ -28,8 +28,9 @@ public:
 
     // Checks this process for the action. With interaction, polkit asks the session's
     // authentication agent and answers once the user is done.
-    virtual QCoro::Task<PolkitReply> check(QString actionId, QMap<QString, QString> details,
-                                           bool allowInteraction) = 0;
+    virtual QCoro::Task<PolkitReply> check(
+        QString actionId, QMap<QString, QString> details, bool allowInteraction)
+        = 0;
 };
 
 // org.freedesktop.PolicyKit1.Authority over D-Bus (the system bus in the application).
@@ -37,8 +38,8 @@ class DBusPolkitAuthority final : public PolkitAuthority {
 public:
     explicit DBusPolkitAuthority(QDBusConnection bus = QDBusConnection::systemBus());
 
-    QCoro::Task<PolkitReply> check(QString actionId, QMap<QString, QString> details,
-                                   bool allowInteraction) override;
+    QCoro::Task<PolkitReply> check(
+        QString actionId, QMap<QString, QString> details, bool allowInteraction) override;
 
 private:
     QDBusConnection _bus;
@@ -59,9 +60,9 @@ public:
     // The action this build installs its policy for.
     static QString defaultAction();
 
-    explicit PolkitLocalAuth(std::shared_ptr<PolkitAuthority> authority =
-                                 std::make_shared<DBusPolkitAuthority>(),
-                             QString actionId = defaultAction());
+    explicit PolkitLocalAuth(
+        std::shared_ptr<PolkitAuthority> authority = std::make_shared<DBusPolkitAuthority>(),
+        QString actionId = defaultAction());
 
     QCoro::Task<bool> supported() override;
     QCoro::Task<AuthOutcome> authenticate(QString reason) override;

@@ -36,7 +36,8 @@ enum class Operation { Read, Write, Remove };
     case Operation::Read:
         throw StateError(QStringLiteral("Le trousseau de clés n’a pas pu lire la clé de Toravel."));
     case Operation::Write:
-        throw StateError(QStringLiteral("Le trousseau de clés n’a pas pu enregistrer la clé de Toravel."));
+        throw StateError(
+            QStringLiteral("Le trousseau de clés n’a pas pu enregistrer la clé de Toravel."));
     case Operation::Remove:
         break;
     }
@@ -159,13 +160,14 @@ QCoro::Task<bool> KeychainSecureStore::lockedItemExists(QString service, QString
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         co_return false;
-    QDBusMessage search = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+    QDBusMessage search = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
+        QStringLiteral("/org/freedesktop/secrets"),
         QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
     // Only a service that is already running matters: the backend started it if it could.
     search.setAutoStartService(false);
     // The attributes under which QtKeychain files an item: its key and its service.
-    const Attributes attributes{{QStringLiteral("user"), name}, {QStringLiteral("server"), service}};
+    const Attributes attributes { { QStringLiteral("user"), name },
+        { QStringLiteral("server"), service } };
     search << QVariant::fromValue(attributes);
     const QDBusMessage reply = co_await bus.asyncCall(search);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)

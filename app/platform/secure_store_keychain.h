@@ -9,10 +9,10 @@ namespace toravel {
 // What a finished key-store job means for the caller.
 enum class KeychainOutcome {
     Done,
-    NoItem,      // nothing stored under that name
+    NoItem, // nothing stored under that name
     Unavailable, // the store cannot be reached or is locked: the item may exist
-    Denied,      // the store refused access
-    Failed,      // anything else
+    Denied, // the store refused access
+    Failed, // anything else
 };
 
 // The one place that reads QtKeychain's error codes.

@@ -11,7 +11,7 @@ namespace {
 
 using test::await;
 
-class QtFileDialogsTest : public test::TempDirTest {};
+class QtFileDialogsTest : public test::TempDirTest { };
 
 TEST_F(QtFileDialogsTest, GivesTheChosenFolder)
 {

@@ -32,12 +32,14 @@ protected:
 
 TEST_F(QtFilePickerTest, ReadsAFileUpToTheLimitAndOnlyMeasuresALargerOne)
 {
-    const PickedFile exact = QtFilePicker::readPicked(write(QStringLiteral("exact.pdf"), QByteArray(limit, 'a')), limit);
+    const PickedFile exact = QtFilePicker::readPicked(
+        write(QStringLiteral("exact.pdf"), QByteArray(limit, 'a')), limit);
     EXPECT_EQ(exact.name, QStringLiteral("exact.pdf"));
     EXPECT_EQ(exact.size, limit);
     EXPECT_EQ(exact.bytes, QByteArray(limit, 'a'));
 
-    const PickedFile larger = QtFilePicker::readPicked(write(QStringLiteral("grand.pdf"), QByteArray(limit + 1, 'b')), limit);
+    const PickedFile larger = QtFilePicker::readPicked(
+        write(QStringLiteral("grand.pdf"), QByteArray(limit + 1, 'b')), limit);
     EXPECT_EQ(larger.size, limit + 1);
     EXPECT_TRUE(larger.bytes.isEmpty());
 
@@ -45,7 +47,8 @@ TEST_F(QtFilePickerTest, ReadsAFileUpToTheLimitAndOnlyMeasuresALargerOne)
     EXPECT_EQ(empty.size, 0);
     EXPECT_TRUE(empty.bytes.isEmpty());
 
-    const PickedFile nothingAllowed = QtFilePicker::readPicked(write(QStringLiteral("x.jpg"), "x"), -5);
+    const PickedFile nothingAllowed
+        = QtFilePicker::readPicked(write(QStringLiteral("x.jpg"), "x"), -5);
     EXPECT_EQ(nothingAllowed.size, 1);
     EXPECT_TRUE(nothingAllowed.bytes.isEmpty());
 }
@@ -59,22 +62,25 @@ TEST_F(QtFilePickerTest, WhatCannotBeReadIsAFrenchError)
         EXPECT_STREQ(error.what(), "Le fichier « absent.pdf » n’a pas pu être lu.");
     }
     EXPECT_THROW(QtFilePicker::readPicked(path(), limit), StateError) << "a folder";
-    EXPECT_THROW(QtFilePicker::readPicked(QStringLiteral("/dev/zero"), limit), StateError) << "a device";
+    EXPECT_THROW(QtFilePicker::readPicked(QStringLiteral("/dev/zero"), limit), StateError)
+        << "a device";
 }
 
 TEST_F(QtFilePickerTest, TheNextNameStandsInForTheDialogOnce)
 {
     QtFilePicker::setNextFileName(write(QStringLiteral("facture.pdf"), "%PDF-1.7"));
-    const auto picked = await(_picker.pickFile({QStringLiteral("pdf")}, limit));
+    const auto picked = await(_picker.pickFile({ QStringLiteral("pdf") }, limit));
     ASSERT_TRUE(picked);
     EXPECT_EQ(picked->name, QStringLiteral("facture.pdf"));
     EXPECT_EQ(picked->bytes, QByteArray("%PDF-1.7"));
 
     QtFilePicker::setNextFileName(QString());
-    EXPECT_EQ(await(_picker.pickFile({QStringLiteral("pdf")}, limit)), std::nullopt) << "cancelled";
+    EXPECT_EQ(await(_picker.pickFile({ QStringLiteral("pdf") }, limit)), std::nullopt)
+        << "cancelled";
 
     QtFilePicker::setNextSaveName(filePath(QStringLiteral("copie.pdf")));
-    EXPECT_EQ(await(_picker.saveFileName(QStringLiteral("copie.pdf"))), filePath(QStringLiteral("copie.pdf")));
+    EXPECT_EQ(await(_picker.saveFileName(QStringLiteral("copie.pdf"))),
+        filePath(QStringLiteral("copie.pdf")));
 
     // Used up: the dialog shows again.
     test::Seen seen;
@@ -92,11 +98,13 @@ TEST_F(QtFilePickerTest, OpenDialogOffersTheExtensionsAndReadsTheChoice)
         static_cast<QDialog *>(dialog)->accept();
     });
 
-    const auto picked = await(_picker.pickFile({QStringLiteral("pdf"), QStringLiteral("PNG"), QStringLiteral("jpg")}, limit));
+    const auto picked = await(_picker.pickFile(
+        { QStringLiteral("pdf"), QStringLiteral("PNG"), QStringLiteral("jpg") }, limit));
 
     EXPECT_TRUE(seen.qtDialog);
     EXPECT_EQ(seen.mode, QFileDialog::AcceptOpen);
-    EXPECT_EQ(seen.filters, QStringList{QStringLiteral("Fichiers acceptés (*.pdf *.png *.jpg)")});
+    EXPECT_EQ(
+        seen.filters, QStringList { QStringLiteral("Fichiers acceptés (*.pdf *.png *.jpg)") });
     ASSERT_TRUE(picked);
     EXPECT_EQ(picked->name, QStringLiteral("scan.PNG"));
     EXPECT_EQ(picked->bytes, QByteArray("\x89PNG"));
@@ -106,13 +114,13 @@ TEST_F(QtFilePickerTest, ACancelledOrVanishedDialogPicksNothing)
 {
     test::Seen seen;
     test::answerNextDialog(seen, [](QFileDialog *dialog) { dialog->reject(); });
-    EXPECT_EQ(await(_picker.pickFile({QStringLiteral("pdf")}, limit)), std::nullopt);
+    EXPECT_EQ(await(_picker.pickFile({ QStringLiteral("pdf") }, limit)), std::nullopt);
     EXPECT_TRUE(seen.shown);
 
     // Its window closed under it: the wait ends instead of hanging.
     test::Seen gone;
     test::answerNextDialog(gone, [](QFileDialog *dialog) { delete dialog; });
-    EXPECT_EQ(await(_picker.pickFile({QStringLiteral("pdf")}, limit)), std::nullopt);
+    EXPECT_EQ(await(_picker.pickFile({ QStringLiteral("pdf") }, limit)), std::nullopt);
     EXPECT_TRUE(gone.shown);
 }
 
@@ -134,16 +142,20 @@ TEST_F(QtFilePickerTest, SaveDialogProposesTheNameAsAFileName)
 
 TEST(QtFilePickerNames, FiltersAndProposedNames)
 {
-    EXPECT_EQ(QtFilePicker::nameFilter({QStringLiteral("pdf"), QStringLiteral("jpeg")}),
-              QStringLiteral("Fichiers acceptés (*.pdf *.jpeg)"));
-    EXPECT_EQ(QtFilePicker::nameFilter({QStringLiteral("pdf);;Tous (*"), QStringLiteral(".png"), QStringLiteral("PDF"), QStringLiteral("pdf")}),
-              QStringLiteral("Fichiers acceptés (*.pdf)")) << "only plain extensions reach the filter";
+    EXPECT_EQ(QtFilePicker::nameFilter({ QStringLiteral("pdf"), QStringLiteral("jpeg") }),
+        QStringLiteral("Fichiers acceptés (*.pdf *.jpeg)"));
+    EXPECT_EQ(QtFilePicker::nameFilter({ QStringLiteral("pdf);;Tous (*"), QStringLiteral(".png"),
+                  QStringLiteral("PDF"), QStringLiteral("pdf") }),
+        QStringLiteral("Fichiers acceptés (*.pdf)"))
+        << "only plain extensions reach the filter";
     EXPECT_EQ(QtFilePicker::nameFilter({}), QStringLiteral("Tous les fichiers (*)"));
 
     EXPECT_EQ(QtFilePicker::fileNameOnly(QStringLiteral("Fiche d’urgence – Maison.pdf")),
-              QStringLiteral("Fiche d’urgence – Maison.pdf"));
-    EXPECT_EQ(QtFilePicker::fileNameOnly(QStringLiteral("../../.bashrc")), QStringLiteral("..-..-.bashrc"));
-    EXPECT_EQ(QtFilePicker::fileNameOnly(QStringLiteral("a\nb\tc.csv")), QStringLiteral("a-b-c.csv"));
+        QStringLiteral("Fiche d’urgence – Maison.pdf"));
+    EXPECT_EQ(QtFilePicker::fileNameOnly(QStringLiteral("../../.bashrc")),
+        QStringLiteral("..-..-.bashrc"));
+    EXPECT_EQ(
+        QtFilePicker::fileNameOnly(QStringLiteral("a\nb\tc.csv")), QStringLiteral("a-b-c.csv"));
     EXPECT_EQ(QtFilePicker::fileNameOnly(QStringLiteral("..")), QStringLiteral("fichier"));
     EXPECT_EQ(QtFilePicker::fileNameOnly(QString()), QStringLiteral("fichier"));
 }

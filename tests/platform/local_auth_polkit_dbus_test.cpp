@@ -64,7 +64,8 @@ public:
     };
 
     FakePolkit()
-        : _bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-polkit")))
+        : _bus(QDBusConnection::connectToBus(
+            QDBusConnection::SessionBus, QStringLiteral("fake-polkit")))
     {
         qDBusRegisterMetaType<AuthorizationResult>();
         qDBusRegisterMetaType<QMap<QString, QString>>();
@@ -103,7 +104,8 @@ public:
         }
         calls.append(call);
         if (!errorName.isEmpty())
-            connection.send(message.createErrorReply(errorName, QStringLiteral("scripted failure")));
+            connection.send(
+                message.createErrorReply(errorName, QStringLiteral("scripted failure")));
         else
             connection.send(message.createReply(QVariant::fromValue(result)));
         return true;
@@ -124,7 +126,8 @@ protected:
 
     PolkitLocalAuth auth() const
     {
-        return PolkitLocalAuth(std::make_shared<DBusPolkitAuthority>(QDBusConnection::sessionBus()));
+        return PolkitLocalAuth(
+            std::make_shared<DBusPolkitAuthority>(QDBusConnection::sessionBus()));
     }
 
     FakePolkit _polkit;
@@ -132,7 +135,7 @@ protected:
 
 TEST_F(PolkitOverDBus, AsksForThisProcessWithInteraction)
 {
-    _polkit.result = {true, false, {}};
+    _polkit.result = { true, false, {} };
 
     EXPECT_EQ(await(auth().authenticate(QStringLiteral("Déverrouiller"))), AuthOutcome::Succeeded);
 
@@ -140,26 +143,30 @@ TEST_F(PolkitOverDBus, AsksForThisProcessWithInteraction)
     const FakePolkit::Call &call = _polkit.calls[0];
     EXPECT_EQ(call.signature, QStringLiteral("(sa{sv})sa{ss}us"));
     EXPECT_EQ(call.subjectKind, QStringLiteral("unix-process"));
-    EXPECT_EQ(call.subject.value(QStringLiteral("pid")).toUInt(), quint32(QCoreApplication::applicationPid()));
+    EXPECT_EQ(call.subject.value(QStringLiteral("pid")).toUInt(),
+        quint32(QCoreApplication::applicationPid()));
     EXPECT_EQ(call.subject.value(QStringLiteral("uid")).toInt(), qint32(::getuid()));
     // The start time pins the pid to this very process.
     QFile stat(QStringLiteral("/proc/self/stat"));
     ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
     const QByteArray line = stat.readAll();
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    EXPECT_EQ(call.subject.value(QStringLiteral("start-time")).toULongLong(), fields.at(19).toULongLong());
+    EXPECT_EQ(call.subject.value(QStringLiteral("start-time")).toULongLong(),
+        fields.at(19).toULongLong());
     EXPECT_EQ(call.actionId, QStringLiteral("fr.toravel.Toravel.unlock"));
-    EXPECT_EQ(call.details.value(QStringLiteral("polkit.message")), QStringLiteral("Déverrouiller"));
+    EXPECT_EQ(
+        call.details.value(QStringLiteral("polkit.message")), QStringLiteral("Déverrouiller"));
     EXPECT_EQ(call.flags, 1u);
     EXPECT_EQ(call.cancellationId, QString());
 }
 
 TEST_F(PolkitOverDBus, ReadsTheAnswerPolkitGives)
 {
-    _polkit.result = {false, false, {{QStringLiteral("polkit.dismissed"), QStringLiteral("true")}}};
+    _polkit.result
+        = { false, false, { { QStringLiteral("polkit.dismissed"), QStringLiteral("true") } } };
     EXPECT_EQ(await(auth().authenticate(QStringLiteral("raison"))), AuthOutcome::CancelledByUser);
 
-    _polkit.result = {false, true, {}};
+    _polkit.result = { false, true, {} };
     EXPECT_TRUE(await(auth().supported()));
     EXPECT_EQ(_polkit.calls.last().flags, 0u) << "the probe never brings up a dialog";
 

@@ -30,7 +30,8 @@ PolkitReply failure(const QString &name)
     return reply;
 }
 
-const QMap<QString, QString> dismissed{{QStringLiteral("polkit.dismissed"), QStringLiteral("true")}};
+const QMap<QString, QString> dismissed { { QStringLiteral("polkit.dismissed"),
+    QStringLiteral("true") } };
 
 struct OutcomeRow {
     const char *name;
@@ -39,7 +40,7 @@ struct OutcomeRow {
     bool offers; // what the same answer means for a check without interaction
 };
 
-class PolkitReading : public ::testing::TestWithParam<OutcomeRow> {};
+class PolkitReading : public ::testing::TestWithParam<OutcomeRow> { };
 
 TEST_P(PolkitReading, MapsTheAnswer)
 {
@@ -47,23 +48,30 @@ TEST_P(PolkitReading, MapsTheAnswer)
     EXPECT_EQ(polkitOffersAuthentication(GetParam().reply), GetParam().offers);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, PolkitReading,
+INSTANTIATE_TEST_SUITE_P(Answers, PolkitReading,
     ::testing::Values(
-        OutcomeRow{"authorized", answer(true, false), AuthOutcome::Succeeded, true},
-        OutcomeRow{"challengeWithoutAgent", answer(false, true), AuthOutcome::NoPasswordSet, true},
-        OutcomeRow{"dismissed", answer(false, false, dismissed), AuthOutcome::CancelledByUser, false},
-        OutcomeRow{"wrongPassword", answer(false, false), AuthOutcome::NotAuthenticated, false},
-        OutcomeRow{"dismissedOnlyWhenTrue", answer(false, false, {{QStringLiteral("polkit.dismissed"), QStringLiteral("false")}}),
-                   AuthOutcome::NotAuthenticated, false},
-        OutcomeRow{"cancelledCheck", failure(QStringLiteral("org.freedesktop.PolicyKit1.Error.Cancelled")),
-                   AuthOutcome::CancelledBySystem, false},
-        OutcomeRow{"actionNotRegistered", failure(QStringLiteral("org.freedesktop.PolicyKit1.Error.Failed")),
-                   AuthOutcome::OtherFailure, false},
-        OutcomeRow{"noPolkitOnTheBus", failure(QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")),
-                   AuthOutcome::OtherFailure, false},
-        OutcomeRow{"noSystemBus", failure(QStringLiteral("org.freedesktop.DBus.Error.Disconnected")),
-                   AuthOutcome::OtherFailure, false}),
+        OutcomeRow { "authorized", answer(true, false), AuthOutcome::Succeeded, true },
+        OutcomeRow {
+            "challengeWithoutAgent", answer(false, true), AuthOutcome::NoPasswordSet, true },
+        OutcomeRow {
+            "dismissed", answer(false, false, dismissed), AuthOutcome::CancelledByUser, false },
+        OutcomeRow { "wrongPassword", answer(false, false), AuthOutcome::NotAuthenticated, false },
+        OutcomeRow { "dismissedOnlyWhenTrue",
+            answer(
+                false, false, { { QStringLiteral("polkit.dismissed"), QStringLiteral("false") } }),
+            AuthOutcome::NotAuthenticated, false },
+        OutcomeRow { "cancelledCheck",
+            failure(QStringLiteral("org.freedesktop.PolicyKit1.Error.Cancelled")),
+            AuthOutcome::CancelledBySystem, false },
+        OutcomeRow { "actionNotRegistered",
+            failure(QStringLiteral("org.freedesktop.PolicyKit1.Error.Failed")),
+            AuthOutcome::OtherFailure, false },
+        OutcomeRow { "noPolkitOnTheBus",
+            failure(QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")),
+            AuthOutcome::OtherFailure, false },
+        OutcomeRow { "noSystemBus",
+            failure(QStringLiteral("org.freedesktop.DBus.Error.Disconnected")),
+            AuthOutcome::OtherFailure, false }),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Answers in turn what the test scripted and remembers every check.
@@ -75,10 +83,10 @@ public:
         bool interactive;
     };
 
-    QCoro::Task<PolkitReply> check(QString actionId, QMap<QString, QString> details,
-                                   bool allowInteraction) override
+    QCoro::Task<PolkitReply> check(
+        QString actionId, QMap<QString, QString> details, bool allowInteraction) override
     {
-        checks.append({actionId, details, allowInteraction});
+        checks.append({ actionId, details, allowInteraction });
         co_return replies.isEmpty() ? failure(QStringLiteral("org.freedesktop.DBus.Error.NoReply"))
                                     : replies.takeFirst();
     }
@@ -90,7 +98,7 @@ public:
 TEST(PolkitLocalAuth, ProbesWithoutInteractionForOurAction)
 {
     auto authority = std::make_shared<ScriptedAuthority>();
-    authority->replies = {answer(false, true), answer(false, false), failure(notAuthorized)};
+    authority->replies = { answer(false, true), answer(false, false), failure(notAuthorized) };
     PolkitLocalAuth auth(authority);
 
     EXPECT_TRUE(await(auth.supported()));
@@ -105,22 +113,22 @@ TEST(PolkitLocalAuth, ProbesWithoutInteractionForOurAction)
 TEST(PolkitLocalAuth, ShowsTheReasonWherePolkitTakesIt)
 {
     auto authority = std::make_shared<ScriptedAuthority>();
-    authority->replies = {answer(true, false)};
+    authority->replies = { answer(true, false) };
     PolkitLocalAuth auth(authority, QStringLiteral("test.action"));
 
     EXPECT_EQ(await(auth.authenticate(QStringLiteral("Déverrouiller les données Toravel de Léa"))),
-              AuthOutcome::Succeeded);
+        AuthOutcome::Succeeded);
     ASSERT_EQ(authority->checks.size(), 1);
     EXPECT_TRUE(authority->checks[0].interactive);
     EXPECT_EQ(authority->checks[0].actionId, QStringLiteral("test.action"));
     EXPECT_EQ(authority->checks[0].details.value(QStringLiteral("polkit.message")),
-              QStringLiteral("Déverrouiller les données Toravel de Léa"));
+        QStringLiteral("Déverrouiller les données Toravel de Léa"));
 }
 
 TEST(PolkitLocalAuth, AsksAgainWithoutTheReasonWhenPolkitRefusesDetails)
 {
     auto authority = std::make_shared<ScriptedAuthority>();
-    authority->replies = {failure(notAuthorized), answer(false, false, dismissed)};
+    authority->replies = { failure(notAuthorized), answer(false, false, dismissed) };
     PolkitLocalAuth auth(authority);
 
     EXPECT_EQ(await(auth.authenticate(QStringLiteral("raison"))), AuthOutcome::CancelledByUser);
@@ -133,7 +141,8 @@ TEST(PolkitLocalAuth, AsksAgainWithoutTheReasonWhenPolkitRefusesDetails)
 TEST(PolkitLocalAuth, OtherFailuresAreNotRetried)
 {
     auto authority = std::make_shared<ScriptedAuthority>();
-    authority->replies = {failure(QStringLiteral("org.freedesktop.PolicyKit1.Error.Failed")), answer(true, false)};
+    authority->replies = { failure(QStringLiteral("org.freedesktop.PolicyKit1.Error.Failed")),
+        answer(true, false) };
     PolkitLocalAuth auth(authority);
 
     EXPECT_EQ(await(auth.authenticate(QStringLiteral("raison"))), AuthOutcome::OtherFailure);
@@ -142,8 +151,9 @@ TEST(PolkitLocalAuth, OtherFailuresAreNotRetried)
 
 TEST(DBusPolkitAuthority, ABusThatCannotBeReachedOffersNoAuthentication)
 {
-    const QDBusConnection nowhere = QDBusConnection::connectToBus(
-        QStringLiteral("unix:path=/nonexistent/toravel-test-bus"), QStringLiteral("toravel-no-bus"));
+    const QDBusConnection nowhere
+        = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/toravel-test-bus"),
+            QStringLiteral("toravel-no-bus"));
     ASSERT_FALSE(nowhere.isConnected());
     PolkitLocalAuth auth(std::make_shared<DBusPolkitAuthority>(nowhere));
 

@@ -41,13 +41,14 @@ QString freshService()
 TEST(KeychainWithoutSecretService, EveryCallIsUnavailableAndNothingIsWrittenInTheClear)
 {
     if (secretServiceReachable())
-        GTEST_SKIP() << "this bus runs or can start a Secret Service; the test needs a bus without one";
+        GTEST_SKIP()
+            << "this bus runs or can start a Secret Service; the test needs a bus without one";
     const QString service = freshService();
     KeychainSecureStore store(service);
 
     EXPECT_THROW(await(store.read(QStringLiteral("account"))), SecureStoreUnavailable);
     EXPECT_THROW(await(store.write(QStringLiteral("account"), QStringLiteral("c2VjcmV0"))),
-                 SecureStoreUnavailable);
+        SecureStoreUnavailable);
     EXPECT_THROW(await(store.remove(QStringLiteral("account"))), SecureStoreUnavailable);
 
     // QtKeychain's plain-text fallback would have filed the secret in these settings.
@@ -103,20 +104,25 @@ protected:
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), _home->path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), QDir(_home->path()).filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(_home->path()).filePath(QStringLiteral("config")));
+        environment.insert(
+            QStringLiteral("XDG_DATA_HOME"), QDir(_home->path()).filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+            QDir(_home->path()).filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         _daemon->setProcessEnvironment(environment);
         _daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         _daemon->start(QStringLiteral("gnome-keyring-daemon"),
-                       {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                        QStringLiteral("--components=secrets")});
+            { QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                QStringLiteral("--components=secrets") });
         if (!_daemon->waitForStarted(5000))
             return "gnome-keyring-daemon did not start: " + _daemon->errorString().toStdString();
         _daemon->write("test-password");
         _daemon->closeWriteChannel();
         const bool registered = test::waitUntil([] {
-            return QDBusConnection::sessionBus().interface()->isServiceRegistered(secretsName).value();
+            return QDBusConnection::sessionBus()
+                .interface()
+                ->isServiceRegistered(secretsName)
+                .value();
         });
         if (!registered)
             return "gnome-keyring-daemon did not take org.freedesktop.secrets on the private bus";
@@ -126,11 +132,11 @@ protected:
     // Locks the login collection, as the session does when the screen locks.
     static void lockEverything()
     {
-        QDBusMessage lock = QDBusMessage::createMethodCall(
-            secretsName, QStringLiteral("/org/freedesktop/secrets"),
+        QDBusMessage lock = QDBusMessage::createMethodCall(secretsName,
+            QStringLiteral("/org/freedesktop/secrets"),
             QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"));
-        lock << QVariant::fromValue(QList<QDBusObjectPath>{
-            QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/collection/login"))});
+        lock << QVariant::fromValue(QList<QDBusObjectPath> {
+            QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/collection/login")) });
         const QDBusMessage reply = QDBusConnection::sessionBus().call(lock);
         ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     }
@@ -151,7 +157,8 @@ TEST_F(KeychainOnGnomeKeyring, WritesReadsReplacesAndRemoves)
 
     await(store.write(name, key));
     EXPECT_EQ(await(store.read(name)), key);
-    EXPECT_EQ(await(store.read(QStringLiteral("toravel-key-b"))), std::nullopt) << "names are distinct";
+    EXPECT_EQ(await(store.read(QStringLiteral("toravel-key-b"))), std::nullopt)
+        << "names are distinct";
 
     await(store.write(name, QStringLiteral("remplacée")));
     EXPECT_EQ(await(store.read(name)), QStringLiteral("remplacée"));

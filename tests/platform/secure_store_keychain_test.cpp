@@ -11,7 +11,7 @@ struct Row {
     KeychainOutcome outcome;
 };
 
-class KeychainOutcomeTest : public ::testing::TestWithParam<Row> {};
+class KeychainOutcomeTest : public ::testing::TestWithParam<Row> { };
 
 TEST_P(KeychainOutcomeTest, MapsTheErrorOfAJob)
 {
@@ -20,16 +20,18 @@ TEST_P(KeychainOutcomeTest, MapsTheErrorOfAJob)
 
 // Only "not found" may ever read as an absent key: every failure of the store itself must
 // leave the caller believing the key still exists.
-INSTANTIATE_TEST_SUITE_P(
-    AllErrors, KeychainOutcomeTest,
-    ::testing::Values(Row{"success", QKeychain::NoError, KeychainOutcome::Done},
-                      Row{"notFoundIsNoItem", QKeychain::EntryNotFound, KeychainOutcome::NoItem},
-                      Row{"userRefusalIsDenied", QKeychain::AccessDeniedByUser, KeychainOutcome::Denied},
-                      Row{"refusalIsDenied", QKeychain::AccessDenied, KeychainOutcome::Denied},
-                      Row{"noBackendIsUnavailable", QKeychain::NoBackendAvailable, KeychainOutcome::Unavailable},
-                      Row{"notImplementedIsUnavailable", QKeychain::NotImplemented, KeychainOutcome::Unavailable},
-                      Row{"unreachableServiceIsUnavailable", QKeychain::OtherError, KeychainOutcome::Unavailable},
-                      Row{"failedDeletionIsFailure", QKeychain::CouldNotDeleteEntry, KeychainOutcome::Failed}),
+INSTANTIATE_TEST_SUITE_P(AllErrors, KeychainOutcomeTest,
+    ::testing::Values(Row { "success", QKeychain::NoError, KeychainOutcome::Done },
+        Row { "notFoundIsNoItem", QKeychain::EntryNotFound, KeychainOutcome::NoItem },
+        Row { "userRefusalIsDenied", QKeychain::AccessDeniedByUser, KeychainOutcome::Denied },
+        Row { "refusalIsDenied", QKeychain::AccessDenied, KeychainOutcome::Denied },
+        Row {
+            "noBackendIsUnavailable", QKeychain::NoBackendAvailable, KeychainOutcome::Unavailable },
+        Row { "notImplementedIsUnavailable", QKeychain::NotImplemented,
+            KeychainOutcome::Unavailable },
+        Row { "unreachableServiceIsUnavailable", QKeychain::OtherError,
+            KeychainOutcome::Unavailable },
+        Row { "failedDeletionIsFailure", QKeychain::CouldNotDeleteEntry, KeychainOutcome::Failed }),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

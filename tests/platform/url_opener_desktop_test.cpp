@@ -29,13 +29,13 @@ protected:
     {
         TempDirTest::SetUp();
         _path = qgetenv("PATH");
-        for (const char *scheme : {"tel", "https", "mailto", "sms"})
+        for (const char *scheme : { "tel", "https", "mailto", "sms" })
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &_receiver, "handle");
     }
 
     void TearDown() override
     {
-        for (const char *scheme : {"tel", "https", "mailto", "sms"})
+        for (const char *scheme : { "tel", "https", "mailto", "sms" })
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         qputenv("PATH", _path);
     }
@@ -46,7 +46,8 @@ protected:
     {
         QFile script(filePath(QStringLiteral("xdg-mime")));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"$@\" >> \"" + filePath(QStringLiteral("calls")).toUtf8() + "\"\n" + body);
+        script.write("#!/bin/sh\necho \"$@\" >> \"" + filePath(QStringLiteral("calls")).toUtf8()
+            + "\"\n" + body);
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", path().toUtf8() + ":/usr/bin:/bin");
@@ -72,8 +73,8 @@ TEST_F(DesktopUrlOpenerTest, OpensASchemeTheDesktopHandles)
     fakeXdgMime("[ \"$3\" = x-scheme-handler/tel ] && echo org.example.Calls.desktop\nexit 0\n");
 
     EXPECT_TRUE(await(_opener.open(tel)));
-    EXPECT_EQ(_receiver.opened, QList<QUrl>{tel});
-    EXPECT_EQ(calls(), QStringList{QStringLiteral("query default x-scheme-handler/tel")});
+    EXPECT_EQ(_receiver.opened, QList<QUrl> { tel });
+    EXPECT_EQ(calls(), QStringList { QStringLiteral("query default x-scheme-handler/tel") });
 }
 
 TEST_F(DesktopUrlOpenerTest, RefusesASchemeWithoutHandler)
@@ -107,7 +108,7 @@ TEST_F(DesktopUrlOpenerTest, WebAndMailAreOpenedWithoutAsking)
 
     EXPECT_TRUE(await(_opener.open(web)));
     EXPECT_TRUE(await(_opener.open(mail)));
-    EXPECT_EQ(_receiver.opened, (QList<QUrl>{web, mail}));
+    EXPECT_EQ(_receiver.opened, (QList<QUrl> { web, mail }));
     EXPECT_TRUE(calls().isEmpty());
 }
 
@@ -121,9 +122,9 @@ TEST_F(DesktopUrlOpenerTest, AnAddressWithoutSchemeIsNeverOpened)
 
 TEST(DesktopUrlOpenerScheme, OnlyRfcSchemeNamesReachTheQuery)
 {
-    for (const char *good : {"tel", "sms", "web+app", "a.b-c", "x1"})
+    for (const char *good : { "tel", "sms", "web+app", "a.b-c", "x1" })
         EXPECT_TRUE(DesktopUrlOpener::isSchemeName(QString::fromLatin1(good))) << good;
-    for (const char *bad : {"", "1tel", "Tel", "tel/x", "tel;rm", "--help", "x y", "tél"})
+    for (const char *bad : { "", "1tel", "Tel", "tel/x", "tel;rm", "--help", "x y", "tél" })
         EXPECT_FALSE(DesktopUrlOpener::isSchemeName(QString::fromUtf8(bad))) << bad;
     EXPECT_FALSE(test::await(DesktopUrlOpener::hasHandler(QStringLiteral("--version"))));
 }

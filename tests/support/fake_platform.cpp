@@ -72,7 +72,8 @@ QCoro::Task<AuthOutcome> FakeLocalAuth::authenticate(QString reason)
 
 // --- FakeFilePicker
 
-QCoro::Task<std::optional<PickedFile>> FakeFilePicker::pickFile(QStringList extensions, qint64 maxBytes)
+QCoro::Task<std::optional<PickedFile>> FakeFilePicker::pickFile(
+    QStringList extensions, qint64 maxBytes)
 {
     _extensions.append(extensions);
     _limits.append(maxBytes);
@@ -151,7 +152,7 @@ QCoro::Task<void> FakeNotifier::schedule(ScheduledNotification notification)
 
 void FakeNotifier::respond(const QString &payload, std::optional<QString> action)
 {
-    Q_EMIT responded(NotificationResponse{payload, std::move(action)});
+    Q_EMIT responded(NotificationResponse { payload, std::move(action) });
 }
 
 } // namespace toravel::test

@@ -29,8 +29,8 @@ class FakeSecureStore final : public SecureStore {
 public:
     enum class Failure {
         Unavailable, // SecureStoreUnavailable
-        Denied,      // SecureStoreDenied
-        Other,       // a plain StateError
+        Denied, // SecureStoreDenied
+        Other, // a plain StateError
     };
 
     QCoro::Task<std::optional<QString>> read(QString name) override;
@@ -96,7 +96,8 @@ public:
     // The next saveFileName yields this path (absent: cancelled). Without one, cancelled.
     void setNextSavePath(std::optional<QString> path) { _nextSavePath = std::move(path); }
 
-    QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions, qint64 maxBytes) override;
+    QCoro::Task<std::optional<PickedFile>> pickFile(
+        QStringList extensions, qint64 maxBytes) override;
     QCoro::Task<std::optional<QString>> saveFileName(QString proposedName) override;
 
     // What each dialog was opened with.
@@ -163,7 +164,10 @@ public:
     QCoro::Task<void> schedule(ScheduledNotification notification) override;
 
     // The answer that launched the application, handed out by the next start.
-    void setLaunchResponse(std::optional<NotificationResponse> response) { _launch = std::move(response); }
+    void setLaunchResponse(std::optional<NotificationResponse> response)
+    {
+        _launch = std::move(response);
+    }
     // start throws a StateError with this text, as a missing notification service does.
     void setStartFailure(std::optional<QString> message) { _startFailure = std::move(message); }
     void setAllowed(bool allowed) { _allowed = allowed; }
