@@ -87,8 +87,10 @@ KeychainOutcome keychainOutcome(QKeychain::Error error)
     case QKeychain::EntryNotFound:
         return KeychainOutcome::NoItem;
     case QKeychain::AccessDeniedByUser:
-    case QKeychain::AccessDenied:
         return KeychainOutcome::Denied;
+    // What the Linux backends call AccessDenied is a store they could not get into: a locked
+    // collection (Secret Service) or a wallet that was not opened (KWallet).
+    case QKeychain::AccessDenied:
     case QKeychain::NoBackendAvailable:
     case QKeychain::NotImplemented:
     // The Secret Service backend reports a daemon that is absent from the bus, or a bus that
@@ -144,12 +146,17 @@ QCoro::Task<void> KeychainSecureStore::write(QString name, QString secret)
 
 QCoro::Task<void> KeychainSecureStore::remove(QString name)
 {
-    auto *job = new QKeychain::DeletePasswordJob(_service);
+    const QString service = _service;
+    auto *job = new QKeychain::DeletePasswordJob(service);
     prepare(*job, name);
     const Finished finished = co_await run(job);
     const KeychainOutcome outcome = keychainOutcome(finished.error);
     if (outcome != KeychainOutcome::Done && outcome != KeychainOutcome::NoItem)
         fail(outcome, Operation::Remove, finished.errorString);
+    // The Secret Service backend reports success for an item it could not reach in a locked
+    // collection; the key is then still there.
+    if (co_await lockedItemExists(service, name))
+        throw SecureStoreUnavailable();
 }
 
 QCoro::Task<bool> KeychainSecureStore::lockedItemExists(QString service, QString name)

@@ -40,6 +40,11 @@ struct OutcomeRow {
     bool offers; // what the same answer means for a check without interaction
 };
 
+void PrintTo(const OutcomeRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
 class PolkitReading : public ::testing::TestWithParam<OutcomeRow> { };
 
 TEST_P(PolkitReading, MapsTheAnswer)

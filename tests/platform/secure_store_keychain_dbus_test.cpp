@@ -177,8 +177,8 @@ TEST_F(KeychainOnGnomeKeyring, ServicesKeepTheirItemsApart)
 }
 
 // With the collection locked and no prompt able to unlock it, the stored key is out of
-// reach but not lost: the read must say so instead of answering "nothing stored". It locks
-// the suite's collection for good, so it comes last.
+// reach but not lost: every call must say so, never answer "nothing stored" or pretend the
+// key was removed. It locks the suite's collection for good, so it comes last.
 TEST_F(KeychainOnGnomeKeyring, ALockedKeyIsUnavailableNotAbsent)
 {
     KeychainSecureStore store(freshService());
@@ -186,6 +186,10 @@ TEST_F(KeychainOnGnomeKeyring, ALockedKeyIsUnavailableNotAbsent)
     lockEverything();
 
     EXPECT_THROW(await(store.read(QStringLiteral("account"))), SecureStoreUnavailable);
+    EXPECT_THROW(await(store.write(QStringLiteral("account"), QStringLiteral("other"))),
+        SecureStoreUnavailable);
+    EXPECT_THROW(await(store.remove(QStringLiteral("account"))), SecureStoreUnavailable)
+        << "the locked item is still there";
 }
 
 } // namespace

@@ -11,6 +11,11 @@ struct Row {
     KeychainOutcome outcome;
 };
 
+void PrintTo(const Row &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
 class KeychainOutcomeTest : public ::testing::TestWithParam<Row> { };
 
 TEST_P(KeychainOutcomeTest, MapsTheErrorOfAJob)
@@ -24,7 +29,7 @@ INSTANTIATE_TEST_SUITE_P(AllErrors, KeychainOutcomeTest,
     ::testing::Values(Row { "success", QKeychain::NoError, KeychainOutcome::Done },
         Row { "notFoundIsNoItem", QKeychain::EntryNotFound, KeychainOutcome::NoItem },
         Row { "userRefusalIsDenied", QKeychain::AccessDeniedByUser, KeychainOutcome::Denied },
-        Row { "refusalIsDenied", QKeychain::AccessDenied, KeychainOutcome::Denied },
+        Row { "lockedStoreIsUnavailable", QKeychain::AccessDenied, KeychainOutcome::Unavailable },
         Row {
             "noBackendIsUnavailable", QKeychain::NoBackendAvailable, KeychainOutcome::Unavailable },
         Row { "notImplementedIsUnavailable", QKeychain::NotImplemented,
