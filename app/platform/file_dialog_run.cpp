@@ -39,7 +39,7 @@ QCoro::Task<std::optional<QString>> runFileDialog(QFileDialog *dialog)
     co_return chosen.first();
 }
 
-QFileDialog *newFileDialog(const QString &title)
+QFileDialog *newFileDialog(const QString &title, const QString &objectName)
 {
     // A window already closed (a dialog waiting for its deletion) would take the new dialog
     // down with it.
@@ -47,6 +47,7 @@ QFileDialog *newFileDialog(const QString &title)
     if (parent && !parent->isVisible())
         parent = nullptr;
     auto *dialog = new QFileDialog(parent, title);
+    dialog->setObjectName(objectName);
     // Qt's dialog rather than the desktop's: the same on every desktop, and one that never
     // runs a nested event loop behind our back.
     dialog->setOption(QFileDialog::DontUseNativeDialog);

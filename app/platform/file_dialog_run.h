@@ -14,8 +14,8 @@ namespace toravel {
 QCoro::Task<std::optional<QString>> runFileDialog(QFileDialog *dialog);
 
 // A file dialog of the application: Qt's own (the same everywhere, and drivable in tests),
-// over the active window.
-QFileDialog *newFileDialog(const QString &title);
+// over the active window, found by tests under objectName.
+QFileDialog *newFileDialog(const QString &title, const QString &objectName);
 
 // The answer a test scripted for the next dialog of one kind, in place of the dialog.
 // An empty name stands for a cancelled dialog.

@@ -25,7 +25,7 @@ QCoro::Task<std::optional<QString>> QtFileDialogs::chooseFolder(QString title)
 {
     if (auto scripted = nextFolder().take())
         co_return *scripted;
-    QFileDialog *dialog = newFileDialog(title);
+    QFileDialog *dialog = newFileDialog(title, QStringLiteral("folderDialog"));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));

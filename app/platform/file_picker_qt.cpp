@@ -105,7 +105,8 @@ QCoro::Task<std::optional<PickedFile>> QtFilePicker::pickFile(
     if (auto scripted = nextFileName().take()) {
         path = *scripted;
     } else {
-        QFileDialog *dialog = newFileDialog(QStringLiteral("Choisir un fichier"));
+        QFileDialog *dialog
+            = newFileDialog(QStringLiteral("Choisir un fichier"), QStringLiteral("openFileDialog"));
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilter(nameFilter(extensions));
@@ -121,7 +122,8 @@ QCoro::Task<std::optional<QString>> QtFilePicker::saveFileName(QString proposedN
 {
     if (auto scripted = nextSaveName().take())
         co_return *scripted;
-    QFileDialog *dialog = newFileDialog(QStringLiteral("Enregistrer sous"));
+    QFileDialog *dialog
+        = newFileDialog(QStringLiteral("Enregistrer sous"), QStringLiteral("saveFileDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));

@@ -12,6 +12,7 @@ namespace toravel::test {
 struct Seen {
     bool shown = false;
     bool qtDialog = false;
+    QString name; // objectName
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
     QStringList filters;
     QStringList preselected;
@@ -27,6 +28,7 @@ inline void answerNextDialog(Seen &seen, std::function<void(QFileDialog *)> act)
                 continue;
             seen.shown = true;
             seen.qtDialog = dialog->testOption(QFileDialog::DontUseNativeDialog);
+            seen.name = dialog->objectName();
             seen.mode = dialog->acceptMode();
             seen.filters = dialog->nameFilters();
             seen.preselected = dialog->selectedFiles();

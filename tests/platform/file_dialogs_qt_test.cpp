@@ -30,6 +30,7 @@ TEST_F(QtFileDialogsTest, GivesTheChosenFolder)
     });
     EXPECT_EQ(await(dialogs.chooseFolder(QStringLiteral("Dossier"))), folder);
     EXPECT_TRUE(seen.qtDialog);
+    EXPECT_EQ(seen.name, QStringLiteral("folderDialog"));
 }
 
 } // namespace

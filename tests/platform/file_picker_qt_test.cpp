@@ -102,6 +102,7 @@ TEST_F(QtFilePickerTest, OpenDialogOffersTheExtensionsAndReadsTheChoice)
         { QStringLiteral("pdf"), QStringLiteral("PNG"), QStringLiteral("jpg") }, limit));
 
     EXPECT_TRUE(seen.qtDialog);
+    EXPECT_EQ(seen.name, QStringLiteral("openFileDialog"));
     EXPECT_EQ(seen.mode, QFileDialog::AcceptOpen);
     EXPECT_EQ(
         seen.filters, QStringList { QStringLiteral("Fichiers acceptés (*.pdf *.png *.jpg)") });
@@ -135,6 +136,7 @@ TEST_F(QtFilePickerTest, SaveDialogProposesTheNameAsAFileName)
 
     EXPECT_EQ(await(_picker.saveFileName(QStringLiteral("Garage/atelier.csv"))), target);
     EXPECT_EQ(seen.mode, QFileDialog::AcceptSave);
+    EXPECT_EQ(seen.name, QStringLiteral("saveFileDialog"));
     ASSERT_EQ(seen.preselected.size(), 1);
     EXPECT_TRUE(seen.preselected.first().endsWith(QStringLiteral("/Garage-atelier.csv")))
         << seen.preselected.first().toStdString();
