@@ -49,11 +49,12 @@ void prepare(QKeychain::Job &job, const QString &name)
     job.setKey(name);
     // A secret that the store cannot take must never land in a settings file instead.
     job.setInsecureFallback(false);
+    // The job deletes itself once finished, so a caller that gives up waiting never frees it
+    // under the backend's feet.
     job.setAutoDelete(true);
 }
 
-// The job deletes itself after it finished, so a caller that gives up waiting never frees
-// it under the backend's feet.
+// What a job left once finished, copied out before it deletes itself.
 struct Finished {
     QKeychain::Error error = QKeychain::OtherError;
     QString errorString;
