@@ -1,0 +1,70 @@
+#include "platform/file_dialog_run.h"
+
+#include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QPointer>
+
+namespace toravel {
+
+namespace {
+
+// Ends once, whether the dialog finished or was destroyed under the wait.
+class DialogEnd : public QObject {
+    Q_OBJECT
+public:
+    explicit DialogEnd(QFileDialog *dialog)
+    {
+        connect(dialog, &QDialog::finished, this, &DialogEnd::ended);
+        connect(dialog, &QObject::destroyed, this, [this] { Q_EMIT ended(QDialog::Rejected); });
+    }
+
+Q_SIGNALS:
+    void ended(int result);
+};
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> runFileDialog(QFileDialog *dialog)
+{
+    QPointer<QFileDialog> alive(dialog);
+    DialogEnd end(dialog);
+    dialog->open();
+    const int result = co_await qCoro(&end, &DialogEnd::ended);
+    if (!alive)
+        co_return std::nullopt;
+    const QStringList chosen = alive->selectedFiles();
+    alive->deleteLater();
+    if (result != QDialog::Accepted || chosen.isEmpty())
+        co_return std::nullopt;
+    co_return chosen.first();
+}
+
+QFileDialog *newFileDialog(const QString &title, const QString &objectName)
+{
+    // A window already closed (a dialog waiting for its deletion) would take the new dialog
+    // down with it.
+    QWidget *parent = QApplication::activeWindow();
+    if (parent && !parent->isVisible())
+        parent = nullptr;
+    auto *dialog = new QFileDialog(parent, title);
+    dialog->setObjectName(objectName);
+    // Qt's dialog rather than the desktop's: the same on every desktop, and one that never
+    // runs a nested event loop behind our back.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    return dialog;
+}
+
+std::optional<std::optional<QString>> NextName::take()
+{
+    if (!_name)
+        return std::nullopt;
+    std::optional<QString> answer;
+    if (!_name->isEmpty())
+        answer = *_name;
+    _name.reset();
+    return answer;
+}
+
+} // namespace toravel
+
+#include "file_dialog_run.moc"

@@ -1,0 +1,35 @@
+#include "platform/file_dialogs_qt.h"
+
+#include "platform/file_dialog_run.h"
+
+#include <QStandardPaths>
+
+namespace toravel {
+
+namespace {
+
+NextName &nextFolder()
+{
+    static NextName next;
+    return next;
+}
+
+} // namespace
+
+void QtFileDialogs::setNextFolder(const QString &path)
+{
+    nextFolder().set(path);
+}
+
+QCoro::Task<std::optional<QString>> QtFileDialogs::chooseFolder(QString title)
+{
+    if (auto scripted = nextFolder().take())
+        co_return *scripted;
+    QFileDialog *dialog = newFileDialog(title, QStringLiteral("folderDialog"));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
+    co_return co_await runFileDialog(dialog);
+}
+
+} // namespace toravel
