@@ -275,7 +275,7 @@ QCoro::Task<ApiResponse> NativeApi::doRequest(QString path, RequestOptions optio
     silenceTimer.stop();
     QObject::disconnect(reply, nullptr, &headersTimer, nullptr);
     QObject::disconnect(reply, nullptr, &silenceTimer, nullptr);
-    if (cut == Cut::None)
+    if (cut == Cut::None && reply->isOpen())
         received += reply->readAll();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
