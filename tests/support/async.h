@@ -3,43 +3,30 @@
 #include <QCoro/QCoroTask>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <type_traits>
-#include <functional>
 
 namespace toravel::test {
 
 namespace detail {
 
-// QCoro's own waitFor never returns when the task fails (its helper coroutine dies with the
-// exception before quitting the loop), so the outcome is caught here and handed back.
-template <typename T>
-QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T> &value, std::exception_ptr &failure,
-                     bool &done, QEventLoop &loop)
+// QCoro 0.8's waitFor never returns when the task throws (its exception is lost inside and
+// the loop is never quit), so the outcome is caught here and thrown again outside.
+template <typename T, typename Stored>
+QCoro::Task<void> capture(QCoro::Task<T> task, std::optional<Stored> *value, std::exception_ptr *error)
 {
     try {
-        value.emplace(co_await std::move(task));
+        if constexpr (std::is_void_v<T>)
+            co_await std::move(task);
+        else
+            value->emplace(co_await std::move(task));
     } catch (...) {
-        failure = std::current_exception();
+        *error = std::current_exception();
     }
-    done = true;
-    loop.quit();
-}
-
-inline QCoro::Task<> settle(QCoro::Task<> task, std::exception_ptr &failure, bool &done,
-                            QEventLoop &loop)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    done = true;
-    loop.quit();
 }
 
 } // namespace detail
@@ -49,24 +36,14 @@ inline QCoro::Task<> settle(QCoro::Task<> task, std::exception_ptr &failure, boo
 template <typename T>
 T await(QCoro::Task<T> &&task)
 {
-    QEventLoop loop;
-    std::exception_ptr failure;
-    bool done = false;
-    if constexpr (std::is_void_v<T>) {
-        auto running = detail::settle(std::move(task), failure, done, loop);
-        if (!done)
-            loop.exec();
-        if (failure)
-            std::rethrow_exception(failure);
-    } else {
-        std::optional<T> value;
-        auto running = detail::settle(std::move(task), value, failure, done, loop);
-        if (!done)
-            loop.exec();
-        if (failure)
-            std::rethrow_exception(failure);
+    using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
+    std::optional<Stored> value;
+    std::exception_ptr error;
+    QCoro::waitFor(detail::capture<T, Stored>(std::move(task), &value, &error));
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
         return std::move(*value);
-    }
 }
 
 // Processes events until the condition holds or the time runs out; true when it held.
