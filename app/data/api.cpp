@@ -20,8 +20,8 @@ const QByteArray apiVersion = QByteArrayLiteral("4");
 
 const QString invalidAddress = u"Adresse du serveur invalide."_s;
 const QString httpsRequired = u"Utilisez une adresse HTTPS pour ce serveur."_s;
-const QString redirected =
-    u"Le serveur redirige la connexion. Configurez son adresse HTTPS définitive."_s;
+const QString redirected
+    = u"Le serveur redirige la connexion. Configurez son adresse HTTPS définitive."_s;
 const QString unavailable = u"Service indisponible."_s;
 const QString unexpectedAnswer = u"Réponse inattendue du serveur."_s;
 const QString noAnswer = u"Le serveur ne répond pas. Vérifiez votre connexion."_s;
@@ -82,7 +82,7 @@ Json optionalText(const std::optional<QString> &text)
 
 RequestOptions post(Json body)
 {
-    return RequestOptions{QByteArrayLiteral("POST"), std::move(body), std::nullopt};
+    return RequestOptions { QByteArrayLiteral("POST"), std::move(body), std::nullopt };
 }
 
 } // namespace
@@ -147,8 +147,8 @@ bool NativeApi::networkUnavailable(const std::exception_ptr &error)
     return false;
 }
 
-void NativeApi::setTimeLimits(std::optional<std::chrono::milliseconds> headers,
-                              std::chrono::milliseconds silence)
+void NativeApi::setTimeLimits(
+    std::optional<std::chrono::milliseconds> headers, std::chrono::milliseconds silence)
 {
     _headersLimit = headers;
     _silenceLimit = silence;
@@ -166,8 +166,8 @@ void NativeApi::close()
     _client->clearConnectionCache();
 }
 
-QUrl NativeApi::addressOf(const QString &path,
-                          const std::optional<QMap<QString, QString>> &query) const
+QUrl NativeApi::addressOf(
+    const QString &path, const std::optional<QMap<QString, QString>> &query) const
 {
     QUrl url = _base;
     // The base's own path plays no part; setPath (unlike resolved) keeps every segment as
@@ -177,8 +177,8 @@ QUrl NativeApi::addressOf(const QString &path,
         QStringList pairs;
         for (auto it = query->cbegin(); it != query->cend(); ++it) {
             // QUrlQuery would leave "+" as is, which servers read as a space.
-            pairs << QString::fromLatin1(QUrl::toPercentEncoding(it.key()) + '='
-                                         + QUrl::toPercentEncoding(it.value()));
+            pairs << QString::fromLatin1(
+                QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it.value()));
         }
         url.setQuery(pairs.join(u'&'), QUrl::StrictMode);
     }
@@ -197,15 +197,14 @@ QCoro::Task<ApiResponse> NativeApi::request(const QString &path, RequestOptions 
     return doRequest(path, std::move(options), -1);
 }
 
-QCoro::Task<ApiResponse> NativeApi::doRequest(QString path, RequestOptions options,
-                                              qint64 maxBody)
+QCoro::Task<ApiResponse> NativeApi::doRequest(QString path, RequestOptions options, qint64 maxBody)
 {
     if (_closed)
         throw NetworkError(clientClosed);
 
     QNetworkRequest request(addressOf(path, options.query));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader(versionHeader, apiVersion);
     if (_token)
         request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + _token->toUtf8());
@@ -214,12 +213,12 @@ QCoro::Task<ApiResponse> NativeApi::doRequest(QString path, RequestOptions optio
     bool hasBody = true;
     if (const auto *bytes = std::get_if<QByteArray>(&options.body)) {
         payload = *bytes;
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/octet-stream"));
+        request.setHeader(
+            QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
     } else if (const auto *value = std::get_if<Json>(&options.body)) {
         payload = QByteArray::fromStdString(value->dump());
         request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/json; charset=utf-8"));
+            QByteArrayLiteral("application/json; charset=utf-8"));
     } else {
         hasBody = false;
     }
@@ -247,25 +246,25 @@ QCoro::Task<ApiResponse> NativeApi::doRequest(QString path, RequestOptions optio
         cut = why;
         QTimer::singleShot(0, reply, &QNetworkReply::abort);
     };
-    QObject::connect(&headersTimer, &QTimer::timeout, &headersTimer,
-                     [stop] { stop(Cut::Headers); });
-    QObject::connect(&silenceTimer, &QTimer::timeout, &silenceTimer,
-                     [stop] { stop(Cut::Silence); });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &headersTimer,
-                     [&headersTimer, &silenceTimer] {
-                         headersTimer.stop();
-                         silenceTimer.start();
-                     });
+    QObject::connect(
+        &headersTimer, &QTimer::timeout, &headersTimer, [stop] { stop(Cut::Headers); });
+    QObject::connect(
+        &silenceTimer, &QTimer::timeout, &silenceTimer, [stop] { stop(Cut::Silence); });
+    QObject::connect(
+        reply, &QNetworkReply::metaDataChanged, &headersTimer, [&headersTimer, &silenceTimer] {
+            headersTimer.stop();
+            silenceTimer.start();
+        });
     QObject::connect(reply, &QNetworkReply::readyRead, &silenceTimer,
-                     [reply, &received, &silenceTimer, &cut, stop, maxBody] {
-                         if (cut != Cut::None)
-                             return;
-                         received += reply->readAll();
-                         if (maxBody >= 0 && received.size() > maxBody)
-                             stop(Cut::TooLarge);
-                         else
-                             silenceTimer.start();
-                     });
+        [reply, &received, &silenceTimer, &cut, stop, maxBody] {
+            if (cut != Cut::None)
+                return;
+            received += reply->readAll();
+            if (maxBody >= 0 && received.size() > maxBody)
+                stop(Cut::TooLarge);
+            else
+                silenceTimer.start();
+        });
     headersTimer.start(_headersLimit ? *_headersLimit : allowance(payload.size()));
     silenceTimer.setInterval(_silenceLimit);
 
@@ -342,7 +341,7 @@ QCoro::Task<Json> NativeApi::snapshot(const std::optional<QString> &since)
 {
     RequestOptions options;
     if (since)
-        options.query = QMap<QString, QString>{{u"since"_s, *since}};
+        options.query = QMap<QString, QString> { { u"since"_s, *since } };
     return json(u"snapshot"_s, std::move(options));
 }
 
@@ -354,7 +353,7 @@ QCoro::Task<> NativeApi::upload(const QString &id, const QByteArray &bytes)
 QCoro::Task<> NativeApi::doUpload(QString id, QByteArray bytes)
 {
     const QString path = filePath(id);
-    co_await doRequest(path, RequestOptions{QByteArrayLiteral("PUT"), std::move(bytes), {}}, -1);
+    co_await doRequest(path, RequestOptions { QByteArrayLiteral("PUT"), std::move(bytes), {} }, -1);
 }
 
 QCoro::Task<QByteArray> NativeApi::download(const QString &id)
@@ -365,7 +364,7 @@ QCoro::Task<QByteArray> NativeApi::download(const QString &id)
 QCoro::Task<QByteArray> NativeApi::doDownload(QString id)
 {
     const QString path = filePath(id);
-    ApiResponse response = co_await doRequest(path, RequestOptions{}, maxFileBytes);
+    ApiResponse response = co_await doRequest(path, RequestOptions {}, maxFileBytes);
     co_return std::move(response.body);
 }
 
@@ -406,45 +405,46 @@ QCoro::Task<Json> NativeApi::sessions()
 
 QCoro::Task<Json> NativeApi::revokeSession(const QString &sessionId)
 {
-    return json(u"session/revoke"_s, post(bodyOf({{"id", sessionId.toStdString()}})));
+    return json(u"session/revoke"_s, post(bodyOf({ { "id", sessionId.toStdString() } })));
 }
 
 QCoro::Task<Json> NativeApi::accept(const QString &invitationToken)
 {
-    return json(u"accept"_s, post(bodyOf({{"token", invitationToken.toStdString()}})));
+    return json(u"accept"_s, post(bodyOf({ { "token", invitationToken.toStdString() } })));
 }
 
-QCoro::Task<Json> NativeApi::invite(const std::optional<QString> &householdId,
-                                    const QString &role)
+QCoro::Task<Json> NativeApi::invite(const std::optional<QString> &householdId, const QString &role)
 {
-    return json(u"invite"_s, post(bodyOf({{"householdId", optionalText(householdId)},
-                                          {"role", role.toStdString()}})));
+    return json(u"invite"_s,
+        post(bodyOf(
+            { { "householdId", optionalText(householdId) }, { "role", role.toStdString() } })));
 }
 
 QCoro::Task<Json> NativeApi::revokeInvitations(const std::optional<QString> &householdId)
 {
-    return json(u"invitations/revoke"_s,
-                post(bodyOf({{"householdId", optionalText(householdId)}})));
+    return json(
+        u"invitations/revoke"_s, post(bodyOf({ { "householdId", optionalText(householdId) } })));
 }
 
-QCoro::Task<Json> NativeApi::setRole(const std::optional<QString> &householdId,
-                                     const QString &userId, const QString &role)
+QCoro::Task<Json> NativeApi::setRole(
+    const std::optional<QString> &householdId, const QString &userId, const QString &role)
 {
-    return json(u"role"_s, post(bodyOf({{"householdId", optionalText(householdId)},
-                                        {"userId", userId.toStdString()},
-                                        {"role", role.toStdString()}})));
+    return json(u"role"_s,
+        post(bodyOf({ { "householdId", optionalText(householdId) },
+            { "userId", userId.toStdString() }, { "role", role.toStdString() } })));
 }
 
-QCoro::Task<Json> NativeApi::removeMember(const std::optional<QString> &householdId,
-                                          const QString &userId)
+QCoro::Task<Json> NativeApi::removeMember(
+    const std::optional<QString> &householdId, const QString &userId)
 {
-    return json(u"member/remove"_s, post(bodyOf({{"householdId", optionalText(householdId)},
-                                                 {"userId", userId.toStdString()}})));
+    return json(u"member/remove"_s,
+        post(bodyOf(
+            { { "householdId", optionalText(householdId) }, { "userId", userId.toStdString() } })));
 }
 
 QCoro::Task<Json> NativeApi::leave(const std::optional<QString> &householdId)
 {
-    return json(u"leave"_s, post(bodyOf({{"householdId", optionalText(householdId)}})));
+    return json(u"leave"_s, post(bodyOf({ { "householdId", optionalText(householdId) } })));
 }
 
 QCoro::Task<Json> NativeApi::logout()
@@ -454,12 +454,12 @@ QCoro::Task<Json> NativeApi::logout()
 
 QCoro::Task<Json> NativeApi::logoutAll(const Json &grant)
 {
-    return json(u"logout-all"_s, post(bodyOf({{"google", grant}})));
+    return json(u"logout-all"_s, post(bodyOf({ { "google", grant } })));
 }
 
 QCoro::Task<Json> NativeApi::deleteAccount(const Json &grant)
 {
-    return json(u"account/delete"_s, post(bodyOf({{"google", grant}})));
+    return json(u"account/delete"_s, post(bodyOf({ { "google", grant } })));
 }
 
 QString failureText(const std::exception &error)

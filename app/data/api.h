@@ -3,8 +3,8 @@
 #include "core/errors.h"
 #include "core/json.h"
 
-#include <QCoro/QCoroTask>
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -97,10 +97,10 @@ public:
     QCoro::Task<Json> accept(const QString &invitationToken);
     QCoro::Task<Json> invite(const std::optional<QString> &householdId, const QString &role);
     QCoro::Task<Json> revokeInvitations(const std::optional<QString> &householdId);
-    QCoro::Task<Json> setRole(const std::optional<QString> &householdId, const QString &userId,
-                              const QString &role);
-    QCoro::Task<Json> removeMember(const std::optional<QString> &householdId,
-                                   const QString &userId);
+    QCoro::Task<Json> setRole(
+        const std::optional<QString> &householdId, const QString &userId, const QString &role);
+    QCoro::Task<Json> removeMember(
+        const std::optional<QString> &householdId, const QString &userId);
     QCoro::Task<Json> leave(const std::optional<QString> &householdId);
     QCoro::Task<Json> logout();
     QCoro::Task<Json> logoutAll(const Json &grant);
@@ -118,8 +118,8 @@ public:
 
     // Shorter limits for tests: a fixed wait for the headers in place of `allowance`, and the
     // longest silence allowed between two chunks of the body.
-    void setTimeLimits(std::optional<std::chrono::milliseconds> headers,
-                       std::chrono::milliseconds silence);
+    void setTimeLimits(
+        std::optional<std::chrono::milliseconds> headers, std::chrono::milliseconds silence);
 
 private:
     QCoro::Task<ApiResponse> doRequest(QString path, RequestOptions options, qint64 maxBody);

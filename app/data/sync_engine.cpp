@@ -15,12 +15,13 @@ namespace {
 const QString missingFile = u"Le fichier local est introuvable. Réimportez le document."_s;
 
 // The pass ends quietly when the engine itself is gone mid-way.
-struct EngineGone {};
+struct EngineGone { };
 
 bool isDeleted(const Json &op)
 {
     const auto entity = op.find("entity");
-    return entity != op.end() && entity->is_object() && entity->value("deleted", Json()) == Json(true);
+    return entity != op.end() && entity->is_object()
+        && entity->value("deleted", Json()) == Json(true);
 }
 
 QString idOf(const Json &op)
@@ -47,13 +48,13 @@ Json withoutBase(Json op)
 
 Json blockedAnswer(const ApiException &refusal)
 {
-    return Json{{"status", "blocked"}, {"error", refusal.error().toStdString()}};
+    return Json { { "status", "blocked" }, { "error", refusal.error().toStdString() } };
 }
 
 } // namespace
 
 SyncEngine::SyncEngine(Vault *vault, NativeApi *api, std::function<void()> onChange, Clock now,
-                       NoteMerge merge, QObject *parent)
+    NoteMerge merge, QObject *parent)
     : QObject(parent)
     , _vault(vault)
     , _api(api)
@@ -113,28 +114,28 @@ QCoro::Task<void> SyncEngine::doPass(bool retryBlocked)
     std::exception_ptr failure;
     try {
         if (!self)
-            throw EngineGone{};
+            throw EngineGone {};
         co_await sendOperations(self);
         if (!self)
-            throw EngineGone{};
+            throw EngineGone {};
         if (!_stopped) {
             if (!_vault || !_api)
                 throw StateError(u"Espace verrouillé."_s);
             const Json snapshot = co_await _api->snapshot(_vault->snapshotVersion());
             if (!self)
-                throw EngineGone{};
+                throw EngineGone {};
             if (snapshot.value("unchanged", Json()) != Json(true)) {
                 if (!_vault)
                     throw StateError(u"Espace verrouillé."_s);
                 co_await _vault->merge(snapshot);
                 if (!self)
-                    throw EngineGone{};
+                    throw EngineGone {};
             }
             if (_vault && !_vault->ids(u"uploads"_s).isEmpty()) {
                 const auto [fileIds, available] = _vault->remoteState();
                 co_await uploadFiles(fileIds, available, retryBlocked);
                 if (!self)
-                    throw EngineGone{};
+                    throw EngineGone {};
             }
             if (_refusal)
                 _error = u"Une modification n’a pas pu être envoyée ("_s + *_refusal
@@ -202,23 +203,23 @@ QCoro::Task<void> SyncEngine::sendOperations(QPointer<SyncEngine> self)
         try {
             Json answer = co_await _api->sync(sent);
             if (!self)
-                throw EngineGone{};
+                throw EngineGone {};
             co_await _vault->acknowledge(sent, answer);
             if (!self)
-                throw EngineGone{};
+                throw EngineGone {};
             if (answer.value("status", Json()) == Json("conflict")) {
                 const bool merged = co_await _vault->rebase(id, _merge);
                 if (!self)
-                    throw EngineGone{};
+                    throw EngineGone {};
                 const std::optional<Json> again = merged ? _vault->get(u"ops"_s, id) : std::nullopt;
                 if (again) {
                     sent = withoutBase(*again);
                     answer = co_await _api->sync(sent);
                     if (!self)
-                        throw EngineGone{};
+                        throw EngineGone {};
                     co_await _vault->acknowledge(sent, answer);
                     if (!self)
-                        throw EngineGone{};
+                        throw EngineGone {};
                 }
             }
         } catch (const ApiException &refusal) {
@@ -230,7 +231,7 @@ QCoro::Task<void> SyncEngine::sendOperations(QPointer<SyncEngine> self)
         if (status == 400 || status == 413) {
             co_await _vault->acknowledge(sent, blockedAnswer(*refused));
             if (!self)
-                throw EngineGone{};
+                throw EngineGone {};
             continue;
         }
         if (status == 401 || status == 426)
@@ -240,8 +241,8 @@ QCoro::Task<void> SyncEngine::sendOperations(QPointer<SyncEngine> self)
     }
 }
 
-QCoro::Task<void> SyncEngine::uploadFiles(QSet<QString> fileIds, QSet<QString> available,
-                                          bool retryBlocked)
+QCoro::Task<void> SyncEngine::uploadFiles(
+    QSet<QString> fileIds, QSet<QString> available, bool retryBlocked)
 {
     QPointer<SyncEngine> self(this);
     const QStringList ids = _vault->ids(u"uploads"_s);
@@ -255,7 +256,7 @@ QCoro::Task<void> SyncEngine::uploadFiles(QSet<QString> fileIds, QSet<QString> a
         if (fileIds.contains(id)) {
             co_await _vault->markUploaded(id);
             if (!self)
-                throw EngineGone{};
+                throw EngineGone {};
             continue;
         }
         const Json upload = _vault->get(u"uploads"_s, id).value_or(Json::object());
@@ -275,7 +276,7 @@ QCoro::Task<void> SyncEngine::uploadFiles(QSet<QString> fileIds, QSet<QString> a
         if (!bytes) {
             co_await _vault->uploadFailed(id, missingFile);
             if (!self)
-                throw EngineGone{};
+                throw EngineGone {};
             continue;
         }
 
@@ -289,7 +290,7 @@ QCoro::Task<void> SyncEngine::uploadFiles(QSet<QString> fileIds, QSet<QString> a
             offline = true;
         }
         if (!self)
-            throw EngineGone{};
+            throw EngineGone {};
         const qint64 attempts = integerOf(upload, "attempts");
         if (offline) {
             const qint64 tries = attempts + 1;
@@ -300,7 +301,7 @@ QCoro::Task<void> SyncEngine::uploadFiles(QSet<QString> fileIds, QSet<QString> a
         if (!refused) {
             co_await _vault->markUploaded(id);
             if (!self)
-                throw EngineGone{};
+                throw EngineGone {};
             continue;
         }
         const int status = refused->status();
@@ -312,7 +313,7 @@ QCoro::Task<void> SyncEngine::uploadFiles(QSet<QString> fileIds, QSet<QString> a
         }
         co_await _vault->uploadFailed(id, refused->error());
         if (!self)
-            throw EngineGone{};
+            throw EngineGone {};
     }
 }
 
@@ -330,7 +331,8 @@ std::vector<QString> SyncEngine::operationParents(const Json &op)
     const auto data = entity->find("data");
     if (data == entity->end() || !data->is_object())
         return parents;
-    for (const char *key : {"homeId", "vehicleId", "parentId", "panelId", "protectedBy", "circuitId"})
+    for (const char *key :
+        { "homeId", "vehicleId", "parentId", "panelId", "protectedBy", "circuitId" })
         addText(data->value(key, Json()));
     const auto supplies = data->find("supplies");
     if (supplies != data->end() && supplies->is_array()) {

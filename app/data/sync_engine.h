@@ -29,7 +29,7 @@ public:
     using Clock = std::function<QDateTime()>;
 
     SyncEngine(Vault *vault, NativeApi *api, std::function<void()> onChange, Clock now,
-               NoteMerge merge, QObject *parent = nullptr);
+        NoteMerge merge, QObject *parent = nullptr);
 
     bool running() const { return _running; }
     bool stopped() const { return _stopped; }
@@ -53,8 +53,8 @@ public:
 private:
     QCoro::Task<void> doPass(bool retryBlocked);
     QCoro::Task<void> sendOperations(QPointer<SyncEngine> self);
-    QCoro::Task<void> uploadFiles(QSet<QString> fileIds, QSet<QString> available,
-                                  bool retryBlocked);
+    QCoro::Task<void> uploadFiles(
+        QSet<QString> fileIds, QSet<QString> available, bool retryBlocked);
     static QCoro::Task<void> waitFor(std::optional<SharedResult<void>> pass);
     bool waitsForParent(const Json &op) const;
     void notify();

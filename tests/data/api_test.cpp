@@ -21,8 +21,7 @@ using test::await;
 using test::FakeServer;
 
 // Awaits a task that must fail with E and answers the failure.
-template <typename E, typename T>
-E failureOf(QCoro::Task<T> &&task)
+template <typename E, typename T> E failureOf(QCoro::Task<T> &&task)
 {
     try {
         await(std::move(task));
@@ -44,13 +43,13 @@ struct AddressCase {
     QString refusal; // empty: accepted
 };
 
-class NativeApiAddress : public ::testing::TestWithParam<AddressCase> {};
+class NativeApiAddress : public ::testing::TestWithParam<AddressCase> { };
 
 TEST_P(NativeApiAddress, IsAcceptedOrRefusedWithItsSentence)
 {
     const AddressCase &row = GetParam();
     if (row.refusal.isEmpty()) {
-        EXPECT_NO_THROW(NativeApi{row.endpoint});
+        EXPECT_NO_THROW(NativeApi { row.endpoint });
         return;
     }
     try {
@@ -64,23 +63,22 @@ TEST_P(NativeApiAddress, IsAcceptedOrRefusedWithItsSentence)
 const QString invalid = u"Adresse du serveur invalide."_s;
 const QString httpsOnly = u"Utilisez une adresse HTTPS pour ce serveur."_s;
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, NativeApiAddress,
+INSTANTIATE_TEST_SUITE_P(Rules, NativeApiAddress,
     ::testing::Values(
-        AddressCase{"HttpsWithPortAndPath", u"https://serveur.example:8443/base/x"_s, {}},
-        AddressCase{"HttpLocalhost", u"http://localhost"_s, {}},
-        AddressCase{"HttpLocalhostWithPort", u"http://localhost:8080"_s, {}},
-        AddressCase{"HttpLoopback", u"http://127.0.0.1:3000"_s, {}},
-        AddressCase{"HttpEmulatorHost", u"http://10.0.2.2:3000"_s, {}},
-        AddressCase{"HttpPrivateNetwork", u"http://192.168.1.10"_s, httpsOnly},
-        AddressCase{"HttpPublicHost", u"http://serveur.example"_s, httpsOnly},
-        AddressCase{"Ftp", u"ftp://serveur.example"_s, invalid},
-        AddressCase{"UserInfo", u"https://moi:secret@serveur.example"_s, invalid},
-        AddressCase{"Query", u"https://serveur.example/?a=1"_s, invalid},
-        AddressCase{"Fragment", u"https://serveur.example/#x"_s, invalid},
-        AddressCase{"NoHost", u"https:///chemin"_s, invalid},
-        AddressCase{"NotAnAddress", u"serveur"_s, invalid},
-        AddressCase{"Unparsable", u"https://exa mple.com:port"_s, invalid}),
+        AddressCase { "HttpsWithPortAndPath", u"https://serveur.example:8443/base/x"_s, {} },
+        AddressCase { "HttpLocalhost", u"http://localhost"_s, {} },
+        AddressCase { "HttpLocalhostWithPort", u"http://localhost:8080"_s, {} },
+        AddressCase { "HttpLoopback", u"http://127.0.0.1:3000"_s, {} },
+        AddressCase { "HttpEmulatorHost", u"http://10.0.2.2:3000"_s, {} },
+        AddressCase { "HttpPrivateNetwork", u"http://192.168.1.10"_s, httpsOnly },
+        AddressCase { "HttpPublicHost", u"http://serveur.example"_s, httpsOnly },
+        AddressCase { "Ftp", u"ftp://serveur.example"_s, invalid },
+        AddressCase { "UserInfo", u"https://moi:secret@serveur.example"_s, invalid },
+        AddressCase { "Query", u"https://serveur.example/?a=1"_s, invalid },
+        AddressCase { "Fragment", u"https://serveur.example/#x"_s, invalid },
+        AddressCase { "NoHost", u"https:///chemin"_s, invalid },
+        AddressCase { "NotAnAddress", u"serveur"_s, invalid },
+        AddressCase { "Unparsable", u"https://exa mple.com:port"_s, invalid }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(NativeApiAllowance, GrowsOneSecondPerWhole32KiB)
@@ -95,9 +93,9 @@ TEST(NativeApiAllowance, GrowsOneSecondPerWhole32KiB)
 TEST(NativeApiMessages, OutdatedNamesTheDownloadPage)
 {
     EXPECT_EQ(NativeApi::outdatedMessage(),
-              u"Une nouvelle version de Toravel est nécessaire : téléchargez-la sur "_s
-                  + QStringLiteral(TORAVEL_DOWNLOAD_PAGE)
-                  + u", puis remplacez celle du dossier Applications."_s);
+        u"Une nouvelle version de Toravel est nécessaire : téléchargez-la sur "_s
+            + QStringLiteral(TORAVEL_DOWNLOAD_PAGE)
+            + u", puis remplacez celle du dossier Applications."_s);
 }
 
 TEST(NativeApiMessages, LibraryFailuresBecomeOurOwnSentence)
@@ -109,7 +107,7 @@ TEST(NativeApiMessages, LibraryFailuresBecomeOurOwnSentence)
         EXPECT_EQ(failureText(error), u"Réponse inattendue du serveur."_s);
     }
     EXPECT_EQ(failureText(std::runtime_error("disk I/O error")),
-              u"Une erreur inattendue s’est produite."_s);
+        u"Une erreur inattendue s’est produite."_s);
     EXPECT_EQ(failureText(ApiException(u"Refusé."_s, 403)), u"Refusé."_s);
 }
 
@@ -123,11 +121,10 @@ protected:
         token = server.addSession("u-alice");
         api.setToken(QString::fromStdString(token));
         server.addHousehold("h1", "u-alice");
-        server.putRecord(Json{{"id", "doc-1"}, {"kind", "document"}, {"ownerId", "u-alice"},
-                              {"householdId", "h1"}, {"data", Json::object()},
-                              {"visibility", "household"}, {"revision", 1}, {"deleted", false},
-                              {"readers", Json::array()}, {"writers", Json::array()},
-                              {"updatedAt", "2025-03-01T08:04:05.120Z"}});
+        server.putRecord(Json { { "id", "doc-1" }, { "kind", "document" }, { "ownerId", "u-alice" },
+            { "householdId", "h1" }, { "data", Json::object() }, { "visibility", "household" },
+            { "revision", 1 }, { "deleted", false }, { "readers", Json::array() },
+            { "writers", Json::array() }, { "updatedAt", "2025-03-01T08:04:05.120Z" } });
     }
 
     test::LoggedRequest last() const
@@ -141,7 +138,7 @@ protected:
     }
 
     FakeServer server;
-    NativeApi api{server.origin()};
+    NativeApi api { server.origin() };
     std::string token;
 };
 
@@ -150,7 +147,8 @@ TEST_F(NativeApiTest, RequestShapeOnTheWire)
     NativeApi withPath(server.origin() + u"/ancien/chemin"_s);
     withPath.setToken(QString::fromStdString(token));
     server.rawNext("sync", 200, "{}");
-    await(withPath.json(u"sync"_s, RequestOptions{"POST", Json{{"b", 1}, {"a", "é"}}, {}}));
+    await(
+        withPath.json(u"sync"_s, RequestOptions { "POST", Json { { "b", 1 }, { "a", "é" } }, {} }));
     const test::LoggedRequest sent = last();
     EXPECT_EQ(sent.method, "POST");
     EXPECT_EQ(sent.target, "/api/sync");
@@ -212,7 +210,7 @@ struct StatusCase {
     QString message;
 };
 
-class NativeApiStatus : public NativeApiTest, public ::testing::WithParamInterface<StatusCase> {};
+class NativeApiStatus : public NativeApiTest, public ::testing::WithParamInterface<StatusCase> { };
 
 TEST_P(NativeApiStatus, BecomesApiException)
 {
@@ -227,44 +225,42 @@ TEST_P(NativeApiStatus, BecomesApiException)
 
 const QString unavailableText = u"Service indisponible."_s;
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, NativeApiStatus,
-    ::testing::Values(
-        StatusCase{"ServerTextOn500", 500, R"({"error":"Base en maintenance."})",
-                   u"Base en maintenance."_s},
-        StatusCase{"ServerTextOn403", 403, R"({"error":"Interdit ici."})", u"Interdit ici."_s},
-        StatusCase{"EmptyBody", 500, "", unavailableText},
-        StatusCase{"HtmlBody", 502, "<html><body>Bad gateway</body></html>", unavailableText},
-        StatusCase{"NumericError", 500, R"({"error":42})", unavailableText},
-        StatusCase{"NoErrorKey", 400, R"({"message":"x"})", unavailableText},
-        StatusCase{"JsonArray", 400, R"(["error"])", unavailableText},
-        StatusCase{"MalformedJson", 404, R"({"error":"x)", unavailableText},
-        StatusCase{"NotUtf8", 500, "{\"error\":\"\xff\xfe\"}", unavailableText},
-        StatusCase{"OutdatedWhateverTheBody", 426, R"({"error":"Mettez à jour."})",
-                   NativeApi::outdatedMessage()},
-        StatusCase{"OutdatedEmpty", 426, "", NativeApi::outdatedMessage()},
-        StatusCase{"Redirect300", 300, "{}",
-                   u"Le serveur redirige la connexion. Configurez son adresse HTTPS définitive."_s}),
+INSTANTIATE_TEST_SUITE_P(Answers, NativeApiStatus,
+    ::testing::Values(StatusCase { "ServerTextOn500", 500, R"({"error":"Base en maintenance."})",
+                          u"Base en maintenance."_s },
+        StatusCase { "ServerTextOn403", 403, R"({"error":"Interdit ici."})", u"Interdit ici."_s },
+        StatusCase { "EmptyBody", 500, "", unavailableText },
+        StatusCase { "HtmlBody", 502, "<html><body>Bad gateway</body></html>", unavailableText },
+        StatusCase { "NumericError", 500, R"({"error":42})", unavailableText },
+        StatusCase { "NoErrorKey", 400, R"({"message":"x"})", unavailableText },
+        StatusCase { "JsonArray", 400, R"(["error"])", unavailableText },
+        StatusCase { "MalformedJson", 404, R"({"error":"x)", unavailableText },
+        StatusCase { "NotUtf8", 500, "{\"error\":\"\xff\xfe\"}", unavailableText },
+        StatusCase { "OutdatedWhateverTheBody", 426, R"({"error":"Mettez à jour."})",
+            NativeApi::outdatedMessage() },
+        StatusCase { "OutdatedEmpty", 426, "", NativeApi::outdatedMessage() },
+        StatusCase { "Redirect300", 300, "{}",
+            u"Le serveur redirige la connexion. Configurez son adresse HTTPS définitive."_s }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(NativeApiTest, RedirectIsNeverFollowed)
 {
-    for (const int status : {301, 302, 307, 308}) {
+    for (const int status : { 301, 302, 307, 308 }) {
         SCOPED_TRACE(status);
         server.clearRequests();
         server.redirectNext("sessions", server.origin().toStdString() + "/api/config", status);
         const ApiException error = failureOf<ApiException>(api.sessions());
         EXPECT_EQ(error.status(), status);
         EXPECT_EQ(error.error(),
-                  u"Le serveur redirige la connexion. Configurez son adresse HTTPS définitive."_s);
+            u"Le serveur redirige la connexion. Configurez son adresse HTTPS définitive."_s);
         EXPECT_EQ(server.requests().size(), 1u);
     }
 }
 
 TEST_F(NativeApiTest, JsonNeedsAnObject)
 {
-    for (const QByteArray &body : {QByteArray(), QByteArray("<html></html>"), QByteArray("[1]"),
-                                  QByteArray("{\"a\":"), QByteArray("\"texte\"")}) {
+    for (const QByteArray &body : { QByteArray(), QByteArray("<html></html>"), QByteArray("[1]"),
+             QByteArray("{\"a\":"), QByteArray("\"texte\"") }) {
         SCOPED_TRACE(body.toStdString());
         server.rawNext("google", 200, body);
         const FormatError error = failureOf<FormatError>(api.google());
@@ -272,7 +268,7 @@ TEST_F(NativeApiTest, JsonNeedsAnObject)
         EXPECT_FALSE(NativeApi::networkUnavailable(error));
     }
     server.rawNext("google", 200, R"({"linked":true})");
-    EXPECT_EQ(await(api.google()), (Json{{"linked", true}}));
+    EXPECT_EQ(await(api.google()), (Json { { "linked", true } }));
 }
 
 TEST_F(NativeApiTest, AnySuccessStatusIsAnAnswer)
@@ -345,13 +341,13 @@ TEST_F(NativeApiTest, CloseAbortsRequestsUnderWayAndRefusesLaterOnes)
 TEST_F(NativeApiTest, FileIdsMustBeIdentifiers)
 {
     const QString tooLong(81, u'a');
-    for (const QString &id : {u"../session/revoke"_s, u"a/b"_s, u""_s, u"d%2F1"_s, u"dé"_s,
-                              u"a b"_s, u"a?b"_s, tooLong}) {
+    for (const QString &id : { u"../session/revoke"_s, u"a/b"_s, u""_s, u"d%2F1"_s, u"dé"_s,
+             u"a b"_s, u"a?b"_s, tooLong }) {
         SCOPED_TRACE(id.toStdString());
         EXPECT_EQ(failureOf<FormatError>(api.download(id)).message(),
-                  u"Identifiant de document invalide."_s);
+            u"Identifiant de document invalide."_s);
         EXPECT_EQ(failureOf<FormatError>(api.upload(id, "x")).message(),
-                  u"Identifiant de document invalide."_s);
+            u"Identifiant de document invalide."_s);
     }
     EXPECT_TRUE(server.requests().empty());
 }
@@ -359,12 +355,12 @@ TEST_F(NativeApiTest, FileIdsMustBeIdentifiers)
 TEST_F(NativeApiTest, DownloadStopsPastTheLargestFile)
 {
     server.rawNext("files/doc-1", 200, QByteArray(NativeApi::maxFileBytes + 1, 'x'),
-                   "application/octet-stream");
+        "application/octet-stream");
     EXPECT_EQ(failureOf<FormatError>(api.download(u"doc-1"_s)).message(),
-              u"Le fichier reçu est incomplet. Réessayez."_s);
+        u"Le fichier reçu est incomplet. Réessayez."_s);
 
-    server.rawNext("files/doc-1", 200, QByteArray(NativeApi::maxFileBytes, 'x'),
-                   "application/octet-stream");
+    server.rawNext(
+        "files/doc-1", 200, QByteArray(NativeApi::maxFileBytes, 'x'), "application/octet-stream");
     EXPECT_EQ(await(api.download(u"doc-1"_s)).size(), NativeApi::maxFileBytes);
 }
 
@@ -408,67 +404,68 @@ struct EndpointCase {
 };
 
 class NativeApiEndpoint : public NativeApiTest,
-                          public ::testing::WithParamInterface<EndpointCase> {};
+                          public ::testing::WithParamInterface<EndpointCase> { };
 
 TEST_P(NativeApiEndpoint, SendsItsMethodPathAndBody)
 {
     const EndpointCase &row = GetParam();
     server.rawNext(row.endpoint, 200, R"({"ok":true})");
-    EXPECT_EQ(await(row.call(api)), (Json{{"ok", true}}));
+    EXPECT_EQ(await(row.call(api)), (Json { { "ok", true } }));
     const test::LoggedRequest sent = last();
     EXPECT_EQ(sent.method, row.method);
     EXPECT_EQ(sent.target, "/api/" + row.endpoint);
     EXPECT_EQ(sent.body, row.body);
 }
 
-const Json grant{{"code", "4/c"}, {"codeVerifier", "v"}, {"redirectUri", "http://127.0.0.1:9"},
-                 {"client", "desktop"}};
+const Json grant { { "code", "4/c" }, { "codeVerifier", "v" },
+    { "redirectUri", "http://127.0.0.1:9" }, { "client", "desktop" } };
 
-INSTANTIATE_TEST_SUITE_P(
-    All, NativeApiEndpoint,
-    ::testing::Values(
-        EndpointCase{"Sync", [](NativeApi &a) { return a.sync(Json{{"id", "r1"}}); }, "POST",
-                     "sync", R"({"id":"r1"})"},
-        EndpointCase{"Snapshot", [](NativeApi &a) { return a.snapshot(std::nullopt); }, "GET",
-                     "snapshot", ""},
-        EndpointCase{"AuthGoogle", [](NativeApi &a) { return a.authGoogle(grant); }, "POST",
-                     "auth/google", grant.dump()},
-        EndpointCase{"Config", [](NativeApi &a) { return a.config(); }, "GET", "config", ""},
-        EndpointCase{"Google", [](NativeApi &a) { return a.google(); }, "GET", "google", ""},
-        EndpointCase{"GoogleSync", [](NativeApi &a) { return a.googleSync(); }, "POST",
-                     "google/sync", "{}"},
-        EndpointCase{"GoogleLink", [](NativeApi &a) { return a.googleLink(grant); }, "POST",
-                     "google/link", grant.dump()},
-        EndpointCase{"GoogleDisconnect",
-                     [](NativeApi &a) { return a.googleCalendarDisconnect(); }, "POST",
-                     "google/calendar/disconnect", "{}"},
-        EndpointCase{"Sessions", [](NativeApi &a) { return a.sessions(); }, "GET", "sessions",
-                     ""},
-        EndpointCase{"RevokeSession", [](NativeApi &a) { return a.revokeSession(u"s1"_s); },
-                     "POST", "session/revoke", R"({"id":"s1"})"},
-        EndpointCase{"Accept", [](NativeApi &a) { return a.accept(u"abc"_s); }, "POST", "accept",
-                     R"({"token":"abc"})"},
-        EndpointCase{"Invite", [](NativeApi &a) { return a.invite(u"h1"_s, u"reader"_s); },
-                     "POST", "invite", R"({"householdId":"h1","role":"reader"})"},
-        EndpointCase{"InviteWithoutHousehold",
-                     [](NativeApi &a) { return a.invite(std::nullopt, u"member"_s); }, "POST",
-                     "invite", R"({"householdId":null,"role":"member"})"},
-        EndpointCase{"RevokeInvitations",
-                     [](NativeApi &a) { return a.revokeInvitations(u"h1"_s); }, "POST",
-                     "invitations/revoke", R"({"householdId":"h1"})"},
-        EndpointCase{"Role",
-                     [](NativeApi &a) { return a.setRole(u"h1"_s, u"u-bob"_s, u"admin"_s); },
-                     "POST", "role", R"({"householdId":"h1","userId":"u-bob","role":"admin"})"},
-        EndpointCase{"RemoveMember",
-                     [](NativeApi &a) { return a.removeMember(u"h1"_s, u"u-bob"_s); }, "POST",
-                     "member/remove", R"({"householdId":"h1","userId":"u-bob"})"},
-        EndpointCase{"Leave", [](NativeApi &a) { return a.leave(u"h1"_s); }, "POST", "leave",
-                     R"({"householdId":"h1"})"},
-        EndpointCase{"Logout", [](NativeApi &a) { return a.logout(); }, "POST", "logout", "{}"},
-        EndpointCase{"LogoutAll", [](NativeApi &a) { return a.logoutAll(grant); }, "POST",
-                     "logout-all", Json{{"google", grant}}.dump()},
-        EndpointCase{"DeleteAccount", [](NativeApi &a) { return a.deleteAccount(grant); }, "POST",
-                     "account/delete", Json{{"google", grant}}.dump()}),
+INSTANTIATE_TEST_SUITE_P(All, NativeApiEndpoint,
+    ::testing::Values(EndpointCase { "Sync",
+                          [](NativeApi &a) {
+                              return a.sync(Json { { "id", "r1" } });
+                          },
+                          "POST", "sync", R"({"id":"r1"})" },
+        EndpointCase { "Snapshot", [](NativeApi &a) { return a.snapshot(std::nullopt); }, "GET",
+            "snapshot", "" },
+        EndpointCase { "AuthGoogle", [](NativeApi &a) { return a.authGoogle(grant); }, "POST",
+            "auth/google", grant.dump() },
+        EndpointCase { "Config", [](NativeApi &a) { return a.config(); }, "GET", "config", "" },
+        EndpointCase { "Google", [](NativeApi &a) { return a.google(); }, "GET", "google", "" },
+        EndpointCase { "GoogleSync", [](NativeApi &a) { return a.googleSync(); }, "POST",
+            "google/sync", "{}" },
+        EndpointCase { "GoogleLink", [](NativeApi &a) { return a.googleLink(grant); }, "POST",
+            "google/link", grant.dump() },
+        EndpointCase { "GoogleDisconnect",
+            [](NativeApi &a) { return a.googleCalendarDisconnect(); }, "POST",
+            "google/calendar/disconnect", "{}" },
+        EndpointCase {
+            "Sessions", [](NativeApi &a) { return a.sessions(); }, "GET", "sessions", "" },
+        EndpointCase { "RevokeSession", [](NativeApi &a) { return a.revokeSession(u"s1"_s); },
+            "POST", "session/revoke", R"({"id":"s1"})" },
+        EndpointCase { "Accept", [](NativeApi &a) { return a.accept(u"abc"_s); }, "POST", "accept",
+            R"({"token":"abc"})" },
+        EndpointCase { "Invite", [](NativeApi &a) { return a.invite(u"h1"_s, u"reader"_s); },
+            "POST", "invite", R"({"householdId":"h1","role":"reader"})" },
+        EndpointCase { "InviteWithoutHousehold",
+            [](NativeApi &a) { return a.invite(std::nullopt, u"member"_s); }, "POST", "invite",
+            R"({"householdId":null,"role":"member"})" },
+        EndpointCase { "RevokeInvitations",
+            [](NativeApi &a) { return a.revokeInvitations(u"h1"_s); }, "POST", "invitations/revoke",
+            R"({"householdId":"h1"})" },
+        EndpointCase { "Role",
+            [](NativeApi &a) { return a.setRole(u"h1"_s, u"u-bob"_s, u"admin"_s); }, "POST", "role",
+            R"({"householdId":"h1","userId":"u-bob","role":"admin"})" },
+        EndpointCase { "RemoveMember",
+            [](NativeApi &a) { return a.removeMember(u"h1"_s, u"u-bob"_s); }, "POST",
+            "member/remove", R"({"householdId":"h1","userId":"u-bob"})" },
+        EndpointCase { "Leave", [](NativeApi &a) { return a.leave(u"h1"_s); }, "POST", "leave",
+            R"({"householdId":"h1"})" },
+        EndpointCase { "Logout", [](NativeApi &a) { return a.logout(); }, "POST", "logout", "{}" },
+        EndpointCase { "LogoutAll", [](NativeApi &a) { return a.logoutAll(grant); }, "POST",
+            "logout-all", Json { { "google", grant } }.dump() },
+        EndpointCase { "DeleteAccount", [](NativeApi &a) { return a.deleteAccount(grant); }, "POST",
+            "account/delete", Json { { "google", grant } }.dump() }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(NativeApiTest, DownloadAnswersTheBytes)

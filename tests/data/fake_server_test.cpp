@@ -20,30 +20,20 @@ using test::await;
 using test::FakeServer;
 
 Json record(const std::string &id, const std::string &kind, const std::string &owner,
-            const std::optional<std::string> &household,
-            const std::string &visibility = "household")
+    const std::optional<std::string> &household, const std::string &visibility = "household")
 {
-    return Json{{"id", id},
-                {"kind", kind},
-                {"ownerId", owner},
-                {"householdId", household ? Json(*household) : Json(nullptr)},
-                {"data", {{"title", "Chaudière"}}},
-                {"visibility", visibility},
-                {"revision", 0},
-                {"deleted", false},
-                {"readers", Json::array()},
-                {"writers", Json::array()},
-                {"updatedAt", "2025-03-01T08:04:05.120Z"}};
+    return Json { { "id", id }, { "kind", kind }, { "ownerId", owner },
+        { "householdId", household ? Json(*household) : Json(nullptr) },
+        { "data", { { "title", "Chaudière" } } }, { "visibility", visibility }, { "revision", 0 },
+        { "deleted", false }, { "readers", Json::array() }, { "writers", Json::array() },
+        { "updatedAt", "2025-03-01T08:04:05.120Z" } };
 }
 
 Json operation(const Json &entity, long long baseRevision)
 {
-    return Json{{"id", entity["id"]},
-                {"opId", "op-" + entity["id"].get<std::string>()},
-                {"baseRevision", baseRevision},
-                {"entity", entity},
-                {"status", "pending"},
-                {"createdAt", 1}};
+    return Json { { "id", entity["id"] }, { "opId", "op-" + entity["id"].get<std::string>() },
+        { "baseRevision", baseRevision }, { "entity", entity }, { "status", "pending" },
+        { "createdAt", 1 } };
 }
 
 class FakeServerTest : public ::testing::Test {
@@ -68,8 +58,8 @@ protected:
     }
 
     FakeServer server;
-    NativeApi alice{server.origin()};
-    NativeApi bob{server.origin()};
+    NativeApi alice { server.origin() };
+    NativeApi bob { server.origin() };
 };
 
 TEST_F(FakeServerTest, SyncJudgesRevisionsAndRightsOnTheStoredRecord)
@@ -93,16 +83,16 @@ TEST_F(FakeServerTest, SyncJudgesRevisionsAndRightsOnTheStoredRecord)
     server.addMember("h1", "u-bob", "member");
     server.putRecord(record("secret", "note", "u-alice", "h1", "private"));
     EXPECT_EQ(server.memberships().size(), 3u);
-    EXPECT_EQ(await(bob.sync(operation(record("secret", "note", "u-alice", "h1", "private"), 1)))
-                  ["status"],
-              "forbidden");
+    EXPECT_EQ(await(bob.sync(
+                  operation(record("secret", "note", "u-alice", "h1", "private"), 1)))["status"],
+        "forbidden");
 }
 
 TEST_F(FakeServerTest, NewHouseholdMakesItsCreatorAdmin)
 {
-    EXPECT_EQ(await(bob.sync(operation(record("h2", "household", "u-bob", std::nullopt), 0)))
-                  ["status"],
-              "applied");
+    EXPECT_EQ(
+        await(bob.sync(operation(record("h2", "household", "u-bob", std::nullopt), 0)))["status"],
+        "applied");
     const auto members = server.memberships();
     EXPECT_TRUE(std::any_of(members.begin(), members.end(), [](const auto &m) {
         return m.householdId == "h2" && m.userId == "u-bob" && m.role == "admin";
@@ -131,15 +121,15 @@ TEST_F(FakeServerTest, SnapshotIsCompleteOrUnchanged)
     std::vector<std::string> ids;
     for (const Json &entity : full["entities"])
         ids.push_back(entity["id"]);
-    EXPECT_EQ(ids, (std::vector<std::string>{"h1", "doc-1"}));
+    EXPECT_EQ(ids, (std::vector<std::string> { "h1", "doc-1" }));
     EXPECT_EQ(full["memberships"].size(), 2u);
     EXPECT_TRUE(full["fileIds"].empty());
 
     await(bob.upload(u"doc-1"_s, "contenu"));
     const Json after = await(bob.snapshot(QString::fromStdString(full["version"])));
-    EXPECT_EQ(after["fileIds"], Json::array({"doc-1"}));
+    EXPECT_EQ(after["fileIds"], Json::array({ "doc-1" }));
     EXPECT_EQ(await(bob.snapshot(QString::fromStdString(after["version"]))),
-              (Json{{"unchanged", true}}));
+        (Json { { "unchanged", true } }));
     EXPECT_EQ(await(alice.download(u"doc-1"_s)), "contenu");
     EXPECT_EQ(statusOf(alice.json(u"files/mine"_s)), 404);
 }
@@ -169,16 +159,14 @@ TEST_F(FakeServerTest, InvitationsAndRolesKeepOneAdmin)
 TEST_F(FakeServerTest, SignInWithAGrantThenLogOut)
 {
     const std::string verifier(64, 'v');
-    const std::string challenge =
-        QCryptographicHash::hash(QByteArray::fromStdString(verifier), QCryptographicHash::Sha256)
-            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
-            .toStdString();
+    const std::string challenge
+        = QCryptographicHash::hash(QByteArray::fromStdString(verifier), QCryptographicHash::Sha256)
+              .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+              .toStdString();
     const std::string code = server.issueCode("u-carol", challenge, "http://127.0.0.1:5000");
-    Json body{{"code", code},
-              {"codeVerifier", verifier},
-              {"redirectUri", "http://127.0.0.1:5000"},
-              {"client", "desktop"},
-              {"device", {{"name", "poste"}, {"platform", "linux"}}}};
+    Json body { { "code", code }, { "codeVerifier", verifier },
+        { "redirectUri", "http://127.0.0.1:5000" }, { "client", "desktop" },
+        { "device", { { "name", "poste" }, { "platform", "linux" } } } };
     NativeApi carol(server.origin());
     const Json answer = await(carol.authGoogle(body));
     EXPECT_EQ(answer["user"]["id"], "u-carol");
@@ -196,17 +184,14 @@ TEST_F(FakeServerTest, SignInWithAGrantThenLogOut)
 TEST_F(FakeServerTest, CalendarLinkImportsAndRemovesItsEvent)
 {
     const std::string verifier(64, 'w');
-    const std::string challenge =
-        QCryptographicHash::hash(QByteArray::fromStdString(verifier), QCryptographicHash::Sha256)
-            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
-            .toStdString();
+    const std::string challenge
+        = QCryptographicHash::hash(QByteArray::fromStdString(verifier), QCryptographicHash::Sha256)
+              .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+              .toStdString();
     const std::string code = server.issueCode("u-alice", challenge, "http://127.0.0.1:5001", true);
-    const Json status = await(alice.googleLink(Json{{"code", code},
-                                                    {"codeVerifier", verifier},
-                                                    {"redirectUri", "http://127.0.0.1:5001"},
-                                                    {"client", "desktop"},
-                                                    {"calendar", true},
-                                                    {"householdId", "h1"}}));
+    const Json status = await(alice.googleLink(Json { { "code", code },
+        { "codeVerifier", verifier }, { "redirectUri", "http://127.0.0.1:5001" },
+        { "client", "desktop" }, { "calendar", true }, { "householdId", "h1" } }));
     EXPECT_EQ(status["calendar"], true);
     EXPECT_TRUE(await(alice.googleSync()).contains("lastSync"));
     const auto event = server.record("google-event-u-alice");

@@ -16,15 +16,12 @@ namespace {
 // --- Order of operations -------------------------------------------------------------------
 
 Json op(const char *id, qint64 createdAt, Json data = Json::object(), bool deleted = false,
-        const char *status = "pending")
+    const char *status = "pending")
 {
-    return Json{{"id", id},
-                {"opId", std::string("op-") + id},
-                {"baseRevision", 0},
-                {"entity",
-                 {{"id", id}, {"householdId", "h1"}, {"data", data}, {"deleted", deleted}}},
-                {"status", status},
-                {"createdAt", createdAt}};
+    return Json { { "id", id }, { "opId", std::string("op-") + id }, { "baseRevision", 0 },
+        { "entity",
+            { { "id", id }, { "householdId", "h1" }, { "data", data }, { "deleted", deleted } } },
+        { "status", status }, { "createdAt", createdAt } };
 }
 
 std::vector<std::string> idsOf(const std::vector<Json> &ops)
@@ -38,41 +35,38 @@ std::vector<std::string> idsOf(const std::vector<Json> &ops)
 TEST(SyncEngineOrder, ParentsFirstOtherwiseFirstSaved)
 {
     const std::vector<Json> ops = {
-        op("equipment", 1, {{"homeId", "home"}}),
+        op("equipment", 1, { { "homeId", "home" } }),
         op("refused", 0, Json::object(), false, "blocked"),
         op("home", 2),
         op("other", 3),
-        op("task", 0, {{"parentId", "equipment"}}),
+        op("task", 0, { { "parentId", "equipment" } }),
     };
     EXPECT_EQ(idsOf(SyncEngine::orderOperations(ops)),
-              (std::vector<std::string>{"home", "equipment", "task", "other"}));
+        (std::vector<std::string> { "home", "equipment", "task", "other" }));
 }
 
 TEST(SyncEngineOrder, CyclesAreCutAndDeletionsNeitherWaitNorPull)
 {
-    const std::vector<Json> cycle = {op("a", 1, {{"parentId", "b"}}), op("b", 2, {{"parentId", "a"}})};
+    const std::vector<Json> cycle
+        = { op("a", 1, { { "parentId", "b" } }), op("b", 2, { { "parentId", "a" } }) };
     // "a" is visited first and reaches "b", which is placed first.
-    EXPECT_EQ(idsOf(SyncEngine::orderOperations(cycle)), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(idsOf(SyncEngine::orderOperations(cycle)), (std::vector<std::string> { "b", "a" }));
 
-    const std::vector<Json> deletions = {op("gone", 1, {{"homeId", "home"}}, true),
-                                         op("home", 2), op("child", 3, {{"homeId", "dead"}}),
-                                         op("dead", 4, Json::object(), true)};
+    const std::vector<Json> deletions
+        = { op("gone", 1, { { "homeId", "home" } }, true), op("home", 2),
+              op("child", 3, { { "homeId", "dead" } }), op("dead", 4, Json::object(), true) };
     EXPECT_EQ(idsOf(SyncEngine::orderOperations(deletions)),
-              (std::vector<std::string>{"gone", "home", "child", "dead"}));
+        (std::vector<std::string> { "gone", "home", "child", "dead" }));
 }
 
 TEST(SyncEngineOrder, ParentsInTheirOrder)
 {
     const Json o = op("x", 1,
-                      {{"supplies", {"m1/o2", "p7", 3, ""}},
-                       {"circuitId", "c"},
-                       {"homeId", "home"},
-                       {"vehicleId", ""},
-                       {"parentId", 5},
-                       {"protectedBy", "rcd"},
-                       {"panelId", "panel"}});
-    const std::vector<QString> expected = {u"h1"_s,  u"home"_s, u"panel"_s, u"rcd"_s,
-                                           u"c"_s,   u"m1"_s,   u"p7"_s};
+        { { "supplies", { "m1/o2", "p7", 3, "" } }, { "circuitId", "c" }, { "homeId", "home" },
+            { "vehicleId", "" }, { "parentId", 5 }, { "protectedBy", "rcd" },
+            { "panelId", "panel" } });
+    const std::vector<QString> expected
+        = { u"h1"_s, u"home"_s, u"panel"_s, u"rcd"_s, u"c"_s, u"m1"_s, u"p7"_s };
     EXPECT_EQ(SyncEngine::operationParents(o), expected);
 }
 
@@ -97,7 +91,7 @@ protected:
     {
         data["title"] = "Titre";
         return Entity(QString::fromUtf8(id), QString::fromUtf8(kind), u"u1"_s, u"h1"_s,
-                      std::move(data), u"household"_s, revision);
+            std::move(data), u"household"_s, revision);
     }
 
     void pass(bool retryBlocked = false) { await(engine->run(retryBlocked).result()); }
@@ -116,7 +110,7 @@ protected:
     }
 
     FakeServer server;
-    NativeApi api{server.origin()};
+    NativeApi api { server.origin() };
     std::unique_ptr<Vault> vault;
     std::unique_ptr<SyncEngine> engine;
     int changes = 0;
@@ -124,11 +118,11 @@ protected:
 
 TEST_F(SyncEngineTest, SendsParentsFirstThenMergesTheSnapshot)
 {
-    await(vault->save({record("equipment", "equipment", {{"homeId", "home"}})}));
-    await(vault->save({record("home", "home", Json::object())}));
+    await(vault->save({ record("equipment", "equipment", { { "homeId", "home" } }) }));
+    await(vault->save({ record("home", "home", Json::object()) }));
     pass();
 
-    EXPECT_EQ(sentIds(), (std::vector<std::string>{"home", "equipment"}));
+    EXPECT_EQ(sentIds(), (std::vector<std::string> { "home", "equipment" }));
     for (const LoggedRequest &request : server.requestsTo("sync"))
         EXPECT_FALSE(request.json().contains("base"));
     EXPECT_TRUE(vault->all(u"ops"_s).empty());
@@ -141,25 +135,25 @@ TEST_F(SyncEngineTest, SendsParentsFirstThenMergesTheSnapshot)
     // Nothing changed: the next snapshot request carries the version and nothing is merged.
     pass();
     EXPECT_EQ(server.requestsTo("snapshot").back().query,
-              (std::vector<std::pair<std::string, std::string>>{{"since", server.version()}}));
+        (std::vector<std::pair<std::string, std::string>> { { "since", server.version() } }));
 }
 
 TEST_F(SyncEngineTest, AChildWaitsForItsRefusedParentAndOthersGoOn)
 {
-    await(vault->save({record("equipment", "equipment", {{"homeId", "home"}})}));
-    await(vault->save({record("home", "home", Json::object())}));
-    await(vault->save({record("other", "home", Json::object())}));
-    server.failNext("sync", 500, Json{{"error", "Base en panne."}});
+    await(vault->save({ record("equipment", "equipment", { { "homeId", "home" } }) }));
+    await(vault->save({ record("home", "home", Json::object()) }));
+    await(vault->save({ record("other", "home", Json::object()) }));
+    server.failNext("sync", 500, Json { { "error", "Base en panne." } });
     pass();
 
-    EXPECT_EQ(sentIds(), (std::vector<std::string>{"home", "other"}));
+    EXPECT_EQ(sentIds(), (std::vector<std::string> { "home", "other" }));
     EXPECT_EQ(stored("ops", "home")->at("status"), "pending");
     EXPECT_EQ(stored("ops", "equipment")->at("status"), "pending");
     EXPECT_FALSE(stored("ops", "other").has_value());
     EXPECT_EQ(server.requestsTo("snapshot").size(), 1u);
     EXPECT_EQ(engine->error(),
-              u"Une modification n’a pas pu être envoyée (Base en panne.) : elle sera renvoyée à "
-              u"la prochaine synchronisation."_s);
+        u"Une modification n’a pas pu être envoyée (Base en panne.) : elle sera renvoyée à "
+        u"la prochaine synchronisation."_s);
 
     pass();
     EXPECT_TRUE(vault->all(u"ops"_s).empty());
@@ -168,10 +162,10 @@ TEST_F(SyncEngineTest, AChildWaitsForItsRefusedParentAndOthersGoOn)
 
 TEST_F(SyncEngineTest, RefusedRequestsBlockTheOperation)
 {
-    for (const int status : {400, 413}) {
+    for (const int status : { 400, 413 }) {
         SCOPED_TRACE(status);
-        await(vault->save({record("home", "home", Json::object())}));
-        server.failNext("sync", status, Json{{"error", "Fiche refusée."}});
+        await(vault->save({ record("home", "home", Json::object()) }));
+        server.failNext("sync", status, Json { { "error", "Fiche refusée." } });
         pass();
         const Json blocked = *stored("ops", "home");
         EXPECT_EQ(blocked["status"], "blocked");
@@ -187,12 +181,13 @@ struct EndingCase {
     bool unauthorized;
 };
 
-class SyncEngineEnding : public SyncEngineTest, public ::testing::WithParamInterface<EndingCase> {};
+class SyncEngineEnding : public SyncEngineTest,
+                         public ::testing::WithParamInterface<EndingCase> { };
 
 TEST_P(SyncEngineEnding, EndsThePassAndKeepsTheOperation)
 {
     const EndingCase &row = GetParam();
-    await(vault->save({record("home", "home", Json::object())}));
+    await(vault->save({ record("home", "home", Json::object()) }));
     row.fault(server);
     pass();
     EXPECT_EQ(engine->error(), row.error);
@@ -203,23 +198,23 @@ TEST_P(SyncEngineEnding, EndsThePassAndKeepsTheOperation)
     EXPECT_EQ(changes, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, SyncEngineEnding,
-    ::testing::Values(
-        EndingCase{"Unauthorized",
-                   [](FakeServer &s) { s.failNext("sync", 401, Json{{"error", "Session expirée."}}); },
-                   u"Session expirée."_s, true},
-        EndingCase{"Outdated", [](FakeServer &s) { s.failNext("sync", 426, Json::object()); },
-                   NativeApi::outdatedMessage(), false},
-        EndingCase{"Offline", [](FakeServer &s) { s.dropNext("sync"); },
-                   SyncEngine::offlineMessage(), false},
-        EndingCase{"NotAnObject", [](FakeServer &s) { s.rawNext("sync", 200, "<html>"); },
-                   u"Réponse inattendue du serveur."_s, false}),
+INSTANTIATE_TEST_SUITE_P(Failures, SyncEngineEnding,
+    ::testing::Values(EndingCase { "Unauthorized",
+                          [](FakeServer &s) {
+                              s.failNext("sync", 401, Json { { "error", "Session expirée." } });
+                          },
+                          u"Session expirée."_s, true },
+        EndingCase { "Outdated", [](FakeServer &s) { s.failNext("sync", 426, Json::object()); },
+            NativeApi::outdatedMessage(), false },
+        EndingCase { "Offline", [](FakeServer &s) { s.dropNext("sync"); },
+            SyncEngine::offlineMessage(), false },
+        EndingCase { "NotAnObject", [](FakeServer &s) { s.rawNext("sync", 200, "<html>"); },
+            u"Réponse inattendue du serveur."_s, false }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SyncEngineTest, SnapshotRefusalEndsThePass)
 {
-    server.failNext("snapshot", 503, Json{{"error", "Maintenance."}});
+    server.failNext("snapshot", 503, Json { { "error", "Maintenance." } });
     pass();
     EXPECT_EQ(engine->error(), u"Maintenance."_s);
     EXPECT_FALSE(engine->unauthorized());
@@ -228,17 +223,17 @@ TEST_F(SyncEngineTest, SnapshotRefusalEndsThePass)
 TEST_F(SyncEngineTest, AConflictingNoteIsMergedAndSentAgainInThePass)
 {
     const auto noteOf = [](const char *title, const char *text, qint64 revision) {
-        return Entity(u"n1"_s, u"note"_s, u"u1"_s, u"h1"_s, Json{{"title", title}, {"text", text}},
-                      u"household"_s, revision);
+        return Entity(u"n1"_s, u"note"_s, u"u1"_s, u"h1"_s,
+            Json { { "title", title }, { "text", text } }, u"household"_s, revision);
     };
     server.putRecord(noteOf("Note", "un", 1).toJson());
     pass();
-    await(vault->save({noteOf("Titre", "un", 1)}));
+    await(vault->save({ noteOf("Titre", "un", 1) }));
     server.putRecord(noteOf("Note", "deux", 2).toJson());
     server.clearRequests();
     pass();
 
-    EXPECT_EQ(sentIds(), (std::vector<std::string>{"n1", "n1"}));
+    EXPECT_EQ(sentIds(), (std::vector<std::string> { "n1", "n1" }));
     const Json onServer = *server.record("n1");
     EXPECT_EQ(onServer["revision"], 3);
     EXPECT_EQ(onServer["data"]["title"], "Titre");
@@ -249,7 +244,7 @@ TEST_F(SyncEngineTest, AConflictingNoteIsMergedAndSentAgainInThePass)
 
 TEST_F(SyncEngineTest, RunJoinsThePassUnderWayAndStopEndsIt)
 {
-    await(vault->save({record("home", "home", Json::object())}));
+    await(vault->save({ record("home", "home", Json::object()) }));
     server.delayNext("sync", std::chrono::milliseconds(200));
     SharedResult<void> first = engine->run();
     SharedResult<void> second = engine->run(true);
@@ -261,7 +256,7 @@ TEST_F(SyncEngineTest, RunJoinsThePassUnderWayAndStopEndsIt)
     EXPECT_EQ(server.requestsTo("snapshot").size(), 1u);
     EXPECT_EQ(changes, 2);
 
-    await(vault->save({record("home", "home", Json{{"note", "encore"}}, 1)}));
+    await(vault->save({ record("home", "home", Json { { "note", "encore" } }, 1) }));
     server.delayNext("sync", std::chrono::milliseconds(200));
     SharedResult<void> running = engine->run();
     await(engine->stop());
@@ -279,17 +274,17 @@ protected:
     void saveDocument(const char *id = "doc")
     {
         const QByteArray bytes("%PDF-1.7 contenu");
-        Entity document = record(
-            id, "document",
-            {{"mime", "application/pdf"},
-             {"size", bytes.size()},
-             {"sha256",
-              QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString()}});
+        Entity document = record(id, "document",
+            { { "mime", "application/pdf" }, { "size", bytes.size() },
+                { "sha256",
+                    QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)
+                        .toHex()
+                        .toStdString() } });
         VaultFile file;
         file.id = QString::fromUtf8(id);
         file.bytes = bytes;
-        file.metadata = Json{{"id", id}, {"uploaded", false}};
-        await(vault->save({document}, {file}));
+        file.metadata = Json { { "id", id }, { "uploaded", false } };
+        await(vault->save({ document }, { file }));
     }
 
     Json upload(const char *id = "doc") { return stored("uploads", id).value_or(Json()); }
@@ -340,7 +335,7 @@ TEST_F(SyncEngineUploads, TooManyRequestsWaitsAMinuteWithoutCounting)
     ASSERT_TRUE(server.file("doc").has_value());
     saveDocument("doc2");
     await(vault->uploadDeferred(u"doc2"_s, 2, fixedNow.addSecs(-1)));
-    server.failNext("files/doc2", 429, Json{{"error", "Trop de requêtes."}});
+    server.failNext("files/doc2", 429, Json { { "error", "Trop de requêtes." } });
     pass();
     EXPECT_EQ(upload("doc2")["attempts"], 2);
     EXPECT_EQ(upload("doc2")["retryAt"], "2025-03-01T10:01:00.000Z");
@@ -350,7 +345,7 @@ TEST_F(SyncEngineUploads, TooManyRequestsWaitsAMinuteWithoutCounting)
 TEST_F(SyncEngineUploads, RefusalsAreKeptUntilTheUserRetries)
 {
     saveDocument();
-    server.failNext("files/doc", 404, Json{{"error", "Document inconnu."}});
+    server.failNext("files/doc", 404, Json { { "error", "Document inconnu." } });
     pass();
     EXPECT_EQ(upload()["error"], "Document inconnu.");
     EXPECT_FALSE(engine->error().has_value());
@@ -365,7 +360,7 @@ TEST_F(SyncEngineUploads, RefusalsAreKeptUntilTheUserRetries)
 TEST_F(SyncEngineUploads, ServerFailureEndsThePass)
 {
     saveDocument();
-    server.failNext("files/doc", 500, Json{{"error", "Stockage plein."}});
+    server.failNext("files/doc", 500, Json { { "error", "Stockage plein." } });
     pass();
     EXPECT_EQ(engine->error(), u"Stockage plein."_s);
     EXPECT_FALSE(upload().contains("error"));

@@ -25,7 +25,7 @@ struct Fault {
     std::string body;
     std::string contentType = "application/json";
     std::string location;
-    std::chrono::milliseconds duration{0};
+    std::chrono::milliseconds duration { 0 };
 };
 
 struct Answer {
@@ -45,12 +45,12 @@ struct Code {
 
 Answer jsonAnswer(int status, const Json &body)
 {
-    return Answer{status, body.dump(), "application/json", {}};
+    return Answer { status, body.dump(), "application/json", {} };
 }
 
 Answer failure(int status, const std::string &sentence)
 {
-    return jsonAnswer(status, Json{{"error", sentence}});
+    return jsonAnswer(status, Json { { "error", sentence } });
 }
 
 Answer ok(const Json &body = Json::object())
@@ -94,18 +94,16 @@ bool keysInOrder(const Json &object, const std::vector<std::string> &keys)
 bool containsText(const Json &list, const std::string &value)
 {
     return list.is_array() && std::any_of(list.begin(), list.end(), [&](const Json &item) {
-               return item.is_string() && item.get<std::string>() == value;
-           });
+        return item.is_string() && item.get<std::string>() == value;
+    });
 }
 
-const std::vector<std::string> entityKeys = {"id",         "kind",     "ownerId", "householdId",
-                                             "data",       "visibility", "revision", "deleted",
-                                             "readers",    "writers",  "updatedAt"};
+const std::vector<std::string> entityKeys = { "id", "kind", "ownerId", "householdId", "data",
+    "visibility", "revision", "deleted", "readers", "writers", "updatedAt" };
 
 std::string challengeOf(const std::string &verifier)
 {
-    return QCryptographicHash::hash(QByteArray::fromStdString(verifier),
-                                    QCryptographicHash::Sha256)
+    return QCryptographicHash::hash(QByteArray::fromStdString(verifier), QCryptographicHash::Sha256)
         .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
         .toStdString();
 }
@@ -116,7 +114,7 @@ std::optional<std::string> LoggedRequest::header(const std::string &name) const
 {
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (const auto &[key, value] : headers) {
         if (key == lower)
             return value;
@@ -147,24 +145,23 @@ struct FakeServer::State {
     std::map<std::string, FakeGoogleLink> google;
     std::map<std::string, Code> codes;
     long long version = 1;
-    Json config = Json{{"google",
-                        {{"enabled", true},
-                         {"desktopClientId", "test-client"},
-                         {"identityScopes", Json::array({"openid", "email", "profile"})},
-                         {"calendarScopes",
-                          Json::array({"https://www.googleapis.com/auth/calendar.events"})}}}};
+    Json config = Json { { "google",
+        { { "enabled", true }, { "desktopClientId", "test-client" },
+            { "identityScopes", Json::array({ "openid", "email", "profile" }) },
+            { "calendarScopes",
+                Json::array({ "https://www.googleapis.com/auth/calendar.events" }) } } } };
     std::function<QDateTime()> clock;
     std::size_t syncLimit = 2 * 1024 * 1024;
     bool revokedAsReal = false;
     std::optional<std::string> googleSyncError;
     std::map<std::string, std::deque<Fault>> faults;
     std::vector<LoggedRequest> log;
-    std::mt19937_64 random{std::random_device{}()};
+    std::mt19937_64 random { std::random_device {}() };
 
     void handle(const httplib::Request &request, httplib::Response &response);
     void pause(std::chrono::milliseconds duration);
-    Answer route(const std::string &method, const std::string &endpoint,
-                 const httplib::Request &request);
+    Answer route(
+        const std::string &method, const std::string &endpoint, const httplib::Request &request);
 
     // Everything below runs with `mutex` held.
     QDateTime now() const { return clock ? clock().toUTC() : QDateTime::currentDateTimeUtc(); }
@@ -174,7 +171,8 @@ struct FakeServer::State {
     FakeUser *user(const std::string &id);
     FakeSession *sessionOf(const httplib::Request &request);
     Json *storedRecord(const std::string &id);
-    std::optional<std::string> roleIn(const std::string &householdId, const std::string &userId) const;
+    std::optional<std::string> roleIn(
+        const std::string &householdId, const std::string &userId) const;
     int adminCount(const std::string &householdId) const;
     bool editable(const Json &record, const std::string &userId) const;
     bool visible(const Json &record, const std::string &userId) const;
@@ -184,8 +182,8 @@ struct FakeServer::State {
 
     Answer sync(const FakeSession &session, const httplib::Request &request);
     Answer snapshot(const FakeSession &session, const httplib::Request &request);
-    Answer putFile(const FakeSession &session, const std::string &id,
-                   const httplib::Request &request);
+    Answer putFile(
+        const FakeSession &session, const std::string &id, const httplib::Request &request);
     Answer getFile(const FakeSession &session, const std::string &id);
     Answer authGoogle(const Json &body);
     Answer sessionsOf(const FakeSession &session);
@@ -259,14 +257,14 @@ void FakeServer::State::handle(const httplib::Request &request, httplib::Respons
     logged.method = request.method;
     logged.target = request.target;
     const std::string prefix = "/api/";
-    logged.endpoint = request.path.rfind(prefix, 0) == 0 ? request.path.substr(prefix.size())
-                                                         : request.path;
+    logged.endpoint
+        = request.path.rfind(prefix, 0) == 0 ? request.path.substr(prefix.size()) : request.path;
     for (const auto &[key, value] : request.params)
         logged.query.emplace_back(key, value);
     for (const auto &[key, value] : request.headers) {
         std::string lower = key;
         std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         logged.headers.emplace_back(lower, value);
     }
     logged.body = request.body;
@@ -288,19 +286,18 @@ void FakeServer::State::handle(const httplib::Request &request, httplib::Respons
         switch (fault->kind) {
         case Fault::Kind::Fail:
         case Fault::Kind::Raw:
-            answer = Answer{fault->status, fault->body, fault->contentType, {}};
+            answer = Answer { fault->status, fault->body, fault->contentType, {} };
             answered = true;
             break;
         case Fault::Kind::Redirect:
-            answer = Answer{fault->status, Json{{"error", "Ailleurs."}}.dump(), "application/json",
-                            fault->location};
+            answer = Answer { fault->status, Json { { "error", "Ailleurs." } }.dump(),
+                "application/json", fault->location };
             answered = true;
             break;
         case Fault::Kind::Drop: {
             // Promise a body, then close the connection without sending it.
             response.status = 200;
-            response.set_content_provider(
-                64, "application/json",
+            response.set_content_provider(64, "application/json",
                 [](std::size_t, std::size_t, httplib::DataSink &) { return false; });
             return;
         }
@@ -324,8 +321,7 @@ void FakeServer::State::handle(const httplib::Request &request, httplib::Respons
     if (fault && fault->kind == Fault::Kind::Stall) {
         auto body = std::make_shared<std::string>(std::move(answer.body));
         const auto pauseFor = fault->duration;
-        response.set_content_provider(
-            body->size(), answer.contentType,
+        response.set_content_provider(body->size(), answer.contentType,
             [this, body, pauseFor](std::size_t offset, std::size_t, httplib::DataSink &sink) {
                 const std::size_t half = body->size() / 2;
                 if (offset < half)
@@ -338,8 +334,8 @@ void FakeServer::State::handle(const httplib::Request &request, httplib::Respons
     response.set_content(answer.body, answer.contentType);
 }
 
-Answer FakeServer::State::route(const std::string &method, const std::string &endpoint,
-                                const httplib::Request &request)
+Answer FakeServer::State::route(
+    const std::string &method, const std::string &endpoint, const httplib::Request &request)
 {
     std::lock_guard lock(mutex);
     if (request.get_header_value("X-Orvo-Keslin-Api") != "4")
@@ -423,7 +419,8 @@ std::string FakeServer::State::hex(int digits)
 
 FakeUser *FakeServer::State::user(const std::string &id)
 {
-    auto found = std::find_if(users.begin(), users.end(), [&](const auto &u) { return u.id == id; });
+    auto found
+        = std::find_if(users.begin(), users.end(), [&](const auto &u) { return u.id == id; });
     return found == users.end() ? nullptr : &*found;
 }
 
@@ -434,21 +431,20 @@ FakeSession *FakeServer::State::sessionOf(const httplib::Request &request)
     if (header.rfind(bearer, 0) != 0)
         return nullptr;
     const std::string token = header.substr(bearer.size());
-    auto found = std::find_if(sessions.begin(), sessions.end(), [&](const auto &s) {
-        return s.token == token && !s.revoked;
-    });
+    auto found = std::find_if(sessions.begin(), sessions.end(),
+        [&](const auto &s) { return s.token == token && !s.revoked; });
     return found == sessions.end() ? nullptr : &*found;
 }
 
 Json *FakeServer::State::storedRecord(const std::string &id)
 {
-    auto found = std::find_if(records.begin(), records.end(),
-                              [&](const Json &r) { return text(r, "id") == id; });
+    auto found = std::find_if(
+        records.begin(), records.end(), [&](const Json &r) { return text(r, "id") == id; });
     return found == records.end() ? nullptr : &*found;
 }
 
-std::optional<std::string> FakeServer::State::roleIn(const std::string &householdId,
-                                                     const std::string &userId) const
+std::optional<std::string> FakeServer::State::roleIn(
+    const std::string &householdId, const std::string &userId) const
 {
     for (const auto &m : memberships) {
         if (m.householdId == householdId && m.userId == userId)
@@ -459,9 +455,8 @@ std::optional<std::string> FakeServer::State::roleIn(const std::string &househol
 
 int FakeServer::State::adminCount(const std::string &householdId) const
 {
-    return static_cast<int>(std::count_if(memberships.begin(), memberships.end(), [&](const auto &m) {
-        return m.householdId == householdId && m.role == "admin";
-    }));
+    return static_cast<int>(std::count_if(memberships.begin(), memberships.end(),
+        [&](const auto &m) { return m.householdId == householdId && m.role == "admin"; }));
 }
 
 // The household's rule of who may change a record, judged on the server's copy.
@@ -520,9 +515,9 @@ Json FakeServer::State::googleStatus(const std::string &userId) const
 {
     auto found = google.find(userId);
     if (found == google.end())
-        return Json{{"linked", false}, {"calendar", false}};
+        return Json { { "linked", false }, { "calendar", false } };
     const FakeGoogleLink &link = found->second;
-    Json status{{"linked", true}, {"email", link.email}, {"calendar", link.calendar}};
+    Json status { { "linked", true }, { "email", link.email }, { "calendar", link.calendar } };
     if (link.lastSync)
         status["lastSync"] = *link.lastSync;
     if (link.error)
@@ -542,10 +537,10 @@ Answer FakeServer::State::sync(const FakeSession &session, const httplib::Reques
     if (request.body.size() > syncLimit)
         return failure(413, "Fiche trop volumineuse.");
     const Json op = Json::parse(request.body, nullptr, false);
-    const std::vector<std::string> required = {"id", "opId", "baseRevision", "entity", "status",
-                                               "createdAt"};
+    const std::vector<std::string> required
+        = { "id", "opId", "baseRevision", "entity", "status", "createdAt" };
     const bool wellFormed = std::all_of(required.begin(), required.end(),
-                                        [&](const auto &key) { return op.contains(key); })
+                                [&](const auto &key) { return op.contains(key); })
         && !op.contains("base") && textIs(op, "id") && op["baseRevision"].is_number_integer();
     if (!wellFormed)
         return failure(400, "Opération invalide.");
@@ -568,13 +563,13 @@ Answer FakeServer::State::sync(const FakeSession &session, const httplib::Reques
     Json *stored = storedRecord(id);
     if (!stored) {
         if (base != 0)
-            return jsonAnswer(200, Json{{"status", "conflict"},
-                                        {"entity", nullptr},
-                                        {"error", "La fiche n’existe plus sur le serveur."}});
+            return jsonAnswer(200,
+                Json { { "status", "conflict" }, { "entity", nullptr },
+                    { "error", "La fiche n’existe plus sur le serveur." } });
         if (kind == "household" ? !entity["householdId"].is_null() : !mayWriteIn(householdId))
-            return jsonAnswer(200, Json{{"status", "forbidden"},
-                                        {"entity", nullptr},
-                                        {"error", "Vous ne pouvez pas modifier ce foyer."}});
+            return jsonAnswer(200,
+                Json { { "status", "forbidden" }, { "entity", nullptr },
+                    { "error", "Vous ne pouvez pas modifier ce foyer." } });
         Json saved = entity;
         saved["revision"] = 1;
         saved["updatedAt"] = nowText();
@@ -582,34 +577,34 @@ Answer FakeServer::State::sync(const FakeSession &session, const httplib::Reques
         if (kind == "household") {
             const FakeUser *caller = user(session.userId);
             memberships.push_back(
-                {id, session.userId, caller ? caller->name : session.userId, "admin"});
+                { id, session.userId, caller ? caller->name : session.userId, "admin" });
         }
         bump();
-        return jsonAnswer(200, Json{{"status", "applied"}, {"entity", saved}});
+        return jsonAnswer(200, Json { { "status", "applied" }, { "entity", saved } });
     }
     const bool moved = kind != "household" && householdId != text(*stored, "householdId");
     if (!editable(*stored, session.userId) || (moved && !mayWriteIn(householdId)))
-        return jsonAnswer(200, Json{{"status", "forbidden"},
-                                    {"entity", *stored},
-                                    {"error", "Vous ne pouvez pas modifier cette fiche."}});
+        return jsonAnswer(200,
+            Json { { "status", "forbidden" }, { "entity", *stored },
+                { "error", "Vous ne pouvez pas modifier cette fiche." } });
     const long long current = stored->value("revision", Json(0)).get<long long>();
     if (base != current)
-        return jsonAnswer(200, Json{{"status", "conflict"},
-                                    {"entity", *stored},
-                                    {"error", "La fiche a été modifiée sur le serveur."}});
+        return jsonAnswer(200,
+            Json { { "status", "conflict" }, { "entity", *stored },
+                { "error", "La fiche a été modifiée sur le serveur." } });
     Json saved = entity;
     saved["revision"] = current + 1;
     saved["updatedAt"] = nowText();
     *stored = saved;
     bump();
-    return jsonAnswer(200, Json{{"status", "applied"}, {"entity", saved}});
+    return jsonAnswer(200, Json { { "status", "applied" }, { "entity", saved } });
 }
 
 Answer FakeServer::State::snapshot(const FakeSession &session, const httplib::Request &request)
 {
     const std::string current = std::to_string(version);
     if (request.has_param("since") && request.get_param_value("since") == current)
-        return ok(Json{{"unchanged", true}});
+        return ok(Json { { "unchanged", true } });
     Json entities = Json::array();
     Json fileIds = Json::array();
     for (const Json &record : records) {
@@ -623,19 +618,15 @@ Answer FakeServer::State::snapshot(const FakeSession &session, const httplib::Re
     Json members = Json::array();
     for (const auto &m : memberships) {
         if (roleIn(m.householdId, session.userId))
-            members.push_back(Json{{"householdId", m.householdId},
-                                   {"userId", m.userId},
-                                   {"name", m.name},
-                                   {"role", m.role}});
+            members.push_back(Json { { "householdId", m.householdId }, { "userId", m.userId },
+                { "name", m.name }, { "role", m.role } });
     }
-    return ok(Json{{"entities", entities},
-                   {"memberships", members},
-                   {"version", current},
-                   {"fileIds", fileIds}});
+    return ok(Json { { "entities", entities }, { "memberships", members }, { "version", current },
+        { "fileIds", fileIds } });
 }
 
-Answer FakeServer::State::putFile(const FakeSession &session, const std::string &id,
-                                  const httplib::Request &request)
+Answer FakeServer::State::putFile(
+    const FakeSession &session, const std::string &id, const httplib::Request &request)
 {
     if (request.get_header_value("Content-Type") != "application/octet-stream")
         return failure(400, "Type de contenu invalide.");
@@ -653,26 +644,27 @@ Answer FakeServer::State::getFile(const FakeSession &session, const std::string 
     auto found = files.find(id);
     if (!record || !visible(*record, session.userId) || found == files.end())
         return failure(404, "Fichier introuvable.");
-    return Answer{200, found->second, "application/octet-stream", {}};
+    return Answer { 200, found->second, "application/octet-stream", {} };
 }
 
 Answer FakeServer::State::authGoogle(const Json &body)
 {
-    if (!keysInOrder(body, {"code", "codeVerifier", "redirectUri", "client", "device"})
-        || !keysInOrder(body["device"], {"name", "platform"}))
+    if (!keysInOrder(body, { "code", "codeVerifier", "redirectUri", "client", "device" })
+        || !keysInOrder(body["device"], { "name", "platform" }))
         return failure(400, "Requête invalide.");
     const auto userId = grantUser(body, false);
     if (!userId)
         return failure(400, "Autorisation Google invalide.");
     if (!user(*userId))
-        users.push_back({*userId, *userId, *userId + "@example.com"});
+        users.push_back({ *userId, *userId, *userId + "@example.com" });
     const FakeUser &account = *user(*userId);
     const qint64 at = now().toMSecsSinceEpoch();
-    FakeSession session{hex(16), hex(32), *userId, text(body["device"], "name"),
-                        text(body["device"], "platform"), at, at, false};
+    FakeSession session { hex(16), hex(32), *userId, text(body["device"], "name"),
+        text(body["device"], "platform"), at, at, false };
     sessions.push_back(session);
-    return ok(Json{{"user", {{"id", account.id}, {"name", account.name}, {"email", account.email}}},
-                   {"sessionToken", session.token}});
+    return ok(Json {
+        { "user", { { "id", account.id }, { "name", account.name }, { "email", account.email } } },
+        { "sessionToken", session.token } });
 }
 
 Answer FakeServer::State::sessionsOf(const FakeSession &session)
@@ -681,14 +673,11 @@ Answer FakeServer::State::sessionsOf(const FakeSession &session)
     for (const auto &s : sessions) {
         if (s.userId != session.userId || s.revoked)
             continue;
-        list.push_back(Json{{"id", s.id},
-                            {"device", s.device},
-                            {"platform", s.platform},
-                            {"current", s.id == session.id},
-                            {"lastUsed", s.lastUsed},
-                            {"created", s.created}});
+        list.push_back(Json { { "id", s.id }, { "device", s.device }, { "platform", s.platform },
+            { "current", s.id == session.id }, { "lastUsed", s.lastUsed },
+            { "created", s.created } });
     }
-    return ok(Json{{"sessions", list}});
+    return ok(Json { { "sessions", list } });
 }
 
 Answer FakeServer::State::revokeSession(const FakeSession &session, const Json &body)
@@ -706,18 +695,17 @@ Answer FakeServer::State::revokeSession(const FakeSession &session, const Json &
 Answer FakeServer::State::accept(const FakeSession &session, const Json &body)
 {
     const std::string token = text(body, "token");
-    auto found = std::find_if(invitations.begin(), invitations.end(), [&](const auto &i) {
-        return i.token == token && !i.revoked;
-    });
+    auto found = std::find_if(invitations.begin(), invitations.end(),
+        [&](const auto &i) { return i.token == token && !i.revoked; });
     if (token.size() != 48 || found == invitations.end())
         return failure(404, "Invitation introuvable ou retirée.");
     if (!roleIn(found->householdId, session.userId)) {
         const FakeUser *caller = user(session.userId);
-        memberships.push_back({found->householdId, session.userId,
-                               caller ? caller->name : session.userId, found->role});
+        memberships.push_back({ found->householdId, session.userId,
+            caller ? caller->name : session.userId, found->role });
         bump();
     }
-    return ok(Json{{"householdId", found->householdId}});
+    return ok(Json { { "householdId", found->householdId } });
 }
 
 Answer FakeServer::State::invite(const FakeSession &session, const Json &body)
@@ -732,9 +720,9 @@ Answer FakeServer::State::invite(const FakeSession &session, const Json &body)
     const std::string role = text(body, "role");
     if (role != "member" && role != "reader")
         return failure(400, "Rôle invalide.");
-    FakeInvitation invitation{hex(48), householdId, role, false};
+    FakeInvitation invitation { hex(48), householdId, role, false };
     invitations.push_back(invitation);
-    return ok(Json{{"token", invitation.token}});
+    return ok(Json { { "token", invitation.token } });
 }
 
 Answer FakeServer::State::revokeInvitations(const FakeSession &session, const Json &body)
@@ -749,7 +737,7 @@ Answer FakeServer::State::revokeInvitations(const FakeSession &session, const Js
             ++revoked;
         }
     }
-    return ok(Json{{"revoked", revokedAsReal ? Json(double(revoked)) : Json(revoked)}});
+    return ok(Json { { "revoked", revokedAsReal ? Json(double(revoked)) : Json(revoked) } });
 }
 
 Answer FakeServer::State::setRole(const FakeSession &session, const Json &body)
@@ -761,9 +749,8 @@ Answer FakeServer::State::setRole(const FakeSession &session, const Json &body)
     if (role != "admin" && role != "member" && role != "reader")
         return failure(400, "Rôle invalide.");
     const std::string target = text(body, "userId");
-    auto found = std::find_if(memberships.begin(), memberships.end(), [&](const auto &m) {
-        return m.householdId == householdId && m.userId == target;
-    });
+    auto found = std::find_if(memberships.begin(), memberships.end(),
+        [&](const auto &m) { return m.householdId == householdId && m.userId == target; });
     if (found == memberships.end())
         return failure(404, "Membre inconnu.");
     if (found->role == "admin" && role != "admin" && adminCount(householdId) <= 1)
@@ -779,9 +766,8 @@ Answer FakeServer::State::removeMember(const FakeSession &session, const Json &b
     if (roleIn(householdId, session.userId) != "admin")
         return failure(403, "Seul un administrateur peut retirer un membre.");
     const std::string target = text(body, "userId");
-    auto found = std::find_if(memberships.begin(), memberships.end(), [&](const auto &m) {
-        return m.householdId == householdId && m.userId == target;
-    });
+    auto found = std::find_if(memberships.begin(), memberships.end(),
+        [&](const auto &m) { return m.householdId == householdId && m.userId == target; });
     if (found == memberships.end())
         return failure(404, "Membre inconnu.");
     if (found->role == "admin" && adminCount(householdId) <= 1)
@@ -794,14 +780,12 @@ Answer FakeServer::State::removeMember(const FakeSession &session, const Json &b
 Answer FakeServer::State::leave(const FakeSession &session, const Json &body)
 {
     const std::string householdId = text(body, "householdId");
-    auto found = std::find_if(memberships.begin(), memberships.end(), [&](const auto &m) {
-        return m.householdId == householdId && m.userId == session.userId;
-    });
+    auto found = std::find_if(memberships.begin(), memberships.end(),
+        [&](const auto &m) { return m.householdId == householdId && m.userId == session.userId; });
     if (found == memberships.end())
         return failure(404, "Vous n’êtes pas membre de ce foyer.");
-    const auto members = std::count_if(memberships.begin(), memberships.end(), [&](const auto &m) {
-        return m.householdId == householdId;
-    });
+    const auto members = std::count_if(memberships.begin(), memberships.end(),
+        [&](const auto &m) { return m.householdId == householdId; });
     if (found->role == "admin" && adminCount(householdId) <= 1 && members > 1)
         return failure(409, "Le foyer doit garder un administrateur.");
     memberships.erase(found);
@@ -835,7 +819,7 @@ Answer FakeServer::State::deleteAccount(const FakeSession &session, const Json &
         if (m.userId != session.userId)
             continue;
         const auto members = std::count_if(memberships.begin(), memberships.end(),
-                                           [&](const auto &o) { return o.householdId == m.householdId; });
+            [&](const auto &o) { return o.householdId == m.householdId; });
         if (members == 1)
             alone.push_back(m.householdId);
     }
@@ -843,12 +827,12 @@ Answer FakeServer::State::deleteAccount(const FakeSession &session, const Json &
     std::erase_if(sessions, [&](const auto &s) { return s.userId == session.userId; });
     google.erase(session.userId);
     for (Json &record : records) {
-        const bool inAlone = std::find(alone.begin(), alone.end(), text(record, "householdId"))
-                != alone.end()
+        const bool inAlone
+            = std::find(alone.begin(), alone.end(), text(record, "householdId")) != alone.end()
             || (text(record, "kind") == "household"
                 && std::find(alone.begin(), alone.end(), text(record, "id")) != alone.end());
-        const bool privateOwn =
-            text(record, "ownerId") == session.userId && text(record, "visibility") == "private";
+        const bool privateOwn
+            = text(record, "ownerId") == session.userId && text(record, "visibility") == "private";
         if ((inAlone || privateOwn) && record.value("deleted", Json(false)) != Json(true))
             markDeleted(record);
     }
@@ -862,9 +846,9 @@ Answer FakeServer::State::googleSync(const FakeSession &session)
     if (found != google.end() && found->second.calendar) {
         FakeGoogleLink &link = found->second;
         const std::string id = "google-event-" + session.userId;
-        Json data{{"title", "Rendez-vous importé"},
-                  {"date", now().toLocalTime().date().toString(Qt::ISODate).toStdString()},
-                  {"source", "google"}};
+        Json data { { "title", "Rendez-vous importé" },
+            { "date", now().toLocalTime().date().toString(Qt::ISODate).toStdString() },
+            { "source", "google" } };
         Json *event = storedRecord(id);
         if (event) {
             (*event)["data"] = data;
@@ -873,17 +857,11 @@ Answer FakeServer::State::googleSync(const FakeSession &session)
             (*event)["revision"] = event->value("revision", Json(0)).get<long long>() + 1;
             (*event)["updatedAt"] = nowText();
         } else {
-            records.push_back(Json{{"id", id},
-                                   {"kind", "event"},
-                                   {"ownerId", session.userId},
-                                   {"householdId", link.householdId},
-                                   {"data", data},
-                                   {"visibility", "household"},
-                                   {"revision", 1},
-                                   {"deleted", false},
-                                   {"readers", Json::array()},
-                                   {"writers", Json::array()},
-                                   {"updatedAt", nowText()}});
+            records.push_back(Json { { "id", id }, { "kind", "event" },
+                { "ownerId", session.userId }, { "householdId", link.householdId },
+                { "data", data }, { "visibility", "household" }, { "revision", 1 },
+                { "deleted", false }, { "readers", Json::array() }, { "writers", Json::array() },
+                { "updatedAt", nowText() } });
         }
         link.lastSync = now().toString(Qt::ISODate).toStdString();
         link.error = googleSyncError;
@@ -894,8 +872,8 @@ Answer FakeServer::State::googleSync(const FakeSession &session)
 
 Answer FakeServer::State::googleLink(const FakeSession &session, const Json &body)
 {
-    if (!keysInOrder(body,
-                     {"code", "codeVerifier", "redirectUri", "client", "calendar", "householdId"})
+    if (!keysInOrder(
+            body, { "code", "codeVerifier", "redirectUri", "client", "calendar", "householdId" })
         || body["calendar"] != Json(true))
         return failure(400, "Requête invalide.");
     const std::string householdId = text(body, "householdId");
@@ -907,8 +885,8 @@ Answer FakeServer::State::googleLink(const FakeSession &session, const Json &bod
     FakeGoogleLink &link = google[session.userId];
     if (link.email.empty()) {
         const FakeUser *caller = user(session.userId);
-        link.email = caller && !caller->email.empty() ? caller->email
-                                                      : session.userId + "@example.com";
+        link.email
+            = caller && !caller->email.empty() ? caller->email : session.userId + "@example.com";
     }
     link.calendar = true;
     link.householdId = householdId;
@@ -936,45 +914,40 @@ Answer FakeServer::State::googleDisconnect(const FakeSession &session)
 void FakeServer::addUser(const std::string &id, const std::string &name, const std::string &email)
 {
     std::lock_guard lock(_state->mutex);
-    _state->users.push_back({id, name, email.empty() ? id + "@example.com" : email});
+    _state->users.push_back({ id, name, email.empty() ? id + "@example.com" : email });
 }
 
-std::string FakeServer::addSession(const std::string &userId, const std::string &device,
-                                   const std::string &platform)
+std::string FakeServer::addSession(
+    const std::string &userId, const std::string &device, const std::string &platform)
 {
     std::lock_guard lock(_state->mutex);
     const qint64 at = _state->now().toMSecsSinceEpoch();
-    FakeSession session{_state->hex(16), _state->hex(32), userId, device, platform, at, at, false};
+    FakeSession session { _state->hex(16), _state->hex(32), userId, device, platform, at, at,
+        false };
     _state->sessions.push_back(session);
     return session.token;
 }
 
-void FakeServer::addHousehold(const std::string &householdId, const std::string &adminId,
-                              const std::string &name)
+void FakeServer::addHousehold(
+    const std::string &householdId, const std::string &adminId, const std::string &name)
 {
     std::lock_guard lock(_state->mutex);
-    _state->records.push_back(Json{{"id", householdId},
-                                   {"kind", "household"},
-                                   {"ownerId", adminId},
-                                   {"householdId", nullptr},
-                                   {"data", {{"name", name}}},
-                                   {"visibility", "household"},
-                                   {"revision", 1},
-                                   {"deleted", false},
-                                   {"readers", Json::array()},
-                                   {"writers", Json::array()},
-                                   {"updatedAt", _state->nowText()}});
+    _state->records.push_back(Json { { "id", householdId }, { "kind", "household" },
+        { "ownerId", adminId }, { "householdId", nullptr }, { "data", { { "name", name } } },
+        { "visibility", "household" }, { "revision", 1 }, { "deleted", false },
+        { "readers", Json::array() }, { "writers", Json::array() },
+        { "updatedAt", _state->nowText() } });
     const FakeUser *admin = _state->user(adminId);
-    _state->memberships.push_back({householdId, adminId, admin ? admin->name : adminId, "admin"});
+    _state->memberships.push_back({ householdId, adminId, admin ? admin->name : adminId, "admin" });
     _state->bump();
 }
 
-void FakeServer::addMember(const std::string &householdId, const std::string &userId,
-                           const std::string &role)
+void FakeServer::addMember(
+    const std::string &householdId, const std::string &userId, const std::string &role)
 {
     std::lock_guard lock(_state->mutex);
     const FakeUser *member = _state->user(userId);
-    _state->memberships.push_back({householdId, userId, member ? member->name : userId, role});
+    _state->memberships.push_back({ householdId, userId, member ? member->name : userId, role });
     _state->bump();
 }
 
@@ -1000,18 +973,18 @@ void FakeServer::putFile(const std::string &id, QByteArray bytes)
 std::string FakeServer::addInvitation(const std::string &householdId, const std::string &role)
 {
     std::lock_guard lock(_state->mutex);
-    FakeInvitation invitation{_state->hex(48), householdId, role, false};
+    FakeInvitation invitation { _state->hex(48), householdId, role, false };
     _state->invitations.push_back(invitation);
     return invitation.token;
 }
 
 std::string FakeServer::issueCode(const std::string &userId, const std::string &challenge,
-                                  const std::string &redirectUri, bool calendar)
+    const std::string &redirectUri, bool calendar)
 {
     std::lock_guard lock(_state->mutex);
     // A "/" in the code checks that it travels decoded through the redirect.
     const std::string code = "4/" + _state->hex(24);
-    _state->codes[code] = Code{userId, challenge, redirectUri, calendar, false};
+    _state->codes[code] = Code { userId, challenge, redirectUri, calendar, false };
     return code;
 }
 
@@ -1091,8 +1064,7 @@ void FakeServer::stallNext(const std::string &endpoint, std::chrono::millisecond
     _state->faults[endpoint].push_back(fault);
 }
 
-void FakeServer::redirectNext(const std::string &endpoint, const std::string &location,
-                              int status)
+void FakeServer::redirectNext(const std::string &endpoint, const std::string &location, int status)
 {
     std::lock_guard lock(_state->mutex);
     Fault fault;
@@ -1102,8 +1074,8 @@ void FakeServer::redirectNext(const std::string &endpoint, const std::string &lo
     _state->faults[endpoint].push_back(fault);
 }
 
-void FakeServer::rawNext(const std::string &endpoint, int status, QByteArray body,
-                         const std::string &contentType)
+void FakeServer::rawNext(
+    const std::string &endpoint, int status, QByteArray body, const std::string &contentType)
 {
     std::lock_guard lock(_state->mutex);
     Fault fault;
@@ -1127,7 +1099,7 @@ std::vector<LoggedRequest> FakeServer::requestsTo(const std::string &endpoint) c
     std::lock_guard lock(_state->mutex);
     std::vector<LoggedRequest> result;
     std::copy_if(_state->log.begin(), _state->log.end(), std::back_inserter(result),
-                 [&](const auto &r) { return r.endpoint == endpoint; });
+        [&](const auto &r) { return r.endpoint == endpoint; });
     return result;
 }
 
@@ -1160,8 +1132,9 @@ std::optional<QByteArray> FakeServer::file(const std::string &id) const
 {
     std::lock_guard lock(_state->mutex);
     auto found = _state->files.find(id);
-    return found == _state->files.end() ? std::nullopt
-                                        : std::optional<QByteArray>(QByteArray::fromStdString(found->second));
+    return found == _state->files.end()
+        ? std::nullopt
+        : std::optional<QByteArray>(QByteArray::fromStdString(found->second));
 }
 
 std::vector<FakeSession> FakeServer::sessions() const

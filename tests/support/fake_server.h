@@ -20,7 +20,7 @@ namespace toravel::test {
 struct LoggedRequest {
     std::string method;
     std::string endpoint; // the path after "/api/", e.g. "sync" or "files/d1"
-    std::string target;   // path and query exactly as sent
+    std::string target; // path and query exactly as sent
     std::vector<std::pair<std::string, std::string>> query;
     std::vector<std::pair<std::string, std::string>> headers; // names in lower case
     std::string body;
@@ -41,7 +41,7 @@ struct FakeSession {
     std::string userId;
     std::string device;
     std::string platform;
-    qint64 created = 0;  // milliseconds since 1970, UTC
+    qint64 created = 0; // milliseconds since 1970, UTC
     qint64 lastUsed = 0; // the same
     bool revoked = false;
 };
@@ -89,12 +89,12 @@ public:
     void addUser(const std::string &id, const std::string &name, const std::string &email = {});
     // A live session for the user; answers its bearer token.
     std::string addSession(const std::string &userId, const std::string &device = "Test",
-                           const std::string &platform = "linux");
+        const std::string &platform = "linux");
     // A household record (revision 1) with the user as its admin.
     void addHousehold(const std::string &householdId, const std::string &adminId,
-                      const std::string &name = "Maison");
-    void addMember(const std::string &householdId, const std::string &userId,
-                   const std::string &role);
+        const std::string &name = "Maison");
+    void addMember(
+        const std::string &householdId, const std::string &userId, const std::string &role);
     // Stores a record as the server's copy (a revision of 0 becomes 1).
     void putRecord(Json entity);
     void putFile(const std::string &id, QByteArray bytes);
@@ -102,14 +102,14 @@ public:
     std::string addInvitation(const std::string &householdId, const std::string &role);
     // A code as the fake Google gives it for that user, PKCE challenge and redirect address.
     std::string issueCode(const std::string &userId, const std::string &challenge,
-                          const std::string &redirectUri, bool calendar = false);
+        const std::string &redirectUri, bool calendar = false);
     void linkGoogle(const std::string &userId, const FakeGoogleLink &link);
 
     // --- Switches ------------------------------------------------------------------------
     void setConfig(Json answer); // the whole answer of "config"
     void setClock(std::function<QDateTime()> now);
     void setSyncBodyLimit(std::size_t bytes); // larger "sync" bodies get 413
-    void setRevokedAsReal(bool on);           // "revoked": n.0 in place of n
+    void setRevokedAsReal(bool on); // "revoked": n.0 in place of n
     void setGoogleSyncError(std::optional<std::string> error);
 
     // --- Faults, each used by the next request to that endpoint --------------------------
@@ -120,7 +120,7 @@ public:
     void stallNext(const std::string &endpoint, std::chrono::milliseconds pause);
     void redirectNext(const std::string &endpoint, const std::string &location, int status = 302);
     void rawNext(const std::string &endpoint, int status, QByteArray body,
-                 const std::string &contentType = "application/json");
+        const std::string &contentType = "application/json");
 
     // --- Reading the state ---------------------------------------------------------------
     std::vector<LoggedRequest> requests() const;
