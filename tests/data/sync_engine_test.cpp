@@ -160,6 +160,17 @@ TEST_F(SyncEngineTest, AChildWaitsForItsRefusedParentAndOthersGoOn)
     EXPECT_FALSE(engine->error().has_value());
 }
 
+TEST_F(SyncEngineTest, ADeletionDoesNotWaitForWhatItReferenced)
+{
+    await(vault->save({ record("home", "home", Json::object()) }));
+    await(vault->save({ Entity(u"gone"_s, u"equipment"_s, u"u1"_s, u"h1"_s,
+        Json { { "title", "Vieux" }, { "homeId", "home" } }, u"household"_s, 0, true) }));
+    server.failNext("sync", 500, Json { { "error", "Base en panne." } });
+    pass();
+    EXPECT_EQ(sentIds(), (std::vector<std::string> { "home", "gone" }));
+    EXPECT_FALSE(stored("ops", "gone").has_value());
+}
+
 TEST_F(SyncEngineTest, RefusedRequestsBlockTheOperation)
 {
     for (const int status : { 400, 413 }) {
@@ -355,6 +366,18 @@ TEST_F(SyncEngineUploads, RefusalsAreKeptUntilTheUserRetries)
     pass(true);
     EXPECT_EQ(server.file("doc"), QByteArray("%PDF-1.7 contenu"));
     EXPECT_TRUE(vault->ids(u"uploads"_s).isEmpty());
+}
+
+TEST_F(SyncEngineUploads, AJoinedRunKeepsThePassOwnRetryChoice)
+{
+    saveDocument();
+    server.failNext("files/doc", 404, Json { { "error", "Document inconnu." } });
+    pass();
+    server.delayNext("snapshot", std::chrono::milliseconds(200));
+    SharedResult<void> first = engine->run();
+    await(engine->run(true).result());
+    EXPECT_TRUE(first.isFinished());
+    EXPECT_EQ(server.requestsTo("files/doc").size(), 1u);
 }
 
 TEST_F(SyncEngineUploads, ServerFailureEndsThePass)
