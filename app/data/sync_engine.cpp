@@ -1,0 +1,387 @@
+#include "data/sync_engine.h"
+
+#include "core/logging.h"
+#include "data/api.h"
+
+#include <algorithm>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace toravel {
+
+namespace {
+
+const QString missingFile = u"Le fichier local est introuvable. Réimportez le document."_s;
+
+// The pass ends quietly when the engine itself is gone mid-way.
+struct EngineGone { };
+
+bool isDeleted(const Json &op)
+{
+    const auto entity = op.find("entity");
+    return entity != op.end() && entity->is_object()
+        && entity->value("deleted", Json()) == Json(true);
+}
+
+QString idOf(const Json &op)
+{
+    const auto id = op.find("id");
+    return id != op.end() && id->is_string() ? QString::fromStdString(id->get<std::string>())
+                                             : QString();
+}
+
+qint64 integerOf(const Json &map, const char *key)
+{
+    if (!map.is_object())
+        return 0;
+    const auto found = map.find(key);
+    return found != map.end() && found->is_number_integer() ? found->get<qint64>() : 0;
+}
+
+// The map sent to the server: the stored operation without its merge base.
+Json withoutBase(Json op)
+{
+    op.erase("base");
+    return op;
+}
+
+Json blockedAnswer(const ApiException &refusal)
+{
+    return Json { { "status", "blocked" }, { "error", refusal.error().toStdString() } };
+}
+
+} // namespace
+
+SyncEngine::SyncEngine(Vault *vault, NativeApi *api, std::function<void()> onChange, Clock now,
+    NoteMerge merge, QObject *parent)
+    : QObject(parent)
+    , _vault(vault)
+    , _api(api)
+    , _onChange(std::move(onChange))
+    , _now(std::move(now))
+    , _merge(std::move(merge))
+{
+}
+
+QString SyncEngine::offlineMessage()
+{
+    return u"Hors connexion. Vos modifications restent enregistrées sur cet appareil."_s;
+}
+
+SharedResult<void> SyncEngine::run(bool retryBlocked)
+{
+    if (_stopped)
+        return SharedResult<void>::done();
+    if (_running && _pass)
+        return *_pass;
+    _running = true;
+    _pass = SharedResult<void>::of(doPass(retryBlocked));
+    return *_pass;
+}
+
+QCoro::Task<void> SyncEngine::stop()
+{
+    _stopped = true;
+    return waitFor(_pass);
+}
+
+QCoro::Task<void> SyncEngine::waitFor(std::optional<SharedResult<void>> pass)
+{
+    if (pass)
+        co_await pass->result();
+}
+
+void SyncEngine::notify()
+{
+    if (!_onChange)
+        return;
+    try {
+        _onChange();
+    } catch (const std::exception &error) {
+        qCWarning(lcSync) << "refresh after a pass failed:" << error.what();
+    }
+}
+
+QCoro::Task<void> SyncEngine::doPass(bool retryBlocked)
+{
+    QPointer<SyncEngine> self(this);
+    _error.reset();
+    _unauthorized = false;
+    _refusal.reset();
+    notify();
+
+    std::exception_ptr failure;
+    try {
+        if (!self)
+            throw EngineGone {};
+        co_await sendOperations(self);
+        if (!self)
+            throw EngineGone {};
+        if (!_stopped) {
+            if (!_vault || !_api)
+                throw StateError(u"Espace verrouillé."_s);
+            const Json snapshot = co_await _api->snapshot(_vault->snapshotVersion());
+            if (!self)
+                throw EngineGone {};
+            if (snapshot.value("unchanged", Json()) != Json(true)) {
+                if (!_vault)
+                    throw StateError(u"Espace verrouillé."_s);
+                co_await _vault->merge(snapshot);
+                if (!self)
+                    throw EngineGone {};
+            }
+            if (_vault && !_vault->ids(u"uploads"_s).isEmpty()) {
+                const auto [fileIds, available] = _vault->remoteState();
+                co_await uploadFiles(fileIds, available, retryBlocked);
+                if (!self)
+                    throw EngineGone {};
+            }
+            if (_refusal)
+                _error = u"Une modification n’a pas pu être envoyée ("_s + *_refusal
+                    + u") : elle sera renvoyée à la prochaine synchronisation."_s;
+        }
+    } catch (const EngineGone &) {
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ApiException &refusal) {
+            _unauthorized = refusal.status() == 401;
+            _error = refusal.error();
+        } catch (const std::exception &other) {
+            _unauthorized = false;
+            _error = NativeApi::networkUnavailable(other) ? offlineMessage() : failureText(other);
+        } catch (...) {
+            _unauthorized = false;
+            _error = u"Une erreur inattendue s’est produite."_s;
+        }
+        qCInfo(lcSync) << "pass ended on a failure";
+    }
+    _running = false;
+    if (!_stopped)
+        notify();
+}
+
+bool SyncEngine::waitsForParent(const Json &op) const
+{
+    if (isDeleted(op))
+        return false;
+    const QString id = idOf(op);
+    for (const QString &parent : operationParents(op)) {
+        if (parent == id)
+            continue;
+        const std::optional<Json> stored = _vault->get(u"ops"_s, parent);
+        if (stored && integerOf(*stored, "baseRevision") == 0)
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<void> SyncEngine::sendOperations(QPointer<SyncEngine> self)
+{
+    if (!_vault || !_api)
+        throw StateError(u"Espace verrouillé."_s);
+    const std::vector<Json> ops = orderOperations(_vault->all(u"ops"_s));
+    for (const Json &op : ops) {
+        if (_stopped)
+            co_return;
+        if (!_vault || !_api)
+            throw StateError(u"Espace verrouillé."_s);
+        if (waitsForParent(op))
+            continue;
+
+        const QString id = idOf(op);
+        Json sent = withoutBase(op);
+        std::optional<ApiException> refused;
+        try {
+            Json answer = co_await _api->sync(sent);
+            if (!self)
+                throw EngineGone {};
+            co_await _vault->acknowledge(sent, answer);
+            if (!self)
+                throw EngineGone {};
+            if (answer.value("status", Json()) == Json("conflict")) {
+                const bool merged = co_await _vault->rebase(id, _merge);
+                if (!self)
+                    throw EngineGone {};
+                const std::optional<Json> again = merged ? _vault->get(u"ops"_s, id) : std::nullopt;
+                if (again) {
+                    sent = withoutBase(*again);
+                    answer = co_await _api->sync(sent);
+                    if (!self)
+                        throw EngineGone {};
+                    co_await _vault->acknowledge(sent, answer);
+                    if (!self)
+                        throw EngineGone {};
+                }
+            }
+        } catch (const ApiException &refusal) {
+            refused = refusal;
+        }
+        if (!refused)
+            continue;
+        const int status = refused->status();
+        if (status == 400 || status == 413) {
+            co_await _vault->acknowledge(sent, blockedAnswer(*refused));
+            if (!self)
+                throw EngineGone {};
+            continue;
+        }
+        if (status == 401 || status == 426)
+            throw *refused;
+        if (!_refusal)
+            _refusal = refused->error();
+    }
+}
+
+QCoro::Task<void> SyncEngine::uploadFiles(
+    QSet<QString> fileIds, QSet<QString> available, bool retryBlocked)
+{
+    QPointer<SyncEngine> self(this);
+    const QStringList ids = _vault->ids(u"uploads"_s);
+    for (const QString &id : ids) {
+        if (_stopped)
+            co_return;
+        if (!_vault || !_api)
+            throw StateError(u"Espace verrouillé."_s);
+        if (!available.contains(id))
+            continue;
+        if (fileIds.contains(id)) {
+            co_await _vault->markUploaded(id);
+            if (!self)
+                throw EngineGone {};
+            continue;
+        }
+        const Json upload = _vault->get(u"uploads"_s, id).value_or(Json::object());
+        const QDateTime now = _now ? _now() : QDateTime::currentDateTimeUtc();
+        if (!retryBlocked) {
+            if (upload.contains("error") && !upload["error"].is_null())
+                continue;
+            const auto retryAt = upload.find("retryAt");
+            if (retryAt != upload.end() && retryAt->is_string()) {
+                const QDateTime at = QDateTime::fromString(
+                    QString::fromStdString(retryAt->get<std::string>()), Qt::ISODateWithMs);
+                if (at.isValid() && at > now)
+                    continue;
+            }
+        }
+        const std::optional<QByteArray> bytes = _vault->fileBytes(id);
+        if (!bytes) {
+            co_await _vault->uploadFailed(id, missingFile);
+            if (!self)
+                throw EngineGone {};
+            continue;
+        }
+
+        std::optional<ApiException> refused;
+        bool offline = false;
+        try {
+            co_await _api->upload(id, *bytes);
+        } catch (const ApiException &refusal) {
+            refused = refusal;
+        } catch (const NetworkError &) {
+            offline = true;
+        }
+        if (!self)
+            throw EngineGone {};
+        const qint64 attempts = integerOf(upload, "attempts");
+        if (offline) {
+            const qint64 tries = attempts + 1;
+            const qint64 minutes = std::min<qint64>(qint64(1) << std::min<qint64>(tries, 6), 60);
+            co_await _vault->uploadDeferred(id, tries, now.addSecs(minutes * 60));
+            throw NetworkError(offlineMessage());
+        }
+        if (!refused) {
+            co_await _vault->markUploaded(id);
+            if (!self)
+                throw EngineGone {};
+            continue;
+        }
+        const int status = refused->status();
+        if (status == 401 || status >= 500)
+            throw *refused;
+        if (status == 429) {
+            co_await _vault->uploadDeferred(id, attempts, now.addSecs(60));
+            co_return;
+        }
+        co_await _vault->uploadFailed(id, refused->error());
+        if (!self)
+            throw EngineGone {};
+    }
+}
+
+std::vector<QString> SyncEngine::operationParents(const Json &op)
+{
+    std::vector<QString> parents;
+    const auto addText = [&parents](const Json &value) {
+        if (value.is_string() && !value.get<std::string>().empty())
+            parents.push_back(QString::fromStdString(value.get<std::string>()));
+    };
+    const auto entity = op.find("entity");
+    if (entity == op.end() || !entity->is_object())
+        return parents;
+    addText(entity->value("householdId", Json()));
+    const auto data = entity->find("data");
+    if (data == entity->end() || !data->is_object())
+        return parents;
+    for (const char *key :
+        { "homeId", "vehicleId", "parentId", "panelId", "protectedBy", "circuitId" })
+        addText(data->value(key, Json()));
+    const auto supplies = data->find("supplies");
+    if (supplies != data->end() && supplies->is_array()) {
+        for (const Json &entry : *supplies) {
+            if (!entry.is_string())
+                continue;
+            const std::string text = entry.get<std::string>();
+            addText(Json(text.substr(0, text.find('/'))));
+        }
+    }
+    return parents;
+}
+
+std::vector<Json> SyncEngine::orderOperations(const std::vector<Json> &ops)
+{
+    std::vector<const Json *> pending;
+    std::map<QString, const Json *> byId;
+    for (const Json &op : ops) {
+        if (!op.is_object() || op.value("status", Json()) != Json("pending"))
+            continue;
+        const QString id = idOf(op);
+        if (byId.emplace(id, &op).second)
+            pending.push_back(&op);
+    }
+    std::stable_sort(pending.begin(), pending.end(), [](const Json *a, const Json *b) {
+        return integerOf(*a, "createdAt") < integerOf(*b, "createdAt");
+    });
+
+    enum class Mark { Visiting, Placed };
+    std::map<QString, Mark> marks;
+    std::vector<Json> result;
+    const std::function<void(const Json &)> visit = [&](const Json &op) {
+        const QString id = idOf(op);
+        if (marks.count(id))
+            return; // placed already, or a cycle back to an operation being visited
+        marks[id] = Mark::Visiting;
+        if (!isDeleted(op)) {
+            for (const QString &parent : operationParents(op)) {
+                const auto found = byId.find(parent);
+                if (found != byId.end() && !isDeleted(*found->second))
+                    visit(*found->second);
+            }
+        }
+        result.push_back(op);
+        marks[id] = Mark::Placed;
+    };
+    for (const Json *op : pending)
+        visit(*op);
+    return result;
+}
+
+} // namespace toravel

@@ -1,0 +1,405 @@
+#include "data/vault.h"
+
+#include "core/logging.h"
+
+
+namespace toravel {
+
+namespace {
+
+const QString records = QStringLiteral("records");
+const QString meta = QStringLiteral("meta");
+const QString files = QStringLiteral("files");
+const QString blobs = QStringLiteral("blobs");
+const QString uploads = QStringLiteral("uploads");
+const QString history = QStringLiteral("history");
+
+// Written history is dropped once older than this.
+constexpr int historyDays = 180;
+
+QString textOf(const Json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+QSet<QString> textSet(const Json &map, const char *key)
+{
+    QSet<QString> result;
+    const auto found = map.find(key);
+    if (found == map.end() || !found->is_array())
+        return result;
+    for (const Json &item : *found) {
+        if (item.is_string())
+            result.insert(QString::fromStdString(item.get<std::string>()));
+    }
+    return result;
+}
+
+std::optional<QDateTime> parseMoment(const QString &text)
+{
+    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!moment.isValid())
+        moment = QDateTime::fromString(text, Qt::ISODate);
+    if (!moment.isValid())
+        return std::nullopt;
+    return moment;
+}
+
+} // namespace
+
+VaultFile VaultFile::fromMap(const Json &map)
+{
+    const auto refuse = [] {
+        return FormatError(QStringLiteral("Le fichier joint est illisible."));
+    };
+    if (!map.is_object() || !map.contains("id") || !map["id"].is_string())
+        throw refuse();
+    VaultFile file;
+    file.id = textOf(map["id"]);
+    file.metadata = map;
+    file.metadata.erase("bytes");
+    const auto bytes = map.find("bytes");
+    if (bytes == map.end())
+        throw refuse();
+    if (bytes->is_string()) {
+        const auto decoded = QByteArray::fromBase64Encoding(
+            QByteArray::fromStdString(bytes->get<std::string>()), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            throw refuse();
+        file.bytes = *decoded;
+    } else if (bytes->is_array()) {
+        file.bytes.reserve(qsizetype(bytes->size()));
+        for (const Json &value : *bytes) {
+            if (!value.is_number_integer() || value.get<qint64>() < 0 || value.get<qint64>() > 255)
+                throw refuse();
+            file.bytes.append(char(value.get<qint64>()));
+        }
+    } else {
+        throw refuse();
+    }
+    return file;
+}
+
+Vault::Vault(Database database, std::unique_ptr<VaultCipher> cipher, QObject *parent)
+    : QObject(parent)
+    , _database(std::move(database))
+    , _cipher(std::move(cipher))
+    , _clock([] { return std::chrono::system_clock::now(); })
+{
+    _database.execute("PRAGMA busy_timeout=5000");
+    _database.execute("PRAGMA journal_mode=WAL");
+    _database.execute("PRAGMA synchronous=FULL");
+    qint64 version = _version();
+    if (version > currentVersion)
+        throw StateError(QStringLiteral("Cette base nécessite une version plus récente de Toravel."));
+    _database.execute("CREATE TABLE IF NOT EXISTS items(bucket TEXT NOT NULL,id TEXT NOT NULL,"
+                      "payload BLOB NOT NULL,PRIMARY KEY(bucket,id))");
+    if (version == 0) {
+        _database.execute("PRAGMA user_version=2");
+        version = currentVersion;
+    }
+    _schemaVersion = version;
+}
+
+Vault::~Vault()
+{
+    if (!_closed) {
+        _closed = true;
+        _database.close();
+        _closedSignal.finish();
+    }
+}
+
+StateError Vault::lockedError()
+{
+    return StateError(QStringLiteral("Espace verrouillé."));
+}
+
+QCoro::Task<void> Vault::close()
+{
+    // Queued like any action, so that whatever was queued before runs first and whatever comes
+    // after finds the vault closed.
+    return _queue.run<void>([guard = QPointer<Vault>(this)] { return closeInTurn(guard); });
+}
+
+QCoro::Task<void> Vault::closeInTurn(QPointer<Vault> guard)
+{
+    if (guard && !guard->_closed) {
+        guard->_closed = true;
+        guard->_database.close();
+        guard->_closedSignal.finish();
+    }
+    co_return;
+}
+
+void Vault::ensureOpen() const
+{
+    if (_closed)
+        throw lockedError();
+}
+
+QDateTime Vault::now() const
+{
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(_clock().time_since_epoch());
+    return QDateTime::fromMSecsSinceEpoch(since.count(), Qt::UTC);
+}
+
+QString Vault::stamp() const
+{
+    return now().toString(Qt::ISODateWithMs);
+}
+
+qint64 Vault::microsecondsNow() const
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(_clock().time_since_epoch()).count();
+}
+
+qint64 Vault::_version()
+{
+    return _database.integer("PRAGMA user_version");
+}
+
+QByteArray Vault::_place(const QString &bucket, const QString &id) const
+{
+    return _schemaVersion > 1 ? placeOf(bucket, id) : QByteArray();
+}
+
+void Vault::_commit(const std::vector<Row> &rows, const std::vector<Key> &deletions,
+                    const std::vector<Blob> &blobsToWrite)
+{
+    ensureOpen();
+    // Everything is enciphered before the transaction begins: a failure here writes nothing.
+    std::vector<QByteArray> payloads;
+    payloads.reserve(rows.size());
+    for (const Row &row : rows)
+        payloads.push_back(_cipher->encode(row.map, _place(row.bucket, row.id)));
+
+    immediateTransaction(_database, [&] {
+        ++_writes;
+        if (!rows.empty()) {
+            Statement upsert = _database.prepare(
+                "INSERT INTO items VALUES(?,?,?) ON CONFLICT(bucket,id) DO UPDATE SET payload=excluded.payload");
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                upsert.bind(1, rows[i].bucket).bind(2, rows[i].id).bindBlob(3, payloads[i]).run();
+        }
+        if (!blobsToWrite.empty()) {
+            Statement upsert = _database.prepare(
+                "INSERT INTO items VALUES('blobs',?,?) ON CONFLICT(bucket,id) DO UPDATE SET payload=excluded.payload");
+            for (const Blob &blob : blobsToWrite)
+                upsert.bind(1, blob.id).bindBlob(2, blob.payload).run();
+        }
+        if (!deletions.empty()) {
+            Statement remove = _database.prepare("DELETE FROM items WHERE bucket=? AND id=?");
+            Statement removeBlob = _database.prepare("DELETE FROM items WHERE bucket='blobs' AND id=?");
+            for (const Key &key : deletions) {
+                remove.bind(1, key.bucket).bind(2, key.id).run();
+                // A file's metadata never outlives its bytes, nor the other way round.
+                if (key.bucket == files)
+                    removeBlob.bind(1, key.id).run();
+            }
+        }
+    });
+}
+
+std::optional<Json> Vault::get(const QString &bucket, const QString &id)
+{
+    ensureOpen();
+    Statement select = _database.prepare("SELECT payload FROM items WHERE bucket=? AND id=?");
+    select.bind(1, bucket).bind(2, id);
+    if (!select.step())
+        return std::nullopt;
+    return _cipher->decode(select.view(0), _place(bucket, id));
+}
+
+std::vector<std::pair<QString, Json>> Vault::entries(const QString &bucket)
+{
+    ensureOpen();
+    // A scan in row order visits the same rows in the same order as the primary key lookup
+    // sorted by rowid, without the sort.
+    Statement select = _database.prepare("SELECT id, payload FROM items NOT INDEXED WHERE bucket=? ORDER BY rowid");
+    select.bind(1, bucket);
+    std::vector<std::pair<QString, Json>> result;
+    while (select.step()) {
+        QString id = select.text(0);
+        Json map = _cipher->decode(select.view(1), _place(bucket, id));
+        result.emplace_back(std::move(id), std::move(map));
+    }
+    return result;
+}
+
+std::vector<Json> Vault::all(const QString &bucket)
+{
+    ensureOpen();
+    Statement select = _database.prepare("SELECT id, payload FROM items NOT INDEXED WHERE bucket=? ORDER BY rowid");
+    select.bind(1, bucket);
+    std::vector<Json> result;
+    while (select.step())
+        result.push_back(_cipher->decode(select.view(1), _place(bucket, select.text(0))));
+    return result;
+}
+
+QStringList Vault::ids(const QString &bucket)
+{
+    ensureOpen();
+    Statement select = _database.prepare("SELECT id FROM items NOT INDEXED WHERE bucket=? ORDER BY rowid");
+    select.bind(1, bucket);
+    QStringList result;
+    while (select.step())
+        result.append(select.text(0));
+    return result;
+}
+
+std::optional<QByteArray> Vault::fileBytes(const QString &id)
+{
+    ensureOpen();
+    Statement select = _database.prepare("SELECT payload FROM items WHERE bucket='blobs' AND id=?");
+    select.bind(1, id);
+    if (select.step())
+        return _cipher->decodeBytes(select.view(0), placeOf(blobs, id));
+    // Older vaults kept a file's bytes as Base64 text in its metadata.
+    const std::optional<Json> file = get(files, id);
+    if (file && file->contains("bytes") && (*file)["bytes"].is_string())
+        return QByteArray::fromBase64(QByteArray::fromStdString((*file)["bytes"].get<std::string>()));
+    return std::nullopt;
+}
+
+std::optional<QString> Vault::snapshotVersion()
+{
+    const std::optional<Json> snapshot = get(meta, QStringLiteral("snapshot"));
+    if (!snapshot || !snapshot->contains("version"))
+        return std::nullopt;
+    const Json &version = (*snapshot)["version"];
+    if (version.is_string())
+        return textOf(version);
+    if (version.is_null())
+        return std::nullopt;
+    return QString::fromStdString(version.dump());
+}
+
+std::pair<QSet<QString>, QSet<QString>> Vault::remoteState()
+{
+    const std::optional<Json> snapshot = get(meta, QStringLiteral("snapshot"));
+    if (!snapshot)
+        return {};
+    return {textSet(*snapshot, "fileIds"), textSet(*snapshot, "available")};
+}
+
+QCoro::Task<void> Vault::put(QString bucket, QString id, Json map)
+{
+    return queued<void>([this, bucket, id, map] { _commit({{bucket, id, map}}); });
+}
+
+QCoro::Task<void> Vault::putFile(QString id, QByteArray bytes)
+{
+    return queued<void>([this, id, bytes] {
+        const QByteArray payload = _cipher->encodeBytes(bytes, placeOf(blobs, id));
+        _commit({{files, id, Json{{"id", id.toStdString()}, {"uploaded", true}}}}, {}, {{id, payload}});
+    });
+}
+
+QCoro::Task<void> Vault::uploadDeferred(QString id, qint64 attempts, QDateTime retryAt)
+{
+    return queued<void>([this, id, attempts, retryAt] {
+        const Json map{{"id", id.toStdString()},
+                       {"attempts", attempts},
+                       {"retryAt", retryAt.toUTC().toString(Qt::ISODateWithMs).toStdString()}};
+        _commit({{uploads, id, map}});
+    });
+}
+
+QCoro::Task<void> Vault::uploadFailed(QString id, QString error)
+{
+    return queued<void>([this, id, error] {
+        _commit({{uploads, id, Json{{"id", id.toStdString()}, {"error", error.toStdString()}}}});
+    });
+}
+
+QCoro::Task<void> Vault::markUploaded(QString id)
+{
+    return queued<void>([this, id] { _commit({}, {{uploads, id}}); });
+}
+
+QCoro::Task<void> Vault::initialize()
+{
+    return queued<void>([this] { initializeNow(); });
+}
+
+void Vault::initializeNow()
+{
+    ensureOpen();
+    if (_schemaVersion < currentVersion)
+        _bindToRows();
+
+    const std::optional<Json> check = get(meta, QStringLiteral("check"));
+    if (!check) {
+        _commit({{meta, QStringLiteral("check"), Json{{"value", checkMarker}}}});
+    } else if (!check->contains("value") || (*check)["value"] != Json(checkMarker)) {
+        throw StateError(QStringLiteral("Espace local illisible."));
+    }
+
+    if (!get(meta, QStringLiteral("uploads"))) {
+        std::vector<Row> rows;
+        for (const Json &file : all(files)) {
+            const auto uploaded = file.find("uploaded");
+            if (uploaded != file.end() && *uploaded == Json(true))
+                continue;
+            const auto id = file.find("id");
+            if (id == file.end() || !id->is_string()) {
+                qCWarning(lcVault) << "a file record without an id is left without upload";
+                continue;
+            }
+            rows.push_back({uploads, textOf(*id), Json{{"id", *id}}});
+        }
+        rows.push_back({meta, QStringLiteral("uploads"), Json{{"version", 1}}});
+        _commit(rows);
+    }
+
+    _forgetOldHistory();
+}
+
+void Vault::_bindToRows()
+{
+    struct Item {
+        qint64 rowid;
+        QString bucket;
+        QString id;
+    };
+    std::vector<Item> items;
+    {
+        Statement list = _database.prepare("SELECT rowid, bucket, id FROM items");
+        while (list.step())
+            items.push_back({list.integer(0), list.text(1), list.text(2)});
+    }
+    immediateTransaction(_database, [&] {
+        Statement read = _database.prepare("SELECT payload FROM items WHERE rowid=?");
+        Statement update = _database.prepare("UPDATE items SET payload=? WHERE rowid=?");
+        for (const Item &item : items) {
+            read.bind(1, item.rowid);
+            if (!read.step())
+                throw SqliteError(0, "a row vanished during the migration");
+            const Json map = _cipher->decode(read.view(0));
+            read.reset();
+            update.bindBlob(1, _cipher->encode(map, placeOf(item.bucket, item.id))).bind(2, item.rowid).run();
+        }
+        _database.execute("PRAGMA user_version=2");
+    });
+    _schemaVersion = currentVersion;
+    qCInfo(lcVault) << "vault moved to layout" << currentVersion << "with" << items.size() << "rows";
+}
+
+void Vault::_forgetOldHistory()
+{
+    const QDateTime limit = now().addDays(-historyDays);
+    std::vector<Key> old;
+    for (const auto &[id, record] : entries(history)) {
+        const auto at = record.find("at");
+        const std::optional<QDateTime> moment
+            = at != record.end() && at->is_string() ? parseMoment(textOf(*at)) : std::nullopt;
+        if (!moment || *moment < limit)
+            old.push_back({history, id});
+    }
+    if (!old.empty())
+        _commit({}, old);
+}
+
+} // namespace toravel

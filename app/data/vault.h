@@ -1,0 +1,189 @@
+#pragma once
+
+#include "core/entity.h"
+#include "core/json.h"
+#include "core/serial_queue.h"
+#include "core/shared_result.h"
+#include "data/sqlite.h"
+#include "data/vault_cipher.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace toravel {
+
+// A document file to store with `Vault::save`: its bytes and the metadata kept beside them
+// (never the bytes). An upload is planned unless the metadata's "uploaded" is true.
+struct VaultFile {
+    QString id;
+    QByteArray bytes;
+    Json metadata;
+
+    // From the map form {"id", "bytes": Base64 text or a list of byte values, "uploaded", …};
+    // FormatError when "id" is not text or "bytes" has neither form.
+    static VaultFile fromMap(const Json &map);
+};
+
+// The three-way note merge the sync engine hands to `rebase`: base (null when unknown), local
+// and remote JSON forms; absent when the versions cannot be joined.
+using NoteMerge = std::function<std::optional<Json>(const Json &base, const Json &local, const Json &remote)>;
+
+// The local store of one account: enciphered maps and document bytes in one SQLite table, each
+// payload bound to its bucket and id. Writes, and any reads that must see one state together,
+// run one at a time through `exclusive`.
+class Vault : public QObject {
+    Q_OBJECT
+public:
+    // The fixed text of meta "check". Every existing vault holds it: it must never change.
+    static constexpr char checkMarker[] = "toravel-vault1";
+    static constexpr int currentVersion = 2;
+
+    // Applies the connection settings, refuses a database of a newer version, creates the
+    // table. StateError or SqliteError on failure, with nothing touched.
+    Vault(Database database, std::unique_ptr<VaultCipher> cipher, QObject *parent = nullptr);
+    ~Vault() override;
+
+    // The clock of history dates and operation stamps; tests give their own.
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+    void setClock(Clock clock) { _clock = std::move(clock); }
+
+    // Runs `action` after every action queued before it; fails with "Espace verrouillé." when
+    // the vault has been closed by the time its turn comes. A failed action does not stop the
+    // ones after it.
+    template <typename T>
+    QCoro::Task<T> exclusive(std::function<QCoro::Task<T>()> action)
+    {
+        return _queue.run<T>([guard = QPointer<Vault>(this), action = std::move(action)] {
+            return inTurn<T>(guard, action);
+        });
+    }
+
+    // Migrates an older layout, checks or writes the check record, plans the uploads of older
+    // files once, drops old history. Run once by the opener before anything else.
+    QCoro::Task<void> initialize();
+    // Lets the actions queued so far finish, then closes the connection; later actions fail.
+    QCoro::Task<void> close();
+    bool isClosed() const { return _closed; }
+    // Write transactions begun so far.
+    qint64 writes() const { return _writes; }
+    // Finishes once the vault is closed.
+    SharedResult<void> closedSignal() const { return _closedSignal; }
+
+    // Reads, answered at once from the committed state; each fails with "Espace verrouillé."
+    // once the vault is closed.
+    std::optional<Json> get(const QString &bucket, const QString &id);
+    std::vector<Json> all(const QString &bucket);
+    QStringList ids(const QString &bucket);
+    std::optional<QByteArray> fileBytes(const QString &id);
+    std::optional<QString> snapshotVersion();
+    // The "fileIds" and "available" sets of the last snapshot.
+    std::pair<QSet<QString>, QSet<QString>> remoteState();
+
+    // Writes, each queued and committed as one transaction.
+    QCoro::Task<void> put(QString bucket, QString id, Json map);
+    QCoro::Task<void> putFile(QString id, QByteArray bytes);
+    QCoro::Task<void> uploadDeferred(QString id, qint64 attempts, QDateTime retryAt);
+    QCoro::Task<void> uploadFailed(QString id, QString error);
+    QCoro::Task<void> markUploaded(QString id);
+
+    // Sync bookkeeping: local edits, the server's snapshot and answers, conflicts.
+    QCoro::Task<void> save(std::vector<Entity> entities, std::vector<VaultFile> files = {});
+    QCoro::Task<void> merge(Json snapshot);
+    QCoro::Task<void> acknowledge(Json sent, Json answer);
+    QCoro::Task<bool> rebase(QString id, NoteMerge merge);
+    QCoro::Task<void> discard(QString id);
+    QCoro::Task<void> resolve(QString id, bool keepMine);
+
+private:
+    struct Row {
+        QString bucket;
+        QString id;
+        Json map;
+    };
+    struct Key {
+        QString bucket;
+        QString id;
+    };
+    struct Blob {
+        QString id;
+        QByteArray payload; // already enciphered
+    };
+
+    template <typename T>
+    static QCoro::Task<T> inTurn(QPointer<Vault> guard, std::function<QCoro::Task<T>()> action)
+    {
+        if (!guard || guard->_closed)
+            throw lockedError();
+        if constexpr (std::is_void_v<T>) {
+            co_await action();
+        } else {
+            T value = co_await action();
+            co_return value;
+        }
+    }
+    static StateError lockedError();
+    static QCoro::Task<void> closeInTurn(QPointer<Vault> guard);
+
+    // Runs a synchronous step in the queue.
+    template <typename T>
+    QCoro::Task<T> queued(std::function<T()> step)
+    {
+        return exclusive<T>([step = std::move(step)] { return runStep<T>(step); });
+    }
+    template <typename T>
+    static QCoro::Task<T> runStep(std::function<T()> step)
+    {
+        if constexpr (std::is_void_v<T>) {
+            step();
+            co_return;
+        } else {
+            T value = step();
+            co_return value;
+        }
+    }
+
+    void _commit(const std::vector<Row> &rows, const std::vector<Key> &deletions = {},
+                 const std::vector<Blob> &blobs = {});
+    qint64 _version();
+    QByteArray _place(const QString &bucket, const QString &id) const;
+    void _bindToRows();
+    void _forgetOldHistory();
+    void initializeNow();
+    void ensureOpen() const;
+    QDateTime now() const;
+    // "at" of a history record: the current time in UTC, ISO 8601 with a "Z".
+    QString stamp() const;
+    qint64 microsecondsNow() const;
+    // Every row of a bucket as (id, map), in row order.
+    std::vector<std::pair<QString, Json>> entries(const QString &bucket);
+
+    // The bookkeeping steps, run in their turn.
+    void saveNow(const std::vector<Entity> &entities, const std::vector<VaultFile> &files);
+    void mergeNow(const Json &snapshot);
+    void acknowledgeNow(const Json &sent, const Json &answer);
+    bool rebaseNow(const QString &id, const NoteMerge &merge);
+    void discardNow(const QString &id);
+    void resolveNow(const QString &id, bool keepMine);
+    Row historyRow(Json record) const;
+
+    Database _database;
+    std::unique_ptr<VaultCipher> _cipher;
+    SerialQueue _queue;
+    bool _closed = false;
+    qint64 _writes = 0;
+    SharedResult<void> _closedSignal;
+    qint64 _schemaVersion = 0;
+    Clock _clock;
+};
+
+} // namespace toravel

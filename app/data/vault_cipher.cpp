@@ -1,0 +1,62 @@
+#include "data/vault_cipher.h"
+
+#include <openssl/crypto.h>
+
+#include <stdexcept>
+
+namespace toravel {
+
+QByteArray placeOf(const QString &bucket, const QString &id)
+{
+    QByteArray place = bucket.toUtf8();
+    place.append('\0');
+    place.append(id.toUtf8());
+    return place;
+}
+
+VaultCipher::VaultCipher(std::shared_ptr<const Cipher> cipher, QByteArrayView key)
+    : _cipher(std::move(cipher)), _key(key.toByteArray())
+{
+    if (_key.size() != Cipher::keySize) {
+        OPENSSL_cleanse(_key.data(), size_t(_key.size()));
+        throw std::invalid_argument("the device key must be 32 bytes");
+    }
+}
+
+VaultCipher::~VaultCipher()
+{
+    OPENSSL_cleanse(_key.data(), size_t(_key.size()));
+}
+
+QByteArray VaultCipher::encode(const Json &map, QByteArrayView place) const
+{
+    const std::string text = map.dump();
+    return encodeBytes(QByteArrayView(text.data(), qsizetype(text.size())), place);
+}
+
+QByteArray VaultCipher::encodeBytes(QByteArrayView bytes, QByteArrayView place) const
+{
+    const QByteArray nonce = _cipher->randomBytes(Cipher::nonceSize);
+    if (nonce.size() != Cipher::nonceSize)
+        throw std::logic_error("the cipher gave a nonce of the wrong size");
+    return nonce + _cipher->seal(_key, nonce, bytes, place);
+}
+
+QByteArray VaultCipher::decodeBytes(QByteArrayView payload, QByteArrayView place) const
+{
+    if (payload.size() < overhead)
+        throw CipherAuthenticationError();
+    return _cipher->open(_key, payload.first(Cipher::nonceSize),
+                         payload.sliced(Cipher::nonceSize), place);
+}
+
+Json VaultCipher::decode(QByteArrayView payload, QByteArrayView place) const
+{
+    const QByteArray clear = decodeBytes(payload, place);
+    Json map = Json::parse(clear.begin(), clear.end(), nullptr, false);
+    if (!map.is_object())
+        throw FormatError(QStringLiteral("Un enregistrement de l’espace local est illisible."));
+    return map;
+}
+
+} // namespace toravel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/json.h"
+#include "platform/cipher.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace toravel {
+
+// The associated data that binds a payload to its row: UTF-8 of bucket, one zero byte, id.
+QByteArray placeOf(const QString &bucket, const QString &id);
+
+// Enciphers the vault's payloads under the account's device key: a fresh 12-byte nonce, the
+// ciphertext, then the 16-byte tag. Holds its own copy of the key and wipes it when destroyed.
+class VaultCipher {
+public:
+    static constexpr qsizetype overhead = Cipher::nonceSize + Cipher::tagSize;
+
+    // std::invalid_argument unless the key is 32 bytes.
+    VaultCipher(std::shared_ptr<const Cipher> cipher, QByteArrayView key);
+    VaultCipher(const VaultCipher &) = delete;
+    VaultCipher &operator=(const VaultCipher &) = delete;
+    ~VaultCipher();
+
+    QByteArray encode(const Json &map, QByteArrayView place) const;
+    QByteArray encodeBytes(QByteArrayView bytes, QByteArrayView place) const;
+    // The map; CipherAuthenticationError for a wrong key or a damaged, misplaced or short
+    // payload, FormatError when the clear text is not a JSON object.
+    Json decode(QByteArrayView payload, QByteArrayView place = {}) const;
+    QByteArray decodeBytes(QByteArrayView payload, QByteArrayView place) const;
+
+private:
+    std::shared_ptr<const Cipher> _cipher;
+    QByteArray _key;
+};
+
+} // namespace toravel
