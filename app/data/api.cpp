@@ -29,7 +29,10 @@ const QString tooSlow = u"Le serveur met trop de temps à répondre."_s;
 const QString clientClosed = u"La connexion au serveur est fermée."_s;
 const QString damagedFile = u"Le fichier reçu est incomplet. Réessayez."_s;
 const QString badId = u"Identifiant de document invalide."_s;
-const QString unexpectedFailure = u"Une erreur inattendue s’est produite."_s;
+const QString unexpectedFailure = u"Une erreur inattendue est survenue. Réessayez."_s;
+// Every failure to reach the server reads the same to the user, whatever the socket said.
+const QString serverUnreachable
+    = u"Le serveur de Toravel ne répond pas. Vérifiez la connexion à internet, puis réessayez."_s;
 
 // Record ids come from the server too: one that is not an identifier must never become part
 // of a request path.
@@ -464,6 +467,8 @@ QCoro::Task<Json> NativeApi::deleteAccount(const Json &grant)
 
 QString failureText(const std::exception &error)
 {
+    if (NativeApi::networkUnavailable(error))
+        return serverUnreachable;
     if (const auto *ours = dynamic_cast<const UserError *>(&error))
         return ours->message();
     // A library's own text is English and technical: keep it for the log only.

@@ -138,8 +138,9 @@ private:
     std::chrono::milliseconds _silenceLimit = std::chrono::seconds(30);
 };
 
-// The sentence to show for any failure: our own French sentence, or, for a failure of a library
-// (whose text is English and technical), a sentence of ours in its place.
+// The sentence to show for any failure, the one place where failures are worded: a failure to
+// reach the server in one sentence, our own French sentence unchanged, and for a failure of a
+// library (whose text is English and technical) a sentence of ours in its place.
 QString failureText(const std::exception &error);
 
 } // namespace toravel

@@ -160,7 +160,7 @@ QCoro::Task<void> SyncEngine::doPass(bool retryBlocked)
             _error = NativeApi::networkUnavailable(other) ? offlineMessage() : failureText(other);
         } catch (...) {
             _unauthorized = false;
-            _error = u"Une erreur inattendue s’est produite."_s;
+            _error = failureText(std::runtime_error("unknown failure"));
         }
         qCInfo(lcSync) << "pass ended on a failure";
     }

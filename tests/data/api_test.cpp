@@ -107,8 +107,10 @@ TEST(NativeApiMessages, LibraryFailuresBecomeOurOwnSentence)
         EXPECT_EQ(failureText(error), u"Réponse inattendue du serveur."_s);
     }
     EXPECT_EQ(failureText(std::runtime_error("disk I/O error")),
-        u"Une erreur inattendue s’est produite."_s);
+        u"Une erreur inattendue est survenue. Réessayez."_s);
     EXPECT_EQ(failureText(ApiException(u"Refusé."_s, 403)), u"Refusé."_s);
+    EXPECT_EQ(failureText(NetworkError(u"Le serveur met trop de temps à répondre."_s)),
+        u"Le serveur de Toravel ne répond pas. Vérifiez la connexion à internet, puis réessayez."_s);
 }
 
 // --- Against the fake server ---------------------------------------------------------------
