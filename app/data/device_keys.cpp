@@ -79,12 +79,16 @@ QCoro::Task<> SystemDeviceKeys::forget(const QString &name) const
 
 QCoro::Task<> SystemDeviceKeys::_confirmPresence(QString reason) const
 {
-    if (!co_await _auth.supported()) {
+    // Each awaited answer goes to a variable first: g++ 12 leaks the awaited task of a
+    // co_await written inside an if or switch condition.
+    const bool supported = co_await _auth.supported();
+    if (!supported) {
         _presenceConfirmed = false;
         co_return;
     }
     // A failure of the call itself (not an answer of the check) is passed on unchanged.
-    switch (co_await _auth.authenticate(std::move(reason))) {
+    const AuthOutcome outcome = co_await _auth.authenticate(std::move(reason));
+    switch (outcome) {
     case AuthOutcome::Succeeded:
         _presenceConfirmed = true;
         co_return;
