@@ -10,7 +10,10 @@ namespace toravel {
 
 namespace {
 
-QString cancelledText() { return QStringLiteral("Déverrouillage annulé."); }
+QString cancelledText()
+{
+    return QStringLiteral("Déverrouillage annulé.");
+}
 
 // The stored text of a key: standard Base64 with padding, 44 characters for 32 bytes.
 QByteArray decodeStored(QString &stored)
@@ -39,14 +42,14 @@ SystemDeviceKeys::SystemDeviceKeys(SecureStore &store, LocalAuth &auth)
 {
 }
 
-QCoro::Task<QByteArray> SystemDeviceKeys::obtain(const QString &name, const QString &reason,
-                                                 bool existing) const
+QCoro::Task<QByteArray> SystemDeviceKeys::obtain(
+    const QString &name, const QString &reason, bool existing) const
 {
     return doObtain(name, reason, existing);
 }
 
-QCoro::Task<QByteArray> SystemDeviceKeys::doObtain(QString name, QString reason,
-                                                   bool existing) const
+QCoro::Task<QByteArray> SystemDeviceKeys::doObtain(
+    QString name, QString reason, bool existing) const
 {
     co_await _confirmPresence(std::move(reason));
 

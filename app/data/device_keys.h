@@ -2,8 +2,8 @@
 
 #include "core/errors.h"
 
-#include <QCoro/QCoroTask>
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
@@ -41,8 +41,8 @@ public:
     // with DeviceKeyLost when no key is stored and `existing` says data enciphered with one
     // exists, and with the store's own failure (SecureStoreUnavailable, SecureStoreDenied, …)
     // when the store cannot be read: the key may well exist then, so it is never called lost.
-    QCoro::Task<QByteArray> obtain(const QString &name, const QString &reason,
-                                   bool existing = false) const;
+    QCoro::Task<QByteArray> obtain(
+        const QString &name, const QString &reason, bool existing = false) const;
 
     // Deletes the stored key; a name that holds nothing is no failure.
     QCoro::Task<> forget(const QString &name) const;

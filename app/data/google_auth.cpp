@@ -18,7 +18,10 @@ namespace {
 
 const QString authorisationHost = QStringLiteral("accounts.google.com");
 
-QString cancelledText() { return QStringLiteral("Connexion Google annulée."); }
+QString cancelledText()
+{
+    return QStringLiteral("Connexion Google annulée.");
+}
 
 // `count` secure random bytes in URL-safe Base64 without "=": 48 bytes give 64 characters.
 QString _random(qsizetype count)
@@ -29,10 +32,11 @@ QString _random(qsizetype count)
 
 QString _page(bool ok)
 {
-    const QString heading = ok ? QStringLiteral("Connexion réussie")
-                               : QStringLiteral("Connexion interrompue");
-    const QString text = ok ? QStringLiteral("Vous pouvez fermer cet onglet et revenir dans Toravel.")
-                            : QStringLiteral("Revenez dans Toravel pour réessayer.");
+    const QString heading
+        = ok ? QStringLiteral("Connexion réussie") : QStringLiteral("Connexion interrompue");
+    const QString text = ok
+        ? QStringLiteral("Vous pouvez fermer cet onglet et revenir dans Toravel.")
+        : QStringLiteral("Revenez dans Toravel pour réessayer.");
     return QStringLiteral("<!doctype html><html lang=\"fr\"><head><meta charset=\"utf-8\">"
                           "<title>Toravel</title>\n<style>"
                           "body{font-family:system-ui,sans-serif;background:#f4f6f4;"
@@ -40,8 +44,7 @@ QString _page(bool ok)
                           "main{background:#fff;padding:32px 40px;border-radius:16px;"
                           "max-width:420px}h1{font-size:22px;margin:0 0 8px;color:#146958}"
                           "</style></head>\n<body><main><h1>")
-        + heading + QStringLiteral("</h1><p>") + text
-        + QStringLiteral("</p></main></body></html>");
+        + heading + QStringLiteral("</h1><p>") + text + QStringLiteral("</p></main></body></html>");
 }
 
 // A value of the configuration in its text form.
@@ -67,8 +70,7 @@ QByteArray formPair(const QString &key, const QString &value)
 }
 
 QUrl authorisationAddress(bool calendar, const QString &clientId, const QString &redirect,
-                          const QStringList &scopes, const QString &challenge,
-                          const QString &state)
+    const QStringList &scopes, const QString &challenge, const QString &state)
 {
     QList<QByteArray> pairs {
         formPair(QStringLiteral("client_id"), clientId),
@@ -85,9 +87,9 @@ QUrl authorisationAddress(bool calendar, const QString &clientId, const QString 
     } else {
         pairs.append(formPair(QStringLiteral("prompt"), QStringLiteral("select_account")));
     }
-    return QUrl::fromEncoded("https://" + authorisationHost.toLatin1() + "/o/oauth2/v2/auth?"
-                                 + pairs.join('&'),
-                             QUrl::StrictMode);
+    return QUrl::fromEncoded(
+        "https://" + authorisationHost.toLatin1() + "/o/oauth2/v2/auth?" + pairs.join('&'),
+        QUrl::StrictMode);
 }
 
 // The one result of a grant: the first outcome wins, later ones are dropped.
@@ -136,8 +138,7 @@ private:
 };
 
 QCoro::Task<Json> doBrowserGrant(bool calendar, std::shared_ptr<GrantCancel> cancelled,
-                                 QString clientId, UrlOpener *open, QStringList scopes,
-                                 std::chrono::milliseconds limit)
+    QString clientId, UrlOpener *open, QStringList scopes, std::chrono::milliseconds limit)
 {
     PendingGrant pending;
     const QString verifier = _random(48);
@@ -157,7 +158,7 @@ QCoro::Task<Json> doBrowserGrant(bool calendar, std::shared_ptr<GrantCancel> can
             && query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) == state;
         const bool hasCode = query.hasQueryItem(QStringLiteral("code"));
         HttpAnswer page { 200, QByteArrayLiteral("text/html; charset=utf-8"),
-                          _page(stateMatches && hasCode).toUtf8() };
+            _page(stateMatches && hasCode).toUtf8() };
         // The page is written before the grant resumes: settling only queues its wake-up.
         if (!stateMatches) {
             pending.fail(QStringLiteral("Réponse de Google inattendue. Réessayez."));
@@ -173,8 +174,8 @@ QCoro::Task<Json> doBrowserGrant(bool calendar, std::shared_ptr<GrantCancel> can
         } else if (error == u"access_denied") {
             pending.fail(cancelledText());
         } else {
-            pending.fail(QStringLiteral("Google a refusé la connexion (") + error
-                         + QStringLiteral(")."));
+            pending.fail(
+                QStringLiteral("Google a refusé la connexion (") + error + QStringLiteral(")."));
         }
         return page;
     });
@@ -182,8 +183,9 @@ QCoro::Task<Json> doBrowserGrant(bool calendar, std::shared_ptr<GrantCancel> can
     redirect = QStringLiteral("http://127.0.0.1:") + QString::number(listener.port());
 
     QObject::connect(cancelled.get(), &GrantCancel::completed, &pending,
-                     [&pending] { pending.fail(cancelledText()); });
-    const QUrl address = authorisationAddress(calendar, clientId, redirect, scopes, challenge, state);
+        [&pending] { pending.fail(cancelledText()); });
+    const QUrl address
+        = authorisationAddress(calendar, clientId, redirect, scopes, challenge, state);
     const bool opened = co_await open->open(address);
     if (!opened)
         throw FormatError(QStringLiteral("Le navigateur n’a pas pu s’ouvrir."));
@@ -192,9 +194,8 @@ QCoro::Task<Json> doBrowserGrant(bool calendar, std::shared_ptr<GrantCancel> can
         pending.fail(cancelledText());
     QTimer timeLimit;
     timeLimit.setSingleShot(true);
-    QObject::connect(&timeLimit, &QTimer::timeout, &pending, [&pending] {
-        pending.fail(QStringLiteral("La connexion Google a expiré. Réessayez."));
-    });
+    QObject::connect(&timeLimit, &QTimer::timeout, &pending,
+        [&pending] { pending.fail(QStringLiteral("La connexion Google a expiré. Réessayez.")); });
     timeLimit.start(limit);
     if (!pending.isSettled())
         co_await qCoro(&pending, &PendingGrant::settled);
@@ -213,8 +214,8 @@ void GrantCancel::complete()
 }
 
 QCoro::Task<Json> browserGrant(bool calendar, std::shared_ptr<GrantCancel> cancelled,
-                               const QString &clientId, UrlOpener &open,
-                               const QStringList &scopes, std::chrono::milliseconds limit)
+    const QString &clientId, UrlOpener &open, const QStringList &scopes,
+    std::chrono::milliseconds limit)
 {
     return doBrowserGrant(calendar, std::move(cancelled), clientId, &open, scopes, limit);
 }
@@ -243,8 +244,8 @@ QCoro::Task<Json> SystemGoogleAuth::doGrant(Json config, bool calendar)
             "La connexion Google n’est pas configurée pour les ordinateurs sur ce serveur."));
     _cancelled = std::make_shared<GrantCancel>();
     // Only values from here on: the dialog that owns this object may close during the wait.
-    co_return co_await browserGrant(calendar, _cancelled, textOf(*clientId), _opener, scopes,
-                                    _limit);
+    co_return co_await browserGrant(
+        calendar, _cancelled, textOf(*clientId), _opener, scopes, _limit);
 }
 
 void SystemGoogleAuth::cancel()

@@ -39,9 +39,8 @@ inline constexpr std::chrono::milliseconds browserGrantLimit = std::chrono::seco
 // Fails (FormatError) when the browser does not open, on cancel, after `limit`, on an answer
 // that does not carry this grant's state, and when Google refuses.
 QCoro::Task<Json> browserGrant(bool calendar, std::shared_ptr<GrantCancel> cancelled,
-                               const QString &clientId, UrlOpener &open,
-                               const QStringList &scopes,
-                               std::chrono::milliseconds limit = browserGrantLimit);
+    const QString &clientId, UrlOpener &open, const QStringList &scopes,
+    std::chrono::milliseconds limit = browserGrantLimit);
 
 // The browser sign-in service: one per sign-in dialog, one grant at a time.
 class SystemGoogleAuth {

@@ -58,8 +58,8 @@ LoopbackListener::~LoopbackListener()
 void LoopbackListener::listen()
 {
     if (!_server.listen(QHostAddress(QHostAddress::LocalHost), 0))
-        throw StateError(QStringLiteral(
-            "Toravel n’a pas pu se préparer à recevoir la réponse du navigateur."));
+        throw StateError(
+            QStringLiteral("Toravel n’a pas pu se préparer à recevoir la réponse du navigateur."));
 }
 
 void LoopbackListener::close()
@@ -78,7 +78,8 @@ void LoopbackListener::accept()
         _reading.insert(socket, {});
         // Qt stops taking bytes from the system once this much waits unread.
         socket->setReadBufferSize(maxHeadBytes + 1);
-        QObject::connect(socket, &QTcpSocket::readyRead, &_server, [this, socket] { read(socket); });
+        QObject::connect(
+            socket, &QTcpSocket::readyRead, &_server, [this, socket] { read(socket); });
         QObject::connect(socket, &QTcpSocket::disconnected, &_server, [this, socket] {
             if (_reading.remove(socket))
                 socket->deleteLater();
@@ -88,8 +89,8 @@ void LoopbackListener::accept()
             socket->abort();
             socket->deleteLater();
         });
-        QObject::connect(socket, &QObject::destroyed, &_server,
-                         [this, socket] { _reading.remove(socket); });
+        QObject::connect(
+            socket, &QObject::destroyed, &_server, [this, socket] { _reading.remove(socket); });
         if (socket->bytesAvailable() > 0)
             read(socket);
     }
@@ -107,9 +108,8 @@ void LoopbackListener::read(QTcpSocket *socket)
     const qsizetype end = head.indexOf(headEnd);
     if (end < 0 && head.size() <= maxHeadBytes)
         return;
-    HttpAnswer reply = end < 0 || end + headEnd.size() > maxHeadBytes
-        ? HttpAnswer { 431, {}, {} }
-        : respond(head.left(end));
+    HttpAnswer reply = end < 0 || end + headEnd.size() > maxHeadBytes ? HttpAnswer { 431, {}, {} }
+                                                                      : respond(head.left(end));
     _reading.erase(found);
     // Whatever else arrived is read now: closing on unread bytes would reset the connection
     // and the browser could lose the answer.

@@ -20,10 +20,7 @@ const QString reason = QStringLiteral("Ouvrir les données de Toravel");
 
 class DeviceKeysTest : public ::testing::Test {
 protected:
-    QByteArray obtain(bool existing = false)
-    {
-        return await(keys.obtain(name, reason, existing));
-    }
+    QByteArray obtain(bool existing = false) { return await(keys.obtain(name, reason, existing)); }
     // Leaves the process-wide flag as a known earlier check left it.
     void checkedBefore(bool confirmed)
     {
@@ -48,7 +45,7 @@ struct PresenceRow {
     std::optional<QString> refusal;
 };
 
-class PresenceTable : public DeviceKeysTest, public ::testing::WithParamInterface<PresenceRow> {};
+class PresenceTable : public DeviceKeysTest, public ::testing::WithParamInterface<PresenceRow> { };
 
 TEST_P(PresenceTable, DecidesWhetherTheKeyGoesOut)
 {
@@ -78,15 +75,14 @@ TEST_P(PresenceTable, DecidesWhetherTheKeyGoesOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, PresenceTable,
-    ::testing::Values(
-        PresenceRow { "Succeeded", AuthOutcome::Succeeded, true, std::nullopt },
+    ::testing::Values(PresenceRow { "Succeeded", AuthOutcome::Succeeded, true, std::nullopt },
         PresenceRow { "NotAuthenticated", AuthOutcome::NotAuthenticated, std::nullopt,
             QStringLiteral("Déverrouillage annulé.") },
         PresenceRow { "NoPasswordSet", AuthOutcome::NoPasswordSet, false, std::nullopt },
-        PresenceRow { "NoBiometricsEnrolled", AuthOutcome::NoBiometricsEnrolled, false,
-            std::nullopt },
-        PresenceRow { "NoBiometricHardware", AuthOutcome::NoBiometricHardware, false,
-            std::nullopt },
+        PresenceRow {
+            "NoBiometricsEnrolled", AuthOutcome::NoBiometricsEnrolled, false, std::nullopt },
+        PresenceRow {
+            "NoBiometricHardware", AuthOutcome::NoBiometricHardware, false, std::nullopt },
         PresenceRow { "CancelledByUser", AuthOutcome::CancelledByUser, std::nullopt,
             QStringLiteral("Déverrouillage annulé.") },
         PresenceRow { "CancelledBySystem", AuthOutcome::CancelledBySystem, std::nullopt,
@@ -145,8 +141,8 @@ TEST_F(DeviceKeysTest, ANewNameGetsAKeyStoredAsPaddedBase64AndTheSameBytesAfterw
 
 TEST_F(DeviceKeysTest, AStoredKeyIsDecodedAndNothingIsWritten)
 {
-    const QByteArray key = QByteArray::fromHex(
-        "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+    const QByteArray key
+        = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
     store.items().insert(name, QString::fromLatin1(key.toBase64()));
     EXPECT_EQ(obtain(/*existing=*/true), key);
     EXPECT_EQ(obtain(), key);
@@ -172,11 +168,11 @@ TEST_F(DeviceKeysTest, AStoreThatCannotBeReadIsNotALostKeyAndKeepsEverything)
         QString message;
     };
     const QString kept = QString::fromLatin1(QByteArray(32, 'k').toBase64());
-    for (const Row &row : { Row { FakeSecureStore::Failure::Unavailable,
-                                SecureStoreUnavailable().message() },
-             Row { FakeSecureStore::Failure::Denied, SecureStoreDenied().message() },
-             Row { FakeSecureStore::Failure::Other,
-                 QStringLiteral("Le trousseau de clés a échoué.") } }) {
+    for (const Row &row :
+        { Row { FakeSecureStore::Failure::Unavailable, SecureStoreUnavailable().message() },
+            Row { FakeSecureStore::Failure::Denied, SecureStoreDenied().message() },
+            Row { FakeSecureStore::Failure::Other,
+                QStringLiteral("Le trousseau de clés a échoué.") } }) {
         for (bool existing : { true, false }) {
             SCOPED_TRACE(row.message.toStdString() + (existing ? " existing" : " new"));
             store.items() = { { name, kept } };

@@ -38,9 +38,10 @@ const QString okPage = QStringLiteral(
 QString interruptedPage()
 {
     QString page = okPage;
-    return page.replace(QStringLiteral("Connexion réussie"), QStringLiteral("Connexion interrompue"))
+    return page
+        .replace(QStringLiteral("Connexion réussie"), QStringLiteral("Connexion interrompue"))
         .replace(QStringLiteral("Vous pouvez fermer cet onglet et revenir dans Toravel."),
-                 QStringLiteral("Revenez dans Toravel pour réessayer."));
+            QStringLiteral("Revenez dans Toravel pour réessayer."));
 }
 
 // What the browser got back for one address it loaded.
@@ -59,7 +60,7 @@ QList<std::pair<QString, QString>> parametersOf(const QUrl &address)
     for (const QByteArray &pair : address.query(QUrl::FullyEncoded).toLatin1().split('&')) {
         const QList<QByteArray> parts = pair.split('=');
         parameters.append({ QUrl::fromPercentEncoding(parts.value(0)),
-                            QUrl::fromPercentEncoding(QByteArray(parts.value(1)).replace('+', ' ')) });
+            QUrl::fromPercentEncoding(QByteArray(parts.value(1)).replace('+', ' ')) });
     }
     return parameters;
 }
@@ -160,7 +161,7 @@ TEST_F(GoogleAuthTest, SignsInThroughTheBrowserAndYieldsTheGrant)
 {
     // The browser asks for its icon first: that gets 404 and the grant goes on waiting.
     visits({ QStringLiteral("/favicon.ico"),
-             QStringLiteral("/?state={state}&code=4%2F0AbC-d_e%2Bf&scope=email+openid") });
+        QStringLiteral("/?state={state}&code=4%2F0AbC-d_e%2Bf&scope=email+openid") });
     const Json granted = grant();
 
     ASSERT_EQ(opener.requested().size(), 1);
@@ -173,16 +174,16 @@ TEST_F(GoogleAuthTest, SignsInThroughTheBrowserAndYieldsTheGrant)
     for (const auto &[key, value] : parameters)
         keys.append(key);
     EXPECT_EQ(keys,
-              QStringList({ u"client_id"_s, u"redirect_uri"_s, u"response_type"_s,
-                            u"scope"_s, u"code_challenge"_s, u"code_challenge_method"_s,
-                            u"state"_s, u"prompt"_s }));
+        QStringList({ u"client_id"_s, u"redirect_uri"_s, u"response_type"_s, u"scope"_s,
+            u"code_challenge"_s, u"code_challenge_method"_s, u"state"_s, u"prompt"_s }));
     EXPECT_TRUE(address.toEncoded().contains("&scope=openid+email+profile&"));
     EXPECT_EQ(parameters[0].second, u"1234-desk.apps.example");
     EXPECT_EQ(parameters[2].second, u"code");
     EXPECT_EQ(parameters[5].second, u"S256");
     EXPECT_EQ(parameters[7].second, u"select_account");
     EXPECT_TRUE(QRegularExpression(QStringLiteral("\\Ahttp://127\\.0\\.0\\.1:[0-9]+\\z"))
-                    .match(redirect).hasMatch())
+                    .match(redirect)
+                    .hasMatch())
         << redirect.toStdString();
 
     const QString verifier = QString::fromStdString(granted.at("codeVerifier").get<std::string>());
@@ -194,13 +195,13 @@ TEST_F(GoogleAuthTest, SignsInThroughTheBrowserAndYieldsTheGrant)
     const QString challenge = parameters[4].second;
     EXPECT_EQ(challenge.size(), 43);
     EXPECT_EQ(challenge.toLatin1(),
-              QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)
-                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 
     EXPECT_EQ(granted.dump(),
-              Json({ { "code", "4/0AbC-d_e+f" }, { "codeVerifier", verifier.toStdString() },
-                     { "redirectUri", redirect.toStdString() }, { "client", "desktop" } })
-                  .dump());
+        Json({ { "code", "4/0AbC-d_e+f" }, { "codeVerifier", verifier.toStdString() },
+                 { "redirectUri", redirect.toStdString() }, { "client", "desktop" } })
+            .dump());
 
     ASSERT_TRUE(visitsDone());
     EXPECT_EQ(loaded[0]->status, 404);
@@ -220,7 +221,7 @@ TEST_F(GoogleAuthTest, TheCalendarAddsItsScopesAndAsksForOfflineAccess)
     const auto parameters = parametersOf(address);
     ASSERT_EQ(parameters.size(), 9);
     EXPECT_EQ(parameters[3].second,
-              u"openid email profile https://www.googleapis.com/auth/calendar.events");
+        u"openid email profile https://www.googleapis.com/auth/calendar.events");
     EXPECT_TRUE(address.toEncoded().contains(
         "scope=openid+email+profile+https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fcalendar.events&"));
     EXPECT_EQ(parameters[7], std::pair(u"access_type"_s, u"offline"_s));
@@ -229,8 +230,9 @@ TEST_F(GoogleAuthTest, TheCalendarAddsItsScopesAndAsksForOfflineAccess)
     QStringList keys;
     for (const auto &item : granted.items())
         keys.append(QString::fromStdString(item.key()));
-    EXPECT_EQ(keys, QStringList({ u"code"_s, u"codeVerifier"_s, u"redirectUri"_s,
-                                  u"client"_s, u"calendar"_s }));
+    EXPECT_EQ(keys,
+        QStringList(
+            { u"code"_s, u"codeVerifier"_s, u"redirectUri"_s, u"client"_s, u"calendar"_s }));
     EXPECT_EQ(granted.at("code"), "c0de");
     EXPECT_EQ(granted.at("calendar"), true);
     EXPECT_TRUE(portIsClosed(port()));
@@ -244,7 +246,7 @@ struct CallbackRow {
     const char *failure;
 };
 
-class GoogleCallback : public GoogleAuthTest, public ::testing::WithParamInterface<CallbackRow> {};
+class GoogleCallback : public GoogleAuthTest, public ::testing::WithParamInterface<CallbackRow> { };
 
 TEST_P(GoogleCallback, ShowsThePageAndSettlesTheGrant)
 {
@@ -258,18 +260,17 @@ TEST_P(GoogleCallback, ShowsThePageAndSettlesTheGrant)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, GoogleCallback,
-    ::testing::Values(
-        CallbackRow { "WrongStateWithACode", "/?state=forged&code=abc", false,
-                      "Réponse de Google inattendue. Réessayez." },
+    ::testing::Values(CallbackRow { "WrongStateWithACode", "/?state=forged&code=abc", false,
+                          "Réponse de Google inattendue. Réessayez." },
         CallbackRow { "NoState", "/?code=abc", false, "Réponse de Google inattendue. Réessayez." },
         CallbackRow { "AccessDenied", "/?state={state}&error=access_denied", false,
-                      "Connexion Google annulée." },
+            "Connexion Google annulée." },
         CallbackRow { "OtherError", "/?state={state}&error=invalid_scope", false,
-                      "Google a refusé la connexion (invalid_scope)." },
+            "Google a refusé la connexion (invalid_scope)." },
         CallbackRow { "CodeAndError", "/?state={state}&code=abc&error=server_error", true,
-                      "Google a refusé la connexion (server_error)." },
-        CallbackRow { "NeitherCodeNorError", "/?state={state}", false,
-                      "Google a refusé la connexion ()." }),
+            "Google a refusé la connexion (server_error)." },
+        CallbackRow {
+            "NeitherCodeNorError", "/?state={state}", false, "Google a refusé la connexion ()." }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(GoogleAuthTest, CancelEndsTheWaitAndClosesThePort)
@@ -297,7 +298,8 @@ TEST_F(GoogleAuthTest, ABrowserThatDoesNotOpenEndsTheGrant)
     opener.setAnswer(false);
     EXPECT_EQ(failureOf(), u"Le navigateur n’a pas pu s’ouvrir.");
     const QUrlQuery query(opener.requested().first());
-    const QUrl redirectUri(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+    const QUrl redirectUri(
+        query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
     EXPECT_TRUE(portIsClosed(redirectUri.port()));
 }
 
@@ -311,7 +313,7 @@ TEST_F(GoogleAuthTest, WithoutADesktopClientNothingStarts)
         SCOPED_TRACE(unconfigured.dump());
         config = unconfigured;
         EXPECT_EQ(failureOf(),
-                  u"La connexion Google n’est pas configurée pour les ordinateurs sur ce serveur.");
+            u"La connexion Google n’est pas configurée pour les ordinateurs sur ce serveur.");
     }
     EXPECT_TRUE(opener.requested().isEmpty());
 }
@@ -323,16 +325,16 @@ TEST_F(GoogleAuthTest, OnlyTheFirstAnswerCountsAndOpenConnectionsAreDropped)
     std::array<QTcpSocket, 2> answers;
     std::array<QByteArray, 2> received;
     for (size_t i = 0; i < answers.size(); ++i)
-        QObject::connect(&answers[i], &QTcpSocket::readyRead,
-                         [&, i] { received[i] += answers[i].readAll(); });
+        QObject::connect(
+            &answers[i], &QTcpSocket::readyRead, [&, i] { received[i] += answers[i].readAll(); });
     onOpen = [&] {
         const QByteArray query = "/?state=" + state.toLatin1() + "&code=";
         idle.connectToHost(QHostAddress(QHostAddress::LocalHost), port());
         idle.write("GET " + query + "late HTTP/1.1\r\nHost: 127.0.0.1\r\n");
         for (size_t i = 0; i < answers.size(); ++i) {
             answers[i].connectToHost(QHostAddress(QHostAddress::LocalHost), port());
-            answers[i].write("GET " + query + QByteArray::number(i)
-                             + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            answers[i].write(
+                "GET " + query + QByteArray::number(i) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         }
     };
 

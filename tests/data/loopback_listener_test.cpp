@@ -20,7 +20,8 @@ class RawClient {
 public:
     explicit RawClient(quint16 port)
     {
-        QObject::connect(&_socket, &QTcpSocket::readyRead, [this] { _received += _socket.readAll(); });
+        QObject::connect(
+            &_socket, &QTcpSocket::readyRead, [this] { _received += _socket.readAll(); });
         _socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
     }
     void send(const QByteArray &bytes) { _socket.write(bytes); }
@@ -42,10 +43,7 @@ private:
 
 class LoopbackListenerTest : public ::testing::Test {
 protected:
-    LoopbackListenerTest()
-    {
-        listener.listen();
-    }
+    LoopbackListenerTest() { listener.listen(); }
 
     QByteArray exchange(const QByteArray &request)
     {
@@ -67,8 +65,8 @@ protected:
 TEST_F(LoopbackListenerTest, AnswersAGetWithItsPathAndQueryAndCloses)
 {
     EXPECT_EQ(exchange("GET /?code=4%2F0A&state=s#part HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"),
-              "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n"
-              "Connection: close\r\n\r\nvu");
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n"
+        "Connection: close\r\n\r\nvu");
     ASSERT_EQ(paths, QStringList { QStringLiteral("/") });
     EXPECT_EQ(queries[0].queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded), u"4/0A");
     EXPECT_EQ(queries[0].queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded), u"s");
@@ -89,10 +87,10 @@ TEST_F(LoopbackListenerTest, RefusesWhatIsNotAGetWithoutCallingTheHandler)
              Row { "post", "POST / HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 405 " },
              Row { "garbage", "\x16\x03\x01 hello\r\n\r\n", "HTTP/1.1 400 " },
              Row { "absolute target", "GET http://evil/ HTTP/1.1\r\n\r\n", "HTTP/1.1 400 " },
-             Row { "head too long", "GET / HTTP/1.1\r\n" + longHeader + "\r\n\r\n",
-                   "HTTP/1.1 431 ", true },
-             Row { "head too long, unfinished", "GET / HTTP/1.1\r\n" + longHeader,
-                   "HTTP/1.1 431 ", true },
+             Row { "head too long", "GET / HTTP/1.1\r\n" + longHeader + "\r\n\r\n", "HTTP/1.1 431 ",
+                 true },
+             Row { "head too long, unfinished", "GET / HTTP/1.1\r\n" + longHeader, "HTTP/1.1 431 ",
+                 true },
          }) {
         SCOPED_TRACE(row.name);
         const QByteArray answer = exchange(row.request);
@@ -145,9 +143,10 @@ TEST_F(LoopbackListenerTest, ClosingDropsOpenConnectionsAndFreesThePort)
 TEST_F(LoopbackListenerTest, ListensOnTheLoopbackAddressOnly)
 {
     const auto addresses = QNetworkInterface::allAddresses();
-    const auto outside = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress &a) {
-        return a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback();
-    });
+    const auto outside
+        = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress &a) {
+              return a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback();
+          });
     if (outside == addresses.end())
         GTEST_SKIP() << "this machine has no other IPv4 address";
     QTcpSocket probe;
