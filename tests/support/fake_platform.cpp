@@ -105,7 +105,10 @@ QCoro::Task<std::optional<QString>> FakeFileDialogs::chooseFolder(QString title)
 QCoro::Task<bool> FakeUrlOpener::open(QUrl url)
 {
     _requested.append(url);
-    co_return _schemeAnswers.value(url.scheme(), _answer);
+    const bool opened = _schemeAnswers.value(url.scheme(), _answer);
+    if (opened && _onOpen)
+        _onOpen(url);
+    co_return opened;
 }
 
 // --- FakeNotifier

@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace toravel::test {
@@ -138,7 +139,12 @@ public:
     // Every address the application asked to open, opened or not.
     const QList<QUrl> &requested() const { return _requested; }
 
+    // Plays what the opened application does next (a browser loading the page), called for
+    // each address that opens, before open yields.
+    void setOnOpen(std::function<void(const QUrl &)> onOpen) { _onOpen = std::move(onOpen); }
+
 private:
+    std::function<void(const QUrl &)> _onOpen;
     bool _answer = true;
     QHash<QString, bool> _schemeAnswers;
     QList<QUrl> _requested;
