@@ -103,11 +103,16 @@ Vault::Vault(Database database, std::unique_ptr<VaultCipher> cipher, QObject *pa
 
 Vault::~Vault()
 {
-    if (!_closed) {
-        _closed = true;
-        _database.close();
-        _closedSignal.finish();
-    }
+    if (!_closed)
+        closeConnection();
+}
+
+void Vault::closeConnection()
+{
+    _closed = true;
+    _selectPayload.reset();
+    _database.close();
+    _closedSignal.finish();
 }
 
 StateError Vault::lockedError()
@@ -124,11 +129,8 @@ QCoro::Task<void> Vault::close()
 
 QCoro::Task<void> Vault::closeInTurn(QPointer<Vault> guard)
 {
-    if (guard && !guard->_closed) {
-        guard->_closed = true;
-        guard->_database.close();
-        guard->_closedSignal.finish();
-    }
+    if (guard && !guard->_closed)
+        guard->closeConnection();
     co_return;
 }
 
@@ -204,7 +206,11 @@ void Vault::_commit(const std::vector<Row> &rows, const std::vector<Key> &deleti
 std::optional<Json> Vault::get(const QString &bucket, const QString &id)
 {
     ensureOpen();
-    Statement select = _database.prepare("SELECT payload FROM items WHERE bucket=? AND id=?");
+    if (!_selectPayload)
+        _selectPayload = std::make_unique<Statement>(_database.prepare("SELECT payload FROM items WHERE bucket=? AND id=?"));
+    Statement &select = *_selectPayload;
+    // Reset whatever happens, so that no read stays open on the connection.
+    const std::unique_ptr<Statement, void (*)(Statement *)> done(&select, [](Statement *used) { used->reset(); });
     select.bind(1, bucket).bind(2, id);
     if (!select.step())
         return std::nullopt;

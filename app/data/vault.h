@@ -160,6 +160,7 @@ private:
     void _forgetOldHistory();
     void initializeNow();
     void ensureOpen() const;
+    void closeConnection();
     QDateTime now() const;
     // "at" of a history record: the current time in UTC, ISO 8601 with a "Z".
     QString stamp() const;
@@ -177,6 +178,9 @@ private:
     Row historyRow(Json record) const;
 
     Database _database;
+    // The one-row lookup runs for every record of a save: prepared once, finalised before the
+    // connection closes.
+    std::unique_ptr<Statement> _selectPayload;
     std::unique_ptr<VaultCipher> _cipher;
     SerialQueue _queue;
     bool _closed = false;

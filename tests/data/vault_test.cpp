@@ -48,6 +48,15 @@ TEST_F(VaultTest, aNewFileEndsWithVersionTwoTheCheckAndTheUploadsMarker)
     EXPECT_EQ(std::strlen(Vault::checkMarker), 14u);
 }
 
+TEST_F(VaultTest, anInMemoryDatabaseWorksTheSame)
+{
+    Vault vault(Database::openInMemory(), vaultCipher());
+    await(vault.initialize());
+    await(vault.put(s("records"), s("a"), J(R"({"id": "a"})")));
+    EXPECT_EQ(vault.all(s("records")), std::vector<Json>{J(R"({"id": "a"})")});
+    EXPECT_EQ(vault.ids(s("meta")), (QStringList{s("check"), s("uploads")}));
+}
+
 TEST_F(VaultTest, theFilesAreReadableByTheUserOnly)
 {
     auto vault = open();
