@@ -55,17 +55,16 @@ const std::vector<Entity> &entities()
         std::vector<Entity> list;
         list.reserve(recordCount);
         for (int i = 0; i < recordCount; ++i) {
-            Json data{{"title", "Entretien de la chaudière " + std::to_string(i)},
-                      {"text", std::string(620, 'a' + char(i % 26))},
-                      {"date", "2026-03-14"},
-                      {"cost", 125.5},
-                      {"reminders", Json::array({1, 7, 30})},
-                      {"checklist", Json::array({Json{{"id", "b1"}, {"label", "Filtre"}, {"done", true}},
-                                                 Json{{"id", "b2"}, {"label", "Purge"}}})}};
-            list.emplace_back(QStringLiteral("record-%1").arg(i), QStringLiteral("note"), QStringLiteral("u1"),
-                              QStringLiteral("h1"), std::move(data), QStringLiteral("household"), i % 7, false,
-                              QStringList{QStringLiteral("u2")}, QStringList{},
-                              QStringLiteral("2026-01-01T00:00:00.000Z"));
+            Json data { { "title", "Entretien de la chaudière " + std::to_string(i) },
+                { "text", std::string(620, 'a' + char(i % 26)) }, { "date", "2026-03-14" },
+                { "cost", 125.5 }, { "reminders", Json::array({ 1, 7, 30 }) },
+                { "checklist",
+                    Json::array({ Json { { "id", "b1" }, { "label", "Filtre" }, { "done", true } },
+                        Json { { "id", "b2" }, { "label", "Purge" } } }) } };
+            list.emplace_back(QStringLiteral("record-%1").arg(i), QStringLiteral("note"),
+                QStringLiteral("u1"), QStringLiteral("h1"), std::move(data),
+                QStringLiteral("household"), i % 7, false, QStringList { QStringLiteral("u2") },
+                QStringList {}, QStringLiteral("2026-01-01T00:00:00.000Z"));
         }
         return list;
     }();
@@ -74,7 +73,8 @@ const std::vector<Entity> &entities()
 
 std::unique_ptr<Vault> openVault(const QString &path)
 {
-    auto vault = std::make_unique<Vault>(Database::open(path), std::make_unique<VaultCipher>(cipher(), key()));
+    auto vault = std::make_unique<Vault>(
+        Database::open(path), std::make_unique<VaultCipher>(cipher(), key()));
     QCoro::waitFor(vault->initialize());
     return vault;
 }
@@ -117,22 +117,32 @@ void SaveAllBaseline(benchmark::State &state)
         Database database = Database::open(freshPath());
         database.execute("PRAGMA journal_mode=WAL");
         database.execute("PRAGMA synchronous=FULL");
-        database.execute("CREATE TABLE items(bucket TEXT NOT NULL,id TEXT NOT NULL,payload BLOB NOT NULL,"
-                         "PRIMARY KEY(bucket,id))");
+        database.execute(
+            "CREATE TABLE items(bucket TEXT NOT NULL,id TEXT NOT NULL,payload BLOB NOT NULL,"
+            "PRIMARY KEY(bucket,id))");
         state.ResumeTiming();
         std::vector<std::pair<QString, QByteArray>> records, operations;
         for (const Entity &entity : entities()) {
             const Json form = entity.toJson();
-            records.emplace_back(entity.id(), sealer.encode(form, placeOf(QStringLiteral("records"), entity.id())));
-            const Json operation{{"id", entity.id().toStdString()}, {"entity", form}};
-            operations.emplace_back(entity.id(), sealer.encode(operation, placeOf(QStringLiteral("ops"), entity.id())));
+            records.emplace_back(
+                entity.id(), sealer.encode(form, placeOf(QStringLiteral("records"), entity.id())));
+            const Json operation { { "id", entity.id().toStdString() }, { "entity", form } };
+            operations.emplace_back(
+                entity.id(), sealer.encode(operation, placeOf(QStringLiteral("ops"), entity.id())));
         }
         immediateTransaction(database, [&] {
-            Statement upsert = database.prepare(
-                "INSERT INTO items VALUES(?,?,?) ON CONFLICT(bucket,id) DO UPDATE SET payload=excluded.payload");
+            Statement upsert
+                = database.prepare("INSERT INTO items VALUES(?,?,?) ON CONFLICT(bucket,id) DO "
+                                   "UPDATE SET payload=excluded.payload");
             for (std::size_t i = 0; i < records.size(); ++i) {
-                upsert.bind(1, QStringLiteral("records")).bind(2, records[i].first).bindBlob(3, records[i].second).run();
-                upsert.bind(1, QStringLiteral("ops")).bind(2, operations[i].first).bindBlob(3, operations[i].second).run();
+                upsert.bind(1, QStringLiteral("records"))
+                    .bind(2, records[i].first)
+                    .bindBlob(3, records[i].second)
+                    .run();
+                upsert.bind(1, QStringLiteral("ops"))
+                    .bind(2, operations[i].first)
+                    .bindBlob(3, operations[i].second)
+                    .run();
             }
         });
     }
@@ -168,8 +178,9 @@ void ReadAllBaseline(benchmark::State &state)
         read.reserve(recordCount);
         while (select.step()) {
             const QByteArrayView payload = select.view(1);
-            const QByteArray clear = raw.open(key(), payload.first(Cipher::nonceSize), payload.sliced(Cipher::nonceSize),
-                                              placeOf(QStringLiteral("records"), select.text(0)));
+            const QByteArray clear = raw.open(key(), payload.first(Cipher::nonceSize),
+                payload.sliced(Cipher::nonceSize),
+                placeOf(QStringLiteral("records"), select.text(0)));
             read.push_back(Json::parse(clear.begin(), clear.end()));
         }
         benchmark::DoNotOptimize(read.data());

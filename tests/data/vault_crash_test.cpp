@@ -35,16 +35,17 @@ TEST(VaultCrashChild, writesUntilKilled)
         GTEST_SKIP() << "run by VaultCrashTest only";
     const int cycle = qEnvironmentVariableIntValue(childCycleVariable);
     Vault vault(Database::open(QString::fromLocal8Bit(path)),
-                std::make_unique<VaultCipher>(std::make_shared<OpenSslCipher>(), QByteArray(32, 'k')));
+        std::make_unique<VaultCipher>(std::make_shared<OpenSslCipher>(), QByteArray(32, 'k')));
     await(vault.initialize());
     std::printf("ready\n");
     std::fflush(stdout);
     for (int commit = 0; commit < 1'000'000; ++commit) {
         std::vector<Entity> batch;
         for (int index = 0; index < recordsPerCommit; ++index) {
-            batch.emplace_back(recordId(cycle, commit, index), QStringLiteral("note"), QStringLiteral("u1"),
-                               QStringLiteral("h1"), Json{{"title", "Note"}, {"text", std::string(300, 'x')}},
-                               QStringLiteral("household"));
+            batch.emplace_back(recordId(cycle, commit, index), QStringLiteral("note"),
+                QStringLiteral("u1"), QStringLiteral("h1"),
+                Json { { "title", "Note" }, { "text", std::string(300, 'x') } },
+                QStringLiteral("household"));
         }
         await(vault.save(batch));
         std::printf("committed %d\n", commit);
@@ -64,21 +65,23 @@ protected:
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=VaultCrashChild.*")});
+            { QStringLiteral("--gtest_filter=VaultCrashChild.*") });
         EXPECT_TRUE(child.waitForStarted(10'000));
         QByteArray output;
         while (!output.contains("ready\n") && child.state() == QProcess::Running) {
             child.waitForReadyRead(10'000);
             output += child.readAllStandardOutput();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(QRandomGenerator::global()->bounded(1, 60)));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(QRandomGenerator::global()->bounded(1, 60)));
         child.kill(); // SIGKILL: no handler, no flush, no clean close
         child.waitForFinished(10'000);
         output += child.readAllStandardOutput();
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << output.toStdString();
 
         QList<int> committed;
-        static const QRegularExpression line(QStringLiteral("^committed (\\d+)$"), QRegularExpression::MultilineOption);
+        static const QRegularExpression line(
+            QStringLiteral("^committed (\\d+)$"), QRegularExpression::MultilineOption);
         for (auto match = line.globalMatch(QString::fromLatin1(output)); match.hasNext();)
             committed.append(match.next().captured(1).toInt());
         return committed;
@@ -101,14 +104,15 @@ TEST_F(VaultCrashTest, everyReportedCommitSurvivesAKillAndNoneIsHalfThere)
         // Rows per commit of this cycle, in the records and in the operations.
         QMap<int, int> rowsOf;
         const QString prefix = QStringLiteral("c%1-").arg(cycle);
-        for (const QString &bucket : {QStringLiteral("records"), QStringLiteral("ops")}) {
+        for (const QString &bucket : { QStringLiteral("records"), QStringLiteral("ops") }) {
             for (const QString &id : vault->ids(bucket)) {
                 if (id.startsWith(prefix))
                     ++rowsOf[id.section(QLatin1Char('-'), 1, 1).toInt()];
             }
         }
         for (auto it = rowsOf.cbegin(); it != rowsOf.cend(); ++it)
-            EXPECT_EQ(it.value(), 2 * recordsPerCommit) << "commit " << it.key() << " is half there";
+            EXPECT_EQ(it.value(), 2 * recordsPerCommit)
+                << "commit " << it.key() << " is half there";
         for (int commit : committed)
             EXPECT_TRUE(rowsOf.contains(commit)) << "reported commit " << commit << " is lost";
         if (rowsOf.size() > committed.size())
