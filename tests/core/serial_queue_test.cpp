@@ -57,6 +57,17 @@ TEST(SerialQueue, runsActionsOneAtATimeInCallOrderAndIsolatesFailures)
     EXPECT_FALSE(queue.busy());
 }
 
+TEST(SerialQueue, anActionThatThrowsBeforeStartingDoesNotBlockTheQueue)
+{
+    SerialQueue queue;
+    QStringList log;
+    auto broken = queue.run<int>([]() -> QCoro::Task<int> { throw std::runtime_error("at once"); });
+    auto next = queue.run(action(&log, QStringLiteral("next"), 0ms, false, 7));
+    EXPECT_THROW(test::await(std::move(broken)), std::runtime_error);
+    EXPECT_EQ(test::await(std::move(next)), 7);
+    EXPECT_FALSE(queue.busy());
+}
+
 QCoro::Task<void> count(int *counter, int *deepest, int *depth)
 {
     ++*depth;
