@@ -166,6 +166,18 @@ void OpenAndReadAll(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * recordCount);
 }
 
+// (b) without the conversion into Entity values: the vault's own share of (b).
+void OpenAndReadMaps(benchmark::State &state)
+{
+    const QString path = filledPath();
+    for (auto _ : state) {
+        auto vault = openVault(path);
+        auto maps = vault->all(QStringLiteral("records"));
+        benchmark::DoNotOptimize(maps.data());
+    }
+    state.SetItemsProcessed(state.iterations() * recordCount);
+}
+
 // Baseline of (b): the same rows read with SQLite, deciphered and parsed, nothing else.
 void ReadAllBaseline(benchmark::State &state)
 {
@@ -191,6 +203,7 @@ void ReadAllBaseline(benchmark::State &state)
 BENCHMARK(SaveAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(SaveAllBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(OpenAndReadAll)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(OpenAndReadMaps)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ReadAllBaseline)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Keeps each run's time per iteration so the ratios can be printed at the end.
@@ -220,6 +233,7 @@ int main(int argc, char **argv)
     };
     ratio("(a) save", "SaveAll/iterations:5", "SaveAllBaseline/iterations:5");
     ratio("(b) open + read", "OpenAndReadAll/min_time:1.000", "ReadAllBaseline/min_time:1.000");
+    ratio("(b) maps only", "OpenAndReadMaps/min_time:1.000", "ReadAllBaseline/min_time:1.000");
     benchmark::Shutdown();
     return 0;
 }
