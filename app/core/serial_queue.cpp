@@ -4,7 +4,10 @@
 
 namespace toravel {
 
-SerialQueue::SerialQueue() : _state(std::make_shared<State>()) {}
+SerialQueue::SerialQueue()
+    : _state(std::make_shared<State>())
+{
+}
 
 bool SerialQueue::Turn::await_ready() const noexcept
 {
@@ -30,7 +33,8 @@ SerialQueue::Release::~Release()
     // long queue of quick actions from nesting one call inside the other.
     const std::coroutine_handle<> next = state->waiting.front();
     state->waiting.pop_front();
-    QMetaObject::invokeMethod(&state->context, [next] { next.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &state->context, [next] { next.resume(); }, Qt::QueuedConnection);
 }
 
 } // namespace toravel

@@ -18,8 +18,7 @@ class SerialQueue {
 public:
     SerialQueue();
 
-    template <typename T>
-    QCoro::Task<T> run(std::function<QCoro::Task<T>()> action)
+    template <typename T> QCoro::Task<T> run(std::function<QCoro::Task<T>()> action)
     {
         return runInTurn<T>(_state, std::move(action));
     }
@@ -41,7 +40,7 @@ private:
         State *state;
         bool await_ready() const noexcept;
         void await_suspend(std::coroutine_handle<> waiter);
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
     };
 
     // Hands the turn to the next waiter when the running action ends, however it ends.
@@ -51,10 +50,11 @@ private:
     };
 
     template <typename T>
-    static QCoro::Task<T> runInTurn(std::shared_ptr<State> state, std::function<QCoro::Task<T>()> action)
+    static QCoro::Task<T> runInTurn(
+        std::shared_ptr<State> state, std::function<QCoro::Task<T>()> action)
     {
-        co_await Turn{state.get()};
-        const Release release{state.get()};
+        co_await Turn { state.get() };
+        const Release release { state.get() };
         if constexpr (std::is_void_v<T>)
             co_await action();
         else

@@ -23,9 +23,8 @@ Q_SIGNALS:
 // One pending outcome that any number of coroutines may await, each getting the same value
 // (a copy) or the same exception. A QCoro::Task has a single consumer; this is what hands the
 // same operation in progress to several callers. Copies share one state.
-template <typename T>
-class SharedResult {
-    struct Nothing {};
+template <typename T> class SharedResult {
+    struct Nothing { };
     using Stored = std::conditional_t<std::is_void_v<T>, Nothing, T>;
 
     struct State {
@@ -37,7 +36,10 @@ class SharedResult {
 
 public:
     // A result still to come.
-    SharedResult() : _state(std::make_shared<State>()) {}
+    SharedResult()
+        : _state(std::make_shared<State>())
+    {
+    }
 
     // A result that finishes with the outcome of the task, which starts now.
     static SharedResult of(QCoro::Task<T> task)
@@ -49,16 +51,13 @@ public:
     }
 
     // Already finished results.
-    static SharedResult done()
-        requires std::is_void_v<T>
+    static SharedResult done() requires std::is_void_v<T>
     {
         SharedResult result;
         result.finish();
         return result;
     }
-    template <typename U = T>
-    static SharedResult done(U value)
-        requires(!std::is_void_v<T>)
+    template <typename U = T> static SharedResult done(U value) requires(!std::is_void_v<T>)
     {
         SharedResult result;
         result.finish(std::move(value));
@@ -68,14 +67,8 @@ public:
     bool isFinished() const { return _state->finished; }
 
     // The first outcome given wins; later ones are ignored.
-    void finish()
-        requires std::is_void_v<T>
-    {
-        settle(Nothing{}, nullptr);
-    }
-    template <typename U = T>
-    void finish(U value)
-        requires(!std::is_void_v<T>)
+    void finish() requires std::is_void_v<T> { settle(Nothing {}, nullptr); }
+    template <typename U = T> void finish(U value) requires(!std::is_void_v<T>)
     {
         settle(std::move(value), nullptr);
     }
@@ -130,7 +123,8 @@ private:
         }
     }
 
-    static QCoro::Task<bool> waitWithin(std::shared_ptr<State> state, std::chrono::milliseconds limit)
+    static QCoro::Task<bool> waitWithin(
+        std::shared_ptr<State> state, std::chrono::milliseconds limit)
     {
         if (!state->finished)
             co_await qCoro(&state->notifier, &SharedResultNotifier::finished, limit);

@@ -16,7 +16,8 @@ QString messageFor(int code)
     switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return QStringLiteral("L’espace local est occupé par une autre opération : réessayez dans un instant.");
+        return QStringLiteral(
+            "L’espace local est occupé par une autre opération : réessayez dans un instant.");
     case SQLITE_FULL:
         return QStringLiteral("Le disque est plein : l’espace local n’a pas pu être enregistré.");
     case SQLITE_READONLY:
@@ -35,7 +36,9 @@ const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice:
 
 } // namespace
 
-SqliteError::SqliteError(int code, const char *detail) : StateError(messageFor(code)), _code(code)
+SqliteError::SqliteError(int code, const char *detail)
+    : StateError(messageFor(code))
+    , _code(code)
 {
     qCWarning(lcVault) << "SQLite failure" << code << detail;
 }
@@ -47,14 +50,15 @@ Database Database::open(const QString &path)
     // gives its -wal and -shm companions the permissions of the database file.
     const mode_t previous = ::umask(077);
     const int code = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     ::umask(previous);
     Database database(handle);
     if (code != SQLITE_OK)
         throw SqliteError(code, handle ? sqlite3_errmsg(handle) : "cannot open");
     sqlite3_extended_result_codes(handle, 1);
     // A file made by an older build may still be readable by others.
-    for (const QString &name : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+    for (const QString &name :
+        { path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm") }) {
         if (QFile::exists(name) && !QFile::setPermissions(name, ownerOnly))
             qCWarning(lcVault) << "cannot restrict the permissions of the vault file";
     }
@@ -64,8 +68,8 @@ Database Database::open(const QString &path)
 Database Database::openInMemory()
 {
     sqlite3 *handle = nullptr;
-    const int code = sqlite3_open_v2(":memory:", &handle,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int code
+        = sqlite3_open_v2(":memory:", &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Database database(handle);
     if (code != SQLITE_OK)
         throw SqliteError(code, "cannot open an in-memory database");
@@ -103,8 +107,7 @@ void Database::check(int code) const
 void Database::execute(const char *sql)
 {
     Statement statement = prepare(sql);
-    while (statement.step()) {
-    }
+    while (statement.step()) { }
 }
 
 Statement Database::prepare(const char *sql)
@@ -131,8 +134,8 @@ Statement::~Statement()
 Statement &Statement::bind(int index, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    _database->check(sqlite3_bind_text64(_statement, index, utf8.constData(), sqlite3_uint64(utf8.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8));
+    _database->check(sqlite3_bind_text64(_statement, index, utf8.constData(),
+        sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8));
     return *this;
 }
 
@@ -140,8 +143,8 @@ Statement &Statement::bindBlob(int index, QByteArrayView bytes)
 {
     // An empty view may have no data pointer; SQLite would store that as NULL, not as a blob.
     static const char nothing = 0;
-    _database->check(sqlite3_bind_blob64(_statement, index, bytes.isEmpty() ? &nothing : bytes.data(),
-                                         sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT));
+    _database->check(sqlite3_bind_blob64(_statement, index,
+        bytes.isEmpty() ? &nothing : bytes.data(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT));
     return *this;
 }
 
@@ -165,8 +168,7 @@ bool Statement::step()
 
 void Statement::run()
 {
-    while (step()) {
-    }
+    while (step()) { }
     reset();
 }
 
@@ -189,7 +191,8 @@ QByteArray Statement::bytes(int column) const
 QByteArrayView Statement::view(int column) const
 {
     const void *data = sqlite3_column_blob(_statement, column);
-    return QByteArrayView(static_cast<const char *>(data), sqlite3_column_bytes(_statement, column));
+    return QByteArrayView(
+        static_cast<const char *>(data), sqlite3_column_bytes(_statement, column));
 }
 
 qint64 Statement::integer(int column) const

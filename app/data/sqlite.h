@@ -34,7 +34,10 @@ public:
     static Database openInMemory();
 
     Database() = default;
-    Database(Database &&other) noexcept : _handle(std::exchange(other._handle, nullptr)) {}
+    Database(Database &&other) noexcept
+        : _handle(std::exchange(other._handle, nullptr))
+    {
+    }
     Database &operator=(Database &&other) noexcept;
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -54,7 +57,10 @@ public:
     void check(int code) const;
 
 private:
-    explicit Database(sqlite3 *handle) : _handle(handle) {}
+    explicit Database(sqlite3 *handle)
+        : _handle(handle)
+    {
+    }
 
     sqlite3 *_handle = nullptr;
 };
@@ -64,7 +70,8 @@ private:
 class Statement {
 public:
     Statement(Statement &&other) noexcept
-        : _database(other._database), _statement(std::exchange(other._statement, nullptr))
+        : _database(other._database)
+        , _statement(std::exchange(other._statement, nullptr))
     {
     }
     Statement(const Statement &) = delete;
@@ -92,7 +99,8 @@ public:
 private:
     friend class Database;
     Statement(Database *database, sqlite3_stmt *statement)
-        : _database(database), _statement(statement)
+        : _database(database)
+        , _statement(statement)
     {
     }
 
@@ -102,8 +110,7 @@ private:
 
 // Runs `body` inside "BEGIN IMMEDIATE" … "COMMIT"; any exception rolls the transaction back and
 // goes on to the caller.
-template <typename Body>
-void immediateTransaction(Database &database, Body &&body)
+template <typename Body> void immediateTransaction(Database &database, Body &&body)
 {
     database.execute("BEGIN IMMEDIATE");
     try {

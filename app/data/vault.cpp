@@ -2,7 +2,6 @@
 
 #include "core/logging.h"
 
-
 namespace toravel {
 
 namespace {
@@ -49,9 +48,8 @@ std::optional<QDateTime> parseMoment(const QString &text)
 
 VaultFile VaultFile::fromMap(const Json &map)
 {
-    const auto refuse = [] {
-        return FormatError(QStringLiteral("Le fichier joint est illisible."));
-    };
+    const auto refuse
+        = [] { return FormatError(QStringLiteral("Le fichier joint est illisible.")); };
     if (!map.is_object() || !map.contains("id") || !map["id"].is_string())
         throw refuse();
     VaultFile file;
@@ -62,8 +60,9 @@ VaultFile VaultFile::fromMap(const Json &map)
     if (bytes == map.end())
         throw refuse();
     if (bytes->is_string()) {
-        const auto decoded = QByteArray::fromBase64Encoding(
-            QByteArray::fromStdString(bytes->get<std::string>()), QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded
+            = QByteArray::fromBase64Encoding(QByteArray::fromStdString(bytes->get<std::string>()),
+                QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             throw refuse();
         file.bytes = *decoded;
@@ -91,7 +90,8 @@ Vault::Vault(Database database, std::unique_ptr<VaultCipher> cipher, QObject *pa
     _database.execute("PRAGMA synchronous=FULL");
     qint64 version = _version();
     if (version > currentVersion)
-        throw StateError(QStringLiteral("Cette base nécessite une version plus récente de Toravel."));
+        throw StateError(
+            QStringLiteral("Cette base nécessite une version plus récente de Toravel."));
     _database.execute("CREATE TABLE IF NOT EXISTS items(bucket TEXT NOT NULL,id TEXT NOT NULL,"
                       "payload BLOB NOT NULL,PRIMARY KEY(bucket,id))");
     if (version == 0) {
@@ -103,11 +103,16 @@ Vault::Vault(Database database, std::unique_ptr<VaultCipher> cipher, QObject *pa
 
 Vault::~Vault()
 {
-    if (!_closed) {
-        _closed = true;
-        _database.close();
-        _closedSignal.finish();
-    }
+    if (!_closed)
+        closeConnection();
+}
+
+void Vault::closeConnection()
+{
+    _closed = true;
+    _selectPayload.reset();
+    _database.close();
+    _closedSignal.finish();
 }
 
 StateError Vault::lockedError()
@@ -124,11 +129,8 @@ QCoro::Task<void> Vault::close()
 
 QCoro::Task<void> Vault::closeInTurn(QPointer<Vault> guard)
 {
-    if (guard && !guard->_closed) {
-        guard->_closed = true;
-        guard->_database.close();
-        guard->_closedSignal.finish();
-    }
+    if (guard && !guard->_closed)
+        guard->closeConnection();
     co_return;
 }
 
@@ -140,7 +142,8 @@ void Vault::ensureOpen() const
 
 QDateTime Vault::now() const
 {
-    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(_clock().time_since_epoch());
+    const auto since
+        = std::chrono::duration_cast<std::chrono::milliseconds>(_clock().time_since_epoch());
     return QDateTime::fromMSecsSinceEpoch(since.count(), Qt::UTC);
 }
 
@@ -151,7 +154,8 @@ QString Vault::stamp() const
 
 qint64 Vault::microsecondsNow() const
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(_clock().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::microseconds>(_clock().time_since_epoch())
+        .count();
 }
 
 qint64 Vault::_version()
@@ -165,7 +169,7 @@ QByteArray Vault::_place(const QString &bucket, const QString &id) const
 }
 
 void Vault::_commit(const std::vector<Row> &rows, const std::vector<Key> &deletions,
-                    const std::vector<Blob> &blobsToWrite)
+    const std::vector<Blob> &blobsToWrite)
 {
     ensureOpen();
     // Everything is enciphered before the transaction begins: a failure here writes nothing.
@@ -177,20 +181,23 @@ void Vault::_commit(const std::vector<Row> &rows, const std::vector<Key> &deleti
     immediateTransaction(_database, [&] {
         ++_writes;
         if (!rows.empty()) {
-            Statement upsert = _database.prepare(
-                "INSERT INTO items VALUES(?,?,?) ON CONFLICT(bucket,id) DO UPDATE SET payload=excluded.payload");
+            Statement upsert
+                = _database.prepare("INSERT INTO items VALUES(?,?,?) ON CONFLICT(bucket,id) DO "
+                                    "UPDATE SET payload=excluded.payload");
             for (std::size_t i = 0; i < rows.size(); ++i)
                 upsert.bind(1, rows[i].bucket).bind(2, rows[i].id).bindBlob(3, payloads[i]).run();
         }
         if (!blobsToWrite.empty()) {
-            Statement upsert = _database.prepare(
-                "INSERT INTO items VALUES('blobs',?,?) ON CONFLICT(bucket,id) DO UPDATE SET payload=excluded.payload");
+            Statement upsert
+                = _database.prepare("INSERT INTO items VALUES('blobs',?,?) ON CONFLICT(bucket,id) "
+                                    "DO UPDATE SET payload=excluded.payload");
             for (const Blob &blob : blobsToWrite)
                 upsert.bind(1, blob.id).bindBlob(2, blob.payload).run();
         }
         if (!deletions.empty()) {
             Statement remove = _database.prepare("DELETE FROM items WHERE bucket=? AND id=?");
-            Statement removeBlob = _database.prepare("DELETE FROM items WHERE bucket='blobs' AND id=?");
+            Statement removeBlob
+                = _database.prepare("DELETE FROM items WHERE bucket='blobs' AND id=?");
             for (const Key &key : deletions) {
                 remove.bind(1, key.bucket).bind(2, key.id).run();
                 // A file's metadata never outlives its bytes, nor the other way round.
@@ -204,7 +211,13 @@ void Vault::_commit(const std::vector<Row> &rows, const std::vector<Key> &deleti
 std::optional<Json> Vault::get(const QString &bucket, const QString &id)
 {
     ensureOpen();
-    Statement select = _database.prepare("SELECT payload FROM items WHERE bucket=? AND id=?");
+    if (!_selectPayload)
+        _selectPayload = std::make_unique<Statement>(
+            _database.prepare("SELECT payload FROM items WHERE bucket=? AND id=?"));
+    Statement &select = *_selectPayload;
+    // Reset whatever happens, so that no read stays open on the connection.
+    const std::unique_ptr<Statement, void (*)(Statement *)> done(
+        &select, [](Statement *used) { used->reset(); });
     select.bind(1, bucket).bind(2, id);
     if (!select.step())
         return std::nullopt;
@@ -216,7 +229,8 @@ std::vector<std::pair<QString, Json>> Vault::entries(const QString &bucket)
     ensureOpen();
     // A scan in row order visits the same rows in the same order as the primary key lookup
     // sorted by rowid, without the sort.
-    Statement select = _database.prepare("SELECT id, payload FROM items NOT INDEXED WHERE bucket=? ORDER BY rowid");
+    Statement select = _database.prepare(
+        "SELECT id, payload FROM items NOT INDEXED WHERE bucket=? ORDER BY rowid");
     select.bind(1, bucket);
     std::vector<std::pair<QString, Json>> result;
     while (select.step()) {
@@ -230,7 +244,8 @@ std::vector<std::pair<QString, Json>> Vault::entries(const QString &bucket)
 std::vector<Json> Vault::all(const QString &bucket)
 {
     ensureOpen();
-    Statement select = _database.prepare("SELECT id, payload FROM items NOT INDEXED WHERE bucket=? ORDER BY rowid");
+    Statement select = _database.prepare(
+        "SELECT id, payload FROM items NOT INDEXED WHERE bucket=? ORDER BY rowid");
     select.bind(1, bucket);
     std::vector<Json> result;
     while (select.step())
@@ -241,7 +256,8 @@ std::vector<Json> Vault::all(const QString &bucket)
 QStringList Vault::ids(const QString &bucket)
 {
     ensureOpen();
-    Statement select = _database.prepare("SELECT id FROM items NOT INDEXED WHERE bucket=? ORDER BY rowid");
+    Statement select
+        = _database.prepare("SELECT id FROM items NOT INDEXED WHERE bucket=? ORDER BY rowid");
     select.bind(1, bucket);
     QStringList result;
     while (select.step())
@@ -259,7 +275,8 @@ std::optional<QByteArray> Vault::fileBytes(const QString &id)
     // Older vaults kept a file's bytes as Base64 text in its metadata.
     const std::optional<Json> file = get(files, id);
     if (file && file->contains("bytes") && (*file)["bytes"].is_string())
-        return QByteArray::fromBase64(QByteArray::fromStdString((*file)["bytes"].get<std::string>()));
+        return QByteArray::fromBase64(
+            QByteArray::fromStdString((*file)["bytes"].get<std::string>()));
     return std::nullopt;
 }
 
@@ -281,42 +298,43 @@ std::pair<QSet<QString>, QSet<QString>> Vault::remoteState()
     const std::optional<Json> snapshot = get(meta, QStringLiteral("snapshot"));
     if (!snapshot)
         return {};
-    return {textSet(*snapshot, "fileIds"), textSet(*snapshot, "available")};
+    return { textSet(*snapshot, "fileIds"), textSet(*snapshot, "available") };
 }
 
 QCoro::Task<void> Vault::put(QString bucket, QString id, Json map)
 {
-    return queued<void>([this, bucket, id, map] { _commit({{bucket, id, map}}); });
+    return queued<void>([this, bucket, id, map] { _commit({ { bucket, id, map } }); });
 }
 
 QCoro::Task<void> Vault::putFile(QString id, QByteArray bytes)
 {
     return queued<void>([this, id, bytes] {
         const QByteArray payload = _cipher->encodeBytes(bytes, placeOf(blobs, id));
-        _commit({{files, id, Json{{"id", id.toStdString()}, {"uploaded", true}}}}, {}, {{id, payload}});
+        _commit({ { files, id, Json { { "id", id.toStdString() }, { "uploaded", true } } } }, {},
+            { { id, payload } });
     });
 }
 
 QCoro::Task<void> Vault::uploadDeferred(QString id, qint64 attempts, QDateTime retryAt)
 {
     return queued<void>([this, id, attempts, retryAt] {
-        const Json map{{"id", id.toStdString()},
-                       {"attempts", attempts},
-                       {"retryAt", retryAt.toUTC().toString(Qt::ISODateWithMs).toStdString()}};
-        _commit({{uploads, id, map}});
+        const Json map { { "id", id.toStdString() }, { "attempts", attempts },
+            { "retryAt", retryAt.toUTC().toString(Qt::ISODateWithMs).toStdString() } };
+        _commit({ { uploads, id, map } });
     });
 }
 
 QCoro::Task<void> Vault::uploadFailed(QString id, QString error)
 {
     return queued<void>([this, id, error] {
-        _commit({{uploads, id, Json{{"id", id.toStdString()}, {"error", error.toStdString()}}}});
+        _commit({ { uploads, id,
+            Json { { "id", id.toStdString() }, { "error", error.toStdString() } } } });
     });
 }
 
 QCoro::Task<void> Vault::markUploaded(QString id)
 {
-    return queued<void>([this, id] { _commit({}, {{uploads, id}}); });
+    return queued<void>([this, id] { _commit({}, { { uploads, id } }); });
 }
 
 QCoro::Task<void> Vault::initialize()
@@ -332,7 +350,7 @@ void Vault::initializeNow()
 
     const std::optional<Json> check = get(meta, QStringLiteral("check"));
     if (!check) {
-        _commit({{meta, QStringLiteral("check"), Json{{"value", checkMarker}}}});
+        _commit({ { meta, QStringLiteral("check"), Json { { "value", checkMarker } } } });
     } else if (!check->contains("value") || (*check)["value"] != Json(checkMarker)) {
         throw StateError(QStringLiteral("Espace local illisible."));
     }
@@ -348,9 +366,9 @@ void Vault::initializeNow()
                 qCWarning(lcVault) << "a file record without an id is left without upload";
                 continue;
             }
-            rows.push_back({uploads, textOf(*id), Json{{"id", *id}}});
+            rows.push_back({ uploads, textOf(*id), Json { { "id", *id } } });
         }
-        rows.push_back({meta, QStringLiteral("uploads"), Json{{"version", 1}}});
+        rows.push_back({ meta, QStringLiteral("uploads"), Json { { "version", 1 } } });
         _commit(rows);
     }
 
@@ -368,7 +386,7 @@ void Vault::_bindToRows()
     {
         Statement list = _database.prepare("SELECT rowid, bucket, id FROM items");
         while (list.step())
-            items.push_back({list.integer(0), list.text(1), list.text(2)});
+            items.push_back({ list.integer(0), list.text(1), list.text(2) });
     }
     immediateTransaction(_database, [&] {
         Statement read = _database.prepare("SELECT payload FROM items WHERE rowid=?");
@@ -379,12 +397,15 @@ void Vault::_bindToRows()
                 throw SqliteError(0, "a row vanished during the migration");
             const Json map = _cipher->decode(read.view(0));
             read.reset();
-            update.bindBlob(1, _cipher->encode(map, placeOf(item.bucket, item.id))).bind(2, item.rowid).run();
+            update.bindBlob(1, _cipher->encode(map, placeOf(item.bucket, item.id)))
+                .bind(2, item.rowid)
+                .run();
         }
         _database.execute("PRAGMA user_version=2");
     });
     _schemaVersion = currentVersion;
-    qCInfo(lcVault) << "vault moved to layout" << currentVersion << "with" << items.size() << "rows";
+    qCInfo(lcVault) << "vault moved to layout" << currentVersion << "with" << items.size()
+                    << "rows";
 }
 
 void Vault::_forgetOldHistory()
@@ -396,7 +417,7 @@ void Vault::_forgetOldHistory()
         const std::optional<QDateTime> moment
             = at != record.end() && at->is_string() ? parseMoment(textOf(*at)) : std::nullopt;
         if (!moment || *moment < limit)
-            old.push_back({history, id});
+            old.push_back({ history, id });
     }
     if (!old.empty())
         _commit({}, old);

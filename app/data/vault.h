@@ -36,7 +36,8 @@ struct VaultFile {
 
 // The three-way note merge the sync engine hands to `rebase`: base (null when unknown), local
 // and remote JSON forms; absent when the versions cannot be joined.
-using NoteMerge = std::function<std::optional<Json>(const Json &base, const Json &local, const Json &remote)>;
+using NoteMerge
+    = std::function<std::optional<Json>(const Json &base, const Json &local, const Json &remote)>;
 
 // The local store of one account: enciphered maps and document bytes in one SQLite table, each
 // payload bound to its bucket and id. Writes, and any reads that must see one state together,
@@ -59,9 +60,9 @@ public:
 
     // Runs `action` after every action queued before it; fails with "Espace verrouillé." when
     // the vault has been closed by the time its turn comes. A failed action does not stop the
-    // ones after it.
-    template <typename T>
-    QCoro::Task<T> exclusive(std::function<QCoro::Task<T>()> action)
+    // ones after it. An action must never await another queued action of the same vault (a
+    // write, `close`): that one would wait for it forever.
+    template <typename T> QCoro::Task<T> exclusive(std::function<QCoro::Task<T>()> action)
     {
         return _queue.run<T>([guard = QPointer<Vault>(this), action = std::move(action)] {
             return inTurn<T>(guard, action);
@@ -135,13 +136,11 @@ private:
     static QCoro::Task<void> closeInTurn(QPointer<Vault> guard);
 
     // Runs a synchronous step in the queue.
-    template <typename T>
-    QCoro::Task<T> queued(std::function<T()> step)
+    template <typename T> QCoro::Task<T> queued(std::function<T()> step)
     {
         return exclusive<T>([step = std::move(step)] { return runStep<T>(step); });
     }
-    template <typename T>
-    static QCoro::Task<T> runStep(std::function<T()> step)
+    template <typename T> static QCoro::Task<T> runStep(std::function<T()> step)
     {
         if constexpr (std::is_void_v<T>) {
             step();
@@ -153,13 +152,14 @@ private:
     }
 
     void _commit(const std::vector<Row> &rows, const std::vector<Key> &deletions = {},
-                 const std::vector<Blob> &blobs = {});
+        const std::vector<Blob> &blobs = {});
     qint64 _version();
     QByteArray _place(const QString &bucket, const QString &id) const;
     void _bindToRows();
     void _forgetOldHistory();
     void initializeNow();
     void ensureOpen() const;
+    void closeConnection();
     QDateTime now() const;
     // "at" of a history record: the current time in UTC, ISO 8601 with a "Z".
     QString stamp() const;
@@ -177,6 +177,9 @@ private:
     Row historyRow(Json record) const;
 
     Database _database;
+    // The one-row lookup runs for every record of a save: prepared once, finalised before the
+    // connection closes.
+    std::unique_ptr<Statement> _selectPayload;
     std::unique_ptr<VaultCipher> _cipher;
     SerialQueue _queue;
     bool _closed = false;

@@ -15,7 +15,8 @@ QByteArray placeOf(const QString &bucket, const QString &id)
 }
 
 VaultCipher::VaultCipher(std::shared_ptr<const Cipher> cipher, QByteArrayView key)
-    : _cipher(std::move(cipher)), _key(key.toByteArray())
+    : _cipher(std::move(cipher))
+    , _key(key.toByteArray())
 {
     if (_key.size() != Cipher::keySize) {
         OPENSSL_cleanse(_key.data(), size_t(_key.size()));
@@ -46,8 +47,8 @@ QByteArray VaultCipher::decodeBytes(QByteArrayView payload, QByteArrayView place
 {
     if (payload.size() < overhead)
         throw CipherAuthenticationError();
-    return _cipher->open(_key, payload.first(Cipher::nonceSize),
-                         payload.sliced(Cipher::nonceSize), place);
+    return _cipher->open(
+        _key, payload.first(Cipher::nonceSize), payload.sliced(Cipher::nonceSize), place);
 }
 
 Json VaultCipher::decode(QByteArrayView payload, QByteArrayView place) const

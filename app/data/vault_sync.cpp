@@ -75,7 +75,7 @@ bool readableRecord(const Json &record, const QString &expectedId = {})
 Vault::Row Vault::historyRow(Json record) const
 {
     record["at"] = std(stamp());
-    return {history, newUuid(), std::move(record)};
+    return { history, newUuid(), std::move(record) };
 }
 
 QCoro::Task<void> Vault::save(std::vector<Entity> entities, std::vector<VaultFile> filesToStore)
@@ -97,26 +97,29 @@ void Vault::saveNow(const std::vector<Entity> &entities, const std::vector<Vault
         operation["id"] = std(id);
         operation["opId"] = std(newUuid());
         operation["baseRevision"] = stored && stored->contains("baseRevision")
-            ? (*stored)["baseRevision"] : Json(entity.revision());
+            ? (*stored)["baseRevision"]
+            : Json(entity.revision());
         const Json form = entity.toJson();
         operation["entity"] = form;
         operation["status"] = pending;
-        operation["createdAt"] = stored && stored->contains("createdAt")
-            ? (*stored)["createdAt"] : Json(microsecondsNow());
+        operation["createdAt"] = stored && stored->contains("createdAt") ? (*stored)["createdAt"]
+                                                                         : Json(microsecondsNow());
         if (stored) {
             operation["base"] = member(*stored, "base");
         } else {
             const std::optional<Json> copy = get(server, id);
-            operation["base"] = copy && member(*copy, "revision") == Json(entity.revision()) ? *copy : Json();
+            operation["base"]
+                = copy && member(*copy, "revision") == Json(entity.revision()) ? *copy : Json();
         }
-        rows.push_back({records, id, form});
-        rows.push_back({ops, id, std::move(operation)});
+        rows.push_back({ records, id, form });
+        rows.push_back({ ops, id, std::move(operation) });
     }
     for (const VaultFile &file : filesToStore) {
-        blobs.push_back({file.id, _cipher->encodeBytes(file.bytes, placeOf(QStringLiteral("blobs"), file.id))});
-        rows.push_back({files, file.id, file.metadata});
+        blobs.push_back({ file.id,
+            _cipher->encodeBytes(file.bytes, placeOf(QStringLiteral("blobs"), file.id)) });
+        rows.push_back({ files, file.id, file.metadata });
         if (!isTrue(file.metadata, "uploaded"))
-            rows.push_back({uploads, file.id, Json{{"id", std(file.id)}}});
+            rows.push_back({ uploads, file.id, Json { { "id", std(file.id) } } });
     }
     _commit(rows, {}, blobs);
 }
@@ -132,9 +135,9 @@ void Vault::mergeNow(const Json &snapshot)
     if (!snapshot.is_object() || !snapshot.contains("entities") || !snapshot["entities"].is_array())
         throw unexpectedAnswer();
 
-    QSet<QString> withOperation;
-    for (const Json &operation : all(ops))
-        withOperation.insert(textOf(member(operation, "id")));
+    // An operation's row id is its record's id: nothing needs deciphering to know them.
+    const QStringList operationIds = ids(ops);
+    const QSet<QString> withOperation(operationIds.cbegin(), operationIds.cend());
     std::map<QString, std::string> serverTexts;
     for (const auto &[id, copy] : entries(server))
         serverTexts[id] = copy.dump();
@@ -161,15 +164,16 @@ void Vault::mergeNow(const Json &snapshot)
             available.push_back(std(id));
 
         const std::string text = record.dump();
-        if (const auto found = serverTexts.find(id); found != serverTexts.end() && found->second == text)
+        if (const auto found = serverTexts.find(id);
+            found != serverTexts.end() && found->second == text)
             continue;
-        rows.push_back({server, id, record});
+        rows.push_back({ server, id, record });
         const bool hasOperation = withOperation.contains(id);
         if (!hasOperation)
-            rows.push_back({records, id, record});
+            rows.push_back({ records, id, record });
         if (deleted && !hasOperation) {
-            deletions.push_back({files, id});
-            deletions.push_back({uploads, id});
+            deletions.push_back({ files, id });
+            deletions.push_back({ uploads, id });
         }
     }
 
@@ -183,18 +187,18 @@ void Vault::mergeNow(const Json &snapshot)
         if (listed.contains(id) || withOperation.contains(id) || gone.contains(id))
             continue;
         gone.insert(id);
-        for (const QString &bucket : {records, server, files, uploads})
-            deletions.push_back({bucket, id});
+        for (const QString &bucket : { records, server, files, uploads })
+            deletions.push_back({ bucket, id });
     }
 
     const Json memberships = member(snapshot, "memberships");
-    rows.push_back({meta, QStringLiteral("memberships"),
-                    Json{{"value", memberships.is_array() ? memberships : Json::array()}}});
+    rows.push_back({ meta, QStringLiteral("memberships"),
+        Json { { "value", memberships.is_array() ? memberships : Json::array() } } });
     const Json fileIds = member(snapshot, "fileIds");
-    rows.push_back({meta, snapshotId,
-                    Json{{"version", member(snapshot, "version")},
-                         {"fileIds", fileIds.is_array() ? fileIds : Json::array()},
-                         {"available", available}}});
+    rows.push_back({ meta, snapshotId,
+        Json { { "version", member(snapshot, "version") },
+            { "fileIds", fileIds.is_array() ? fileIds : Json::array() },
+            { "available", available } } });
     _commit(rows, deletions);
 }
 
@@ -221,7 +225,7 @@ void Vault::acknowledgeNow(const Json &sent, const Json &answer)
 
     if (member(*stored, "opId") == member(sent, "opId")) {
         if (applied) {
-            _commit({{records, id, entity}, {server, id, entity}}, {{ops, id}});
+            _commit({ { records, id, entity }, { server, id, entity } }, { { ops, id } });
             return;
         }
         Json operation = *stored;
@@ -229,7 +233,7 @@ void Vault::acknowledgeNow(const Json &sent, const Json &answer)
         operation["remote"] = readableRecord(entity, id) ? entity : Json();
         const Json error = member(answer, "error");
         operation["error"] = error.is_string() ? error : Json();
-        _commit({{ops, id, std::move(operation)}});
+        _commit({ { ops, id, std::move(operation) } });
         return;
     }
     if (!applied)
@@ -242,7 +246,7 @@ void Vault::acknowledgeNow(const Json &sent, const Json &answer)
     operation["entity"]["revision"] = revision;
     operation["base"] = entity;
     const Json local = operation["entity"];
-    _commit({{server, id, entity}, {ops, id, std::move(operation)}, {records, id, local}});
+    _commit({ { server, id, entity }, { ops, id, std::move(operation) }, { records, id, local } });
 }
 
 QCoro::Task<bool> Vault::rebase(QString id, NoteMerge merge)
@@ -254,10 +258,12 @@ bool Vault::rebaseNow(const QString &id, const NoteMerge &merge)
 {
     ensureOpen();
     const std::optional<Json> stored = get(ops, id);
-    if (!stored || member(*stored, "status") != Json("conflict") || member(*stored, "remote").is_null())
+    if (!stored || member(*stored, "status") != Json("conflict")
+        || member(*stored, "remote").is_null())
         return false;
     const Json remote = (*stored)["remote"];
-    const std::optional<Json> merged = merge(member(*stored, "base"), member(*stored, "entity"), remote);
+    const std::optional<Json> merged
+        = merge(member(*stored, "base"), member(*stored, "entity"), remote);
     if (!merged)
         return false;
     Entity::fromJson(*merged).validate();
@@ -273,8 +279,10 @@ bool Vault::rebaseNow(const QString &id, const NoteMerge &merge)
     operation["status"] = pending;
     operation.erase("remote");
 
-    Json trace{{"id", std(id)}, {"local", member(*stored, "entity")}, {"remote", remote}, {"joined", true}};
-    _commit({historyRow(std::move(trace)), {ops, id, std::move(operation)}, {records, id, entity}});
+    Json trace { { "id", std(id) }, { "local", member(*stored, "entity") }, { "remote", remote },
+        { "joined", true } };
+    _commit({ historyRow(std::move(trace)), { ops, id, std::move(operation) },
+        { records, id, entity } });
     return true;
 }
 
@@ -298,17 +306,18 @@ void Vault::discardNow(const QString &id)
             back = get(server, id);
     }
 
-    std::vector<Row> rows{historyRow(Json{{"id", std(id)}, {"local", member(*stored, "entity")}, {"discarded", status}})};
-    std::vector<Key> deletions{{ops, id}, {meta, snapshotId}};
+    std::vector<Row> rows { historyRow(Json {
+        { "id", std(id) }, { "local", member(*stored, "entity") }, { "discarded", status } }) };
+    std::vector<Key> deletions { { ops, id }, { meta, snapshotId } };
     if (back) {
-        rows.push_back({records, id, *back});
+        rows.push_back({ records, id, *back });
         if (isTrue(*back, "deleted")) {
-            deletions.push_back({files, id});
-            deletions.push_back({uploads, id});
+            deletions.push_back({ files, id });
+            deletions.push_back({ uploads, id });
         }
     } else {
-        for (const QString &bucket : {records, server, files, uploads})
-            deletions.push_back({bucket, id});
+        for (const QString &bucket : { records, server, files, uploads })
+            deletions.push_back({ bucket, id });
     }
     _commit(rows, deletions);
 }
@@ -325,7 +334,8 @@ void Vault::resolveNow(const QString &id, bool keepMine)
     if (!stored || member(*stored, "status") != Json("conflict"))
         return;
     const Json remote = member(*stored, "remote");
-    Row trace = historyRow(Json{{"id", std(id)}, {"local", member(*stored, "entity")}, {"remote", remote}});
+    Row trace = historyRow(
+        Json { { "id", std(id) }, { "local", member(*stored, "entity") }, { "remote", remote } });
 
     if (keepMine) {
         const Json revision = remote.is_null() ? Json(0) : member(remote, "revision");
@@ -336,19 +346,19 @@ void Vault::resolveNow(const QString &id, bool keepMine)
         operation["status"] = pending;
         operation.erase("remote");
         const Json local = operation["entity"];
-        _commit({std::move(trace), {ops, id, std::move(operation)}, {records, id, local}},
-                {{meta, snapshotId}});
+        _commit({ std::move(trace), { ops, id, std::move(operation) }, { records, id, local } },
+            { { meta, snapshotId } });
         return;
     }
-    std::vector<Row> rows{std::move(trace)};
-    std::vector<Key> deletions{{ops, id}, {meta, snapshotId}};
+    std::vector<Row> rows { std::move(trace) };
+    std::vector<Key> deletions { { ops, id }, { meta, snapshotId } };
     if (!remote.is_null())
-        rows.push_back({records, id, remote});
+        rows.push_back({ records, id, remote });
     else
-        deletions.push_back({records, id});
+        deletions.push_back({ records, id });
     if (remote.is_null() || isTrue(remote, "deleted")) {
-        deletions.push_back({files, id});
-        deletions.push_back({uploads, id});
+        deletions.push_back({ files, id });
+        deletions.push_back({ uploads, id });
     }
     _commit(rows, deletions);
 }

@@ -88,7 +88,7 @@ qsizetype feed(EVP_CIPHER_CTX *context, Update update, QByteArrayView input, QBy
 } // namespace
 
 QByteArray OpenSslCipher::seal(QByteArrayView key, QByteArrayView nonce, QByteArrayView plain,
-                               QByteArrayView associatedData) const
+    QByteArrayView associatedData) const
 {
     checkSizes(key, nonce);
     const Context context = newContext(true, key, nonce);
@@ -100,13 +100,13 @@ QByteArray OpenSslCipher::seal(QByteArrayView key, QByteArrayView nonce, QByteAr
     written += last;
     if (written != plain.size())
         libraryFailure();
-    check(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, int(tagSize),
-                              bytes(result, written)));
+    check(EVP_CIPHER_CTX_ctrl(
+        context.get(), EVP_CTRL_GCM_GET_TAG, int(tagSize), bytes(result, written)));
     return result;
 }
 
 QByteArray OpenSslCipher::open(QByteArrayView key, QByteArrayView nonce, QByteArrayView sealed,
-                               QByteArrayView associatedData) const
+    QByteArrayView associatedData) const
 {
     checkSizes(key, nonce);
     if (sealed.size() < tagSize)

@@ -8,9 +8,9 @@ namespace toravel {
 class OpenSslCipher final : public Cipher {
 public:
     QByteArray seal(QByteArrayView key, QByteArrayView nonce, QByteArrayView plain,
-                    QByteArrayView associatedData) const override;
+        QByteArrayView associatedData) const override;
     QByteArray open(QByteArrayView key, QByteArrayView nonce, QByteArrayView sealed,
-                    QByteArrayView associatedData) const override;
+        QByteArrayView associatedData) const override;
     QByteArray randomBytes(qsizetype count) const override;
 };
 

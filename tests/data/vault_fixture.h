@@ -57,8 +57,12 @@ protected:
 
     void setPayload(const QString &bucket, const QString &id, const QByteArray &bytes)
     {
-        raw().prepare("UPDATE items SET payload=? WHERE bucket=? AND id=?")
-            .bindBlob(1, bytes).bind(2, bucket).bind(3, id).run();
+        raw()
+            .prepare("UPDATE items SET payload=? WHERE bucket=? AND id=?")
+            .bindBlob(1, bytes)
+            .bind(2, bucket)
+            .bind(3, id)
+            .run();
     }
 
     bool has(const QString &bucket, const QString &id) { return !payload(bucket, id).isEmpty(); }

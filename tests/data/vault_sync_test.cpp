@@ -14,8 +14,9 @@ QString s(const char *text)
 
 Entity note(const char *id, const char *text, qint64 revision = 0, bool deleted = false)
 {
-    return Entity(s(id), s("note"), s("u1"), s("h1"), Json{{"title", "Note"}, {"text", text}},
-                  s("household"), revision, deleted, {}, {}, s("2026-01-01T00:00:00.000Z"));
+    return Entity(s(id), s("note"), s("u1"), s("h1"),
+        Json { { "title", "Note" }, { "text", text } }, s("household"), revision, deleted, {}, {},
+        s("2026-01-01T00:00:00.000Z"));
 }
 
 Json form(const char *id, const char *text, qint64 revision = 0, bool deleted = false)
@@ -28,20 +29,20 @@ Json snapshotOf(const std::vector<Json> &entities, const char *version = "v1")
     Json list = Json::array();
     for (const Json &entity : entities)
         list.push_back(entity);
-    return Json{{"entities", list},
-                {"memberships", J(R"([{"householdId": "h1", "userId": "u1", "name": "Ana", "role": "owner"}])")},
-                {"version", version},
-                {"fileIds", J(R"(["f"])")}};
+    return Json { { "entities", list },
+        { "memberships",
+            J(R"([{"householdId": "h1", "userId": "u1", "name": "Ana", "role": "owner"}])") },
+        { "version", version }, { "fileIds", J(R"(["f"])") } };
 }
 
 Json applied(const Json &entity)
 {
-    return Json{{"status", "applied"}, {"entity", entity}};
+    return Json { { "status", "applied" }, { "entity", entity } };
 }
 
 Json refused(const char *status, const Json &entity, const char *error = "Refusé.")
 {
-    return Json{{"status", status}, {"entity", entity}, {"error", error}};
+    return Json { { "status", status }, { "entity", entity }, { "error", error } };
 }
 
 std::vector<std::string> keysOf(const Json &map)
@@ -68,19 +69,22 @@ protected:
     // A stored operation refused by the server with the given status.
     void refuse(const char *id, const char *status, const Json &remote)
     {
-        await(vault->save({note(id, "local", 3)}));
+        await(vault->save({ note(id, "local", 3) }));
         await(vault->acknowledge(op(id), refused(status, remote)));
     }
 
-    std::chrono::system_clock::time_point now = std::chrono::system_clock::time_point(std::chrono::seconds(1'780'000'000));
+    std::chrono::system_clock::time_point now
+        = std::chrono::system_clock::time_point(std::chrono::seconds(1'780'000'000));
     std::unique_ptr<Vault> vault;
 };
 
 TEST_F(VaultSyncTest, savingANewRecordMakesAPendingOperation)
 {
-    await(vault->save({note("a", "un")}));
+    await(vault->save({ note("a", "un") }));
     const Json operation = op("a");
-    EXPECT_EQ(keysOf(operation), (std::vector<std::string>{"id", "opId", "baseRevision", "entity", "status", "createdAt", "base"}));
+    EXPECT_EQ(keysOf(operation),
+        (std::vector<std::string> {
+            "id", "opId", "baseRevision", "entity", "status", "createdAt", "base" }));
     EXPECT_EQ(operation["id"], "a");
     EXPECT_EQ(operation["baseRevision"], 0);
     EXPECT_EQ(operation["entity"], form("a", "un"));
@@ -89,13 +93,13 @@ TEST_F(VaultSyncTest, savingANewRecordMakesAPendingOperation)
     EXPECT_TRUE(operation["base"].is_null());
     EXPECT_EQ(operation["opId"].get<std::string>().size(), 36u);
     EXPECT_EQ(record("a"), form("a", "un"));
-    EXPECT_EQ(vault->ids(s("records")), QStringList{s("a")});
+    EXPECT_EQ(vault->ids(s("records")), QStringList { s("a") });
 }
 
 TEST_F(VaultSyncTest, theBaseIsTheServerCopyOnlyWhenItHasTheRecordsRevision)
 {
-    await(vault->merge(snapshotOf({form("a", "serveur", 4), form("b", "serveur", 4)})));
-    await(vault->save({note("a", "local", 4), note("b", "local", 3)}));
+    await(vault->merge(snapshotOf({ form("a", "serveur", 4), form("b", "serveur", 4) })));
+    await(vault->save({ note("a", "local", 4), note("b", "local", 3) }));
     EXPECT_EQ(op("a")["base"], form("a", "serveur", 4));
     EXPECT_EQ(op("a")["baseRevision"], 4);
     EXPECT_TRUE(op("b")["base"].is_null());
@@ -104,14 +108,14 @@ TEST_F(VaultSyncTest, theBaseIsTheServerCopyOnlyWhenItHasTheRecordsRevision)
 
 TEST_F(VaultSyncTest, savingAgainKeepsTheFirstBasesAndStampButDropsTheRefusal)
 {
-    await(vault->merge(snapshotOf({form("a", "serveur", 2)})));
-    await(vault->save({note("a", "un", 2)}));
+    await(vault->merge(snapshotOf({ form("a", "serveur", 2) })));
+    await(vault->save({ note("a", "un", 2) }));
     const Json first = op("a");
     await(vault->acknowledge(first, refused("conflict", form("a", "autre", 5))));
     ASSERT_EQ(op("a")["status"], "conflict");
 
     now += std::chrono::minutes(5);
-    await(vault->save({note("a", "deux", 7)}));
+    await(vault->save({ note("a", "deux", 7) }));
     const Json second = op("a");
     EXPECT_NE(second["opId"], first["opId"]);
     EXPECT_EQ(second["createdAt"], first["createdAt"]);
@@ -126,48 +130,54 @@ TEST_F(VaultSyncTest, savingAgainKeepsTheFirstBasesAndStampButDropsTheRefusal)
 TEST_F(VaultSyncTest, aSaveFailingValidationWritesNothing)
 {
     const qint64 writes = vault->writes();
-    const Entity wrong(s("b"), s("note"), s("u1"), s("h1"), Json{{"title", ""}}, s("household"));
-    EXPECT_THROW(await(vault->save({note("a", "un"), wrong})), FormatError);
+    const Entity wrong(
+        s("b"), s("note"), s("u1"), s("h1"), Json { { "title", "" } }, s("household"));
+    EXPECT_THROW(await(vault->save({ note("a", "un"), wrong })), FormatError);
     EXPECT_EQ(vault->writes(), writes);
     EXPECT_FALSE(record("a"));
 }
 
 TEST_F(VaultSyncTest, savedFilesKeepTheirBytesApartAndWaitForUpload)
 {
-    const VaultFile fromText = VaultFile::fromMap(J(R"({"id": "f", "bytes": "b2N0ZXRz", "uploaded": false, "name": "a.pdf"})"));
-    const VaultFile fromList = VaultFile::fromMap(J(R"({"id": "g", "bytes": [104, 105], "uploaded": true})"));
+    const VaultFile fromText = VaultFile::fromMap(
+        J(R"({"id": "f", "bytes": "b2N0ZXRz", "uploaded": false, "name": "a.pdf"})"));
+    const VaultFile fromList
+        = VaultFile::fromMap(J(R"({"id": "g", "bytes": [104, 105], "uploaded": true})"));
     EXPECT_THROW(VaultFile::fromMap(J(R"({"id": "h", "bytes": [300]})")), FormatError);
     EXPECT_THROW(VaultFile::fromMap(J(R"({"id": "h", "bytes": "@@"})")), FormatError);
-    await(vault->save({note("f", "un")}, {fromText, fromList}));
-    EXPECT_EQ(vault->get(s("files"), s("f")), J(R"({"id": "f", "uploaded": false, "name": "a.pdf"})"));
+    await(vault->save({ note("f", "un") }, { fromText, fromList }));
+    EXPECT_EQ(
+        vault->get(s("files"), s("f")), J(R"({"id": "f", "uploaded": false, "name": "a.pdf"})"));
     EXPECT_EQ(vault->get(s("files"), s("g")), J(R"({"id": "g", "uploaded": true})"));
     EXPECT_EQ(vault->fileBytes(s("f")), QByteArray("octets"));
     EXPECT_EQ(vault->fileBytes(s("g")), QByteArray("hi"));
-    EXPECT_EQ(vault->all(s("uploads")), std::vector<Json>{J(R"({"id": "f"})")});
+    EXPECT_EQ(vault->all(s("uploads")), std::vector<Json> { J(R"({"id": "f"})") });
 }
 
 TEST_F(VaultSyncTest, mergeFollowsTheServerWhereNothingIsPending)
 {
-    await(vault->save({note("mine", "local")}));
-    await(vault->merge(snapshotOf({form("a", "serveur", 1), form("mine", "serveur", 2), form("gone", "x", 3, true)})));
+    await(vault->save({ note("mine", "local") }));
+    await(vault->merge(snapshotOf(
+        { form("a", "serveur", 1), form("mine", "serveur", 2), form("gone", "x", 3, true) })));
     EXPECT_EQ(record("a"), form("a", "serveur", 1));
     EXPECT_EQ(record("mine"), form("mine", "local")) << "a pending change keeps the user's version";
     EXPECT_EQ(serverCopy("mine"), form("mine", "serveur", 2));
-    EXPECT_EQ(record("gone"), form("gone", "x", 3, true)) << "a deleted record stays, marked deleted";
+    EXPECT_EQ(record("gone"), form("gone", "x", 3, true))
+        << "a deleted record stays, marked deleted";
     EXPECT_EQ(vault->snapshotVersion(), s("v1"));
     const auto [fileIds, available] = vault->remoteState();
-    EXPECT_EQ(fileIds, QSet<QString>{s("f")});
-    EXPECT_EQ(available, (QSet<QString>{s("a"), s("mine")}));
+    EXPECT_EQ(fileIds, QSet<QString> { s("f") });
+    EXPECT_EQ(available, (QSet<QString> { s("a"), s("mine") }));
     EXPECT_EQ(vault->get(s("meta"), s("snapshot")),
-              J(R"({"version": "v1", "fileIds": ["f"], "available": ["a", "mine"]})"));
+        J(R"({"version": "v1", "fileIds": ["f"], "available": ["a", "mine"]})"));
     EXPECT_EQ((*vault->get(s("meta"), s("memberships")))["value"][0]["name"], "Ana");
 }
 
 TEST_F(VaultSyncTest, anUnchangedServerCopyIsNotWrittenAgain)
 {
-    await(vault->merge(snapshotOf({form("a", "serveur", 1), form("b", "serveur", 1)})));
+    await(vault->merge(snapshotOf({ form("a", "serveur", 1), form("b", "serveur", 1) })));
     const QByteArray before = payload(s("server"), s("a"));
-    await(vault->merge(snapshotOf({form("a", "serveur", 1), form("b", "changé", 2)}, "v2")));
+    await(vault->merge(snapshotOf({ form("a", "serveur", 1), form("b", "changé", 2) }, "v2")));
     EXPECT_EQ(payload(s("server"), s("a")), before);
     EXPECT_EQ(serverCopy("b"), form("b", "changé", 2));
     EXPECT_EQ(vault->snapshotVersion(), s("v2"));
@@ -175,16 +185,16 @@ TEST_F(VaultSyncTest, anUnchangedServerCopyIsNotWrittenAgain)
 
 TEST_F(VaultSyncTest, aRecordLeftOutOfTheSnapshotLeavesTheDeviceUnlessPending)
 {
-    await(vault->merge(snapshotOf({form("a", "x", 1), form("b", "x", 1), form("d", "x", 1)})));
-    for (const char *id : {"a", "b"})
+    await(vault->merge(snapshotOf({ form("a", "x", 1), form("b", "x", 1), form("d", "x", 1) })));
+    for (const char *id : { "a", "b" })
         await(vault->putFile(s(id), "octets"));
     await(vault->put(s("uploads"), s("a"), J(R"({"id": "a"})")));
-    await(vault->save({note("b", "local", 1)}));
+    await(vault->save({ note("b", "local", 1) }));
     // "d" is deleted on the server: its file goes, its record stays marked deleted.
     await(vault->putFile(s("d"), "octets"));
-    await(vault->merge(snapshotOf({form("d", "x", 2, true)}, "v2")));
+    await(vault->merge(snapshotOf({ form("d", "x", 2, true) }, "v2")));
 
-    for (const char *bucket : {"records", "server", "files", "blobs", "uploads"}) {
+    for (const char *bucket : { "records", "server", "files", "blobs", "uploads" }) {
         SCOPED_TRACE(bucket);
         EXPECT_FALSE(has(s(bucket), s("a")));
     }
@@ -198,9 +208,9 @@ TEST_F(VaultSyncTest, aRecordLeftOutOfTheSnapshotLeavesTheDeviceUnlessPending)
 
 TEST_F(VaultSyncTest, aSnapshotWithoutAListOfRecordsChangesNothing)
 {
-    await(vault->merge(snapshotOf({form("a", "x", 1)})));
+    await(vault->merge(snapshotOf({ form("a", "x", 1) })));
     const qint64 writes = vault->writes();
-    for (const char *text : {R"({"entities": {}})", R"({"version": "v2"})", "[]"}) {
+    for (const char *text : { R"({"entities": {}})", R"({"version": "v2"})", "[]" }) {
         SCOPED_TRACE(text);
         EXPECT_THROW(await(vault->merge(J(text))), FormatError);
     }
@@ -210,25 +220,27 @@ TEST_F(VaultSyncTest, aSnapshotWithoutAListOfRecordsChangesNothing)
 
 TEST_F(VaultSyncTest, aMalformedServerRecordIsLeftOutAndTheRestKept)
 {
-    await(vault->merge(snapshotOf({form("a", "x", 1), form("b", "x", 1)})));
+    await(vault->merge(snapshotOf({ form("a", "x", 1), form("b", "x", 1) })));
     Json realRevision = form("a", "changé", 2);
     realRevision["revision"] = 2.5;
     Json noData = form("c", "x", 1);
     noData["data"] = "texte";
     const Json badId = J(R"({"id": "a b", "kind": "note", "ownerId": "u1", "data": {}})");
-    await(vault->merge(snapshotOf({realRevision, form("b", "changé", 2), noData, badId, Json(7)}, "v2")));
+    await(vault->merge(
+        snapshotOf({ realRevision, form("b", "changé", 2), noData, badId, Json(7) }, "v2")));
 
-    EXPECT_EQ(record("a"), form("a", "x", 1)) << "the unreadable version does not replace, nor remove";
+    EXPECT_EQ(record("a"), form("a", "x", 1))
+        << "the unreadable version does not replace, nor remove";
     EXPECT_EQ(record("b"), form("b", "changé", 2));
     EXPECT_FALSE(record("c"));
-    EXPECT_EQ(vault->ids(s("records")), (QStringList{s("a"), s("b")}));
+    EXPECT_EQ(vault->ids(s("records")), (QStringList { s("a"), s("b") }));
     for (const Json &entity : vault->all(s("records")))
         EXPECT_NO_THROW(Entity::fromJson(entity));
 }
 
 TEST_F(VaultSyncTest, anAppliedAnswerMakesTheServerCopyTheRecord)
 {
-    await(vault->save({note("a", "un")}));
+    await(vault->save({ note("a", "un") }));
     const Json sent = op("a");
     await(vault->acknowledge(sent, applied(form("a", "un", 1))));
     EXPECT_FALSE(has(s("ops"), s("a")));
@@ -249,14 +261,16 @@ TEST_F(VaultSyncTest, aRefusalIsStoredWithTheServersCopyAndExplanation)
         Json error;
     };
     const Case cases[] = {
-        {"conflict", refused("conflict", form("a", "autre", 5)), form("a", "autre", 5), "Refusé."},
-        {"forbidden without copy", J(R"({"status": "forbidden"})"), Json(), Json()},
-        {"other text", refused("quota", form("a", "autre", 5), "Plein."), form("a", "autre", 5), "Plein."},
-        {"copy of another record", refused("conflict", form("z", "autre", 5)), Json(), "Refusé."},
+        { "conflict", refused("conflict", form("a", "autre", 5)), form("a", "autre", 5),
+            "Refusé." },
+        { "forbidden without copy", J(R"({"status": "forbidden"})"), Json(), Json() },
+        { "other text", refused("quota", form("a", "autre", 5), "Plein."), form("a", "autre", 5),
+            "Plein." },
+        { "copy of another record", refused("conflict", form("z", "autre", 5)), Json(), "Refusé." },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        await(vault->save({note("a", "un")}));
+        await(vault->save({ note("a", "un") }));
         await(vault->acknowledge(op("a"), c.answer));
         const Json operation = op("a");
         EXPECT_EQ(operation["status"], c.answer["status"]);
@@ -269,9 +283,9 @@ TEST_F(VaultSyncTest, aRefusalIsStoredWithTheServersCopyAndExplanation)
 
 TEST_F(VaultSyncTest, anAnswerForAnOlderVersionRebasesTheNewerOne)
 {
-    await(vault->save({note("a", "un")}));
+    await(vault->save({ note("a", "un") }));
     const Json sent = op("a");
-    await(vault->save({note("a", "deux")}));
+    await(vault->save({ note("a", "deux") }));
     // A refusal of the older version changes nothing.
     const qint64 writes = vault->writes();
     await(vault->acknowledge(sent, refused("conflict", form("a", "autre", 5))));
@@ -289,13 +303,13 @@ TEST_F(VaultSyncTest, anAnswerForAnOlderVersionRebasesTheNewerOne)
 
 TEST_F(VaultSyncTest, anAppliedAnswerWithoutItsRecordFailsAndWritesNothing)
 {
-    await(vault->save({note("a", "un")}));
+    await(vault->save({ note("a", "un") }));
     const Json sent = op("a");
     const qint64 writes = vault->writes();
     Json unreadable = form("a", "un", 1);
     unreadable["data"] = 3;
-    for (const Json &answer : {J(R"({"status": "applied"})"), applied(form("b", "un", 1)), applied(unreadable),
-                               J(R"({"status": 3})")}) {
+    for (const Json &answer : { J(R"({"status": "applied"})"), applied(form("b", "un", 1)),
+             applied(unreadable), J(R"({"status": 3})") }) {
         SCOPED_TRACE(answer.dump());
         EXPECT_THROW(await(vault->acknowledge(sent, answer)), FormatError);
     }
@@ -306,10 +320,14 @@ TEST_F(VaultSyncTest, anAppliedAnswerWithoutItsRecordFailsAndWritesNothing)
 
 TEST_F(VaultSyncTest, rebaseJoinsAConflictingNote)
 {
-    Entity base(s("a"), s("note"), s("u1"), s("h1"), J(R"({"title": "Note", "text": "un"})"), s("household"), 2);
-    await(vault->merge(snapshotOf({base.toJson()})));
-    await(vault->save({Entity(s("a"), s("note"), s("u1"), s("h1"), J(R"({"title": "Titre", "text": "un"})"), s("household"), 2)}));
-    const Json remote = Entity(s("a"), s("note"), s("u1"), s("h1"), J(R"({"title": "Note", "text": "deux"})"), s("household"), 3).toJson();
+    Entity base(s("a"), s("note"), s("u1"), s("h1"), J(R"({"title": "Note", "text": "un"})"),
+        s("household"), 2);
+    await(vault->merge(snapshotOf({ base.toJson() })));
+    await(vault->save({ Entity(s("a"), s("note"), s("u1"), s("h1"),
+        J(R"({"title": "Titre", "text": "un"})"), s("household"), 2) }));
+    const Json remote = Entity(s("a"), s("note"), s("u1"), s("h1"),
+        J(R"({"title": "Note", "text": "deux"})"), s("household"), 3)
+                            .toJson();
     await(vault->acknowledge(op("a"), refused("conflict", remote)));
     const Json conflict = op("a");
 
@@ -327,7 +345,8 @@ TEST_F(VaultSyncTest, rebaseJoinsAConflictingNote)
     EXPECT_EQ(record("a"), operation["entity"]);
     const std::vector<Json> traces = vault->all(s("history"));
     ASSERT_EQ(traces.size(), 1u);
-    EXPECT_EQ(keysOf(traces[0]), (std::vector<std::string>{"id", "local", "remote", "joined", "at"}));
+    EXPECT_EQ(
+        keysOf(traces[0]), (std::vector<std::string> { "id", "local", "remote", "joined", "at" }));
     EXPECT_EQ(traces[0]["local"], conflict["entity"]);
     EXPECT_EQ(traces[0]["at"], "2026-05-28T20:26:40.000Z");
 }
@@ -337,15 +356,16 @@ TEST_F(VaultSyncTest, rebaseLeavesWhatItCannotJoin)
     // Not a note: the merge declines and the conflict stays for the user.
     Json task = form("t", "x", 1);
     task["kind"] = "task";
-    await(vault->put(s("ops"), s("t"), Json{{"id", "t"}, {"opId", "o"}, {"baseRevision", 1}, {"entity", task},
-                                             {"status", "conflict"}, {"createdAt", 1}, {"base", task},
-                                             {"remote", task}, {"error", nullptr}}));
+    await(vault->put(s("ops"), s("t"),
+        Json { { "id", "t" }, { "opId", "o" }, { "baseRevision", 1 }, { "entity", task },
+            { "status", "conflict" }, { "createdAt", 1 }, { "base", task }, { "remote", task },
+            { "error", nullptr } }));
     const Json stored = op("t");
     EXPECT_FALSE(await(vault->rebase(s("t"), mergeNotes)));
     EXPECT_EQ(op("t"), stored);
 
     // Pending, or without a remote: nothing to join.
-    await(vault->save({note("p", "x")}));
+    await(vault->save({ note("p", "x") }));
     EXPECT_FALSE(await(vault->rebase(s("p"), mergeNotes)));
     refuse("r", "conflict", Json());
     EXPECT_FALSE(await(vault->rebase(s("r"), mergeNotes)));
@@ -366,15 +386,16 @@ TEST_F(VaultSyncTest, rebaseLeavesWhatItCannotJoin)
 
 TEST_F(VaultSyncTest, discardGoesBackToTheServersVersion)
 {
-    await(vault->merge(snapshotOf({form("c", "serveur", 3), form("f", "serveur", 3), form("b", "serveur", 3)})));
+    await(vault->merge(
+        snapshotOf({ form("c", "serveur", 3), form("f", "serveur", 3), form("b", "serveur", 3) })));
     refuse("c", "conflict", form("c", "distant", 4));
     refuse("f", "forbidden", Json());
     refuse("b", "blocked", Json());
     refuse("d", "quota", form("d", "supprimé", 5, true));
     await(vault->putFile(s("d"), "octets"));
-    await(vault->save({note("p", "x")}));
+    await(vault->save({ note("p", "x") }));
 
-    for (const char *id : {"c", "f", "b", "d", "p", "none"})
+    for (const char *id : { "c", "f", "b", "d", "p", "none" })
         await(vault->discard(s(id)));
 
     EXPECT_EQ(record("c"), form("c", "distant", 4)) << "the copy given with the refusal";
@@ -385,18 +406,18 @@ TEST_F(VaultSyncTest, discardGoesBackToTheServersVersion)
     EXPECT_FALSE(has(s("files"), s("d")));
     EXPECT_FALSE(has(s("blobs"), s("d")));
     EXPECT_TRUE(has(s("ops"), s("p"))) << "a pending change cannot be discarded";
-    for (const char *id : {"c", "f", "b", "d"})
+    for (const char *id : { "c", "f", "b", "d" })
         EXPECT_FALSE(has(s("ops"), s(id)));
     EXPECT_FALSE(vault->snapshotVersion());
     const std::vector<Json> traces = vault->all(s("history"));
     ASSERT_EQ(traces.size(), 4u);
-    EXPECT_EQ(keysOf(traces[1]), (std::vector<std::string>{"id", "local", "discarded", "at"}));
+    EXPECT_EQ(keysOf(traces[1]), (std::vector<std::string> { "id", "local", "discarded", "at" }));
     EXPECT_EQ(traces[1]["discarded"], "forbidden");
 }
 
 TEST_F(VaultSyncTest, resolveKeepsMineOrTakesTheServers)
 {
-    await(vault->merge(snapshotOf({form("a", "serveur", 3)})));
+    await(vault->merge(snapshotOf({ form("a", "serveur", 3) })));
     refuse("mine", "conflict", form("mine", "distant", 6));
     refuse("theirs", "conflict", form("theirs", "distant", 6));
     refuse("orphan", "conflict", Json());

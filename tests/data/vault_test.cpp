@@ -19,8 +19,7 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-template <typename Error>
-QString failureOf(const std::function<void()> &action)
+template <typename Error> QString failureOf(const std::function<void()> &action)
 {
     try {
         action();
@@ -39,7 +38,7 @@ TEST_F(VaultTest, aNewFileEndsWithVersionTwoTheCheckAndTheUploadsMarker)
         EXPECT_EQ(vault->writes(), 2);
     }
     EXPECT_EQ(raw().integer("PRAGMA user_version"), 2);
-    EXPECT_EQ(rows(), (Rows{{s("meta"), s("check")}, {s("meta"), s("uploads")}}));
+    EXPECT_EQ(rows(), (Rows { { s("meta"), s("check") }, { s("meta"), s("uploads") } }));
     Statement journal = raw().prepare("PRAGMA journal_mode");
     ASSERT_TRUE(journal.step());
     EXPECT_EQ(journal.text(0), s("wal"));
@@ -48,14 +47,24 @@ TEST_F(VaultTest, aNewFileEndsWithVersionTwoTheCheckAndTheUploadsMarker)
     EXPECT_EQ(std::strlen(Vault::checkMarker), 14u);
 }
 
+TEST_F(VaultTest, anInMemoryDatabaseWorksTheSame)
+{
+    Vault vault(Database::openInMemory(), vaultCipher());
+    await(vault.initialize());
+    await(vault.put(s("records"), s("a"), J(R"({"id": "a"})")));
+    EXPECT_EQ(vault.all(s("records")), std::vector<Json> { J(R"({"id": "a"})") });
+    EXPECT_EQ(vault.ids(s("meta")), (QStringList { s("check"), s("uploads") }));
+}
+
 TEST_F(VaultTest, theFilesAreReadableByTheUserOnly)
 {
     auto vault = open();
     await(vault->put(s("records"), s("a"), J(R"({"id": "a"})")));
-    for (const QString &name : {databasePath(), databasePath() + s("-wal"), databasePath() + s("-shm")}) {
+    for (const QString &name :
+        { databasePath(), databasePath() + s("-wal"), databasePath() + s("-shm") }) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(QFileInfo::exists(name));
-        struct stat status {};
+        struct stat status { };
         ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0600u);
     }
@@ -65,7 +74,7 @@ TEST_F(VaultTest, aNewerLayoutIsRefusedBeforeAnythingIsTouched)
 {
     raw().execute("PRAGMA user_version=3");
     EXPECT_EQ(failureOf<StateError>([&] { Vault(Database::open(databasePath()), vaultCipher()); }),
-              s("Cette base nécessite une version plus récente de Toravel."));
+        s("Cette base nécessite une version plus récente de Toravel."));
     EXPECT_EQ(raw().integer("SELECT count(*) FROM sqlite_master"), 0);
     EXPECT_EQ(raw().integer("PRAGMA user_version"), 3);
 }
@@ -80,25 +89,30 @@ protected:
         raw().execute("PRAGMA user_version=1");
         const auto older = vaultCipher();
         for (const auto &[bucket, id, map] : content) {
-            raw().prepare("INSERT INTO items VALUES(?,?,?)")
-                .bind(1, s(bucket)).bind(2, s(id)).bindBlob(3, older->encode(map, {})).run();
+            raw()
+                .prepare("INSERT INTO items VALUES(?,?,?)")
+                .bind(1, s(bucket))
+                .bind(2, s(id))
+                .bindBlob(3, older->encode(map, {}))
+                .run();
         }
     }
 };
 
 TEST_F(OlderLayoutTest, migratesOnceBindingEveryRowToItsPlace)
 {
-    writeOlderVault({{"meta", "check", J(R"({"value": "toravel-vault1"})")},
-                     {"records", "a", J(R"({"id": "a", "n": 1})")},
-                     {"records", "b", J(R"({"id": "b", "n": 2})")},
-                     {"files", "f", J(R"({"id": "f", "bytes": "aGVsbG8=", "uploaded": false})")},
-                     {"files", "g", J(R"({"id": "g", "uploaded": true})")}});
+    writeOlderVault({ { "meta", "check", J(R"({"value": "toravel-vault1"})") },
+        { "records", "a", J(R"({"id": "a", "n": 1})") },
+        { "records", "b", J(R"({"id": "b", "n": 2})") },
+        { "files", "f", J(R"({"id": "f", "bytes": "aGVsbG8=", "uploaded": false})") },
+        { "files", "g", J(R"({"id": "g", "uploaded": true})") } });
     {
         auto vault = open();
         EXPECT_EQ(vault->writes(), 1) << "the migration is not counted; the upload plan is";
-        EXPECT_EQ(vault->all(s("records")), (std::vector<Json>{J(R"({"id": "a", "n": 1})"), J(R"({"id": "b", "n": 2})")}));
+        EXPECT_EQ(vault->all(s("records")),
+            (std::vector<Json> { J(R"({"id": "a", "n": 1})"), J(R"({"id": "b", "n": 2})") }));
         EXPECT_EQ(vault->fileBytes(s("f")), QByteArray("hello"));
-        EXPECT_EQ(vault->all(s("uploads")), std::vector<Json>{J(R"({"id": "f"})")});
+        EXPECT_EQ(vault->all(s("uploads")), std::vector<Json> { J(R"({"id": "f"})") });
     }
     EXPECT_EQ(raw().integer("PRAGMA user_version"), 2);
     const auto check = vaultCipher();
@@ -115,7 +129,8 @@ TEST_F(OlderLayoutTest, migratesOnceBindingEveryRowToItsPlace)
 
 TEST_F(OlderLayoutTest, aFailedMigrationLeavesTheOlderVaultUnchanged)
 {
-    writeOlderVault({{"records", "a", J(R"({"id": "a"})")}, {"records", "b", J(R"({"id": "b"})")}});
+    writeOlderVault(
+        { { "records", "a", J(R"({"id": "a"})") }, { "records", "b", J(R"({"id": "b"})") } });
     setPayload(s("records"), s("b"), QByteArray(40, 'x'));
     const QByteArray before = payload(s("records"), s("a"));
     Vault vault(Database::open(databasePath()), vaultCipher());
@@ -134,19 +149,19 @@ TEST_F(VaultTest, unreadablePayloadsFailWithTheAuthenticationError)
         await(vault->put(s("records"), s("d"), J(R"({"id": "d"})")));
     }
     setPayload(s("records"), s("b"), payload(s("records"), s("a"))); // moved to another row
-    setPayload(s("records"), s("c"), QByteArray(27, 'x'));             // shorter than nonce and tag
+    setPayload(s("records"), s("c"), QByteArray(27, 'x')); // shorter than nonce and tag
     QByteArray flipped = payload(s("records"), s("d"));
     flipped[20] = char(flipped[20] ^ 1);
     setPayload(s("records"), s("d"), flipped);
 
     auto vault = open();
     EXPECT_EQ(vault->get(s("records"), s("a")), J(R"({"id": "a"})"));
-    for (const char *id : {"b", "c", "d"}) {
+    for (const char *id : { "b", "c", "d" }) {
         SCOPED_TRACE(id);
         EXPECT_THROW(vault->get(s("records"), s(id)), CipherAuthenticationError);
     }
     EXPECT_THROW(vault->all(s("records")), CipherAuthenticationError);
-    EXPECT_EQ(vault->ids(s("records")), (QStringList{s("a"), s("b"), s("c"), s("d")}));
+    EXPECT_EQ(vault->ids(s("records")), (QStringList { s("a"), s("b"), s("c"), s("d") }));
 }
 
 TEST_F(VaultTest, aWrongKeyOrAForeignCheckRecordIsRefusedAtOpening)
@@ -163,10 +178,10 @@ TEST_F(VaultTest, aWrongKeyOrAForeignCheckRecordIsRefusedAtOpening)
 TEST_F(VaultTest, listingsKeepFirstInsertionOrderThroughUpdates)
 {
     auto vault = open();
-    for (const char *id : {"c", "a", "b"})
-        await(vault->put(s("records"), s(id), Json{{"id", id}, {"v", 1}}));
+    for (const char *id : { "c", "a", "b" })
+        await(vault->put(s("records"), s(id), Json { { "id", id }, { "v", 1 } }));
     await(vault->put(s("records"), s("c"), J(R"({"id": "c", "v": 2})")));
-    EXPECT_EQ(vault->ids(s("records")), (QStringList{s("c"), s("a"), s("b")}));
+    EXPECT_EQ(vault->ids(s("records")), (QStringList { s("c"), s("a"), s("b") }));
     EXPECT_EQ(vault->all(s("records")).front(), J(R"({"id": "c", "v": 2})"));
     EXPECT_EQ(vault->get(s("records"), s("zz")), std::nullopt);
 }
@@ -192,7 +207,7 @@ TEST_F(VaultTest, theQueueRunsInCallOrderAndAFailureDoesNotStopIt)
     EXPECT_EQ(await(std::move(first)), 1);
     EXPECT_EQ(failureOf<FormatError>([&] { await(std::move(second)); }), s("deux"));
     EXPECT_NO_THROW(await(std::move(write)));
-    EXPECT_EQ(log, (QStringList{s("un"), s("deux"), s("trois")}));
+    EXPECT_EQ(log, (QStringList { s("un"), s("deux"), s("trois") }));
 }
 
 TEST_F(VaultTest, closeLetsQueuedActionsFinishAndRefusesWhatComesAfter)
@@ -214,11 +229,12 @@ TEST_F(VaultTest, closeLetsQueuedActionsFinishAndRefusesWhatComesAfter)
     EXPECT_EQ(failureOf<StateError>([&] { await(std::move(late)); }), s("Espace verrouillé."));
     EXPECT_NO_THROW(await(std::move(again)));
     // Reads after closing fail cleanly rather than touch the closed connection.
-    EXPECT_EQ(failureOf<StateError>([&] { vault->get(s("meta"), s("check")); }), s("Espace verrouillé."));
+    EXPECT_EQ(
+        failureOf<StateError>([&] { vault->get(s("meta"), s("check")); }), s("Espace verrouillé."));
     EXPECT_THROW(vault->all(s("meta")), StateError);
     EXPECT_THROW(vault->ids(s("meta")), StateError);
     EXPECT_THROW(vault->fileBytes(s("f")), StateError);
-    EXPECT_EQ(log, (QStringList{s("un"), s("deux")}));
+    EXPECT_EQ(log, (QStringList { s("un"), s("deux") }));
     EXPECT_FALSE(has(s("records"), s("a")));
 }
 
@@ -229,7 +245,8 @@ TEST_F(VaultTest, aCommitFailingHalfWayLeavesNothingAndCountsAsAWrite)
     raw().execute("CREATE TRIGGER refuse BEFORE INSERT ON items WHEN NEW.bucket='blobs' "
                   "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     const qint64 writes = vault->writes();
-    const QString message = failureOf<SqliteError>([&] { await(vault->putFile(s("f"), "contenu")); });
+    const QString message
+        = failureOf<SqliteError>([&] { await(vault->putFile(s("f"), "contenu")); });
     EXPECT_EQ(message, s("L’espace local n’a pas pu être lu ou enregistré."));
     EXPECT_EQ(vault->writes(), writes + 1);
     EXPECT_FALSE(has(s("files"), s("f")));
@@ -250,7 +267,10 @@ TEST_F(VaultTest, fileBytesComeFromTheBlobElseTheOlderBase64ElseNothing)
     EXPECT_EQ(vault->fileBytes(s("h")), std::nullopt);
     // A blob is bound to its id like any other payload.
     setPayload(s("blobs"), s("f"), payload(s("blobs"), s("f")));
-    raw().prepare("INSERT INTO items VALUES('blobs','h',?)").bindBlob(1, payload(s("blobs"), s("f"))).run();
+    raw()
+        .prepare("INSERT INTO items VALUES('blobs','h',?)")
+        .bindBlob(1, payload(s("blobs"), s("f")))
+        .run();
     EXPECT_THROW(vault->fileBytes(s("h")), CipherAuthenticationError);
 }
 
@@ -272,9 +292,10 @@ TEST_F(VaultTest, uploadBookkeeping)
     auto vault = open();
     await(vault->uploadDeferred(s("f"), 2, QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC)));
     EXPECT_EQ(vault->get(s("uploads"), s("f")),
-              J(R"({"id": "f", "attempts": 2, "retryAt": "2026-03-01T10:00:00.000Z"})"));
+        J(R"({"id": "f", "attempts": 2, "retryAt": "2026-03-01T10:00:00.000Z"})"));
     await(vault->uploadFailed(s("f"), s("Fichier trop volumineux.")));
-    EXPECT_EQ(vault->get(s("uploads"), s("f")), J(R"({"id": "f", "error": "Fichier trop volumineux."})"));
+    EXPECT_EQ(
+        vault->get(s("uploads"), s("f")), J(R"({"id": "f", "error": "Fichier trop volumineux."})"));
     await(vault->markUploaded(s("f")));
     EXPECT_EQ(vault->get(s("uploads"), s("f")), std::nullopt);
 }
@@ -282,18 +303,20 @@ TEST_F(VaultTest, uploadBookkeeping)
 TEST_F(VaultTest, openingDropsHistoryOlderThan180DaysOrWithoutADate)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const auto at = [&](int days) { return now.addDays(-days).toString(Qt::ISODateWithMs).toStdString(); };
+    const auto at
+        = [&](int days) { return now.addDays(-days).toString(Qt::ISODateWithMs).toStdString(); };
     {
         auto vault = open();
-        await(vault->put(s("history"), s("old"), Json{{"id", "x"}, {"at", at(181)}}));
-        await(vault->put(s("history"), s("young"), Json{{"id", "x"}, {"at", at(179)}}));
-        await(vault->put(s("history"), s("plain"), Json{{"id", "x"}, {"at", "2020-01-01T00:00:00Z"}}));
+        await(vault->put(s("history"), s("old"), Json { { "id", "x" }, { "at", at(181) } }));
+        await(vault->put(s("history"), s("young"), Json { { "id", "x" }, { "at", at(179) } }));
+        await(vault->put(
+            s("history"), s("plain"), Json { { "id", "x" }, { "at", "2020-01-01T00:00:00Z" } }));
         await(vault->put(s("history"), s("none"), J(R"({"id": "x"})")));
         await(vault->put(s("history"), s("garbage"), J(R"({"id": "x", "at": "hier"})")));
         await(vault->put(s("history"), s("number"), J(R"({"id": "x", "at": 12})")));
     }
     auto vault = open();
-    EXPECT_EQ(vault->ids(s("history")), QStringList{s("young")});
+    EXPECT_EQ(vault->ids(s("history")), QStringList { s("young") });
 }
 
 } // namespace

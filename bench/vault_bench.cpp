@@ -1,0 +1,239 @@
+// The vault at the size of a large household: 10,000 records of about 1 KiB. Each measure
+// runs beside a baseline doing only the unavoidable work (SQLite, AES-GCM, JSON), and the
+// program ends by printing each measure's ratio to its baseline.
+
+#include "core/entity.h"
+#include "data/vault.h"
+#include "platform/cipher_openssl.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+using namespace toravel;
+
+namespace {
+
+constexpr int recordCount = 10'000;
+
+const QByteArray &key()
+{
+    static const QByteArray value(32, 'k');
+    return value;
+}
+
+std::shared_ptr<const Cipher> cipher()
+{
+    static const auto value = std::make_shared<OpenSslCipher>();
+    return value;
+}
+
+QTemporaryDir &directory()
+{
+    static QTemporaryDir value;
+    return value;
+}
+
+QString freshPath()
+{
+    static int count = 0;
+    return QDir(directory().path()).filePath(QStringLiteral("vault-%1.sqlite").arg(++count));
+}
+
+// About 1 KiB of JSON each, with the variety of keys a real record has.
+const std::vector<Entity> &entities()
+{
+    static const std::vector<Entity> value = [] {
+        std::vector<Entity> list;
+        list.reserve(recordCount);
+        for (int i = 0; i < recordCount; ++i) {
+            Json data { { "title", "Entretien de la chaudière " + std::to_string(i) },
+                { "text", std::string(620, 'a' + char(i % 26)) }, { "date", "2026-03-14" },
+                { "cost", 125.5 }, { "reminders", Json::array({ 1, 7, 30 }) },
+                { "checklist",
+                    Json::array({ Json { { "id", "b1" }, { "label", "Filtre" }, { "done", true } },
+                        Json { { "id", "b2" }, { "label", "Purge" } } }) } };
+            list.emplace_back(QStringLiteral("record-%1").arg(i), QStringLiteral("note"),
+                QStringLiteral("u1"), QStringLiteral("h1"), std::move(data),
+                QStringLiteral("household"), i % 7, false, QStringList { QStringLiteral("u2") },
+                QStringList {}, QStringLiteral("2026-01-01T00:00:00.000Z"));
+        }
+        return list;
+    }();
+    return value;
+}
+
+std::unique_ptr<Vault> openVault(const QString &path)
+{
+    auto vault = std::make_unique<Vault>(
+        Database::open(path), std::make_unique<VaultCipher>(cipher(), key()));
+    QCoro::waitFor(vault->initialize());
+    return vault;
+}
+
+// A vault file holding the records, written once.
+const QString &filledPath()
+{
+    static const QString path = [] {
+        const QString file = freshPath();
+        auto vault = openVault(file);
+        QCoro::waitFor(vault->save(entities()));
+        QCoro::waitFor(vault->close());
+        return file;
+    }();
+    return path;
+}
+
+// (a) One save of every record: validation, one operation per record, one transaction.
+void SaveAll(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto vault = openVault(freshPath());
+        state.ResumeTiming();
+        QCoro::waitFor(vault->save(entities()));
+        state.PauseTiming();
+        vault.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * recordCount);
+}
+
+// Baseline of (a): the same rows (record and operation) as JSON text, enciphered and
+// upserted in one transaction, nothing else.
+void SaveAllBaseline(benchmark::State &state)
+{
+    const VaultCipher sealer(cipher(), key());
+    for (auto _ : state) {
+        state.PauseTiming();
+        Database database = Database::open(freshPath());
+        database.execute("PRAGMA journal_mode=WAL");
+        database.execute("PRAGMA synchronous=FULL");
+        database.execute(
+            "CREATE TABLE items(bucket TEXT NOT NULL,id TEXT NOT NULL,payload BLOB NOT NULL,"
+            "PRIMARY KEY(bucket,id))");
+        state.ResumeTiming();
+        std::vector<std::pair<QString, QByteArray>> records, operations;
+        for (const Entity &entity : entities()) {
+            const Json form = entity.toJson();
+            records.emplace_back(
+                entity.id(), sealer.encode(form, placeOf(QStringLiteral("records"), entity.id())));
+            const Json operation { { "id", entity.id().toStdString() }, { "entity", form } };
+            operations.emplace_back(
+                entity.id(), sealer.encode(operation, placeOf(QStringLiteral("ops"), entity.id())));
+        }
+        immediateTransaction(database, [&] {
+            Statement upsert
+                = database.prepare("INSERT INTO items VALUES(?,?,?) ON CONFLICT(bucket,id) DO "
+                                   "UPDATE SET payload=excluded.payload");
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                upsert.bind(1, QStringLiteral("records"))
+                    .bind(2, records[i].first)
+                    .bindBlob(3, records[i].second)
+                    .run();
+                upsert.bind(1, QStringLiteral("ops"))
+                    .bind(2, operations[i].first)
+                    .bindBlob(3, operations[i].second)
+                    .run();
+            }
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * recordCount);
+}
+
+// (b) Opening the vault and reading every record into shared Entity values.
+void OpenAndReadAll(benchmark::State &state)
+{
+    const QString path = filledPath();
+    for (auto _ : state) {
+        auto vault = openVault(path);
+        std::vector<EntityPtr> read;
+        read.reserve(recordCount);
+        for (const Json &map : vault->all(QStringLiteral("records")))
+            read.push_back(Entity::share(Entity::fromJson(map)));
+        benchmark::DoNotOptimize(read.data());
+        if (read.size() != std::size_t(recordCount))
+            state.SkipWithError("records missing");
+    }
+    state.SetItemsProcessed(state.iterations() * recordCount);
+}
+
+// (b) without the conversion into Entity values: the vault's own share of (b).
+void OpenAndReadMaps(benchmark::State &state)
+{
+    const QString path = filledPath();
+    for (auto _ : state) {
+        auto vault = openVault(path);
+        auto maps = vault->all(QStringLiteral("records"));
+        benchmark::DoNotOptimize(maps.data());
+    }
+    state.SetItemsProcessed(state.iterations() * recordCount);
+}
+
+// Baseline of (b): the same rows read with SQLite, deciphered and parsed, nothing else.
+void ReadAllBaseline(benchmark::State &state)
+{
+    const QString path = filledPath();
+    const OpenSslCipher raw;
+    for (auto _ : state) {
+        Database database = Database::open(path);
+        Statement select = database.prepare("SELECT id, payload FROM items WHERE bucket='records'");
+        std::vector<Json> read;
+        read.reserve(recordCount);
+        while (select.step()) {
+            const QByteArrayView payload = select.view(1);
+            const QByteArray clear = raw.open(key(), payload.first(Cipher::nonceSize),
+                payload.sliced(Cipher::nonceSize),
+                placeOf(QStringLiteral("records"), select.text(0)));
+            read.push_back(Json::parse(clear.begin(), clear.end()));
+        }
+        benchmark::DoNotOptimize(read.data());
+    }
+    state.SetItemsProcessed(state.iterations() * recordCount);
+}
+
+BENCHMARK(SaveAll)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SaveAllBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(OpenAndReadAll)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(OpenAndReadMaps)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(ReadAllBaseline)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Keeps each run's time per iteration so the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ratio = [&](const char *label, const char *measure, const char *baseline) {
+        const auto m = reporter.times.find(measure), b = reporter.times.find(baseline);
+        if (m != reporter.times.end() && b != reporter.times.end() && b->second > 0)
+            std::printf("%-16s %.2fx its baseline\n", label, m->second / b->second);
+    };
+    ratio("(a) save", "SaveAll/iterations:5", "SaveAllBaseline/iterations:5");
+    ratio("(b) open + read", "OpenAndReadAll/min_time:1.000", "ReadAllBaseline/min_time:1.000");
+    ratio("(b) maps only", "OpenAndReadMaps/min_time:1.000", "ReadAllBaseline/min_time:1.000");
+    benchmark::Shutdown();
+    return 0;
+}
