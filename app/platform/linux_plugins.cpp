@@ -1,5 +1,6 @@
 #include "platform/plugin_registry.h"
 
+#include "platform/cipher_openssl.h"
 #include "platform/file_dialogs_qt.h"
 #include "platform/file_picker_qt.h"
 #include "platform/local_auth_polkit.h"
@@ -14,7 +15,7 @@ namespace toravel {
 
 void registerLinuxPlugins(PluginRegistry &registry)
 {
-    registry.registerCipher(std::make_shared<UnavailableCipher>());
+    registry.registerCipher(std::make_shared<OpenSslCipher>());
     registry.registerFilePicker(std::make_shared<QtFilePicker>());
     registry.registerFileDialogs(std::make_shared<QtFileDialogs>());
     // The schedule of future notifications lives beside the device settings.
