@@ -127,9 +127,9 @@ void Messenger::act()
 
 bool Messenger::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden())
         place();
-    if (watched == parentWidget() && event->type() == QEvent::ChildAdded && isVisible())
+    if (watched == parentWidget() && event->type() == QEvent::ChildAdded && !isHidden())
         raise();
     return QFrame::eventFilter(watched, event);
 }

@@ -36,7 +36,7 @@ public:
     // Hides the message shown, at once; its action can no longer be used.
     void hideCurrent();
 
-    bool isShowing() const { return isVisible(); }
+    bool isShowing() const { return !isHidden(); }
     QString text() const;
     QString actionLabel() const;
     // How long the message shown stays in all.
