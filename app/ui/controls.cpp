@@ -4,6 +4,7 @@
 #include "ui/icons.h"
 
 #include <QFontMetrics>
+#include <QtMath>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -204,10 +205,11 @@ QColor Pill::background() const
 
 QSize Pill::sizeHint() const
 {
-    const QFontMetrics metrics(pillFont());
+    // Rounded up: a width cut to the pixel below would elide the last letter.
+    const QFontMetricsF metrics(pillFont());
     const int iconWidth = _fields.icon.isEmpty() ? 0 : pillIcon + pillGap;
-    return { 2 * pillPadding + iconWidth + metrics.horizontalAdvance(_fields.text),
-             metrics.height() + 8 };
+    return { 2 * pillPadding + iconWidth + qCeil(metrics.horizontalAdvance(_fields.text)) + 1,
+             qCeil(metrics.height()) + 8 };
 }
 
 QSize Pill::minimumSizeHint() const
