@@ -359,7 +359,8 @@ QFrame[card="true"] { background: %surface; border: 1px solid %line; border-radi
 QFrame[card="true"] QLabel { background: transparent; border: none; }
 QFrame[card="true"][highlighted="true"] { background: %highlight; }
 
-QWidget#panelSheet, QWidget#panelFrame { background: %surface; }
+QWidget#panelSheet, QWidget#panelFrame, QWidget#panelBody { background: %surface; }
+QWidget#panelSheet QScrollArea, QWidget#panelFrame QScrollArea { background: %surface; }
 QWidget#panelSheet { border-top-left-radius: 20px; border-top-right-radius: 20px; }
 QWidget#toast { background: %ink; border-radius: 12px; }
 QWidget#toast QLabel { color: %background; background: transparent; }

@@ -177,6 +177,9 @@ void PanelHost::showEvent(QShowEvent *event)
     if (!_wide) {
         placeSheet();
         raise();
+        // The window's messages stay readable above the sheet.
+        if (Messenger *messenger = Messenger::of(parentWidget()))
+            messenger->raise();
         setFocus(Qt::PopupFocusReason);
     }
 }

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCoro/QCoroTimer>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -352,6 +354,35 @@ TEST_F(WindowTest, PanelEndsWithTheValueItsControlGives)
     ASSERT_TRUE(waitUntil([&] { return (host = window.findChild<PanelHost *>()) && host->isVisible(); }));
     QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(await(std::move(dismissed)), std::nullopt);
+}
+
+TEST_F(WindowTest, ScreenshotsOfConfirmationSheetAndUndo)
+{
+    const QString folder = qEnvironmentVariable("TORAVEL_SCREENSHOTS",
+        QDir(QCoreApplication::applicationDirPath()).filePath(u"screenshots"_s));
+    QDir().mkpath(folder);
+    applyTheme(*qApp, false);
+    DialogService::setNextAnswer(QDialog::Rejected, [&folder](QDialog &dialog) {
+        dialog.adjustSize();
+        EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(u"confirm-destructive.png"_s)));
+    });
+    await(components::confirm(page, u"Supprimer"_s,
+                              u"Cette suppression sera appliquée sur tous vos appareils."_s,
+                              u"Supprimer « Chaudière » ?"_s, true));
+    window.resize(600, 900);
+    int undone = 0;
+    components::toastUndo(&messenger(), u"Tâche marquée comme faite."_s,
+                          [&undone] { return count(&undone); });
+    DialogService::setNextAnswer(QDialog::Rejected, [this, &folder](QDialog &) {
+        EXPECT_TRUE(window.grab().save(QDir(folder).filePath(u"panel-sheet-600x900.png"_s)));
+    });
+    await(showPanel(page, panelWith(4)));
+    applyTheme(*qApp, true);
+    DialogService::setNextAnswer(QDialog::Rejected, [this, &folder](QDialog &) {
+        EXPECT_TRUE(window.grab().save(QDir(folder).filePath(u"panel-sheet-dark-600x900.png"_s)));
+    });
+    await(showPanel(page, panelWith(4)));
+    applyTheme(*qApp, false);
 }
 
 // Dates

@@ -1,5 +1,6 @@
 #include "design.h"
 
+#include "data/appearance.h"
 #include "ui/icons.h"
 #include "ui/scope.h"
 
@@ -199,6 +200,20 @@ TEST(Theme, ApplyingSwitchesTheApplicationPaletteAndSheet)
     EXPECT_FALSE(currentPalette().isDark());
     EXPECT_EQ(app.palette().color(QPalette::Window).rgba(), 0xFFF4F6F4u);
     EXPECT_EQ(widget.palette().color(QPalette::WindowText).rgba(), 0xFF1C2B27u);
+}
+
+TEST(Theme, FollowsTheAppearanceAsItChanges)
+{
+    // No directory: the choice lives for this run only.
+    const auto appearance = Appearance::load(QString());
+    appearance->choose(ThemeMode::light);
+    followAppearance(*qApp, *appearance);
+    EXPECT_FALSE(currentPalette().isDark());
+    appearance->choose(ThemeMode::dark);
+    EXPECT_TRUE(currentPalette().isDark());
+    EXPECT_EQ(qApp->palette().color(QPalette::Base).rgba(), 0xFF19211Eu);
+    appearance->choose(ThemeMode::system);
+    EXPECT_FALSE(currentPalette().isDark());
 }
 
 TEST(Theme, TabLabelIsMediumAndInkWhenSelected)
