@@ -79,39 +79,42 @@ const std::array<DomainRow, 13> &domainRows()
 {
     static const std::array<DomainRow, 13> rows { {
         { { u"panel", u"circuit" },
-          { QStringLiteral("Électricité"), 0xFF9A6200, 0xFFFFF2D4,
-            QStringLiteral("electric_bolt_outlined") } },
+            { QStringLiteral("Électricité"), 0xFF9A6200, 0xFFFFF2D4,
+                QStringLiteral("electric_bolt_outlined") } },
         { { u"plumbing", {} },
-          { QStringLiteral("Plomberie"), 0xFF1F63A8, 0xFFE1EDFA,
-            QStringLiteral("water_drop_outlined") } },
+            { QStringLiteral("Plomberie"), 0xFF1F63A8, 0xFFE1EDFA,
+                QStringLiteral("water_drop_outlined") } },
         { { u"equipment", {} },
-          { QStringLiteral("Équipements"), 0xFF4F5F68, 0xFFE8EDEF,
-            QStringLiteral("kitchen_outlined") } },
+            { QStringLiteral("Équipements"), 0xFF4F5F68, 0xFFE8EDEF,
+                QStringLiteral("kitchen_outlined") } },
         { { u"plant", {} },
-          { QStringLiteral("Jardin"), 0xFF3A7634, 0xFFE4F1E0, QStringLiteral("yard_outlined") } },
+            { QStringLiteral("Jardin"), 0xFF3A7634, 0xFFE4F1E0, QStringLiteral("yard_outlined") } },
         { { u"task", {} },
-          { QStringLiteral("Rappels"), 0xFF146958, 0xFFDFF0E9, QStringLiteral("task_alt") } },
+            { QStringLiteral("Rappels"), 0xFF146958, 0xFFDFF0E9, QStringLiteral("task_alt") } },
         { { u"document", {} },
-          { QStringLiteral("Documents"), 0xFF85652F, 0xFFF3EBDD,
-            QStringLiteral("description_outlined") } },
+            { QStringLiteral("Documents"), 0xFF85652F, 0xFFF3EBDD,
+                QStringLiteral("description_outlined") } },
         { { u"vehicle", u"intervention" },
-          { QStringLiteral("Véhicules"), 0xFF4451A3, 0xFFE6E8F7,
-            QStringLiteral("directions_car_outlined") } },
+            { QStringLiteral("Véhicules"), 0xFF4451A3, 0xFFE6E8F7,
+                QStringLiteral("directions_car_outlined") } },
         { { u"event", {} },
-          { QStringLiteral("Agenda"), 0xFF7D3C98, 0xFFF1E6F5, QStringLiteral("event_outlined") } },
+            { QStringLiteral("Agenda"), 0xFF7D3C98, 0xFFF1E6F5,
+                QStringLiteral("event_outlined") } },
         { { u"project", {} },
-          { QStringLiteral("Travaux"), 0xFF9A4A24, 0xFFF8E7DE,
-            QStringLiteral("construction_outlined") } },
+            { QStringLiteral("Travaux"), 0xFF9A4A24, 0xFFF8E7DE,
+                QStringLiteral("construction_outlined") } },
         { { u"pet", {} },
-          { QStringLiteral("Animaux"), 0xFFA63D6F, 0xFFF8E3ED, QStringLiteral("pets_outlined") } },
+            { QStringLiteral("Animaux"), 0xFFA63D6F, 0xFFF8E3ED,
+                QStringLiteral("pets_outlined") } },
         { { u"person", {} },
-          { QStringLiteral("Famille"), 0xFFA63D6F, 0xFFF8E3ED,
-            QStringLiteral("family_restroom_outlined") } },
+            { QStringLiteral("Famille"), 0xFFA63D6F, 0xFFF8E3ED,
+                QStringLiteral("family_restroom_outlined") } },
         { { u"meter", {} },
-          { QStringLiteral("Compteurs"), 0xFF00796B, 0xFFDDF2EF, QStringLiteral("speed_outlined") } },
+            { QStringLiteral("Compteurs"), 0xFF00796B, 0xFFDDF2EF,
+                QStringLiteral("speed_outlined") } },
         { { u"note", {} },
-          { QStringLiteral("Notes"), 0xFF7C6F00, 0xFFF5F1D0,
-            QStringLiteral("sticky_note_2_outlined") } },
+            { QStringLiteral("Notes"), 0xFF7C6F00, 0xFFF5F1D0,
+                QStringLiteral("sticky_note_2_outlined") } },
     } };
     return rows;
 }
@@ -162,11 +165,10 @@ QColor Palette::tintOf(QColor c) const
     const QColor top = accent(c);
     const QColor under = color(surface);
     const qreal opacity = isDark() ? 0.2 : 0.12;
-    const auto blend = [opacity](int over, int below) {
-        return qRound(over * opacity + below * (1 - opacity));
-    };
+    const auto blend
+        = [opacity](int over, int below) { return qRound(over * opacity + below * (1 - opacity)); };
     return QColor(blend(top.red(), under.red()), blend(top.green(), under.green()),
-                  blend(top.blue(), under.blue()));
+        blend(top.blue(), under.blue()));
 }
 
 const Palette &currentPalette()
@@ -184,7 +186,7 @@ QColor Domain::tintIn(const Palette &palette) const
 const Domain &domainOf(QStringView kind)
 {
     static const Domain homes { QStringLiteral("Maisons"), 0xFF146958, 0xFFDFF0E9,
-                                QStringLiteral("home_outlined") };
+        QStringLiteral("home_outlined") };
     if (kind.isEmpty())
         return homes;
     for (const DomainRow &row : domainRows()) {
@@ -198,10 +200,9 @@ bool loadFonts()
 {
     static const bool loaded = [] {
         bool all = true;
-        for (const auto *file : { ":/toravel/fonts/roboto-regular.ttf",
-                                  ":/toravel/fonts/roboto-medium.ttf",
-                                  ":/toravel/fonts/roboto-bold.ttf",
-                                  ":/toravel/fonts/material-icons.ttf" }) {
+        for (const auto *file :
+            { ":/toravel/fonts/roboto-regular.ttf", ":/toravel/fonts/roboto-medium.ttf",
+                ":/toravel/fonts/roboto-bold.ttf", ":/toravel/fonts/material-icons.ttf" }) {
             if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) {
                 qCWarning(lcUi) << "Font not loaded:" << file;
                 all = false;
@@ -368,7 +369,10 @@ QWidget#toast QPushButton { background: transparent; border: none; color: %selec
 
 QCalendarWidget QWidget { alternate-background-color: %surface; }
 QCalendarWidget QAbstractItemView { background: %surface; color: %ink; selection-background-color: %primary; selection-color: %onPrimary; }
-QCalendarWidget QToolButton { color: %ink; min-width: 32px; }
+QCalendarWidget QToolButton { color: %ink; min-width: 32px; font-weight: 600; }
+QCalendarWidget QWidget#qt_calendar_navigationbar { background: %surface; }
+QCalendarWidget QMenu { background: %surface; color: %ink; }
+QCalendarWidget QSpinBox { padding: 2px; border-radius: 6px; }
 
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
 QScrollBar::handle:vertical { background: %outline; border-radius: 3px; min-height: 32px; }
@@ -418,7 +422,7 @@ void followAppearance(QApplication &application, Appearance &appearance)
 {
     applyTheme(application, appearance.dark());
     QObject::connect(&appearance, &Appearance::changed, &appearance,
-                     [&application, &appearance] { applyTheme(application, appearance.dark()); });
+        [&application, &appearance] { applyTheme(application, appearance.dark()); });
 }
 
 } // namespace toravel

@@ -21,21 +21,21 @@ struct Palette {
     enum class Brightness { light, dark };
 
     Brightness brightness;
-    QRgb primary;     // brand green: filled buttons, selected items, initials in avatars
-    QRgb onPrimary;   // text and icons on primary
-    QRgb ink;         // main text; label of the selected tab
-    QRgb muted;       // secondary text and icons
-    QRgb background;  // page and app-bar background
-    QRgb surface;     // cards, fields, sidebar, dialogs, sheets, navigation bar
-    QRgb raised;      // the electrical-panel board
-    QRgb line;        // dividers and borders
-    QRgb outline;     // outlines
-    QRgb drawing;     // strokes of the panel and manifold drawings
-    QRgb idle;        // free or empty slots
-    QRgb selected;    // selection, navigation indicator, avatar background
-    QRgb soft;        // default pill background
-    QRgb highlight;   // highlighted cards
-    QRgb warning;     // warning text
+    QRgb primary; // brand green: filled buttons, selected items, initials in avatars
+    QRgb onPrimary; // text and icons on primary
+    QRgb ink; // main text; label of the selected tab
+    QRgb muted; // secondary text and icons
+    QRgb background; // page and app-bar background
+    QRgb surface; // cards, fields, sidebar, dialogs, sheets, navigation bar
+    QRgb raised; // the electrical-panel board
+    QRgb line; // dividers and borders
+    QRgb outline; // outlines
+    QRgb drawing; // strokes of the panel and manifold drawings
+    QRgb idle; // free or empty slots
+    QRgb selected; // selection, navigation indicator, avatar background
+    QRgb soft; // default pill background
+    QRgb highlight; // highlighted cards
+    QRgb warning; // warning text
     QRgb warningTint; // warning background
     QRgb caution;
     QRgb cautionTint;
@@ -89,13 +89,13 @@ QFont interfaceFont(qreal pixels, int weight = QFont::Normal);
 // The text styles of the theme.
 enum class TextStyle {
     headlineSmall, // 24, bold, ink
-    titleLarge,    // 19, bold, ink
-    titleMedium,   // 16, semi-bold, ink
-    bodyLarge,     // 15, ink
-    bodyMedium,    // 14, ink
-    bodySmall,     // 12.5, muted
-    labelLarge,    // 14, semi-bold
-    appBarTitle,   // 20, bold, ink
+    titleLarge, // 19, bold, ink
+    titleMedium, // 16, semi-bold, ink
+    bodyLarge, // 15, ink
+    bodyMedium, // 14, ink
+    bodySmall, // 12.5, muted
+    labelLarge, // 14, semi-bold
+    appBarTitle, // 20, bold, ink
 };
 QFont textFont(TextStyle style);
 QColor textColor(TextStyle style, const Palette &palette);

@@ -12,7 +12,9 @@ QString markPath()
 }
 } // namespace
 
-BrandMark::BrandMark(int size, QWidget *parent) : QWidget(parent), _size(size)
+BrandMark::BrandMark(int size, QWidget *parent)
+    : QWidget(parent)
+    , _size(size)
 {
     setObjectName(QStringLiteral("brandMark"));
     setAccessibleName(QStringLiteral("Toravel"));

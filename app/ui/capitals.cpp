@@ -19,7 +19,7 @@ void Capitals::attach(QLineEdit *field)
 {
     QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString &text) {
         const EditValue typed { text, field->cursorPosition(), field->selectionStart(),
-                                int(field->selectedText().size()) };
+            int(field->selectedText().size()) };
         const EditValue shown = formatEditUpdate({}, typed);
         if (shown.text == text)
             return;

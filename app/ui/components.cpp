@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 namespace toravel {
@@ -63,7 +64,7 @@ QCoro::Task<> doUndo(QPointer<Messenger> messenger, Action undo)
 }
 
 QDialog *confirmDialog(QWidget *context, const QString &action, const QString &message,
-                       const QString &title, bool destructive)
+    const QString &title, bool destructive)
 {
     auto *dialog = new QDialog(context);
     dialog->setObjectName(u"confirmDialog"_s);
@@ -83,8 +84,8 @@ QDialog *confirmDialog(QWidget *context, const QString &action, const QString &m
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = makeButton(u"Annuler"_s, ButtonStyle::text, u"confirmCancel"_s);
-    auto *confirmButton = makeButton(action, destructive ? ButtonStyle::danger : ButtonStyle::filled,
-                                     u"confirmAction"_s);
+    auto *confirmButton = makeButton(
+        action, destructive ? ButtonStyle::danger : ButtonStyle::filled, u"confirmAction"_s);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(confirmButton, &QPushButton::clicked, dialog, &QDialog::accept);
     buttons->addWidget(cancel);
@@ -103,15 +104,15 @@ QCoro::Task<bool> doConfirm(QPointer<QDialog> dialog)
     co_return result == QDialog::Accepted;
 }
 
-QCoro::Task<bool> doConfirmRemoval(QPointer<QWidget> context, QString title, int dependents,
-                                   Action remove)
+QCoro::Task<bool> doConfirmRemoval(
+    QPointer<QWidget> context, QString title, int dependents, Action remove)
 {
     const QString message = dependents == 0
         ? u"Cette suppression sera appliquée sur tous vos appareils."_s
         : u"Les %1 éléments qui en dépendent (modules, historique, rappels…) seront aussi "
           u"supprimés. Les documents et événements liés sont conservés."_s.arg(dependents);
-    const bool confirmed = co_await confirm(context, u"Supprimer"_s, message,
-                                            u"Supprimer « "_s + title + u" » ?"_s, true);
+    const bool confirmed = co_await confirm(
+        context, u"Supprimer"_s, message, u"Supprimer « "_s + title + u" » ?"_s, true);
     if (!confirmed || !context)
         co_return false;
     co_await attempt(context, std::move(remove));
@@ -130,6 +131,11 @@ QDialog *datePicker(QWidget *context, QDate first, QDate initial, QDate last)
     calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Weekends in the text colour like the other days, not the widget's default red.
+    QTextCharFormat days;
+    days.setForeground(currentPalette().color(currentPalette().ink));
+    for (const Qt::DayOfWeek day : { Qt::Saturday, Qt::Sunday })
+        calendar->setWeekdayTextFormat(day, days);
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(initial);
     column->addWidget(calendar);
@@ -158,8 +164,8 @@ QCoro::Task<std::optional<QDate>> doPickDate(QPointer<QDialog> dialog)
     co_return chosen;
 }
 
-QCoro::Task<bool> doSaveAs(std::shared_ptr<FilePicker> picker, QString proposedName,
-                           QByteArray bytes)
+QCoro::Task<bool> doSaveAs(
+    std::shared_ptr<FilePicker> picker, QString proposedName, QByteArray bytes)
 {
     const std::optional<QString> path = co_await picker->saveFileName(proposedName);
     if (!path || path->isEmpty())
@@ -217,18 +223,18 @@ QString failureText(std::exception_ptr failure)
     return text;
 }
 
-QCoro::Task<bool> confirm(QWidget *context, QString action, QString message, QString title,
-                          bool destructive)
+QCoro::Task<bool> confirm(
+    QWidget *context, QString action, QString message, QString title, bool destructive)
 {
     // Without a page there is nothing to ask over: awaiting no dialog gives "not confirmed".
-    return doConfirm(context ? confirmDialog(context, action, message, title, destructive)
-                             : nullptr);
+    return doConfirm(
+        context ? confirmDialog(context, action, message, title, destructive) : nullptr);
 }
 
 QCoro::Task<bool> confirmRemoval(QWidget *context, QString title, int dependents, Action remove)
 {
-    return doConfirmRemoval(QPointer<QWidget>(context), std::move(title), dependents,
-                            std::move(remove));
+    return doConfirmRemoval(
+        QPointer<QWidget>(context), std::move(title), dependents, std::move(remove));
 }
 
 void toastUndo(Messenger *messenger, QString text, Action undo)
@@ -256,14 +262,12 @@ QDate dateWithin(QDate date, QDate first, QDate last)
     return date;
 }
 
-QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate first, QDate initial,
-                                           QDate last)
+QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate first, QDate initial, QDate last)
 {
     return doPickDate(datePicker(context, first, dateWithin(initial, first, last), last));
 }
 
-QCoro::Task<bool> saveAs(std::shared_ptr<FilePicker> picker, QString proposedName,
-                         QByteArray bytes)
+QCoro::Task<bool> saveAs(std::shared_ptr<FilePicker> picker, QString proposedName, QByteArray bytes)
 {
     return doSaveAs(std::move(picker), std::move(proposedName), std::move(bytes));
 }

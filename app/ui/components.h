@@ -67,8 +67,8 @@ QString failureText(std::exception_ptr failure);
 
 // Asks a confirmation: "Annuler" and a filled button labelled `action` (red when
 // destructive). True only when that button was pressed.
-QCoro::Task<bool> confirm(QWidget *context, QString action, QString message, QString title,
-                          bool destructive = false);
+QCoro::Task<bool> confirm(
+    QWidget *context, QString action, QString message, QString title, bool destructive = false);
 
 // Asks to remove the record titled `title` (with `dependents` records depending on it),
 // then runs `remove` through attempt. False when not confirmed or when `context` went away
@@ -88,14 +88,14 @@ QDate dateWithin(QDate date, QDate first, QDate last);
 
 // The date picker in French, between first and last, opened on dateWithin(initial); no value
 // when cancelled.
-QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate first, QDate initial,
-                                           QDate last);
+QCoro::Task<std::optional<QDate>> pickDate(
+    QWidget *context, QDate first, QDate initial, QDate last);
 
 // Asks where to save a file proposed as `proposedName` and writes `bytes` there at once and
 // whole. False when the user cancelled; a failed write throws saveFailureText() (so no
 // success message follows it).
-QCoro::Task<bool> saveAs(std::shared_ptr<FilePicker> picker, QString proposedName,
-                         QByteArray bytes);
+QCoro::Task<bool> saveAs(
+    std::shared_ptr<FilePicker> picker, QString proposedName, QByteArray bytes);
 
 // The process-wide counter of tabs shown again.
 ShownAgain &shownAgain();

@@ -4,7 +4,6 @@
 #include "ui/icons.h"
 
 #include <QFontMetrics>
-#include <QtMath>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -12,6 +11,7 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +37,9 @@ QColor orElse(const QColor &given, QRgb Palette::*member)
 class ShareTrack : public QWidget {
 public:
     ShareTrack(double fraction, QColor color, QWidget *parent)
-        : QWidget(parent), _fraction(fraction), _color(std::move(color))
+        : QWidget(parent)
+        , _fraction(fraction)
+        , _color(std::move(color))
     {
         setFixedHeight(6);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -66,7 +68,8 @@ private:
 // One month of a MonthPicker: a toggle whose state only the caller changes.
 class MonthCell : public QAbstractButton {
 public:
-    MonthCell(int month, const QString &label, QWidget *parent) : QAbstractButton(parent)
+    MonthCell(int month, const QString &label, QWidget *parent)
+        : QAbstractButton(parent)
     {
         setCheckable(true);
         setObjectName(u"month%1"_s.arg(month));
@@ -89,8 +92,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(isChecked() ? domainOf(u"plant").colorIn(palette)
-                                     : palette.color(palette.background));
+        painter.setBrush(
+            isChecked() ? domainOf(u"plant").colorIn(palette) : palette.color(palette.background));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 0, -1, 0), 8, 8);
         painter.setPen(palette.color(isChecked() ? palette.onPrimary : palette.muted));
         painter.setFont(interfaceFont(13, QFont::DemiBold));
@@ -107,15 +110,16 @@ protected:
 
 const std::array<QString, 12> &monthInitials()
 {
-    static const std::array<QString, 12> initials { u"J"_s, u"F"_s, u"M"_s, u"A"_s,
-                                                    u"M"_s, u"J"_s, u"J"_s, u"A"_s,
-                                                    u"S"_s, u"O"_s, u"N"_s, u"D"_s };
+    static const std::array<QString, 12> initials { u"J"_s, u"F"_s, u"M"_s, u"A"_s, u"M"_s, u"J"_s,
+        u"J"_s, u"A"_s, u"S"_s, u"O"_s, u"N"_s, u"D"_s };
     return initials;
 }
 
 // IconBadge
 
-IconBadge::IconBadge(Fields fields, QWidget *parent) : QWidget(parent), _fields(std::move(fields))
+IconBadge::IconBadge(Fields fields, QWidget *parent)
+    : QWidget(parent)
+    , _fields(std::move(fields))
 {
     setFixedSize(_fields.size, _fields.size);
     if (_fields.domain)
@@ -146,24 +150,30 @@ void IconBadge::paintEvent(QPaintEvent *)
         painter.setBrush(background);
         painter.drawRoundedRect(QRectF(0, 0, side, side), 0.3 * side, 0.3 * side);
     }
-    const QString name = _fields.icon.isEmpty() && _fields.domain ? _fields.domain->icon
-                                                                  : _fields.icon;
+    const QString name
+        = _fields.icon.isEmpty() && _fields.domain ? _fields.domain->icon : _fields.icon;
     const qreal glyph = 0.52 * side;
     const QColor color = glyphColor();
     paintIcon(painter, QRectF((side - glyph) / 2, (side - glyph) / 2, glyph, glyph), name,
-              color.isValid() ? color : paletteColor(&Palette::ink));
+        color.isValid() ? color : paletteColor(&Palette::ink));
 }
 
 // Glyph
 
 Glyph::Glyph(const QString &icon, QRgb Palette::*role, int size, QWidget *parent)
-    : QWidget(parent), _icon(icon), _role(role), _size(size)
+    : QWidget(parent)
+    , _icon(icon)
+    , _role(role)
+    , _size(size)
 {
     setFixedSize(size, size);
 }
 
 Glyph::Glyph(const QString &icon, const QColor &color, int size, QWidget *parent)
-    : QWidget(parent), _icon(icon), _color(color), _size(size)
+    : QWidget(parent)
+    , _icon(icon)
+    , _color(color)
+    , _size(size)
 {
     setFixedSize(size, size);
 }
@@ -187,7 +197,9 @@ QFont pillFont()
 }
 } // namespace
 
-Pill::Pill(Fields fields, QWidget *parent) : QWidget(parent), _fields(std::move(fields))
+Pill::Pill(Fields fields, QWidget *parent)
+    : QWidget(parent)
+    , _fields(std::move(fields))
 {
     setAccessibleName(_fields.text);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -209,7 +221,7 @@ QSize Pill::sizeHint() const
     const QFontMetricsF metrics(pillFont());
     const int iconWidth = _fields.icon.isEmpty() ? 0 : pillIcon + pillGap;
     return { 2 * pillPadding + iconWidth + qCeil(metrics.horizontalAdvance(_fields.text)) + 1,
-             qCeil(metrics.height()) + 8 };
+        qCeil(metrics.height()) + 8 };
 }
 
 QSize Pill::minimumSizeHint() const
@@ -217,7 +229,7 @@ QSize Pill::minimumSizeHint() const
     const QFontMetrics metrics(pillFont());
     const int iconWidth = _fields.icon.isEmpty() ? 0 : pillIcon + pillGap;
     return { 2 * pillPadding + iconWidth + metrics.horizontalAdvance(u"…"_s),
-             metrics.height() + 8 };
+        metrics.height() + 8 };
 }
 
 void Pill::paintEvent(QPaintEvent *)
@@ -230,22 +242,23 @@ void Pill::paintEvent(QPaintEvent *)
     int x = pillPadding;
     const QColor ink = color();
     if (!_fields.icon.isEmpty()) {
-        paintIcon(painter, QRectF(x, (height() - pillIcon) / 2.0, pillIcon, pillIcon),
-                  _fields.icon, ink);
+        paintIcon(
+            painter, QRectF(x, (height() - pillIcon) / 2.0, pillIcon, pillIcon), _fields.icon, ink);
         x += pillIcon + pillGap;
     }
     painter.setFont(pillFont());
     painter.setPen(ink);
     const QRect textBox(x, 0, width() - x - pillPadding, height());
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                     painter.fontMetrics().elidedText(_fields.text, Qt::ElideRight,
-                                                      textBox.width()));
+        painter.fontMetrics().elidedText(_fields.text, Qt::ElideRight, textBox.width()));
 }
 
 // ElidedLabel
 
 ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
-    : QWidget(parent), _text(text), _maxLines(std::max(1, maxLines))
+    : QWidget(parent)
+    , _text(text)
+    , _maxLines(std::max(1, maxLines))
 {
     setAccessibleName(text);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -328,9 +341,10 @@ void ElidedLabel::paintEvent(QPaintEvent *)
 
 // ShareBar
 
-ShareBar::ShareBar(const QString &label, const QString &value, double share, const QColor &color,
-                   QWidget *parent)
-    : QWidget(parent), _fraction(std::isfinite(share) ? std::clamp(share, 0.0, 1.0) : 0.0)
+ShareBar::ShareBar(
+    const QString &label, const QString &value, double share, const QColor &color, QWidget *parent)
+    : QWidget(parent)
+    , _fraction(std::isfinite(share) ? std::clamp(share, 0.0, 1.0) : 0.0)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -353,7 +367,10 @@ ShareBar::ShareBar(const QString &label, const QString &value, double share, con
 // MonthStrip
 
 MonthStrip::MonthStrip(QList<int> months, const QColor &color, int current, QWidget *parent)
-    : QWidget(parent), _months(months.begin(), months.end()), _color(color), _current(current)
+    : QWidget(parent)
+    , _months(months.begin(), months.end())
+    , _color(color)
+    , _current(current)
 {
     setFixedHeight(24);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -389,9 +406,10 @@ void MonthStrip::paintEvent(QPaintEvent *)
 // MonthPicker
 
 MonthPicker::MonthPicker(const QString &label, const QSet<int> &months,
-                         std::function<void(int)> onToggle, QWidget *parent)
+    std::function<void(int)> onToggle, QWidget *parent)
     : QWidget(parent)
 {
+    setObjectName(u"monthPicker"_s);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
@@ -424,8 +442,10 @@ QAbstractButton *MonthPicker::cell(int month) const
 
 // Switch
 
-Switch::Switch(const QString &accessibleName, QWidget *parent) : QAbstractButton(parent)
+Switch::Switch(const QString &accessibleName, QWidget *parent)
+    : QAbstractButton(parent)
 {
+    setObjectName(u"switch"_s);
     setCheckable(true);
     setAccessibleName(accessibleName);
     setCursor(Qt::PointingHandCursor);
@@ -458,15 +478,17 @@ void Switch::paintEvent(QPaintEvent *)
 
 // Chip
 
-Chip::Chip(const QString &text, bool checkable, QWidget *parent) : QPushButton(text, parent)
+Chip::Chip(const QString &text, bool checkable, QWidget *parent)
+    : QPushButton(text, parent)
 {
+    setObjectName(u"chip"_s);
     setProperty("chip", true);
     setCheckable(checkable);
     setCursor(Qt::PointingHandCursor);
 }
 
-QPushButton *makeButton(const QString &text, ButtonStyle style, const QString &objectName,
-                        QWidget *parent)
+QPushButton *makeButton(
+    const QString &text, ButtonStyle style, const QString &objectName, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(objectName);
@@ -487,8 +509,8 @@ QPushButton *makeButton(const QString &text, ButtonStyle style, const QString &o
     return button;
 }
 
-QAbstractButton *makeIconButton(const QString &iconName, const QString &name,
-                                const QString &objectName, QWidget *parent)
+QAbstractButton *makeIconButton(
+    const QString &iconName, const QString &name, const QString &objectName, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);

@@ -123,7 +123,7 @@ class ShareBar : public QWidget {
     Q_OBJECT
 public:
     ShareBar(const QString &label, const QString &value, double share, const QColor &color,
-             QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     double fraction() const { return _fraction; }
 
@@ -156,7 +156,7 @@ class MonthPicker : public QWidget {
     Q_OBJECT
 public:
     MonthPicker(const QString &label, const QSet<int> &months, std::function<void(int)> onToggle,
-                QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     void setMonths(const QSet<int> &months);
     QAbstractButton *cell(int month) const;
@@ -186,10 +186,10 @@ public:
 
 // A button in one of the theme's styles.
 enum class ButtonStyle { outlined, filled, text, danger };
-QPushButton *makeButton(const QString &text, ButtonStyle style, const QString &objectName,
-                        QWidget *parent = nullptr);
+QPushButton *makeButton(
+    const QString &text, ButtonStyle style, const QString &objectName, QWidget *parent = nullptr);
 // An icon-only button with its French name as tooltip and accessible name.
-QAbstractButton *makeIconButton(const QString &icon, const QString &name,
-                                const QString &objectName, QWidget *parent = nullptr);
+QAbstractButton *makeIconButton(
+    const QString &icon, const QString &name, const QString &objectName, QWidget *parent = nullptr);
 
 } // namespace toravel

@@ -7,7 +7,9 @@
 namespace toravel {
 
 FlowLayout::FlowLayout(QWidget *parent, int horizontalSpacing, int verticalSpacing)
-    : QLayout(parent), _horizontal(horizontalSpacing), _vertical(verticalSpacing)
+    : QLayout(parent)
+    , _horizontal(horizontalSpacing)
+    , _vertical(verticalSpacing)
 {
     setContentsMargins(0, 0, 0, 0);
 }
@@ -94,8 +96,7 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
             for (QLayoutItem *item : line) {
                 const QSize hint = item->sizeHint();
                 const int w = std::min(hint.width(), area.width());
-                item->setGeometry(QRect(x, y + (lineHeight - hint.height()) / 2, w,
-                                        hint.height()));
+                item->setGeometry(QRect(x, y + (lineHeight - hint.height()) / 2, w, hint.height()));
                 x += w + _horizontal;
             }
         }

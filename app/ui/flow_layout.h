@@ -10,8 +10,8 @@ namespace toravel {
 // Qt::AlignRight (the action buttons of a panel).
 class FlowLayout : public QLayout {
 public:
-    explicit FlowLayout(QWidget *parent = nullptr, int horizontalSpacing = 8,
-                        int verticalSpacing = 8);
+    explicit FlowLayout(
+        QWidget *parent = nullptr, int horizontalSpacing = 8, int verticalSpacing = 8);
     ~FlowLayout() override;
 
     void addItem(QLayoutItem *item) override;

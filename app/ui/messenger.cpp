@@ -21,7 +21,9 @@ constexpr int margin = 16;
 } // namespace
 
 Messenger::Messenger(QWidget *window)
-    : QFrame(window), _text(new QLabel(this)), _action(new QPushButton(this))
+    : QFrame(window)
+    , _text(new QLabel(this))
+    , _action(new QPushButton(this))
 {
     setObjectName(QStringLiteral("toast"));
     setAttribute(Qt::WA_StyledBackground);
@@ -69,7 +71,7 @@ void Messenger::show(const QString &text)
 }
 
 void Messenger::showWithAction(const QString &text, const QString &actionLabel,
-                               std::function<void()> onAction, std::chrono::milliseconds duration)
+    std::function<void()> onAction, std::chrono::milliseconds duration)
 {
     _onAction = std::move(onAction);
     _action->setText(actionLabel);

@@ -32,7 +32,7 @@ public:
     // Shows `text` with one action button; the message goes away after `duration`, or at once
     // when the action is used, and then `onAction` runs.
     void showWithAction(const QString &text, const QString &actionLabel,
-                        std::function<void()> onAction, std::chrono::milliseconds duration);
+        std::function<void()> onAction, std::chrono::milliseconds duration);
     // Hides the message shown, at once; its action can no longer be used.
     void hideCurrent();
 

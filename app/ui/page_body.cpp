@@ -15,8 +15,10 @@ constexpr int below = 104;
 } // namespace
 
 PageBody::PageBody(int maxWidth, QWidget *parent)
-    : QScrollArea(parent), _content(new QWidget), _column(new QVBoxLayout(_content)),
-      _maxWidth(maxWidth)
+    : QScrollArea(parent)
+    , _content(new QWidget)
+    , _column(new QVBoxLayout(_content))
+    , _maxWidth(maxWidth)
 {
     setObjectName(QStringLiteral("pageBody"));
     setFrameShape(QFrame::NoFrame);
@@ -53,8 +55,10 @@ void PageBody::updateMargins()
 }
 
 PinnedPage::PinnedPage(int maxWidth, QWidget *parent)
-    : QWidget(parent), _header(new QWidget(this)), _headerColumn(new QVBoxLayout(_header)),
-      _body(new PageBody(maxWidth, this))
+    : QWidget(parent)
+    , _header(new QWidget(this))
+    , _headerColumn(new QVBoxLayout(_header))
+    , _body(new PageBody(maxWidth, this))
 {
     setObjectName(QStringLiteral("pinnedPage"));
     _header->setObjectName(QStringLiteral("pinnedHeader"));

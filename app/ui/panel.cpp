@@ -105,7 +105,8 @@ int heightAt(const QWidget *widget, int width)
 } // namespace
 
 PanelHost::PanelHost(QWidget *context, bool wide, PanelContent content)
-    : QDialog(wide ? context : topOf(context)), _wide(wide)
+    : QDialog(wide ? context : topOf(context))
+    , _wide(wide)
 {
     setObjectName(content.objectName);
     setWindowTitle(content.title);
@@ -115,6 +116,9 @@ PanelHost::PanelHost(QWidget *context, bool wide, PanelContent content)
         setWindowFlags(Qt::Widget);
         setAttribute(Qt::WA_StyledBackground, false);
         parentWidget()->installEventFilter(this);
+        // The sheet belongs to the window, not to the page that opened it: when that page
+        // goes (a lock rebuilds every page), the sheet goes with it, with no result.
+        connect(context, &QObject::destroyed, this, &QDialog::reject);
     }
     _frame = buildFrame(this, content);
     if (wide) {

@@ -11,7 +11,9 @@
 
 namespace toravel {
 
-Scope::Scope(QWidget *window) : QObject(window), _messenger(Messenger::install(window))
+Scope::Scope(QWidget *window)
+    : QObject(window)
+    , _messenger(Messenger::install(window))
 {
     setObjectName(QStringLiteral("scope"));
 }

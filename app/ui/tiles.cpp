@@ -28,7 +28,8 @@ QLabel *plainLabel(const QString &text, TextStyle style, QWidget *parent)
 // TapRow
 
 TapRow::TapRow(std::function<void()> onTap, QWidget *parent)
-    : QAbstractButton(parent), _onTap(std::move(onTap))
+    : QAbstractButton(parent)
+    , _onTap(std::move(onTap))
 {
     if (_onTap) {
         setCursor(Qt::PointingHandCursor);
@@ -66,8 +67,10 @@ void TapRow::paintEvent(QPaintEvent *)
 
 // ItemTile
 
-ItemTile::ItemTile(Fields fields, QWidget *parent) : TapRow(fields.onTap, parent)
+ItemTile::ItemTile(Fields fields, QWidget *parent)
+    : TapRow(fields.onTap, parent)
 {
+    setObjectName(u"itemTile"_s);
     setAccessibleName(fields.title);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 12, 10);
@@ -105,8 +108,10 @@ ItemTile::ItemTile(Fields fields, QWidget *parent) : TapRow(fields.onTap, parent
 
 // SectionCard
 
-SectionCard::SectionCard(Fields fields, QWidget *parent) : QFrame(parent)
+SectionCard::SectionCard(Fields fields, QWidget *parent)
+    : QFrame(parent)
 {
+    setObjectName(u"sectionCard"_s);
     setProperty("card", true);
     setAccessibleName(fields.title);
     auto *column = new QVBoxLayout(this);
@@ -163,7 +168,8 @@ SectionCard::SectionCard(Fields fields, QWidget *parent) : QFrame(parent)
 
 // InfoGrid
 
-InfoGrid::InfoGrid(const QList<QPair<QString, QString>> &rows, QWidget *parent) : QWidget(parent)
+InfoGrid::InfoGrid(const QList<QPair<QString, QString>> &rows, QWidget *parent)
+    : QWidget(parent)
 {
     auto *flow = new FlowLayout(this, 24, 14);
     for (const auto &[label, value] : rows) {
@@ -179,8 +185,8 @@ InfoGrid::InfoGrid(const QList<QPair<QString, QString>> &rows, QWidget *parent) 
         auto *valueText = plainLabel(value, TextStyle::bodyLarge);
         valueText->setObjectName(u"infoValue"_s);
         valueText->setWordWrap(true);
-        valueText->setTextInteractionFlags(Qt::TextSelectableByMouse
-                                           | Qt::TextSelectableByKeyboard);
+        valueText->setTextInteractionFlags(
+            Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         column->addWidget(labelText);
         column->addWidget(valueText);
         flow->addWidget(block);
@@ -189,8 +195,8 @@ InfoGrid::InfoGrid(const QList<QPair<QString, QString>> &rows, QWidget *parent) 
 
 // EmptyHint
 
-EmptyHint::EmptyHint(const QString &text, const QString &actionLabel, std::function<void()> onAdd,
-                     QWidget *parent)
+EmptyHint::EmptyHint(
+    const QString &text, const QString &actionLabel, std::function<void()> onAdd, QWidget *parent)
     : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);

@@ -46,10 +46,10 @@ public:
         QString title;
         QString subtitle;
         Domain domain = domainOf(u"");
-        QString icon;                  // the domain's when empty
-        QWidget *trailing = nullptr;   // taken over by the tile
+        QString icon; // the domain's when empty
+        QWidget *trailing = nullptr; // taken over by the tile
         std::function<void()> onTap;
-        QColor subtitleColor;          // muted when invalid
+        QColor subtitleColor; // muted when invalid
     };
     explicit ItemTile(Fields fields, QWidget *parent = nullptr);
 
@@ -73,8 +73,8 @@ public:
         QString subtitle;
         std::function<void()> onTap;
         QString linkLabel = QStringLiteral("Ouvrir");
-        QWidget *child = nullptr;   // taken over by the card
-        QList<QWidget *> chips;     // taken over by the card
+        QWidget *child = nullptr; // taken over by the card
+        QList<QWidget *> chips; // taken over by the card
     };
     explicit SectionCard(Fields fields, QWidget *parent = nullptr);
 
@@ -99,7 +99,7 @@ class EmptyHint : public QWidget {
     Q_OBJECT
 public:
     EmptyHint(const QString &text, const QString &actionLabel = {},
-              std::function<void()> onAdd = {}, QWidget *parent = nullptr);
+        std::function<void()> onAdd = {}, QWidget *parent = nullptr);
 };
 
 // A text with an optional small italic remark beneath it.
@@ -110,7 +110,7 @@ public:
 };
 
 // A label for text that comes from a user or the server: never interpreted as markup.
-QLabel *plainLabel(const QString &text, TextStyle style = TextStyle::bodyMedium,
-                   QWidget *parent = nullptr);
+QLabel *plainLabel(
+    const QString &text, TextStyle style = TextStyle::bodyMedium, QWidget *parent = nullptr);
 
 } // namespace toravel

@@ -48,8 +48,7 @@ components::Action failing(std::exception_ptr failure, std::chrono::milliseconds
     return [failure, delay] { return failLater(delay, failure); };
 }
 
-template <class E>
-std::exception_ptr failure(E error)
+template <class E> std::exception_ptr failure(E error)
 {
     return std::make_exception_ptr(std::move(error));
 }
@@ -86,11 +85,10 @@ TEST(FailureText, WordsEveryFailure)
     const QString unexpected = u"Une erreur inattendue est survenue. Réessayez."_s;
     const FailureCase cases[] = {
         { "format failure", failure(FormatError(u"Ce code d’invitation est incomplet."_s)),
-          u"Ce code d’invitation est incomplet."_s },
+            u"Ce code d’invitation est incomplet."_s },
         { "state failure", failure(StateError(u"Espace verrouillé."_s)), u"Espace verrouillé."_s },
-        { "prefix removed once",
-          failure(UserError(u"FormatException: a FormatException: b"_s)),
-          u"a FormatException: b"_s },
+        { "prefix removed once", failure(UserError(u"FormatException: a FormatException: b"_s)),
+            u"a FormatException: b"_s },
         { "sentence of nothing", failure(UserError(QString())), unexpected },
         { "program failure", failure(std::runtime_error("basic_string::_M_create")), unexpected },
         { "not an exception", failure(42), unexpected },
@@ -106,7 +104,8 @@ TEST(FailureText, WordsEveryFailure)
 
 TEST_F(WindowTest, AttemptShowsTheFailuresSentence)
 {
-    await(components::attempt(page, failing(failure(FormatError(u"Ce code d’invitation est incomplet."_s)))));
+    await(components::attempt(
+        page, failing(failure(FormatError(u"Ce code d’invitation est incomplet."_s)))));
     EXPECT_TRUE(messenger().isShowing());
     EXPECT_EQ(messenger().text(), u"Ce code d’invitation est incomplet."_s);
     EXPECT_TRUE(messenger().actionLabel().isEmpty());
@@ -153,14 +152,14 @@ TEST_F(WindowTest, UndoIsOfferedForSixSecondsAndReplacedAtOnce)
     EXPECT_EQ(components::undoOfferDuration, 6s);
     int firstUndo = 0;
     int secondUndo = 0;
-    components::toastUndo(&messenger(), u"Tâche faite."_s,
-                          [&firstUndo] { return count(&firstUndo); });
+    components::toastUndo(
+        &messenger(), u"Tâche faite."_s, [&firstUndo] { return count(&firstUndo); });
     EXPECT_EQ(messenger().text(), u"Tâche faite."_s);
     EXPECT_EQ(messenger().actionLabel(), u"Annuler"_s);
     EXPECT_EQ(messenger().duration(), 6s);
 
-    components::toastUndo(&messenger(), u"Reportée à demain."_s,
-                          [&secondUndo] { return count(&secondUndo); });
+    components::toastUndo(
+        &messenger(), u"Reportée à demain."_s, [&secondUndo] { return count(&secondUndo); });
     EXPECT_EQ(messenger().text(), u"Reportée à demain."_s);
     auto *action = messenger().findChild<QPushButton *>(u"toastAction"_s);
     ASSERT_NE(action, nullptr);
@@ -184,7 +183,7 @@ TEST_F(WindowTest, UndoOfferGoesAwayByItself)
 TEST_F(WindowTest, AFailedUndoShowsItsSentence)
 {
     components::toastUndo(&messenger(), u"Tâche faite."_s,
-                          failing(failure(StateError(u"Espace verrouillé."_s)), 5ms));
+        failing(failure(StateError(u"Espace verrouillé."_s)), 5ms));
     QTest::mouseClick(messenger().findChild<QPushButton *>(u"toastAction"_s), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([this] { return messenger().isShowing(); }));
     EXPECT_EQ(messenger().text(), u"Espace verrouillé."_s);
@@ -206,22 +205,23 @@ TEST_F(WindowTest, ConfirmIsAnsweredThroughTheSeam)
     bool inspected = false;
     DialogService::setNextAnswer(QDialog::Accepted, [&inspected](QDialog &dialog) {
         inspected = true;
-        EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmTitle"_s)->text(), u"Abandonner la saisie ?"_s);
+        EXPECT_EQ(
+            dialog.findChild<QLabel *>(u"confirmTitle"_s)->text(), u"Abandonner la saisie ?"_s);
         EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmMessage"_s)->text(),
-                  u"Ce que vous avez saisi ne sera pas enregistré."_s);
+            u"Ce que vous avez saisi ne sera pas enregistré."_s);
         EXPECT_EQ(dialog.findChild<QPushButton *>(u"confirmCancel"_s)->text(), u"Annuler"_s);
         auto *action = dialog.findChild<QPushButton *>(u"confirmAction"_s);
         EXPECT_EQ(action->text(), u"Abandonner"_s);
         EXPECT_EQ(action->property("variant").toString(), u"danger"_s);
     });
     EXPECT_TRUE(await(components::confirm(page, u"Abandonner"_s,
-                                          u"Ce que vous avez saisi ne sera pas enregistré."_s,
-                                          u"Abandonner la saisie ?"_s, true)));
+        u"Ce que vous avez saisi ne sera pas enregistré."_s, u"Abandonner la saisie ?"_s, true)));
     EXPECT_TRUE(inspected);
 
     DialogService::setNextAnswer(QDialog::Rejected, [](QDialog &dialog) {
-        EXPECT_EQ(dialog.findChild<QPushButton *>(u"confirmAction"_s)->property("variant").toString(),
-                  u"filled"_s);
+        EXPECT_EQ(
+            dialog.findChild<QPushButton *>(u"confirmAction"_s)->property("variant").toString(),
+            u"filled"_s);
     });
     EXPECT_FALSE(await(components::confirm(page, u"Quitter"_s, u"Sûr ?"_s, u"Quitter ?"_s)));
 }
@@ -230,7 +230,9 @@ TEST_F(WindowTest, ConfirmDismissedByEscapeIsFalse)
 {
     auto task = components::confirm(page, u"Supprimer"_s, u"Définitif."_s, u"Supprimer ?"_s, true);
     QDialog *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = window.findChild<QDialog *>(u"confirmDialog"_s)) && dialog->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return (dialog = window.findChild<QDialog *>(u"confirmDialog"_s)) && dialog->isVisible();
+    }));
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_FALSE(await(std::move(task)));
 }
@@ -238,7 +240,8 @@ TEST_F(WindowTest, ConfirmDismissedByEscapeIsFalse)
 TEST_F(WindowTest, ConfirmWhosePageGoesAwayIsFalse)
 {
     auto task = components::confirm(page, u"Supprimer"_s, u"Définitif."_s, u"Supprimer ?"_s, true);
-    ASSERT_TRUE(waitUntil([&] { return window.findChild<QDialog *>(u"confirmDialog"_s) != nullptr; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return window.findChild<QDialog *>(u"confirmDialog"_s) != nullptr; }));
     delete page.data();
     EXPECT_FALSE(await(std::move(task)));
 }
@@ -247,22 +250,23 @@ TEST_F(WindowTest, ConfirmRemovalAsksThenRemoves)
 {
     int removed = 0;
     DialogService::setNextAnswer(QDialog::Accepted, [](QDialog &dialog) {
-        EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmTitle"_s)->text(), u"Supprimer « <i>Chaudière</i> » ?"_s);
+        EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmTitle"_s)->text(),
+            u"Supprimer « <i>Chaudière</i> » ?"_s);
         EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmTitle"_s)->textFormat(), Qt::PlainText);
         EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmMessage"_s)->text(),
-                  u"Les 3 éléments qui en dépendent (modules, historique, rappels…) seront aussi "
-                  u"supprimés. Les documents et événements liés sont conservés."_s);
+            u"Les 3 éléments qui en dépendent (modules, historique, rappels…) seront aussi "
+            u"supprimés. Les documents et événements liés sont conservés."_s);
     });
-    EXPECT_TRUE(await(components::confirmRemoval(page, u"<i>Chaudière</i>"_s, 3,
-                                                 [&removed] { return count(&removed); })));
+    EXPECT_TRUE(await(components::confirmRemoval(
+        page, u"<i>Chaudière</i>"_s, 3, [&removed] { return count(&removed); })));
     EXPECT_EQ(removed, 1);
 
     DialogService::setNextAnswer(QDialog::Rejected, [](QDialog &dialog) {
         EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmMessage"_s)->text(),
-                  u"Cette suppression sera appliquée sur tous vos appareils."_s);
+            u"Cette suppression sera appliquée sur tous vos appareils."_s);
     });
-    EXPECT_FALSE(await(components::confirmRemoval(page, u"Four"_s, 0,
-                                                  [&removed] { return count(&removed); })));
+    EXPECT_FALSE(await(
+        components::confirmRemoval(page, u"Four"_s, 0, [&removed] { return count(&removed); })));
     EXPECT_EQ(removed, 1);
 }
 
@@ -284,8 +288,8 @@ PanelContent panelWith(int bodyLines, QPushButton **choose = nullptr)
         content.body.append(new QLabel(u"Ligne %1"_s.arg(i)));
     auto *button = new QPushButton(u"Choisir"_s);
     button->setObjectName(u"choose"_s);
-    QObject::connect(button, &QPushButton::clicked, button,
-                     [button] { closePanel(button, u"choisi"_s); });
+    QObject::connect(
+        button, &QPushButton::clicked, button, [button] { closePanel(button, u"choisi"_s); });
     content.actions.append(button);
     if (choose)
         *choose = button;
@@ -298,8 +302,8 @@ TEST_F(WindowTest, PanelIsADialogWhenWideAndASheetWhenNarrow)
         int width;
         bool sheet;
     };
-    for (const Case c : { Case { 1280, false }, Case { 900, false }, Case { 899, true },
-                          Case { 600, true } }) {
+    for (const Case c :
+        { Case { 1280, false }, Case { 900, false }, Case { 899, true }, Case { 600, true } }) {
         SCOPED_TRACE(c.width);
         window.resize(c.width, 800);
         EXPECT_EQ(components::isWide(page), !c.sheet);
@@ -342,7 +346,9 @@ TEST_F(WindowTest, PanelEndsWithTheValueItsControlGives)
     window.resize(600, 800);
     auto task = showPanel(page, panelWith(2));
     QPushButton *choose = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (choose = window.findChild<QPushButton *>(u"choose"_s)) && choose->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return (choose = window.findChild<QPushButton *>(u"choose"_s)) && choose->isVisible();
+    }));
     QTest::mouseClick(choose, Qt::LeftButton);
     const std::optional<QVariant> value = await(std::move(task));
     ASSERT_TRUE(value.has_value());
@@ -351,7 +357,8 @@ TEST_F(WindowTest, PanelEndsWithTheValueItsControlGives)
     // A click on the dimmed barrier dismisses the sheet.
     auto dismissed = showPanel(page, panelWith(2));
     PanelHost *host = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (host = window.findChild<PanelHost *>()) && host->isVisible(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (host = window.findChild<PanelHost *>()) && host->isVisible(); }));
     QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(await(std::move(dismissed)), std::nullopt);
 }
@@ -367,12 +374,12 @@ TEST_F(WindowTest, ScreenshotsOfConfirmationSheetAndUndo)
         EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(u"confirm-destructive.png"_s)));
     });
     await(components::confirm(page, u"Supprimer"_s,
-                              u"Cette suppression sera appliquée sur tous vos appareils."_s,
-                              u"Supprimer « Chaudière » ?"_s, true));
+        u"Cette suppression sera appliquée sur tous vos appareils."_s,
+        u"Supprimer « Chaudière » ?"_s, true));
     window.resize(600, 900);
     int undone = 0;
-    components::toastUndo(&messenger(), u"Tâche marquée comme faite."_s,
-                          [&undone] { return count(&undone); });
+    components::toastUndo(
+        &messenger(), u"Tâche marquée comme faite."_s, [&undone] { return count(&undone); });
     DialogService::setNextAnswer(QDialog::Rejected, [this, &folder](QDialog &) {
         EXPECT_TRUE(window.grab().save(QDir(folder).filePath(u"panel-sheet-600x900.png"_s)));
     });
@@ -383,6 +390,24 @@ TEST_F(WindowTest, ScreenshotsOfConfirmationSheetAndUndo)
     });
     await(showPanel(page, panelWith(4)));
     applyTheme(*qApp, false);
+    DialogService::setNextAnswer(QDialog::Rejected, [&folder](QDialog &dialog) {
+        dialog.adjustSize();
+        EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(u"date-picker.png"_s)));
+    });
+    await(components::pickDate(page, QDate(2024, 1, 1), QDate(2024, 3, 14), QDate(2024, 12, 31)));
+}
+
+TEST_F(WindowTest, SheetGoesWithThePageThatOpenedIt)
+{
+    window.resize(600, 800);
+    auto task = showPanel(page, panelWith(2));
+    PanelHost *host = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (host = window.findChild<PanelHost *>()) && host->isVisible(); }));
+    QPointer<PanelHost> guard(host);
+    delete page.data();
+    EXPECT_EQ(await(std::move(task)), std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return guard.isNull(); }));
 }
 
 // Dates
@@ -405,20 +430,23 @@ TEST_F(WindowTest, PickDateOpensOnTheBoundWhenInitialIsBeyond)
         EXPECT_EQ(calendar->minimumDate(), QDate(2024, 1, 1));
         EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
     });
-    EXPECT_EQ(await(components::pickDate(page, QDate(2024, 1, 1), QDate(2025, 6, 1),
-                                         QDate(2024, 12, 31))),
-              QDate(2024, 12, 31));
+    EXPECT_EQ(await(components::pickDate(
+                  page, QDate(2024, 1, 1), QDate(2025, 6, 1), QDate(2024, 12, 31))),
+        QDate(2024, 12, 31));
     DialogService::setNextAnswer(QDialog::Rejected);
-    EXPECT_EQ(await(components::pickDate(page, QDate(2024, 1, 1), QDate(2024, 6, 1),
-                                         QDate(2024, 12, 31))),
-              std::nullopt);
+    EXPECT_EQ(await(components::pickDate(
+                  page, QDate(2024, 1, 1), QDate(2024, 6, 1), QDate(2024, 12, 31))),
+        std::nullopt);
 }
 
 // saveAs
 
 class AnsweringPicker : public FilePicker {
 public:
-    explicit AnsweringPicker(std::optional<QString> answer) : _answer(std::move(answer)) { }
+    explicit AnsweringPicker(std::optional<QString> answer)
+        : _answer(std::move(answer))
+    {
+    }
     QCoro::Task<std::optional<PickedFile>> pickFile(QStringList, qint64) override
     {
         co_return std::nullopt;
@@ -434,8 +462,8 @@ class SaveAs : public test::TempDirTest { };
 TEST_F(SaveAs, WritesTheChosenFileWhole)
 {
     const QString target = filePath(u"export.zip"_s);
-    EXPECT_TRUE(await(components::saveAs(std::make_shared<AnsweringPicker>(target),
-                                         u"export.zip"_s, QByteArray("PK\x03\x04 data"))));
+    EXPECT_TRUE(await(components::saveAs(std::make_shared<AnsweringPicker>(target), u"export.zip"_s,
+        QByteArray("PK\x03\x04 data"))));
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("PK\x03\x04 data"));
@@ -443,20 +471,20 @@ TEST_F(SaveAs, WritesTheChosenFileWhole)
 
 TEST_F(SaveAs, CancelWritesNothing)
 {
-    EXPECT_FALSE(await(components::saveAs(std::make_shared<AnsweringPicker>(std::nullopt),
-                                          u"a.pdf"_s, QByteArray("x"))));
+    EXPECT_FALSE(await(components::saveAs(
+        std::make_shared<AnsweringPicker>(std::nullopt), u"a.pdf"_s, QByteArray("x"))));
 }
 
 TEST_F(SaveAs, AFailedWriteIsReportedNotSuccessful)
 {
     const QString target = filePath(u"missing-folder/a.pdf"_s);
     try {
-        await(components::saveAs(std::make_shared<AnsweringPicker>(target), u"a.pdf"_s,
-                                 QByteArray("x")));
+        await(components::saveAs(
+            std::make_shared<AnsweringPicker>(target), u"a.pdf"_s, QByteArray("x")));
         FAIL() << "the write should have failed";
     } catch (const UserError &error) {
         EXPECT_EQ(error.message(),
-                  u"Le fichier n’a pas pu être enregistré. Choisissez un autre emplacement."_s);
+            u"Le fichier n’a pas pu être enregistré. Choisissez un autre emplacement."_s);
     }
     EXPECT_FALSE(QFile::exists(target));
 }
@@ -466,14 +494,15 @@ TEST_F(SaveAs, AFailedWriteIsReportedNotSuccessful)
 TEST_F(WindowTest, FieldsDialogKeepsWhatIsTyped)
 {
     int built = 0;
-    FieldsDialog dialog({ u"Salon"_s, u"12"_s },
-                        [&built](FieldsDialog &d, const QList<QLineEdit *> &fields) {
-                            ++built;
-                            auto *column = new QVBoxLayout(&d);
-                            for (QLineEdit *field : fields)
-                                column->addWidget(field);
-                        },
-                        page);
+    FieldsDialog dialog(
+        { u"Salon"_s, u"12"_s },
+        [&built](FieldsDialog &d, const QList<QLineEdit *> &fields) {
+            ++built;
+            auto *column = new QVBoxLayout(&d);
+            for (QLineEdit *field : fields)
+                column->addWidget(field);
+        },
+        page);
     EXPECT_EQ(dialog.texts(), (QStringList { u"Salon"_s, u"12"_s }));
     QTest::keyClicks(dialog.fields().at(0), u" bleu"_s);
     dialog.adjustSize();

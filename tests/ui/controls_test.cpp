@@ -34,8 +34,8 @@ TEST(ItemTile, ShowsSubtitleAndChevronOnlyWhenThereIsOne)
     EXPECT_EQ(plain.focusPolicy(), Qt::NoFocus);
 
     int taps = 0;
-    ItemTile tappable({ u"Chaudière"_s, u"Entretien annuel"_s, domainOf(u"equipment"), {},
-                        nullptr, [&taps] { ++taps; } });
+    ItemTile tappable({ u"Chaudière"_s, u"Entretien annuel"_s, domainOf(u"equipment"), {}, nullptr,
+        [&taps] { ++taps; } });
     ASSERT_NE(tappable.subtitleLabel(), nullptr);
     EXPECT_EQ(tappable.subtitleLabel()->text(), u"Entretien annuel"_s);
     EXPECT_TRUE(tappable.hasChevron());
@@ -43,14 +43,15 @@ TEST(ItemTile, ShowsSubtitleAndChevronOnlyWhenThereIsOne)
     QTest::mouseClick(&tappable, Qt::LeftButton);
     EXPECT_EQ(taps, 1);
 
-    ItemTile trailing({ u"Chaudière"_s, {}, domainOf(u"equipment"), {}, new QLabel(u"3"_s),
-                        [] {} });
+    ItemTile trailing(
+        { u"Chaudière"_s, {}, domainOf(u"equipment"), {}, new QLabel(u"3"_s), [] {} });
     EXPECT_FALSE(trailing.hasChevron());
 }
 
 TEST(ElidedLabel, CutsTheLastLineWithAnEllipsis)
 {
-    ElidedLabel label(QString(u"Un texte assez long pour tenir sur plusieurs lignes "_s).repeated(6), 2);
+    ElidedLabel label(
+        QString(u"Un texte assez long pour tenir sur plusieurs lignes "_s).repeated(6), 2);
     label.setFont(interfaceFont(13));
     label.resize(200, 100);
     const QStringList lines = label.shownLines();
@@ -121,8 +122,8 @@ TEST(ShareBar, ShareIsKeptWithinZeroAndOne)
     } cases[] = { { 1.4, 1.0 }, { -0.2, 0.0 }, { 0.25, 0.25 }, { std::nan(""), 0.0 } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.share);
-        EXPECT_DOUBLE_EQ(ShareBar(u"Chauffage"_s, u"120 €"_s, c.share, Qt::red).fraction(),
-                         c.fraction);
+        EXPECT_DOUBLE_EQ(
+            ShareBar(u"Chauffage"_s, u"120 €"_s, c.share, Qt::red).fraction(), c.fraction);
     }
 }
 
@@ -236,37 +237,34 @@ QWidget *buildGallery(QWidget *window)
     pillFlow->addWidget(new Pill({ u"En retard de 3 jours"_s, {}, {}, u"warning"_s, true }));
     pillFlow->addWidget(new Pill({ u"Rappel"_s, {}, {}, u"notifications"_s }));
     for (const char *kind : { "panel", "plumbing", "equipment", "plant", "task", "document",
-                              "vehicle", "event", "project", "pet", "person", "meter", "note",
-                              "home" })
+             "vehicle", "event", "project", "pet", "person", "meter", "note", "home" })
         pillFlow->addWidget(new IconBadge({ {}, {}, {}, domainOf(QString::fromLatin1(kind)), 40 }));
     pillFlow->addWidget(new BrandMark(36));
     body->addWidget(pills);
 
-    auto *list = new SectionCard({ domainOf(u"equipment"), u"Équipements"_s, u"3 appareils"_s,
-                                   [] {}, u"Ouvrir"_s });
+    auto *list = new SectionCard(
+        { domainOf(u"equipment"), u"Équipements"_s, u"3 appareils"_s, [] {}, u"Ouvrir"_s });
     body->addWidget(list);
     body->addWidget(new ItemTile({ u"Chaudière à condensation"_s,
-                                   u"Entretien annuel à prévoir avant l’hiver, contrat n° 2024-118 "
-                                   u"chez le chauffagiste du quartier, à confirmer par téléphone"_s,
-                                   domainOf(u"equipment"), {}, nullptr, [] {} }));
+        u"Entretien annuel à prévoir avant l’hiver, contrat n° 2024-118 "
+        u"chez le chauffagiste du quartier, à confirmer par téléphone"_s,
+        domainOf(u"equipment"), {}, nullptr, [] {} }));
     body->addWidget(new ItemTile({ u"<b>Vidange</b> Clio"_s, u"Dans 12 jours"_s,
-                                   domainOf(u"intervention"), {}, new Pill({ u"Bientôt"_s, {}, {}, {}, true }) }));
-    body->addWidget(new SectionCard(
-        { domainOf(u"plant"), u"Jardin"_s, {}, {}, {},
-          new MonthStrip({ 3, 4, 5, 9 }, domainOf(u"plant").colorIn(currentPalette()), 4),
-          { new Chip(u"Taille"_s), new Chip(u"Arrosage"_s) } }));
+        domainOf(u"intervention"), {}, new Pill({ u"Bientôt"_s, {}, {}, {}, true }) }));
+    body->addWidget(new SectionCard({ domainOf(u"plant"), u"Jardin"_s, {}, {}, {},
+        new MonthStrip({ 3, 4, 5, 9 }, domainOf(u"plant").colorIn(currentPalette()), 4),
+        { new Chip(u"Taille"_s), new Chip(u"Arrosage"_s) } }));
     body->addWidget(new MonthPicker(u"Taille"_s, { 2, 3, 10 }, [](int) {}));
-    body->addWidget(new InfoGrid({ { u"Marque"_s, u"Viessmann"_s },
-                                   { u"Puissance"_s, u"24 kW"_s },
-                                   { u"Installée le"_s, u"12 mars 2019"_s },
-                                   { u"Emplacement"_s, u"Buanderie, mur nord"_s } }));
-    body->addWidget(new ShareBar(u"Chauffage"_s, u"1 240 €"_s, 0.62,
-                                 domainOf(u"panel").colorIn(currentPalette())));
-    body->addWidget(new ShareBar(u"Eau"_s, u"310 €"_s, 0.15,
-                                 domainOf(u"plumbing").colorIn(currentPalette())));
+    body->addWidget(new InfoGrid({ { u"Marque"_s, u"Viessmann"_s }, { u"Puissance"_s, u"24 kW"_s },
+        { u"Installée le"_s, u"12 mars 2019"_s },
+        { u"Emplacement"_s, u"Buanderie, mur nord"_s } }));
+    body->addWidget(new ShareBar(
+        u"Chauffage"_s, u"1 240 €"_s, 0.62, domainOf(u"panel").colorIn(currentPalette())));
+    body->addWidget(
+        new ShareBar(u"Eau"_s, u"310 €"_s, 0.15, domainOf(u"plumbing").colorIn(currentPalette())));
     body->addWidget(new AsideLabel(u"Relevé du compteur"_s, u"Dernier relevé il y a 3 jours"_s));
-    body->addWidget(new EmptyHint(u"Aucun document pour cette pièce."_s, u"Ajouter un document"_s,
-                                  [] {}));
+    body->addWidget(
+        new EmptyHint(u"Aucun document pour cette pièce."_s, u"Ajouter un document"_s, [] {}));
     auto *field = new QLineEdit;
     field->setObjectName(u"galleryField"_s);
     field->setPlaceholderText(u"Titre"_s);
@@ -306,7 +304,8 @@ TEST(Gallery, ScreenshotsInBothPalettesAndLayouts)
             layout->addWidget(buildGallery(&window));
             window.resize(size);
             window.show();
-            toast(&window, u"Le fichier n’a pas pu être enregistré. Choisissez un autre emplacement."_s);
+            toast(&window,
+                u"Le fichier n’a pas pu être enregistré. Choisissez un autre emplacement."_s);
             QApplication::processEvents();
             const QPixmap shot = window.grab();
             EXPECT_EQ(shot.size() / shot.devicePixelRatio(), size);
@@ -317,7 +316,7 @@ TEST(Gallery, ScreenshotsInBothPalettesAndLayouts)
             // The page background is the palette's.
             const QImage image = shot.toImage();
             EXPECT_EQ(image.pixel(image.width() - 3, 3),
-                      dark ? Palette::dark().background : Palette::light().background);
+                dark ? Palette::dark().background : Palette::light().background);
             // And the end of the page, scrolled down.
             auto *body = window.findChild<PageBody *>();
             body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());

@@ -143,10 +143,10 @@ TEST(Domains, TintInLightIsTheStoredTintAndComputedInDark)
     const Domain &garden = domainOf(u"plant");
     EXPECT_EQ(garden.tintIn(Palette::light()).rgba(), 0xFFE4F1E0u);
     EXPECT_EQ(garden.colorIn(Palette::light()).rgba(), 0xFF3A7634u);
-    EXPECT_EQ(garden.tintIn(Palette::dark()),
-              Palette::dark().tintOf(QColor::fromRgba(garden.color)));
-    EXPECT_EQ(garden.colorIn(Palette::dark()),
-              Palette::dark().accent(QColor::fromRgba(garden.color)));
+    EXPECT_EQ(
+        garden.tintIn(Palette::dark()), Palette::dark().tintOf(QColor::fromRgba(garden.color)));
+    EXPECT_EQ(
+        garden.colorIn(Palette::dark()), Palette::dark().accent(QColor::fromRgba(garden.color)));
 }
 
 TEST(Fonts, TheInterfaceFamilyIsTheShippedFont)
@@ -168,7 +168,7 @@ TEST(Icons, NamesResolveToGlyphsOfTheShippedFont)
     font.setPixelSize(24);
     const QFontMetricsF metrics(font);
     for (const char *name : { "home_outlined", "close", "add", "chevron_right", "task_alt",
-                              "electric_bolt_outlined", "yard_outlined", "error_outline" }) {
+             "electric_bolt_outlined", "yard_outlined", "error_outline" }) {
         SCOPED_TRACE(name);
         const char32_t codepoint = iconCodepoint(QString::fromLatin1(name));
         ASSERT_NE(codepoint, 0u);
