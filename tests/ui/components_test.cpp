@@ -369,6 +369,11 @@ TEST_F(WindowTest, ScreenshotsOfConfirmationSheetAndUndo)
         QDir(QCoreApplication::applicationDirPath()).filePath(u"screenshots"_s));
     QDir().mkpath(folder);
     applyTheme(*qApp, false);
+    window.resize(1280, 800);
+    DialogService::setNextAnswer(QDialog::Rejected, [&folder](QDialog &dialog) {
+        EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(u"panel-dialog.png"_s)));
+    });
+    await(showPanel(page, panelWith(4)));
     DialogService::setNextAnswer(QDialog::Rejected, [&folder](QDialog &dialog) {
         dialog.adjustSize();
         EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(u"confirm-destructive.png"_s)));
@@ -390,6 +395,11 @@ TEST_F(WindowTest, ScreenshotsOfConfirmationSheetAndUndo)
     });
     await(showPanel(page, panelWith(4)));
     applyTheme(*qApp, false);
+    window.resize(1280, 800);
+    DialogService::setNextAnswer(QDialog::Rejected, [&folder](QDialog &dialog) {
+        EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(u"panel-dialog.png"_s)));
+    });
+    await(showPanel(page, panelWith(4)));
     DialogService::setNextAnswer(QDialog::Rejected, [&folder](QDialog &dialog) {
         dialog.adjustSize();
         EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(u"date-picker.png"_s)));
