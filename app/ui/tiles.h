@@ -1,0 +1,116 @@
+#pragma once
+
+#include "design.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QList>
+#include <QPair>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+QT_BEGIN_NAMESPACE
+class QLabel;
+QT_END_NAMESPACE
+
+namespace toravel {
+
+class ElidedLabel;
+
+// A row that runs `onTap` when clicked or activated from the keyboard; without it, inert
+// (no focus, no pointer hand, no hover).
+class TapRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit TapRow(std::function<void()> onTap, QWidget *parent = nullptr);
+
+    bool tappable() const { return bool(_onTap); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::function<void()> _onTap;
+};
+
+// The standard row of every list: badge, title, subtitle, and a chevron when it opens
+// something.
+class ItemTile : public TapRow {
+    Q_OBJECT
+public:
+    struct Fields {
+        QString title;
+        QString subtitle;
+        Domain domain = domainOf(u"");
+        QString icon; // the domain's when empty
+        QWidget *trailing = nullptr; // taken over by the tile
+        std::function<void()> onTap;
+        QColor subtitleColor; // muted when invalid
+    };
+    explicit ItemTile(Fields fields, QWidget *parent = nullptr);
+
+    QLabel *titleLabel() const { return _title; }
+    ElidedLabel *subtitleLabel() const { return _subtitle; } // null without subtitle
+    bool hasChevron() const { return _chevron != nullptr; }
+
+private:
+    QLabel *_title;
+    ElidedLabel *_subtitle = nullptr;
+    QWidget *_chevron = nullptr;
+};
+
+// The card that opens a section of a page.
+class SectionCard : public QFrame {
+    Q_OBJECT
+public:
+    struct Fields {
+        Domain domain = domainOf(u"");
+        QString title;
+        QString subtitle;
+        std::function<void()> onTap;
+        QString linkLabel = QStringLiteral("Ouvrir");
+        QWidget *child = nullptr; // taken over by the card
+        QList<QWidget *> chips; // taken over by the card
+    };
+    explicit SectionCard(Fields fields, QWidget *parent = nullptr);
+
+    TapRow *header() const { return _header; }
+    QLabel *linkLabel() const { return _link; } // null without onTap
+
+private:
+    TapRow *_header;
+    QLabel *_link = nullptr;
+};
+
+// The facts of a record: label above value, the blocks flowing and wrapping; the values can
+// be selected and copied.
+class InfoGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit InfoGrid(const QList<QPair<QString, QString>> &rows, QWidget *parent = nullptr);
+};
+
+// What a section shows when it is empty, with an optional button to add the first item.
+class EmptyHint : public QWidget {
+    Q_OBJECT
+public:
+    EmptyHint(const QString &text, const QString &actionLabel = {},
+        std::function<void()> onAdd = {}, QWidget *parent = nullptr);
+};
+
+// A text with an optional small italic remark beneath it.
+class AsideLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit AsideLabel(const QString &text, const QString &aside = {}, QWidget *parent = nullptr);
+};
+
+// A label for text that comes from a user or the server: never interpreted as markup.
+QLabel *plainLabel(
+    const QString &text, TextStyle style = TextStyle::bodyMedium, QWidget *parent = nullptr);
+
+} // namespace toravel

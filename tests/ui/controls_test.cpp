@@ -1,0 +1,346 @@
+#include "ui/controls.h"
+
+#include "ui/brand_mark.h"
+#include "ui/components.h"
+#include "ui/flow_layout.h"
+#include "ui/page_body.h"
+#include "ui/scope.h"
+#include "ui/tiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace toravel {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+TEST(ItemTile, ShowsSubtitleAndChevronOnlyWhenThereIsOne)
+{
+    ItemTile plain({ u"<b>Chaudière</b>"_s, QString(), domainOf(u"equipment") });
+    EXPECT_EQ(plain.titleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(plain.titleLabel()->text(), u"<b>Chaudière</b>"_s);
+    EXPECT_EQ(plain.subtitleLabel(), nullptr);
+    EXPECT_FALSE(plain.hasChevron());
+    EXPECT_EQ(plain.focusPolicy(), Qt::NoFocus);
+
+    int taps = 0;
+    ItemTile tappable({ u"Chaudière"_s, u"Entretien annuel"_s, domainOf(u"equipment"), {}, nullptr,
+        [&taps] { ++taps; } });
+    ASSERT_NE(tappable.subtitleLabel(), nullptr);
+    EXPECT_EQ(tappable.subtitleLabel()->text(), u"Entretien annuel"_s);
+    EXPECT_TRUE(tappable.hasChevron());
+    tappable.resize(400, 64);
+    QTest::mouseClick(&tappable, Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+
+    ItemTile trailing(
+        { u"Chaudière"_s, {}, domainOf(u"equipment"), {}, new QLabel(u"3"_s), [] {} });
+    EXPECT_FALSE(trailing.hasChevron());
+}
+
+TEST(ElidedLabel, CutsTheLastLineWithAnEllipsis)
+{
+    ElidedLabel label(
+        QString(u"Un texte assez long pour tenir sur plusieurs lignes "_s).repeated(6), 2);
+    label.setFont(interfaceFont(13));
+    label.resize(200, 100);
+    const QStringList lines = label.shownLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.last().endsWith(u"…"_s));
+    EXPECT_EQ(label.heightForWidth(200), 2 * QFontMetrics(label.font()).lineSpacing());
+
+    ElidedLabel shortText(u"Court"_s, 2);
+    shortText.resize(200, 40);
+    EXPECT_EQ(shortText.shownLines(), QStringList { u"Court"_s });
+}
+
+TEST(Pill, ColoursFollowWarnUnlessGiven)
+{
+    applyTheme(*qApp, false);
+    const Palette &light = Palette::light();
+    Pill normal({ u"À jour"_s });
+    EXPECT_EQ(normal.color().rgba(), light.primary);
+    EXPECT_EQ(normal.background().rgba(), light.soft);
+    Pill warn({ u"En retard"_s, {}, {}, {}, true });
+    EXPECT_EQ(warn.color().rgba(), light.warning);
+    EXPECT_EQ(warn.background().rgba(), light.warningTint);
+    Pill given({ u"Fait"_s, QColor(Qt::red), QColor(Qt::blue), u"check"_s, true });
+    EXPECT_EQ(given.color(), QColor(Qt::red));
+    EXPECT_EQ(given.background(), QColor(Qt::blue));
+    EXPECT_EQ(given.accessibleName(), u"Fait"_s);
+}
+
+TEST(IconBadge, TakesTheDomainsColoursInEachPalette)
+{
+    const Domain &garden = domainOf(u"plant");
+    IconBadge badge({ {}, {}, {}, garden, 40 });
+    EXPECT_EQ(badge.size(), QSize(40, 40));
+    applyTheme(*qApp, false);
+    EXPECT_EQ(badge.fill().rgba(), garden.tint);
+    EXPECT_EQ(badge.glyphColor().rgba(), garden.color);
+    applyTheme(*qApp, true);
+    EXPECT_EQ(badge.fill(), garden.tintIn(Palette::dark()));
+    EXPECT_EQ(badge.glyphColor(), garden.colorIn(Palette::dark()));
+    applyTheme(*qApp, false);
+
+    IconBadge plain({ u"bolt"_s, QColor(Qt::white), QColor(Qt::black), std::nullopt, 24 });
+    EXPECT_EQ(plain.fill(), QColor(Qt::black));
+    EXPECT_EQ(plain.glyphColor(), QColor(Qt::white));
+}
+
+TEST(SectionCard, WithoutOnTapHasNoLinkAndIgnoresTaps)
+{
+    SectionCard inert({ domainOf(u"meter"), u"Compteurs"_s, u"2 relevés"_s });
+    EXPECT_EQ(inert.linkLabel(), nullptr);
+    EXPECT_FALSE(inert.header()->tappable());
+
+    int taps = 0;
+    SectionCard card({ domainOf(u"meter"), u"Compteurs"_s, {}, [&taps] { ++taps; } });
+    ASSERT_NE(card.linkLabel(), nullptr);
+    EXPECT_EQ(card.linkLabel()->text(), u"Ouvrir"_s);
+    EXPECT_EQ(card.findChild<QLabel *>(u"sectionCardSubtitle"_s), nullptr);
+    card.resize(500, 100);
+    QTest::mouseClick(card.header(), Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+}
+
+TEST(ShareBar, ShareIsKeptWithinZeroAndOne)
+{
+    const struct {
+        double share;
+        double fraction;
+    } cases[] = { { 1.4, 1.0 }, { -0.2, 0.0 }, { 0.25, 0.25 }, { std::nan(""), 0.0 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.share);
+        EXPECT_DOUBLE_EQ(
+            ShareBar(u"Chauffage"_s, u"120 €"_s, c.share, Qt::red).fraction(), c.fraction);
+    }
+}
+
+TEST(MonthPicker, TapsReportTheMonthAndTheCallerDecides)
+{
+    QList<int> toggled;
+    MonthPicker picker(u"Taille"_s, { 3 }, [&toggled](int month) { toggled.append(month); });
+    QAbstractButton *march = picker.cell(3);
+    ASSERT_NE(march, nullptr);
+    EXPECT_EQ(march->accessibleName(), u"Taille en mars"_s);
+    EXPECT_EQ(picker.cell(8)->accessibleName(), u"Taille en août"_s);
+    EXPECT_TRUE(march->isChecked());
+    QTest::mouseClick(march, Qt::LeftButton);
+    QTest::mouseClick(march, Qt::LeftButton);
+    EXPECT_EQ(toggled, (QList<int> { 3, 3 }));
+    // The cell stays as the caller set it until the caller changes the months.
+    EXPECT_TRUE(march->isChecked());
+    picker.setMonths({ 4 });
+    EXPECT_FALSE(march->isChecked());
+    EXPECT_TRUE(picker.cell(4)->isChecked());
+    EXPECT_EQ(picker.cell(0), nullptr);
+}
+
+TEST(PageBody, MarginsCentreTheContent)
+{
+    EXPECT_EQ(PageBody::sideMargin(600, 980), 16);
+    EXPECT_EQ(PageBody::sideMargin(1011, 980), 16);
+    EXPECT_EQ(PageBody::sideMargin(1280, 980), 150);
+
+    PageBody body(980);
+    body.addWidget(new QLabel(u"Contenu"_s));
+    body.resize(1280, 600);
+    body.show();
+    QApplication::processEvents();
+    const QMargins margins = body.column()->contentsMargins();
+    EXPECT_EQ(margins.left(), PageBody::sideMargin(body.viewport()->width(), 980));
+    EXPECT_EQ(margins.top(), 4);
+    EXPECT_EQ(margins.bottom(), 104);
+}
+
+TEST(InfoGrid, ValuesArePlainSelectableAndBlocksBounded)
+{
+    InfoGrid grid({ { u"Marque"_s, u"<b>Viessmann</b>"_s }, { u"Puissance"_s, u"24 kW"_s } });
+    grid.resize(700, 200);
+    grid.show();
+    QApplication::processEvents();
+    const auto values = grid.findChildren<QLabel *>(u"infoValue"_s);
+    ASSERT_EQ(values.size(), 2);
+    EXPECT_EQ(values.at(0)->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(values.at(0)->textInteractionFlags() & Qt::TextSelectableByMouse);
+    for (const QWidget *block : grid.findChildren<QWidget *>(u"infoBlock"_s)) {
+        EXPECT_GE(block->width(), 150);
+        EXPECT_LE(block->width(), 300);
+    }
+}
+
+TEST(EmptyHint, ActionIsDisabledWithoutOnAdd)
+{
+    EmptyHint disabled(u"Aucun document."_s, u"Ajouter"_s);
+    auto *button = disabled.findChild<QPushButton *>(u"emptyHintAction"_s);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled());
+
+    int added = 0;
+    EmptyHint enabled(u"Aucun document."_s, u"Ajouter"_s, [&added] { ++added; });
+    QTest::mouseClick(enabled.findChild<QPushButton *>(u"emptyHintAction"_s), Qt::LeftButton);
+    EXPECT_EQ(added, 1);
+
+    EmptyHint bare(u"Rien."_s);
+    EXPECT_EQ(bare.findChild<QPushButton *>(), nullptr);
+}
+
+TEST(FlowLayout, WrapsOntoNewLinesWhenNarrow)
+{
+    QWidget holder;
+    auto *flow = new FlowLayout(&holder, 8, 4);
+    for (int i = 0; i < 6; ++i) {
+        auto *chip = new QWidget;
+        chip->setFixedSize(100, 30);
+        flow->addWidget(chip);
+    }
+    EXPECT_EQ(flow->heightForWidth(1000), 30);
+    EXPECT_EQ(flow->heightForWidth(330), 2 * 30 + 4);
+    EXPECT_EQ(flow->heightForWidth(100), 6 * 30 + 5 * 4);
+}
+
+// A gallery of every shared control, photographed in both palettes and both layouts.
+QWidget *buildGallery(QWidget *window)
+{
+    auto *page = new PinnedPage(980, window);
+    auto *heading = plainLabel(u"Galerie des contrôles"_s, TextStyle::headlineSmall);
+    page->addHeader(heading);
+    auto *chips = new QWidget;
+    auto *chipFlow = new FlowLayout(chips, 8, 4);
+    auto *selectedChip = new Chip(u"Électricité"_s, true);
+    selectedChip->setChecked(true);
+    chipFlow->addWidget(selectedChip);
+    chipFlow->addWidget(new Chip(u"Plomberie"_s, true));
+    chipFlow->addWidget(new Chip(u"Jardin"_s, true));
+    auto *toggle = new Switch(u"Notifications"_s);
+    toggle->setObjectName(u"gallerySwitch"_s);
+    toggle->setChecked(true);
+    chipFlow->addWidget(toggle);
+    chipFlow->addWidget(new Switch(u"Hebdomadaire"_s));
+    page->addHeader(chips);
+
+    PageBody *body = page->body();
+    auto *pills = new QWidget;
+    auto *pillFlow = new FlowLayout(pills, 8, 4);
+    pillFlow->addWidget(new Pill({ u"À jour"_s }));
+    pillFlow->addWidget(new Pill({ u"En retard de 3 jours"_s, {}, {}, u"warning"_s, true }));
+    pillFlow->addWidget(new Pill({ u"Rappel"_s, {}, {}, u"notifications"_s }));
+    for (const char *kind : { "panel", "plumbing", "equipment", "plant", "task", "document",
+             "vehicle", "event", "project", "pet", "person", "meter", "note", "home" })
+        pillFlow->addWidget(new IconBadge({ {}, {}, {}, domainOf(QString::fromLatin1(kind)), 40 }));
+    pillFlow->addWidget(new BrandMark(36));
+    body->addWidget(pills);
+
+    auto *list = new SectionCard(
+        { domainOf(u"equipment"), u"Équipements"_s, u"3 appareils"_s, [] {}, u"Ouvrir"_s });
+    body->addWidget(list);
+    body->addWidget(new ItemTile({ u"Chaudière à condensation"_s,
+        u"Entretien annuel à prévoir avant l’hiver, contrat n° 2024-118 "
+        u"chez le chauffagiste du quartier, à confirmer par téléphone"_s,
+        domainOf(u"equipment"), {}, nullptr, [] {} }));
+    body->addWidget(new ItemTile({ u"<b>Vidange</b> Clio"_s, u"Dans 12 jours"_s,
+        domainOf(u"intervention"), {}, new Pill({ u"Bientôt"_s, {}, {}, {}, true }) }));
+    body->addWidget(new SectionCard({ domainOf(u"plant"), u"Jardin"_s, {}, {}, {},
+        new MonthStrip({ 3, 4, 5, 9 }, domainOf(u"plant").colorIn(currentPalette()), 4),
+        { new Chip(u"Taille"_s), new Chip(u"Arrosage"_s) } }));
+    body->addWidget(new MonthPicker(u"Taille"_s, { 2, 3, 10 }, [](int) {}));
+    body->addWidget(new InfoGrid({ { u"Marque"_s, u"Viessmann"_s }, { u"Puissance"_s, u"24 kW"_s },
+        { u"Installée le"_s, u"12 mars 2019"_s },
+        { u"Emplacement"_s, u"Buanderie, mur nord"_s } }));
+    body->addWidget(new ShareBar(
+        u"Chauffage"_s, u"1 240 €"_s, 0.62, domainOf(u"panel").colorIn(currentPalette())));
+    body->addWidget(
+        new ShareBar(u"Eau"_s, u"310 €"_s, 0.15, domainOf(u"plumbing").colorIn(currentPalette())));
+    body->addWidget(new AsideLabel(u"Relevé du compteur"_s, u"Dernier relevé il y a 3 jours"_s));
+    body->addWidget(
+        new EmptyHint(u"Aucun document pour cette pièce."_s, u"Ajouter un document"_s, [] {}));
+    auto *field = new QLineEdit;
+    field->setObjectName(u"galleryField"_s);
+    field->setPlaceholderText(u"Titre"_s);
+    body->addWidget(field);
+    auto *buttons = new QWidget;
+    auto *buttonFlow = new FlowLayout(buttons, 8, 8);
+    buttonFlow->addWidget(makeButton(u"Annuler"_s, ButtonStyle::text, u"galleryCancel"_s));
+    buttonFlow->addWidget(makeButton(u"Modifier"_s, ButtonStyle::outlined, u"galleryEdit"_s));
+    buttonFlow->addWidget(makeButton(u"Enregistrer"_s, ButtonStyle::filled, u"gallerySave"_s));
+    buttonFlow->addWidget(makeButton(u"Supprimer"_s, ButtonStyle::danger, u"galleryDelete"_s));
+    buttonFlow->addWidget(makeIconButton(u"close"_s, u"Fermer"_s, u"galleryClose"_s));
+    body->addWidget(buttons);
+    return page;
+}
+
+QString screenshotFolder()
+{
+    const QString fromEnvironment = qEnvironmentVariable("TORAVEL_SCREENSHOTS");
+    const QString folder = fromEnvironment.isEmpty()
+        ? QDir(QCoreApplication::applicationDirPath()).filePath(u"screenshots"_s)
+        : fromEnvironment;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+TEST(Gallery, ScreenshotsInBothPalettesAndLayouts)
+{
+    const QString folder = screenshotFolder();
+    for (const bool dark : { false, true }) {
+        applyTheme(*qApp, dark);
+        for (const QSize size : { QSize(1280, 800), QSize(600, 900) }) {
+            QWidget window;
+            window.setObjectName(u"galleryWindow"_s);
+            new Scope(&window);
+            auto *layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(buildGallery(&window));
+            window.resize(size);
+            window.show();
+            toast(&window,
+                u"Le fichier n’a pas pu être enregistré. Choisissez un autre emplacement."_s);
+            QApplication::processEvents();
+            const QPixmap shot = window.grab();
+            EXPECT_EQ(shot.size() / shot.devicePixelRatio(), size);
+            const QString name = u"controls-%1-%2x%3.png"_s.arg(dark ? u"dark"_s : u"light"_s)
+                                     .arg(size.width())
+                                     .arg(size.height());
+            EXPECT_TRUE(shot.save(QDir(folder).filePath(name)));
+            // The page background is the palette's.
+            const QImage image = shot.toImage();
+            EXPECT_EQ(image.pixel(image.width() - 3, 3),
+                dark ? Palette::dark().background : Palette::light().background);
+            // And the end of the page, scrolled down.
+            auto *body = window.findChild<PageBody *>();
+            body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+            QApplication::processEvents();
+            EXPECT_TRUE(window.grab().save(QDir(folder).filePath(u"end-"_s + name)));
+        }
+    }
+    applyTheme(*qApp, false);
+}
+
+TEST(Gallery, IconOnlyAndPaintedControlsAreNamed)
+{
+    QWidget window;
+    new Scope(&window);
+    buildGallery(&window);
+    for (QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
+        SCOPED_TRACE(button->metaObject()->className());
+        if (button->text().isEmpty() && !button->isHidden()) {
+            EXPECT_FALSE(button->accessibleName().isEmpty());
+        }
+    }
+    for (const char *name : { "gallerySwitch", "galleryClose", "sectionCardHeader" })
+        EXPECT_NE(window.findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+}
+
+} // namespace
+} // namespace toravel
