@@ -1,6 +1,7 @@
 #include "ui/components.h"
 
 #include "core/errors.h"
+#include "data/api.h"
 #include "design.h"
 #include "platform/file_picker.h"
 #include "ui/controls.h"
@@ -209,11 +210,12 @@ QString failureText(std::exception_ptr failure)
     try {
         if (failure)
             std::rethrow_exception(failure);
-    } catch (const UserError &error) {
-        text = error.message();
+    } catch (const std::exception &error) {
+        // Worded where every failure is: the server out of reach in one sentence, ours as
+        // they are, a library's English never.
+        text = toravel::failureText(error);
     } catch (...) {
-        // A failure of the program itself carries no sentence for the user; its own text
-        // (often English, sometimes internal) is not shown.
+        // A failure of the program itself carries no sentence for the user.
     }
     const QString prefix = u"FormatException: "_s;
     if (const qsizetype at = text.indexOf(prefix); at >= 0)

@@ -1,4 +1,5 @@
 #include "ui/components.h"
+#include "data/api.h"
 
 #include "core/errors.h"
 #include "platform/file_picker.h"
@@ -91,6 +92,10 @@ TEST(FailureText, WordsEveryFailure)
             u"a FormatException: b"_s },
         { "sentence of nothing", failure(UserError(QString())), unexpected },
         { "program failure", failure(std::runtime_error("basic_string::_M_create")), unexpected },
+        { "server out of reach", failure(NetworkError(u"Le serveur met trop de temps à répondre."_s)),
+            u"Le serveur de Toravel ne répond pas. Vérifiez la connexion à internet, puis réessayez."_s },
+        { "server refusal", failure(ApiException(u"Service indisponible."_s, 503)),
+            u"Service indisponible."_s },
         { "not an exception", failure(42), unexpected },
         { "no failure at all", std::exception_ptr(), unexpected },
     };
