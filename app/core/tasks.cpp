@@ -64,7 +64,7 @@ QCoro::Task<Undo> doComplete(RecordSource *source, Entity entity, QDateTime on)
 QCoro::Task<Undo> doPostpone(RecordSource *source, Entity entity, QDateTime date)
 {
     Json data = entity.data();
-    data["date"] = isoDate(date).toStdString();
+    data["date"] = isoDate(date.toLocalTime()).toStdString();
     if (repeats(entity.data()) && !dataFlag(entity.data(), "afterDone")) {
         // Taken from the record as it was: the copy already holds the new day.
         const Json *planned = dataValue(entity.data(), "planned");

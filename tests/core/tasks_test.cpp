@@ -174,6 +174,11 @@ TEST_F(TasksTest, PostponingASeriesKeepsTheFirstPlannedDate)
 
     test::await(restore(fixture, first));
     EXPECT_EQ(fixture.find(QStringLiteral("m1"))->data(), task->data());
+
+    // The day is the local one: half past eleven in the evening UTC is already the next day.
+    test::await(postpone(fixture, *fixture.find(QStringLiteral("m1")),
+        QDateTime(QDate(2025, 2, 3), QTime(23, 30), Qt::UTC)));
+    EXPECT_EQ(fixture.find(QStringLiteral("m1"))->text("date"), QStringLiteral("2025-02-04"));
 }
 
 TEST_F(TasksTest, PostponingWithoutASeriesRhythmRecordsNoPlannedDate)
