@@ -27,8 +27,8 @@ QString joined(const QStringList &parts)
     return kept.join(u" · "_s);
 }
 
-QList<EmergencyLine> meterLines(const RecordSource &source, const QString &homeId,
-                                const QString &energy)
+QList<EmergencyLine> meterLines(
+    const RecordSource &source, const QString &homeId, const QString &energy)
 {
     QList<EmergencyLine> lines;
     for (const EntityPtr &meter : metersOf(source, homeId)) {
@@ -63,8 +63,8 @@ QList<EmergencyLine> waterLines(const RecordSource &source, const QString &homeI
     };
     QList<EmergencyLine> lines;
     for (const EntityPtr &valve : pointsOf(u"main_valve"))
-        lines.append({ house::titleOf(*valve),
-            joined({ valve->text("location"), valve->text("notes") }) });
+        lines.append(
+            { house::titleOf(*valve), joined({ valve->text("location"), valve->text("notes") }) });
     // A home whose water meter is still a plumbing point shows that point, not its meters.
     const QList<EntityPtr> meterPoints = pointsOf(u"meter");
     for (const EntityPtr &meter : meterPoints)
@@ -110,15 +110,16 @@ QList<EmergencyLine> gasLines(const RecordSource &source, const Entity &home)
 QList<EntityPtr> peopleInOrder(const RecordSource &source)
 {
     QList<EntityPtr> people = source.list(u"person"_s);
-    std::stable_sort(people.begin(), people.end(), [](const EntityPtr &left, const EntityPtr &right) {
-        const QString leftBorn = left->text("born");
-        const QString rightBorn = right->text("born");
-        if (leftBorn.isEmpty() != rightBorn.isEmpty())
-            return !leftBorn.isEmpty();
-        if (leftBorn != rightBorn)
-            return leftBorn < rightBorn;
-        return house::titleOf(*left) < house::titleOf(*right);
-    });
+    std::stable_sort(
+        people.begin(), people.end(), [](const EntityPtr &left, const EntityPtr &right) {
+            const QString leftBorn = left->text("born");
+            const QString rightBorn = right->text("born");
+            if (leftBorn.isEmpty() != rightBorn.isEmpty())
+                return !leftBorn.isEmpty();
+            if (leftBorn != rightBorn)
+                return leftBorn < rightBorn;
+            return house::titleOf(*left) < house::titleOf(*right);
+        });
     return people;
 }
 
@@ -154,10 +155,10 @@ EmergencySheet emergencyOf(const RecordSource &source, const EntityPtr &home)
             sheet.people.append(person);
     }
     sheet.pets = source.list(u"pet"_s);
-    std::stable_sort(sheet.pets.begin(), sheet.pets.end(),
-                     [](const EntityPtr &left, const EntityPtr &right) {
-                         return house::titleOf(*left) < house::titleOf(*right);
-                     });
+    std::stable_sort(
+        sheet.pets.begin(), sheet.pets.end(), [](const EntityPtr &left, const EntityPtr &right) {
+            return house::titleOf(*left) < house::titleOf(*right);
+        });
     sheet.instructions = home->text("instructions");
     sheet.numbers = emergencyNumbers(home->text("address"));
     return sheet;
@@ -168,8 +169,8 @@ QList<Json> contactsOf(const Entity &home)
     return house::mapsIn(home.data(), "contacts");
 }
 
-QCoro::Task<void> saveContacts(RecordSource &source, const Entity &home,
-                               const QList<Json> &contacts)
+QCoro::Task<void> saveContacts(
+    RecordSource &source, const Entity &home, const QList<Json> &contacts)
 {
     Json data = home.data();
     data["contacts"] = house::jsonList(contacts);

@@ -47,8 +47,8 @@ EmergencySheet emergencyOf(const RecordSource &source, const EntityPtr &home);
 // Copies of the home's contact maps, in their stored order.
 QList<Json> contactsOf(const Entity &home);
 // Stores the list as the home's emergency contacts, replacing the former one whole.
-QCoro::Task<void> saveContacts(RecordSource &source, const Entity &home,
-                               const QList<Json> &contacts);
+QCoro::Task<void> saveContacts(
+    RecordSource &source, const Entity &home, const QList<Json> &contacts);
 
 // The six national numbers, then the local electricity breakdown line when the address has a
 // postcode that gives one.

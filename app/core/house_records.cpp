@@ -6,8 +6,8 @@ using namespace Qt::StringLiterals;
 
 namespace toravel::house {
 
-QList<EntityPtr> linked(const RecordSource &source, const QString &kind, std::string_view key,
-                        const QString &id)
+QList<EntityPtr> linked(
+    const RecordSource &source, const QString &kind, std::string_view key, const QString &id)
 {
     QList<EntityPtr> result;
     for (const EntityPtr &entity : source.list(kind)) {

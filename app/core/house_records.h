@@ -16,8 +16,8 @@ namespace toravel::house {
 
 // The current household's non-deleted records of that kind whose data at `key`, as text,
 // equals `id`, in the source's order.
-QList<EntityPtr> linked(const RecordSource &source, const QString &kind, std::string_view key,
-                        const QString &id);
+QList<EntityPtr> linked(
+    const RecordSource &source, const QString &kind, std::string_view key, const QString &id);
 // The records of that kind belonging to the home (data "homeId").
 QList<EntityPtr> inHome(const RecordSource &source, const QString &kind, const QString &homeId);
 

@@ -93,8 +93,7 @@ QList<Entity> pointMerge(const RecordSource &source, const Entity &point)
             writers.append(point.ownerId());
         writers.removeAll(userId);
         changes.append(Entity(waterMeterIdOf(point.id()), u"meter"_s, userId, point.householdId(),
-                              std::move(meterData), point.visibility(), 0, false, point.readers(),
-                              writers));
+            std::move(meterData), point.visibility(), 0, false, point.readers(), writers));
     }
 
     for (const EntityPtr &record : source.entities()) {
@@ -105,7 +104,7 @@ QList<Entity> pointMerge(const RecordSource &source, const Entity &point)
         const auto supplies = data.find("supplies");
         const bool fed = supplies != data.end() && supplies->is_array()
             && std::any_of(supplies->cbegin(), supplies->cend(),
-                           [&](const Json &supply) { return namesPoint(supply, point.id()); });
+                [&](const Json &supply) { return namesPoint(supply, point.id()); });
         if (!child && !fed)
             continue;
         if (child)
@@ -152,9 +151,10 @@ QCoro::Task<void> mergePoints(RecordSource *source)
 QList<EntityPtr> metersOf(const RecordSource &source, const QString &homeId)
 {
     QList<EntityPtr> meters = house::inHome(source, u"meter"_s, homeId);
-    std::stable_sort(meters.begin(), meters.end(), [](const EntityPtr &left, const EntityPtr &right) {
-        return energyRank(left->text("energy")) < energyRank(right->text("energy"));
-    });
+    std::stable_sort(
+        meters.begin(), meters.end(), [](const EntityPtr &left, const EntityPtr &right) {
+            return energyRank(left->text("energy")) < energyRank(right->text("energy"));
+        });
     return meters;
 }
 
@@ -175,8 +175,7 @@ QCoro::Task<void> addReading(RecordSource &source, const Entity &meter, const Js
     return source.saveAll({ withReadings(meter, std::move(readings)) });
 }
 
-QCoro::Task<void> removeReading(RecordSource &source, const Entity &meter,
-                                const QString &readingId)
+QCoro::Task<void> removeReading(RecordSource &source, const Entity &meter, const QString &readingId)
 {
     Json kept = Json::array();
     for (const Json &entry : readingList(meter)) {
@@ -216,7 +215,7 @@ QList<Reading> readingsOf(const Entity &meter)
             house::textIn(entry, "note"), *value });
     }
     std::stable_sort(readings.begin(), readings.end(),
-                     [](const Reading &left, const Reading &right) { return left.date < right.date; });
+        [](const Reading &left, const Reading &right) { return left.date < right.date; });
     return readings;
 }
 

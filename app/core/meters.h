@@ -24,8 +24,8 @@ QList<EntityPtr> waterMetersOf(const RecordSource &source, const QString &homeId
 // Saves the meter with the reading map appended to its readings.
 QCoro::Task<void> addReading(RecordSource &source, const Entity &meter, const Json &reading);
 // Saves the meter without the readings of that id.
-QCoro::Task<void> removeReading(RecordSource &source, const Entity &meter,
-                                const QString &readingId);
+QCoro::Task<void> removeReading(
+    RecordSource &source, const Entity &meter, const QString &readingId);
 // Turns the current household's plumbing points of type "meter" into meter records (the
 // home's first water meter, or a new one whose id every device derives alike), one point and
 // its dependants per save. Running it again saves nothing. The source must outlive the task.

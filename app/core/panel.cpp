@@ -67,10 +67,10 @@ QList<PanelRow> rowsOf(const RecordSource &source, const Entity &panel)
         }
         // Equal positions only come from hand edits; they keep the source's order.
         std::stable_sort(row.modules.begin(), row.modules.end(),
-                         [](const EntityPtr &left, const EntityPtr &right) {
-                             return left->integer("position").value_or(0)
-                                 < right->integer("position").value_or(0);
-                         });
+            [](const EntityPtr &left, const EntityPtr &right) {
+                return left->integer("position").value_or(0)
+                    < right->integer("position").value_or(0);
+            });
         rows.append(std::move(row));
     }
     return rows;
@@ -117,6 +117,11 @@ QString deviceOf(const Entity &module)
 {
     const QString device = module.text("device");
     return device.isEmpty() ? u"breaker"_s : device;
+}
+
+qint64 moduleWidth(const Entity &module)
+{
+    return std::clamp<qint64>(module.integer("modules").value_or(1), 1, 8);
 }
 
 bool isSpare(const Entity &module)
@@ -174,8 +179,8 @@ QCoro::Task<void> connect(RecordSource &source, const Entity &appliance, const E
     return source.saveAll(std::move(changes));
 }
 
-EntityPtr breakerNaming(const RecordSource &source, const QString &homeId, const QString &name,
-                        const QString &room)
+EntityPtr breakerNaming(
+    const RecordSource &source, const QString &homeId, const QString &name, const QString &room)
 {
     const QString key = fold(name.trimmed());
     if (key.isEmpty())
@@ -186,7 +191,7 @@ EntityPtr breakerNaming(const RecordSource &source, const QString &homeId, const
             continue;
         const QStringList names = namesOf(*module);
         if (std::any_of(names.cbegin(), names.cend(),
-                        [&](const QString &each) { return namesAppliance(each, key); }))
+                [&](const QString &each) { return namesAppliance(each, key); }))
             candidates.append(module);
     }
     if (candidates.size() == 1)
@@ -198,7 +203,7 @@ EntityPtr breakerNaming(const RecordSource &source, const QString &homeId, const
     for (const EntityPtr &module : std::as_const(candidates)) {
         const QStringList rooms = roomsOf(*module);
         if (std::any_of(rooms.cbegin(), rooms.cend(),
-                        [&](const QString &each) { return fold(each) == roomKey; }))
+                [&](const QString &each) { return fold(each) == roomKey; }))
             inRoom.append(module);
     }
     return inRoom.size() == 1 ? inRoom.first() : nullptr;

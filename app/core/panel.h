@@ -36,6 +36,9 @@ QList<EntityPtr> unplaced(const RecordSource &source, const QString &homeId);
 
 // The module's device code; "breaker" when none is stored.
 QString deviceOf(const Entity &module);
+// The module's width in DIN places, 1 to 8: 1 when none can be read, the nearest bound for a
+// stored width outside them (so that widths can be summed and scaled safely).
+qint64 moduleWidth(const Entity &module);
 // True only when "spare" is the boolean true.
 bool isSpare(const Entity &module);
 // Copies of the module's load maps, in order.
@@ -52,7 +55,7 @@ std::optional<Entity> nowFeeding(const Entity &breaker, const Entity &appliance)
 QCoro::Task<void> connect(RecordSource &source, const Entity &appliance, const Entity &breaker);
 // The module of the home that feeds an appliance of that name in that room, when the loads
 // and titles on the board say so unambiguously; null otherwise.
-EntityPtr breakerNaming(const RecordSource &source, const QString &homeId, const QString &name,
-                        const QString &room);
+EntityPtr breakerNaming(
+    const RecordSource &source, const QString &homeId, const QString &name, const QString &room);
 
 } // namespace toravel

@@ -106,8 +106,8 @@ std::map<QString, std::optional<QString>> protectorsByPosition(const BoardOrder 
     return protectors;
 }
 
-EntityPtr protectorBefore(const RecordSource &source, const Entity &panel, const QString &rowId,
-                          qint64 index)
+EntityPtr protectorBefore(
+    const RecordSource &source, const Entity &panel, const QString &rowId, qint64 index)
 {
     if (index <= 0)
         return nullptr;
@@ -136,7 +136,7 @@ QList<EntityPtr> protectorsOf(const RecordSource &source, const Entity &panel)
 }
 
 QList<Entity> arrange(const RecordSource &source, const Entity &panel,
-                      const QList<RowPlacement> &placement, bool automatic)
+    const QList<RowPlacement> &placement, bool automatic)
 {
     const BoardOrder board = boardOf(placement);
     const std::map<QString, QString> numbers
@@ -181,19 +181,18 @@ QList<Entity> arrange(const RecordSource &source, const Entity &panel,
 }
 
 QCoro::Task<void> moveModule(RecordSource &source, const Entity &panel, const Entity &module,
-                             const QString &rowId, qint64 index, std::optional<bool> automatic)
+    const QString &rowId, qint64 index, std::optional<bool> automatic)
 {
     QList<RowPlacement> placement = placementOf(rowsOf(source, panel));
     const auto target = std::find_if(placement.begin(), placement.end(),
-                                     [&](const RowPlacement &row) { return row.rowId == rowId; });
+        [&](const RowPlacement &row) { return row.rowId == rowId; });
     // A module sent to a row the panel no longer has would keep its old place while its
     // neighbours close up over it: nothing moves instead.
     if (target == placement.end())
         return nothing();
     const bool on = automatic.value_or(autoNumbered(source, panel));
     for (RowPlacement &row : placement) {
-        row.modules.removeIf(
-            [&](const EntityPtr &each) { return each->id() == module.id(); });
+        row.modules.removeIf([&](const EntityPtr &each) { return each->id() == module.id(); });
     }
     const qint64 at = std::clamp<qint64>(index, 0, target->modules.size());
     target->modules.insert(at, Entity::share(module));

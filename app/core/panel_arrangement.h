@@ -40,21 +40,20 @@ std::map<QString, std::optional<QString>> protectorsByPosition(const BoardOrder 
 
 // The nearest residual-current switch left of `index` in that row of the panel; null when
 // there is none or no such row.
-EntityPtr protectorBefore(const RecordSource &source, const Entity &panel, const QString &rowId,
-                          qint64 index);
+EntityPtr protectorBefore(
+    const RecordSource &source, const Entity &panel, const QString &rowId, qint64 index);
 // The panel's placed residual-current switches, rows in order and each row left to right.
 QList<EntityPtr> protectorsOf(const RecordSource &source, const Entity &panel);
 
 // The module copies the placement changes (panel, row, position and, when numbered
 // automatically, number and automatic protector), in placement order; nothing is saved.
 QList<Entity> arrange(const RecordSource &source, const Entity &panel,
-                      const QList<RowPlacement> &placement, bool automatic);
+    const QList<RowPlacement> &placement, bool automatic);
 // Moves the module to `index` (clamped to the row) of the row `rowId` and saves, in one
 // write, exactly the modules that change, and the panel when its numbering mode was undecided.
 // A row id that names no row of the panel changes nothing.
 QCoro::Task<void> moveModule(RecordSource &source, const Entity &panel, const Entity &module,
-                             const QString &rowId, qint64 index,
-                             std::optional<bool> automatic = std::nullopt);
+    const QString &rowId, qint64 index, std::optional<bool> automatic = std::nullopt);
 // Whether the panel's modules are numbered automatically: its "autoNumber", or when it has
 // none, whether every stored number is empty or the computed one.
 bool autoNumbered(const RecordSource &source, const Entity &panel);

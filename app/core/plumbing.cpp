@@ -97,15 +97,15 @@ QList<EntityPtr> manifoldsOf(const RecordSource &source, const QString &homeId)
             manifolds.append(point);
     }
     // "" < "cold" < "hot"; manifolds of the same water keep the source's order.
-    std::stable_sort(manifolds.begin(), manifolds.end(),
-                     [](const EntityPtr &left, const EntityPtr &right) {
-                         return left->text("water") < right->text("water");
-                     });
+    std::stable_sort(
+        manifolds.begin(), manifolds.end(), [](const EntityPtr &left, const EntityPtr &right) {
+            return left->text("water") < right->text("water");
+        });
     return manifolds;
 }
 
-QList<SupplyOption> supplyOptions(const RecordSource &source, const QString &homeId,
-                                  const SupplyFor &wanted)
+QList<SupplyOption> supplyOptions(
+    const RecordSource &source, const QString &homeId, const SupplyFor &wanted)
 {
     const QString roomKey = fold(wanted.room.trimmed());
     const QString applianceKey = fold(wanted.appliance.trimmed());
@@ -123,9 +123,8 @@ QList<SupplyOption> supplyOptions(const RecordSource &source, const QString &hom
                 matches = true;
             } else if (!applianceKey.isEmpty()) {
                 const QStringList named = splitFixtures(fixtures);
-                matches = std::any_of(named.cbegin(), named.cend(), [&](const QString &fixture) {
-                    return applianceKey.startsWith(fold(fixture));
-                });
+                matches = std::any_of(named.cbegin(), named.cend(),
+                    [&](const QString &fixture) { return applianceKey.startsWith(fold(fixture)); });
             }
             (matches ? matching : others).append(std::move(option));
         }
@@ -249,7 +248,7 @@ QStringList roomsNamedIn(const RecordSource &source, const QString &homeId)
         groups.append({ name, 1 });
     }
     std::stable_sort(groups.begin(), groups.end(),
-                     [](const Group &left, const Group &right) { return left.count > right.count; });
+        [](const Group &left, const Group &right) { return left.count > right.count; });
     QStringList rooms;
     for (const Group &group : std::as_const(groups))
         rooms.append(group.name);

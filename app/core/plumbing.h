@@ -45,8 +45,8 @@ QList<EntityPtr> manifoldsOf(const RecordSource &source, const QString &homeId);
 // The supplies offered to an appliance, best matches first: outlets serving its room or one of
 // its fixtures, the other outlets, then the points that can feed an appliance. Each reference
 // appears once.
-QList<SupplyOption> supplyOptions(const RecordSource &source, const QString &homeId,
-                                  const SupplyFor &wanted = {});
+QList<SupplyOption> supplyOptions(
+    const RecordSource &source, const QString &homeId, const SupplyFor &wanted = {});
 // "Manifold · outlet" or the point's title; none for a missing or deleted record or outlet.
 std::optional<QString> supplyLabel(const RecordSource &source, const QString &reference);
 // The equipment that lists this exact reference among its supplies.

@@ -7,9 +7,9 @@
 
 using namespace toravel;
 using namespace Qt::StringLiterals;
+using toravel::test::idsOf;
 using toravel::test::J;
 using toravel::test::RecordFixture;
-using toravel::test::idsOf;
 
 namespace {
 
@@ -56,7 +56,8 @@ TEST_F(EmergencyTest, WhereToCutTheWater)
         "location": "Cave"})");
     add("plumbing", "h1", R"({"title": "Ballon", "point": "water_heater", "location": "Cellier",
         "circuitId": "q9"})");
-    add("plumbing", "h2", R"({"title": "Ballon 2", "point": "water_heater", "circuitId": "plain"})");
+    add("plumbing", "h2",
+        R"({"title": "Ballon 2", "point": "water_heater", "circuitId": "plain"})");
     add("plumbing", "h3", R"({"title": "Ballon 3", "point": "water_heater", "location": "Cellier",
         "circuitId": "gone"})");
     add("plumbing", "h4", R"({"title": "Ballon 4", "point": "water_heater", "location": "Cellier",
@@ -97,8 +98,9 @@ TEST_F(EmergencyTest, WhereToCutTheElectricityAndTheGas)
 
     const EmergencySheet bare = sheet();
     EXPECT_EQ(linesOf(bare.electricity),
-        (Lines { { u"Tableau"_s,
-                     u"Entrée · interrupteur général en rangée 1 · interrupteur général en haut"_s },
+        (Lines {
+            { u"Tableau"_s,
+                u"Entrée · interrupteur général en rangée 1 · interrupteur général en haut"_s },
             { u"Garage"_s, QString() }, { u"Linky"_s, u"Entrée"_s } }));
     EXPECT_EQ(linesOf(bare.gas), (Lines { { u"Gazpar"_s, QString() } }));
 
@@ -110,13 +112,16 @@ TEST_F(EmergencyTest, WhereToCutTheElectricityAndTheGas)
 TEST_F(EmergencyTest, PeoplePetsContactsAndInstructions)
 {
     fx.add(u"person"_s, u"none"_s, J(R"({"title": "Léa"})"));
-    fx.add(u"person"_s, u"young"_s, J(R"({"title": "Zoé", "born": "2015-01-01", "doctor": "Dr A"})"));
-    fx.add(u"person"_s, u"old"_s, J(R"({"title": "Paul", "born": "1970-05-01", "bloodType": "O+"})"));
+    fx.add(
+        u"person"_s, u"young"_s, J(R"({"title": "Zoé", "born": "2015-01-01", "doctor": "Dr A"})"));
+    fx.add(
+        u"person"_s, u"old"_s, J(R"({"title": "Paul", "born": "1970-05-01", "bloodType": "O+"})"));
     fx.add(u"person"_s, u"undated"_s, J(R"({"title": "Anne", "allergies": "Pollen"})"));
     fx.add(u"pet"_s, u"rex"_s, J(R"({"title": "rex", "species": "Chien"})"));
     fx.add(u"pet"_s, u"zorro"_s, J(R"({"title": "Zorro", "species": "Chat", "homeId": "home2"})"));
     fx.add(u"pet"_s, u"eclair"_s, J(R"({"title": "Éclair", "species": "Cheval"})"));
-    fx.add(home->copy({ .data = J(R"({"title": "Maison", "instructions": "Fermer le gaz\npuis sortir",
+    fx.add(
+        home->copy({ .data = J(R"({"title": "Maison", "instructions": "Fermer le gaz\npuis sortir",
         "contacts": [{"id": "k1", "label": "Plombier", "phone": "06"}, 3, {"id": "k2", "label": "Voisin"}]})") }));
 
     const EmergencySheet built = sheet();
@@ -135,7 +140,8 @@ TEST_F(EmergencyTest, ContactsAreCopiesAndSavedWhole)
     const EntityPtr odd = fx.add(u"home"_s, u"home2"_s, J(R"({"title": "T", "contacts": "k1"})"));
     EXPECT_TRUE(contactsOf(*odd).isEmpty());
 
-    fx.add(home->copy({ .data = J(R"({"title": "Maison", "contacts": [{"id": "k1", "label": "Plombier"}],
+    fx.add(home->copy(
+        { .data = J(R"({"title": "Maison", "contacts": [{"id": "k1", "label": "Plombier"}],
         "notes": "n"})") }));
     QList<Json> contacts = contactsOf(*fx.find(u"home1"_s));
     contacts[0]["label"] = "Électricien";
@@ -147,7 +153,8 @@ TEST_F(EmergencyTest, ContactsAreCopiesAndSavedWhole)
     test::run(saveContacts(fx, *fx.find(u"home1"_s), {}));
     EXPECT_EQ(fx.find(u"home1"_s)->data().at("contacts"), Json::array());
 
-    EXPECT_THROW(test::run(saveContacts(fx, *fx.find(u"home1"_s), { J(R"({"id": "k 1", "label": ""})") })),
+    EXPECT_THROW(
+        test::run(saveContacts(fx, *fx.find(u"home1"_s), { J(R"({"id": "k 1", "label": ""})") })),
         std::exception);
     EXPECT_EQ(fx.find(u"home1"_s)->data().at("contacts"), Json::array());
 }
@@ -212,7 +219,8 @@ TEST(EmergencyLines, PetLines)
     EXPECT_EQ(petEmergencyLines(pet),
         (QStringList { u"Vétérinaire : Dr Martin, 02 40 00 00 00, Nantes"_s,
             u"Identification : 250"_s, u"Alimentation : Croquettes\nle soir"_s }));
-    const Entity bare(u"q"_s, u"pet"_s, u"u1"_s, u"h1"_s, J(R"({"title": "Mimi"})"), u"household"_s);
+    const Entity bare(
+        u"q"_s, u"pet"_s, u"u1"_s, u"h1"_s, J(R"({"title": "Mimi"})"), u"household"_s);
     EXPECT_TRUE(petEmergencyLines(bare).isEmpty());
 }
 

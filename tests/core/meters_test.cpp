@@ -12,9 +12,9 @@
 using namespace toravel;
 using namespace toravel::meters;
 using namespace Qt::StringLiterals;
+using toravel::test::idsOf;
 using toravel::test::J;
 using toravel::test::RecordFixture;
-using toravel::test::idsOf;
 
 namespace {
 
@@ -94,7 +94,8 @@ TEST(MeterUsage, ByMonthSpreadsEachRiseOverItsDays)
         { "a gap between readings spreads over the months between",
             { reading("2023-12-01", 0), reading("2024-03-01", 91) },
             { QDate(2023, 12, 1), QDate(2024, 2, 1) }, { 31, 29 } },
-        { "a month listed twice counts once", { reading("2024-01-01", 0), reading("2024-02-01", 31) },
+        { "a month listed twice counts once",
+            { reading("2024-01-01", 0), reading("2024-02-01", 31) },
             { QDate(2024, 1, 9), QDate(2024, 1, 20) }, { 31, 0 } },
         { "no readings", {}, months("2024-01-01", 2), { 0, 0 } },
     };
@@ -112,8 +113,9 @@ TEST(MeterUsage, ByYearAndTheYearsShown)
     const QList<Reading> readings { reading("2022-12-01", 0), reading("2023-01-01", 31),
         reading("2024-01-01", 396) };
     const QList<QDate> years = yearsUntil(readings, day("2025-06-30"));
-    EXPECT_EQ(years, (QList<QDate> { QDate(2022, 1, 1), QDate(2023, 1, 1), QDate(2024, 1, 1),
-                         QDate(2025, 1, 1) }));
+    EXPECT_EQ(years,
+        (QList<QDate> {
+            QDate(2022, 1, 1), QDate(2023, 1, 1), QDate(2024, 1, 1), QDate(2025, 1, 1) }));
     const QList<double> totals = usageByYear(readings, years);
     ASSERT_EQ(totals.size(), 4);
     EXPECT_NEAR(totals[0], 31, 1e-9);
@@ -135,8 +137,8 @@ TEST(MeterUsage, DailyUsageOverAboutAYear)
             (865.0 - 100) / 381 },
         { "200 days: from the first reading",
             { reading("2024-01-01", 100), reading("2024-07-19", 300) }, 1.0 },
-        { "a last value below the reference", { reading("2024-01-01", 100), reading("2024-02-01", 50) },
-            std::nullopt },
+        { "a last value below the reference",
+            { reading("2024-01-01", 100), reading("2024-02-01", 50) }, std::nullopt },
         { "one reading", { reading("2024-01-01", 100) }, std::nullopt },
         { "same day", { reading("2024-01-01", 1), reading("2024-01-01", 2) }, std::nullopt },
         { "beyond the range of reals",
@@ -227,7 +229,8 @@ TEST(MeterFigures, UnitsAndLastReadingLine)
     data["location"] = "Cave";
     data["readings"] = J(R"([{"id": "a", "date": "2024-06-09", "value": 12.34},
         {"id": "b", "date": "2024-06-01", "value": 3}])");
-    EXPECT_EQ(lastReadingLine(meter.copy({ .data = data }), QDateTime(QDate(2024, 6, 10), QTime(18, 0))),
+    EXPECT_EQ(
+        lastReadingLine(meter.copy({ .data = data }), QDateTime(QDate(2024, 6, 10), QTime(18, 0))),
         format::grouped(u"12.3"_s) + u" L · Hier · Cave"_s);
 }
 
@@ -272,14 +275,16 @@ TEST_F(MeterRecordsTest, MetersInEnergyOrder)
 
 TEST_F(MeterRecordsTest, AddingAndRemovingReadings)
 {
-    const EntityPtr counter = meter("m", R"({"readings": [{"id": "r1", "date": "2024-01-01", "value": 1}]})");
+    const EntityPtr counter
+        = meter("m", R"({"readings": [{"id": "r1", "date": "2024-01-01", "value": 1}]})");
     test::run(addReading(fx, *counter, J(R"({"id": "r2", "date": "2024-02-01", "value": 2.5})")));
     EXPECT_EQ(fx.find(u"m"_s)->data().at("readings").size(), 2u);
     test::run(removeReading(fx, *fx.find(u"m"_s), u"r1"_s));
     EXPECT_EQ(fx.find(u"m"_s)->data().at("readings"),
         J(R"([{"id": "r2", "date": "2024-02-01", "value": 2.5}])"));
 
-    EXPECT_THROW(test::run(addReading(fx, *fx.find(u"m"_s), J(R"({"id": "r3", "date": "x", "value": 1})"))),
+    EXPECT_THROW(
+        test::run(addReading(fx, *fx.find(u"m"_s), J(R"({"id": "r3", "date": "x", "value": 1})"))),
         std::exception);
     EXPECT_EQ(fx.find(u"m"_s)->data().at("readings").size(), 1u);
 }
@@ -301,7 +306,8 @@ TEST_F(MeterRecordsTest, TwoPointsOfAHomeBecomeOneMeter)
         u"selected"_s, 3, false, { u"u3"_s }, { u"u1"_s, u"u4"_s }));
     point("p2", R"({"location": "Cave", "reference": "N° 42", "notes": "Clé carrée"})");
     point("p3", R"({"notes": "Relevé en mars"})");
-    fx.add(u"task"_s, u"t1"_s, J(R"({"title": "Relever", "date": "2024-01-01", "parentId": "p1"})"));
+    fx.add(
+        u"task"_s, u"t1"_s, J(R"({"title": "Relever", "date": "2024-01-01", "parentId": "p1"})"));
     fx.add(u"equipment"_s, u"e1"_s, J(R"({"title": "Adoucisseur", "homeId": "home1",
         "supplies": ["p1", "p1/o1"]})"));
     fx.add(u"equipment"_s, u"e2"_s, J(R"({"title": "Lave-linge", "homeId": "home1",
@@ -366,8 +372,10 @@ TEST_F(MeterRecordsTest, PointsTheUserMayNotChangeStay)
     meter("locked", "{}");
     point("p", "{}");
     fx.add(u"plumbing"_s, u"q"_s, J(R"({"title": "Autre", "homeId": "home2", "point": "meter"})"));
-    fx.add(u"plumbing"_s, u"r"_s, J(R"({"title": "Verrouillé", "homeId": "home3", "point": "meter"})"));
-    fx.setEditable([](const Entity &entity) { return entity.id() != u"locked" && entity.id() != u"r"; });
+    fx.add(u"plumbing"_s, u"r"_s,
+        J(R"({"title": "Verrouillé", "homeId": "home3", "point": "meter"})"));
+    fx.setEditable(
+        [](const Entity &entity) { return entity.id() != u"locked" && entity.id() != u"r"; });
     test::run(mergeWaterMeterPoints(fx));
     ASSERT_EQ(fx.saved().size(), 1);
     EXPECT_EQ(savedIds(0), (QStringList { waterMeterIdOf(u"q"_s), u"q"_s }));

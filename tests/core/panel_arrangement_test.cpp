@@ -11,9 +11,9 @@
 
 using namespace toravel;
 using namespace Qt::StringLiterals;
+using toravel::test::idsOf;
 using toravel::test::J;
 using toravel::test::RecordFixture;
-using toravel::test::idsOf;
 
 namespace {
 
@@ -41,7 +41,8 @@ TEST(BoardNumbering, FollowsTheBoardFromTheTopRowDown)
         { "D:breaker", "E:rcbo", "F:rcd", "G:contactor", "H:main", "I:surge" } });
     EXPECT_EQ(numbersByPosition(example),
         (Numbers { { u"A"_s, u"ID1"_s }, { u"B"_s, u"Q1"_s }, { u"C"_s, u"Q2"_s },
-            { u"D"_s, u"Q3"_s }, { u"E"_s, u"Q4"_s }, { u"F"_s, u"ID2"_s }, { u"G"_s, u"KM1"_s } }));
+            { u"D"_s, u"Q3"_s }, { u"E"_s, u"Q4"_s }, { u"F"_s, u"ID2"_s },
+            { u"G"_s, u"KM1"_s } }));
     EXPECT_EQ(protectorsByPosition(example),
         (Protectors { { u"B"_s, u"A"_s }, { u"C"_s, u"A"_s }, { u"D"_s, std::nullopt },
             { u"G"_s, u"F"_s } }));
@@ -49,8 +50,9 @@ TEST(BoardNumbering, FollowsTheBoardFromTheTopRowDown)
 
 TEST(BoardNumbering, OtherDevicesAreProtectedButNotNumbered)
 {
-    const BoardOrder order = board({ { "R:relay", "S:socket", "X:rcd", "O:other", "N:", "K:contactor" },
-        { "U:unknown", "P:breaker" } });
+    const BoardOrder order
+        = board({ { "R:relay", "S:socket", "X:rcd", "O:other", "N:", "K:contactor" },
+            { "U:unknown", "P:breaker" } });
     EXPECT_EQ(numbersByPosition(order),
         (Numbers { { u"X"_s, u"ID1"_s }, { u"N"_s, u"Q1"_s }, { u"K"_s, u"KM1"_s },
             { u"P"_s, u"Q2"_s } }));
@@ -223,8 +225,8 @@ TEST_F(ArrangementTest, AProtectorChosenByHandStaysWhereverTheModuleGoes)
 TEST_F(ArrangementTest, ManualNumberingMovesPlacesOnly)
 {
     move("B", "r2", 0, false);
-    EXPECT_EQ(savedIds(), (QStringList { u"C"_s, u"B"_s, u"D"_s, u"E"_s, u"F"_s, u"G"_s, u"H"_s,
-                              u"I"_s, u"p1"_s }));
+    EXPECT_EQ(savedIds(),
+        (QStringList { u"C"_s, u"B"_s, u"D"_s, u"E"_s, u"F"_s, u"G"_s, u"H"_s, u"I"_s, u"p1"_s }));
     EXPECT_EQ(textOf("B", "number"), u"Q1");
     EXPECT_EQ(textOf("B", "protectedBy"), u"A");
     EXPECT_EQ(textOf("C", "number"), u"Q2");
@@ -259,7 +261,8 @@ TEST_F(ArrangementTest, NumberingModeOfAnUndecidedPanel)
     RecordFixture bare;
     const EntityPtr empty = bare.add(u"panel"_s, u"p"_s, J(R"({"title": "T", "homeId": "h",
         "rows": [{"id": "r", "label": "R"}]})"));
-    bare.add(u"circuit"_s, u"m"_s, J(R"({"title": "M", "homeId": "h", "panelId": "p", "rowId": "r"})"));
+    bare.add(
+        u"circuit"_s, u"m"_s, J(R"({"title": "M", "homeId": "h", "panelId": "p", "rowId": "r"})"));
     EXPECT_TRUE(autoNumbered(bare, *empty));
     const EntityPtr manual = bare.add(u"panel"_s, u"q"_s, J(R"({"title": "T", "homeId": "h",
         "autoNumber": false})"));

@@ -7,9 +7,9 @@
 
 using namespace toravel;
 using namespace Qt::StringLiterals;
+using toravel::test::idsOf;
 using toravel::test::J;
 using toravel::test::RecordFixture;
-using toravel::test::idsOf;
 
 namespace {
 
@@ -119,10 +119,40 @@ TEST_F(PanelTest, DeviceSpareLoadsAndRooms)
 TEST_F(PanelTest, PoweredByListsEquipmentThenPlumbing)
 {
     const EntityPtr breaker = module("q1", "{}");
-    fx.add(u"plumbing"_s, u"heater"_s, J(R"({"title": "Ballon", "homeId": "home1", "circuitId": "q1"})"));
-    fx.add(u"equipment"_s, u"oven"_s, J(R"({"title": "Four", "homeId": "home1", "circuitId": "q1"})"));
-    fx.add(u"equipment"_s, u"other"_s, J(R"({"title": "Frigo", "homeId": "home1", "circuitId": "q2"})"));
+    fx.add(u"plumbing"_s, u"heater"_s,
+        J(R"({"title": "Ballon", "homeId": "home1", "circuitId": "q1"})"));
+    fx.add(
+        u"equipment"_s, u"oven"_s, J(R"({"title": "Four", "homeId": "home1", "circuitId": "q1"})"));
+    fx.add(u"equipment"_s, u"other"_s,
+        J(R"({"title": "Frigo", "homeId": "home1", "circuitId": "q2"})"));
     EXPECT_EQ(idsOf(poweredBy(fx, *breaker)), (QStringList { u"oven"_s, u"heater"_s }));
+}
+
+TEST_F(PanelTest, WidthsStayWithinTheRail)
+{
+    const struct {
+        const char *modules;
+        qint64 width;
+    } cases[] = {
+        { "null", 1 },
+        { "3", 3 },
+        { "\"2\"", 2 },
+        { "2.7", 2 },
+        { "0", 1 },
+        { "-4", 1 },
+        { "99", 8 },
+        { "\"9223372036854775807\"", 8 },
+        { "1e300", 1 },
+        { "\"deux\"", 1 },
+        { "[2]", 1 },
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.modules);
+        Json data = J(R"({"title": "M"})");
+        data["modules"] = J(row.modules);
+        EXPECT_EQ(moduleWidth(*module("w", data.dump().c_str())), row.width);
+    }
+    EXPECT_EQ(moduleWidth(*module("v", "{}")), 1);
 }
 
 struct FeedingCase {
@@ -135,8 +165,8 @@ struct FeedingCase {
 TEST_F(PanelTest, ConnectRevivesASpareBreaker)
 {
     const FeedingCase cases[] = {
-        { "spare titled Libre takes the appliance's title",
-            R"({"title": "LIBRÉ", "spare": true})", true, "Lave-linge" },
+        { "spare titled Libre takes the appliance's title", R"({"title": "LIBRÉ", "spare": true})",
+            true, "Lave-linge" },
         { "spare with its own title keeps it", R"({"title": "Prises", "spare": true})", true,
             "Prises" },
         { "breaker in use is untouched", R"({"title": "Libre"})", false, "Libre" },

@@ -9,9 +9,9 @@
 
 using namespace toravel;
 using namespace Qt::StringLiterals;
+using toravel::test::idsOf;
 using toravel::test::J;
 using toravel::test::RecordFixture;
-using toravel::test::idsOf;
 
 namespace {
 
@@ -61,8 +61,8 @@ TEST_F(PlumbingTest, AppliancesAndManifolds)
     equipment("washer", "{}");
     EXPECT_EQ(idsOf(manifoldsOf(fx, u"home1"_s)),
         (QStringList { u"plain"_s, u"cold"_s, u"cold2"_s, u"hot"_s }));
-    EXPECT_EQ(idsOf(appliancesIn(fx, u"home1"_s)),
-        (QStringList { u"washer"_s, u"heater"_s, u"pump"_s }));
+    EXPECT_EQ(
+        idsOf(appliancesIn(fx, u"home1"_s)), (QStringList { u"washer"_s, u"heater"_s, u"pump"_s }));
     EXPECT_TRUE(isAppliance(*fx.find(u"pump"_s)));
     EXPECT_FALSE(isAppliance(*fx.find(u"valve"_s)));
 }
@@ -82,8 +82,9 @@ TEST_F(PlumbingTest, SupplyOptionsPutTheLikelyOutletsFirst)
 
     const QList<SupplyOption> byRoom
         = supplyOptions(fx, u"home1"_s, { .appliance = {}, .room = u" cuisine "_s });
-    EXPECT_EQ(referencesOf(byRoom), (QStringList { u"cold/o2"_s, u"hot/o1"_s, u"cold/o1"_s,
-                                        u"cold/o3"_s, u"heater"_s, u"tap"_s }));
+    EXPECT_EQ(referencesOf(byRoom),
+        (QStringList {
+            u"cold/o2"_s, u"hot/o1"_s, u"cold/o1"_s, u"cold/o3"_s, u"heater"_s, u"tap"_s }));
     EXPECT_EQ(byRoom[0].label, u"Nourrice EF · CUISINE · Évier; Lave-vaisselle");
     EXPECT_EQ(byRoom[3].label, u"Nourrice EF · Buanderie");
     EXPECT_EQ(byRoom[4].label, u"Ballon");
@@ -138,8 +139,8 @@ TEST_F(PlumbingTest, FedByMatchesTheExactReference)
     point("heater", R"({"point": "water_heater", "supplies": ["m/o1"]})");
     EXPECT_EQ(idsOf(fedBy(fx, u"m/o1"_s)), QStringList { u"a"_s });
     EXPECT_EQ(suppliesOf(*fx.find(u"c"_s)), QStringList());
-    EXPECT_EQ(suppliesOf(*equipment("d", R"({"supplies": ["v", 7]})")),
-        (QStringList { u"v"_s, u"7"_s }));
+    EXPECT_EQ(
+        suppliesOf(*equipment("d", R"({"supplies": ["v", 7]})")), (QStringList { u"v"_s, u"7"_s }));
 }
 
 TEST(FixtureRooms, RoomsOfTheTableByTheirFirstWords)
@@ -171,8 +172,8 @@ TEST_F(PlumbingTest, OutletDestinations)
     equipment("e", R"({"location": "WC du haut"})");
     const QStringList heater = outletDestinations(fx, u"home1"_s, true);
     EXPECT_EQ(heater,
-        (QStringList { u"cuisine"_s, u"WC du haut"_s, u"Salle de bain"_s, u"Salle d’eau"_s,
-            u"WC"_s, u"Buanderie"_s, u"Garage"_s, u"Extérieur"_s, u"Chauffe-eau"_s }));
+        (QStringList { u"cuisine"_s, u"WC du haut"_s, u"Salle de bain"_s, u"Salle d’eau"_s, u"WC"_s,
+            u"Buanderie"_s, u"Garage"_s, u"Extérieur"_s, u"Chauffe-eau"_s }));
     const QStringList hot = outletDestinations(fx, u"home1"_s, false);
     EXPECT_FALSE(hot.contains(u"Chauffe-eau"_s));
     EXPECT_EQ(hot.size(), heater.size() - 1);
