@@ -48,6 +48,7 @@ public:
                                   const std::optional<QString> &userId = {}) const override;
     bool editable(const Entity &entity, const std::optional<QString> &userId = {}) const override;
     QCoro::Task<void> saveAll(QList<Entity> entities) override;
+    void selectHousehold(const std::optional<QString> &id) override { _householdId = id; }
 
 private:
     void put(EntityPtr entity);

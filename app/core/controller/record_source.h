@@ -49,6 +49,8 @@ public:
     // Saves the records in one transaction (refusing those the user may not edit) and
     // re-reads; an empty list does nothing.
     virtual QCoro::Task<void> saveAll(QList<Entity> entities) = 0;
+    // Makes that household the current one.
+    virtual void selectHousehold(const std::optional<QString> &id) = 0;
 
     QString userId() const;
 };

@@ -1,0 +1,150 @@
+#include "core/family.h"
+
+#include "core/data_values.h"
+
+#include <algorithm>
+
+namespace toravel {
+
+namespace {
+
+std::optional<double> measureNumber(const Json &entry, std::string_view key)
+{
+    // Measures are stored with a point: a comma makes the value unreadable here.
+    return decimalNumber(dataText(entry, key));
+}
+
+QString oneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text.replace(QStringLiteral("\n"), QStringLiteral(", "));
+}
+
+QCoro::Task<void> saveWithMeasures(RecordSource *source, Entity person, Json measures)
+{
+    Json data = person.data();
+    data["measures"] = std::move(measures);
+    QList<Entity> changes { person.copy({ .data = std::move(data) }) };
+    co_await source->saveAll(std::move(changes));
+}
+
+} // namespace
+
+QString firstName(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    qsizetype end = 0;
+    while (end < trimmed.size() && !trimmed.at(end).isSpace() && trimmed.at(end) != u',')
+        ++end;
+    return trimmed.left(end);
+}
+
+std::optional<int> yearsOf(const Entity &person, const QDateTime &now)
+{
+    const QString born = person.text("born");
+    const std::optional<QDateTime> birth = isoMoment(born);
+    if (!birth)
+        return std::nullopt;
+    const QDate birthDay = birth->date();
+    const QDate today = now.date();
+    int years = today.year() - birthDay.year();
+    if (today.month() < birthDay.month()
+        || (today.month() == birthDay.month() && today.day() < birthDay.day()))
+        --years;
+    return years;
+}
+
+bool isChild(const Entity &person, const QDateTime &now)
+{
+    const std::optional<int> years = yearsOf(person, now);
+    return years && *years < 18;
+}
+
+QList<Measure> measuresOf(const Entity &person)
+{
+    QList<Measure> result;
+    for (const Json &entry : dataList(person.data(), "measures")) {
+        if (!entry.is_object())
+            continue;
+        const std::optional<QDateTime> date = isoMoment(dataText(entry, "date"));
+        if (!date)
+            continue;
+        result.append({ *date, measureNumber(entry, "height"), dataText(entry, "id"),
+            measureNumber(entry, "weight") });
+    }
+    std::stable_sort(result.begin(), result.end(),
+        [](const Measure &a, const Measure &b) { return a.date < b.date; });
+    return result;
+}
+
+QStringList personEmergencyLines(const Entity &person)
+{
+    QStringList lines;
+    const auto add = [&](const QString &label, const QString &value) {
+        if (!value.isEmpty())
+            lines.append(label + value);
+    };
+    add(QStringLiteral("Groupe sanguin : "), person.text("bloodType"));
+    add(QStringLiteral("Allergies : "), oneLine(person.text("allergies")));
+    add(QStringLiteral("Traitements : "), oneLine(person.text("treatments")));
+    add(QStringLiteral("Médecin : "), oneLine(person.text("doctor")));
+    return lines;
+}
+
+QList<EntityPtr> people(const RecordSource &source)
+{
+    QList<EntityPtr> persons = source.list(QStringLiteral("person"));
+    std::stable_sort(persons.begin(), persons.end(), [](const EntityPtr &a, const EntityPtr &b) {
+        const QString bornA = a->text("born");
+        const QString bornB = b->text("born");
+        if (bornA.isEmpty() != bornB.isEmpty())
+            return bornB.isEmpty();
+        if (bornA != bornB)
+            return bornA < bornB;
+        return titleText(*a) < titleText(*b);
+    });
+    return persons;
+}
+
+QList<MemberWithoutPage> membersWithoutPage(const RecordSource &source)
+{
+    QStringList accounts;
+    QStringList knownNames;
+    for (const EntityPtr &person : source.list(QStringLiteral("person"))) {
+        accounts.append(person->text("account"));
+        knownNames.append(fold(firstName(titleText(*person))));
+    }
+    const QString household = source.householdId().value_or(QString());
+    QList<MemberWithoutPage> result;
+    for (const Json &membership : source.memberships()) {
+        if (!source.householdId() || dataText(membership, "householdId") != household
+            || dataText(membership, "role") == u"reader")
+            continue;
+        const QString name = firstName(dataText(membership, "name"));
+        const QString userId = dataText(membership, "userId");
+        if (name.isEmpty() || accounts.contains(userId) || knownNames.contains(fold(name)))
+            continue;
+        result.append({ name, userId });
+    }
+    return result;
+}
+
+QCoro::Task<void> addMeasure(RecordSource &source, const Entity &person, Json measure)
+{
+    Json measures = dataList(person.data(), "measures");
+    measures.push_back(std::move(measure));
+    return saveWithMeasures(&source, person, std::move(measures));
+}
+
+QCoro::Task<void> removeMeasure(RecordSource &source, const Entity &person, QString measureId)
+{
+    Json measures = Json::array();
+    for (const Json &entry : dataList(person.data(), "measures")) {
+        if (dataText(entry, "id") != measureId)
+            measures.push_back(entry);
+    }
+    return saveWithMeasures(&source, person, std::move(measures));
+}
+
+} // namespace toravel
