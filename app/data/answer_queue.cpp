@@ -1,0 +1,115 @@
+#include "data/answer_queue.h"
+
+#include "core/errors.h"
+#include "core/logging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <utility>
+
+namespace toravel {
+
+namespace {
+[[noreturn]] void notSaved(const QString &path, const QString &reason)
+{
+    qCWarning(lcNotify) << "answer queue not saved:" << path << reason;
+    throw StateError(QStringLiteral(
+        "Les réponses aux notifications n’ont pas pu être enregistrées sur cet appareil."));
+}
+
+QByteArray lineOf(const NotificationAnswer &answer)
+{
+    return QByteArray::fromStdString(answer.toJson().dump()) + '\n';
+}
+
+std::optional<NotificationAnswer> readLine(const QByteArray &line)
+{
+    const Json json = Json::parse(line.begin(), line.end(), nullptr, false);
+    return NotificationAnswer::fromJson(json);
+}
+} // namespace
+
+std::optional<AnswerQueue> AnswerQueue::of(const QString &directory)
+{
+    if (directory.isEmpty())
+        return std::nullopt;
+    return AnswerQueue(QDir(directory).filePath(QStringLiteral("notification-answers.jsonl")));
+}
+
+AnswerQueue::AnswerQueue(QString path)
+    : _path(std::move(path))
+{
+}
+
+void AnswerQueue::add(const NotificationAnswer &answer) const
+{
+    QFile file(_path);
+    const QByteArray line = lineOf(answer);
+    if (!QDir().mkpath(QFileInfo(_path).absolutePath()) || !file.open(QIODevice::Append)
+        || file.write(line) != line.size() || !file.flush())
+        notSaved(_path, file.errorString());
+}
+
+QList<NotificationAnswer> AnswerQueue::take(const QString &account) const
+{
+    Split parts = split(account);
+    if (!parts.matching.isEmpty())
+        keep(parts.others);
+    return std::move(parts.matching);
+}
+
+void AnswerQueue::putBack(const QList<NotificationAnswer> &answers) const
+{
+    if (answers.isEmpty())
+        return;
+    keep(answers + split(std::nullopt).matching);
+}
+
+void AnswerQueue::clear(const QString &account) const
+{
+    keep(split(account).others);
+}
+
+AnswerQueue::Split AnswerQueue::split(const std::optional<QString> &account) const
+{
+    Split parts;
+    QFile file(_path);
+    if (!file.exists())
+        return parts;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcNotify) << "answer queue unreadable:" << _path << file.errorString();
+        throw StateError(QStringLiteral(
+            "Les réponses aux notifications n’ont pas pu être lues sur cet appareil."));
+    }
+    const QByteArray content = file.readAll();
+    for (const QByteArray &line : content.split('\n')) {
+        std::optional<NotificationAnswer> answer = readLine(line);
+        if (!answer)
+            continue;
+        const bool matches = !account || !answer->account || *answer->account == *account;
+        (matches ? parts.matching : parts.others).append(std::move(*answer));
+    }
+    return parts;
+}
+
+void AnswerQueue::keep(const QList<NotificationAnswer> &answers) const
+{
+    if (answers.isEmpty()) {
+        QFile file(_path);
+        if (file.exists() && !file.remove())
+            notSaved(_path, file.errorString());
+        return;
+    }
+    QByteArray content;
+    for (const NotificationAnswer &answer : answers)
+        content += lineOf(answer);
+    QSaveFile file(_path);
+    if (!QDir().mkpath(QFileInfo(_path).absolutePath()) || !file.open(QIODevice::WriteOnly)
+        || file.write(content) != content.size() || !file.commit())
+        notSaved(_path, file.errorString());
+}
+
+} // namespace toravel

@@ -1,0 +1,58 @@
+#include "data/settings_file.h"
+
+#include "core/errors.h"
+#include "core/logging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <utility>
+
+namespace toravel {
+
+std::optional<SettingsFile> SettingsFile::in(const QString &directory, const QString &name)
+{
+    if (directory.isEmpty())
+        return std::nullopt;
+    return SettingsFile(QDir(directory).filePath(name));
+}
+
+SettingsFile::SettingsFile(QString path)
+    : _path(std::move(path))
+{
+}
+
+Json SettingsFile::read() const
+{
+    QFile file(_path);
+    if (!file.exists())
+        return Json::object();
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcPlatform) << "setting unreadable, defaults used:" << _path
+                              << file.errorString();
+        return Json::object();
+    }
+    const QByteArray bytes = file.readAll();
+    Json object = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (!object.is_object()) {
+        qCWarning(lcPlatform) << "setting damaged, defaults used:" << _path;
+        return Json::object();
+    }
+    return object;
+}
+
+void SettingsFile::write(const Json &object) const
+{
+    const QString directory = QFileInfo(_path).absolutePath();
+    QSaveFile file(_path);
+    const QByteArray text = QByteArray::fromStdString(object.dump());
+    if (!QDir().mkpath(directory) || !file.open(QIODevice::WriteOnly)
+        || file.write(text) != text.size() || !file.commit()) {
+        qCWarning(lcPlatform) << "setting not saved:" << _path << file.errorString();
+        throw StateError(QStringLiteral("Ce réglage n’a pas pu être enregistré sur cet appareil."));
+    }
+}
+
+} // namespace toravel
