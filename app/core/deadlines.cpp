@@ -13,7 +13,6 @@ namespace toravel {
 using namespace Qt::StringLiterals;
 using reading::dateAt;
 using reading::paddedTitle;
-using reading::textAt;
 
 namespace {
 
@@ -78,9 +77,9 @@ std::optional<int> keywordPeriod(const QString &padded)
 // The folded title and the folded label of every line of an intervention.
 bool mentions(const Entity &intervention, std::initializer_list<QStringView> words)
 {
-    QStringList texts { fold(reading::titleOf(intervention)) };
+    QStringList texts { fold(titleText(intervention)) };
     for (const Json &item : reading::mapsAt(intervention.data(), "items"))
-        texts.append(fold(textAt(item, "label")));
+        texts.append(fold(dataText(item, "label")));
     for (const QString &text : std::as_const(texts)) {
         for (const QStringView word : words) {
             if (text.contains(word))
@@ -238,11 +237,11 @@ QDate Todo::date() const
 
 QString Todo::title() const
 {
-    const QString title = reading::titleOf(*_entity);
+    const QString title = titleText(*_entity);
     if (_care)
         return careVerb(*_care) + u" · "_s + title;
     if (_upkeep)
-        return textAt(*_upkeep, "label") + u" · "_s + title;
+        return dataText(*_upkeep, "label") + u" · "_s + title;
     if (_deadline) {
         QStringList pieces { deadlineTypeLabel(_deadline->type), title };
         if (_deadline->type == DeadlineType::expiry)
@@ -277,7 +276,7 @@ bool isInspection(const Entity &intervention)
 std::optional<int> servicePeriod(const Entity &appliance)
 {
     const std::optional<int> keyword = keywordPeriod(paddedTitle(appliance));
-    const Json *annual = reading::valueAt(appliance.data(), "annualService");
+    const Json *annual = dataValue(appliance.data(), "annualService");
     if (annual != nullptr && annual->is_boolean())
         return annual->get<bool>() ? std::optional<int>(keyword.value_or(1)) : std::nullopt;
     return keyword;

@@ -1,45 +1,18 @@
 #include "core/record_reading.h"
 
-#include "core/errors.h"
-
 #include <cmath>
 
 namespace toravel::reading {
 
-const Json *valueAt(const Json &object, std::string_view key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto found = object.find(std::string(key));
-    if (found == object.end() || found->is_null())
-        return nullptr;
-    return &*found;
-}
-
-QString textAt(const Json &object, std::string_view key)
-{
-    const Json *value = valueAt(object, key);
-    return value != nullptr ? plainText(*value) : QString();
-}
-
-QDate dateOf(const QString &text)
-{
-    if (isIsoDate(text))
-        return QDate::fromString(text, Qt::ISODate);
-    if (text.size() <= 10 || text.at(10) != u'T' || !isIsoDate(QStringView(text).left(10)))
-        return {};
-    const QDateTime moment = QDateTime::fromString(text, Qt::ISODate);
-    return moment.isValid() ? moment.date() : QDate();
-}
-
 QDate dateAt(const Json &object, std::string_view key)
 {
-    return dateOf(textAt(object, key));
+    const std::optional<QDateTime> moment = isoMoment(dataText(object, key));
+    return moment ? moment->date() : QDate();
 }
 
 std::optional<double> numberAt(const Json &object, std::string_view key)
 {
-    const Json *value = valueAt(object, key);
+    const Json *value = dataValue(object, key);
     if (value == nullptr)
         return std::nullopt;
     if (value->is_number()) {
@@ -54,40 +27,26 @@ std::optional<double> numberAt(const Json &object, std::string_view key)
 QList<Json> mapsAt(const Json &object, std::string_view key)
 {
     QList<Json> maps;
-    const Json *list = valueAt(object, key);
-    if (list == nullptr || !list->is_array())
-        return maps;
-    for (const Json &item : *list) {
+    for (const Json &item : dataList(object, key)) {
         if (item.is_object())
             maps.append(item);
     }
     return maps;
 }
 
-QString titleOf(const Entity &entity)
-{
-    try {
-        return entity.title();
-    } catch (const FormatError &) {
-        return entity.text("title");
-    }
-}
-
 CareCalendar careOf(const Entity &entity)
 {
     CareCalendar calendar;
-    const Json *care = valueAt(entity.data(), "care");
+    const Json *care = dataValue(entity.data(), "care");
     if (care == nullptr || !care->is_object())
         return calendar;
     for (const auto &[action, months] : care->items()) {
         std::vector<qint64> list;
-        if (months.is_array()) {
-            for (const Json &month : months) {
-                // Months are 1 to 12; anything beyond the range of a whole number is no month.
-                const double value = month.is_number() ? month.get<double>() : 0.0;
-                if (month.is_number() && std::abs(value) < 1e15)
-                    list.push_back(qint64(value));
-            }
+        for (const Json &month : dataList(*care, action)) {
+            // Months are 1 to 12; anything beyond the range of a whole number is no month.
+            const double value = month.is_number() ? month.get<double>() : 0.0;
+            if (month.is_number() && std::abs(value) < 1e15)
+                list.push_back(qint64(value));
         }
         calendar.emplace_back(QString::fromStdString(action), std::move(list));
     }
@@ -96,7 +55,7 @@ CareCalendar careOf(const Entity &entity)
 
 QString paddedTitle(const Entity &entity)
 {
-    return u' ' + fold(titleOf(entity)) + u' ';
+    return u' ' + fold(titleText(entity)) + u' ';
 }
 
 } // namespace toravel::reading

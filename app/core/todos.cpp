@@ -188,8 +188,7 @@ HouseholdTodos::HouseholdTodos(const RecordSource &source)
     : _deadlines(source)
 {
     for (const EntityPtr &task : source.list(u"task"_s)) {
-        const Json *done = reading::valueAt(task->data(), "done");
-        if ((done != nullptr && *done == true) || !isIsoDate(task->text("date")))
+        if (dataFlag(task->data(), "done") || !isIsoDate(task->text("date")))
             continue;
         _tasks.append(task);
     }

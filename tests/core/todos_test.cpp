@@ -23,8 +23,7 @@ QDate day(const char *date)
     return QDate::fromString(QString::fromLatin1(date), Qt::ISODate);
 }
 
-// The French sentence a task fails with, or nothing when it succeeds. The shared await()
-// never returns from a task that throws before it waits, so failures are caught inside.
+// The French sentence a task fails with, or nothing when it succeeds.
 template <typename T> QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<T> task)
 {
     try {
