@@ -29,6 +29,12 @@ constexpr qsizetype maxAlerts = 100;
 // Reminders reach at most four weeks before the start: events are read that far past the plan.
 constexpr int eventMargin = 29;
 
+// Local midnight at the start of the day 60 days after the local day of `now`.
+QDateTime horizonOf(const QDateTime &now)
+{
+    return addDays(now.toLocalTime(), planDays);
+}
+
 qint64 floorDiv(qint64 a, qint64 b)
 {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
@@ -126,8 +132,8 @@ public:
         : _source(source)
         , _todos(source)
         , _now(now)
-        , _today(now.date())
-        , _horizon(addDays(now, planDays))
+        , _today(now.toLocalTime().date())
+        , _horizon(horizonOf(now))
     {
     }
 
@@ -449,7 +455,7 @@ QList<Alert> alertsEverywhere(RecordSource &source, const QDateTime &now)
             all.append(alerts(source, now));
         }
     }
-    return planned(std::move(all), now, addDays(now, planDays));
+    return planned(std::move(all), now, horizonOf(now));
 }
 
 QList<Alert> appearingAlerts(const RecordSource &source, const QDateTime &now)
