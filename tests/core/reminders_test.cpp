@@ -421,6 +421,32 @@ TEST(Reminders, EveryHouseholdRestoresTheCurrentOneOnFailure)
     EXPECT_EQ(records.switches().last(), u"h3"_s);
 }
 
+TEST(Reminders, PlanOfMalformedRecordsFromTheServer)
+{
+    RecordFixture records;
+    records.add(u"task"_s, u"t"_s,
+        Json { { "title", 42 }, { "date", "2025-06-13" }, { "time", 900 },
+            { "reminders", Json::array({ "x", 1e300, Json::object(), 60 }) }, { "assignee", 3 } });
+    records.add(u"event"_s, u"e"_s,
+        Json { { "title", Json::array() }, { "date", "2025-06-14" }, { "location", 12 },
+            { "repeat", 7 }, { "reminders", "none" } });
+    records.add(u"plant"_s, u"p"_s, Json { { "title", "Rosier" }, { "care", "prune" } });
+    records.add(u"vehicle"_s, u"v"_s,
+        Json {
+            { "title", "Clio" }, { "todo", Json { { "id", "a" } } }, { "counter", "beaucoup" } });
+    records.add(u"pet"_s, u"cat"_s,
+        Json { { "title", "Minou" },
+            { "todo",
+                Json::array(
+                    { nullptr, Json { { "id", Json::array() }, { "date", 20250613 } } }) } });
+    records.add(u"document"_s, u"d"_s, Json { { "title", "Passeport" }, { "expires", true } });
+
+    const QList<Alert> all = alertsEverywhere(records, at("2025-06-12T12:00:00"));
+    EXPECT_EQ(keys(only("task", all)), QStringList { u"task:t:60"_s });
+    EXPECT_EQ(keys(only("event", all)), QStringList { u"event:e:-540"_s });
+    EXPECT_EQ(all.first().title(), u"42"_s);
+}
+
 AlertAnswer given(const char *key, AlertAction action, const char *moment)
 {
     return { QString::fromLatin1(key), action, at(moment), u"u1"_s };
