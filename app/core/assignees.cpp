@@ -90,8 +90,8 @@ QList<Assignee> members(const RecordSource &source, const std::optional<QString>
     return user + others;
 }
 
-std::optional<QString> assignedIn(const RecordSource &source, const Json &data,
-    const Entity &entity)
+std::optional<QString> assignedIn(
+    const RecordSource &source, const Json &data, const Entity &entity)
 {
     const QString assignee = fold(dataText(data, "assignee"));
     if (assignee.isEmpty())
@@ -117,8 +117,8 @@ std::optional<QString> assignedIn(const RecordSource &source, const Json &data,
     return count == 1 ? found : std::nullopt;
 }
 
-std::optional<QString> inChargeOf(const RecordSource &source, const Json &data,
-    const Entity &entity)
+std::optional<QString> inChargeOf(
+    const RecordSource &source, const Json &data, const Entity &entity)
 {
     const QString assignee = dataText(data, "assignee");
     if (assignee.isEmpty())
@@ -203,8 +203,8 @@ std::optional<QString> assigneeSummary(const RecordSource &source, const Entity 
     return names.join(QStringLiteral(", puis ")) + QStringLiteral(", à tour de rôle");
 }
 
-QList<Assignee> assigneeChoices(const RecordSource &source,
-    const std::optional<QString> &householdId)
+QList<Assignee> assigneeChoices(
+    const RecordSource &source, const std::optional<QString> &householdId)
 {
     QList<Assignee> choices = members(source, householdId);
     for (const EntityPtr &person : people(source)) {

@@ -36,11 +36,11 @@ QString ofName(const QString &name);
 // The household's members who can be put in charge, the signed-in user first.
 QList<Assignee> members(const RecordSource &source, const std::optional<QString> &householdId);
 // The user id of the member in charge of the data map, which belongs to `entity`.
-std::optional<QString> assignedIn(const RecordSource &source, const Json &data,
-    const Entity &entity);
+std::optional<QString> assignedIn(
+    const RecordSource &source, const Json &data, const Entity &entity);
 // The name in charge of the data map, none when the member named has left or may not edit.
-std::optional<QString> inChargeOf(const RecordSource &source, const Json &data,
-    const Entity &entity);
+std::optional<QString> inChargeOf(
+    const RecordSource &source, const Json &data, const Entity &entity);
 std::optional<QString> inCharge(const RecordSource &source, const Entity &entity);
 // Whether the data map concerns the signed-in user; an item nobody is in charge of is everyone's.
 bool isMine(const RecordSource &source, const Json &data, const Entity &entity);
@@ -51,7 +51,7 @@ std::optional<Assignee> nextInTurn(const RecordSource &source, const Entity &ent
 // "Tout le foyer", the name in charge, or "B, puis C, puis A, à tour de rôle".
 std::optional<QString> assigneeSummary(const RecordSource &source, const Entity &entity);
 // The members, then the persons of the current household not already among them.
-QList<Assignee> assigneeChoices(const RecordSource &source,
-    const std::optional<QString> &householdId);
+QList<Assignee> assigneeChoices(
+    const RecordSource &source, const std::optional<QString> &householdId);
 
 } // namespace toravel

@@ -33,12 +33,7 @@ const Json &dataList(const Json &map, std::string_view key)
 
 std::optional<QDateTime> isoMoment(const QString &text)
 {
-    if (text.isEmpty())
-        return std::nullopt;
-    // Qt reads a date alone as a date and time only in some versions; take it apart first.
-    if (const QDate date = QDate::fromString(text, Qt::ISODate);
-        date.isValid() && text.size() == 10)
-        return QDateTime(date, QTime(0, 0));
+    // A date alone reads as local midnight.
     const QDateTime moment = QDateTime::fromString(text, Qt::ISODate);
     if (!moment.isValid())
         return std::nullopt;

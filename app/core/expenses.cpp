@@ -72,11 +72,10 @@ QList<Expense> expenses(const RecordSource &source, const std::optional<QString>
         if (!date)
             continue;
         const EntityPtr parent = source.find(intervention->text("parentId"));
-        const bool care = parent
-            && (parent->kind() == u"pet" || parent->kind() == u"person");
-        result.append({ intervention, *date, *amount,
-            care ? ExpenseKind::care : ExpenseKind::upkeep,
-            placeOfExpense(source, *intervention) });
+        const bool care = parent && (parent->kind() == u"pet" || parent->kind() == u"person");
+        result.append(
+            { intervention, *date, *amount, care ? ExpenseKind::care : ExpenseKind::upkeep,
+                placeOfExpense(source, *intervention) });
     }
     for (const EntityPtr &project : source.list(QStringLiteral("project"))) {
         if (project->text("stage") != u"done")

@@ -35,8 +35,8 @@ std::optional<double> _number(const Json *value);
 std::optional<double> interventionAmount(const Entity &intervention);
 
 // Every expense of the current household, or only those placed at `placeId`; newest first.
-QList<Expense> expenses(const RecordSource &source,
-    const std::optional<QString> &placeId = std::nullopt);
+QList<Expense> expenses(
+    const RecordSource &source, const std::optional<QString> &placeId = std::nullopt);
 // The live vehicle, pet or person the record names, else its live home.
 EntityPtr placeOfExpense(const RecordSource &source, const Entity &record);
 

@@ -47,7 +47,7 @@ std::optional<int> yearsOf(const Entity &person, const QDateTime &now)
     if (!birth)
         return std::nullopt;
     const QDate birthDay = birth->date();
-    const QDate today = now.date();
+    const QDate today = now.toLocalTime().date();
     int years = today.year() - birthDay.year();
     if (today.month() < birthDay.month()
         || (today.month() == birthDay.month() && today.day() < birthDay.day()))

@@ -56,8 +56,8 @@ QList<EntityPtr> inHome(const RecordSource &source, const QString &kind, const Q
     return linked(source, kind, QStringLiteral("homeId"), homeId);
 }
 
-QList<EntityPtr> linked(const RecordSource &source, const QString &kind, const QString &key,
-    const QString &id)
+QList<EntityPtr> linked(
+    const RecordSource &source, const QString &kind, const QString &key, const QString &id)
 {
     QList<EntityPtr> result;
     const std::string dataKey = key.toStdString();
@@ -85,9 +85,8 @@ std::optional<QString> homeIdOf(const RecordSource &source, const Entity &record
 
 QList<EntityPtr> documentsOf(const RecordSource &source, const Entity &entity)
 {
-    const QString holderName = entity.kind() == u"person"
-        ? fold(firstName(titleText(entity).trimmed()))
-        : QString();
+    const QString holderName
+        = entity.kind() == u"person" ? fold(firstName(titleText(entity).trimmed())) : QString();
     QList<EntityPtr> result;
     for (const EntityPtr &document : source.list(QStringLiteral("document"))) {
         const bool attached = document->text("homeId") == entity.id()
@@ -103,8 +102,8 @@ QList<EntityPtr> documentsOf(const RecordSource &source, const Entity &entity)
 
 QList<EntityPtr> historyOf(const RecordSource &source, const Entity &entity)
 {
-    QList<EntityPtr> result = linked(source, QStringLiteral("intervention"),
-        QStringLiteral("parentId"), entity.id());
+    QList<EntityPtr> result
+        = linked(source, QStringLiteral("intervention"), QStringLiteral("parentId"), entity.id());
     if (entity.kind() == u"vehicle") {
         // An intervention filed both on the vehicle and under it is one visit, shown once.
         for (const EntityPtr &intervention : linked(source, QStringLiteral("intervention"),
@@ -113,9 +112,8 @@ QList<EntityPtr> historyOf(const RecordSource &source, const Entity &entity)
                 result.append(intervention);
         }
     }
-    std::stable_sort(result.begin(), result.end(), [](const EntityPtr &a, const EntityPtr &b) {
-        return a->text("date") > b->text("date");
-    });
+    std::stable_sort(result.begin(), result.end(),
+        [](const EntityPtr &a, const EntityPtr &b) { return a->text("date") > b->text("date"); });
     return result;
 }
 
@@ -215,8 +213,8 @@ QList<EntityPtr> projectsOf(const RecordSource &source, const QString &homeId)
     return projects;
 }
 
-QCoro::Task<void> advanceProject(RecordSource &source, const Entity &project, QString stage,
-    QDate today)
+QCoro::Task<void> advanceProject(
+    RecordSource &source, const Entity &project, QString stage, QDate today)
 {
     Json data = project.data();
     data["stage"] = stage.toStdString();

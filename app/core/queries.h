@@ -20,8 +20,8 @@ namespace toravel {
 // The records of that kind whose data "homeId" (as text) is `homeId`.
 QList<EntityPtr> inHome(const RecordSource &source, const QString &kind, const QString &homeId);
 // The records of that kind whose data at `key` (as text) is `id`.
-QList<EntityPtr> linked(const RecordSource &source, const QString &kind, const QString &key,
-    const QString &id);
+QList<EntityPtr> linked(
+    const RecordSource &source, const QString &kind, const QString &key, const QString &id);
 
 // The id of the home a record belongs to: its own for a home, its "homeId", else that of the
 // record it hangs on ("parentId", then "vehicleId"), following at most four links.
@@ -44,8 +44,8 @@ QCoro::Task<void> ensureHousehold(RecordSource &source);
 // The home's works projects: ongoing, planned, quote, idea, done; dated first, then by date.
 QList<EntityPtr> projectsOf(const RecordSource &source, const QString &homeId);
 // Saves the project at `stage`; "done" dates "finished" with `today` unless it has a date.
-QCoro::Task<void> advanceProject(RecordSource &source, const Entity &project, QString stage,
-    QDate today);
+QCoro::Task<void> advanceProject(
+    RecordSource &source, const Entity &project, QString stage, QDate today);
 
 // One unstored copy of an event per occurrence from `from` to `to`, both included.
 QList<EntityPtr> eventsBetween(const RecordSource &source, QDate from, QDate to);

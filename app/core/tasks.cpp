@@ -25,7 +25,8 @@ QList<Entity> completion(const RecordSource &source, const Entity &entity, const
     Json next = original;
     next["date"] = date.toStdString();
     next["done"] = false;
-    for (const auto &[key, value] : seriesOf(original).items())
+    const Json series = seriesOf(original);
+    for (const auto &[key, value] : series.items())
         next[key] = value;
     next.erase("planned");
     if (const std::optional<Assignee> turn = nextInTurn(source, entity)) {
@@ -63,7 +64,7 @@ QCoro::Task<Undo> doComplete(RecordSource *source, Entity entity, QDateTime on)
 QCoro::Task<Undo> doPostpone(RecordSource *source, Entity entity, QDateTime date)
 {
     Json data = entity.data();
-    data["date"] = isoDate(date).toStdString();
+    data["date"] = isoDate(date.toLocalTime()).toStdString();
     if (repeats(entity.data()) && !dataFlag(entity.data(), "afterDone")) {
         // Taken from the record as it was: the copy already holds the new day.
         const Json *planned = dataValue(entity.data(), "planned");
@@ -80,7 +81,8 @@ QCoro::Task<void> doRestore(RecordSource *source, Undo undo)
         co_return;
     QList<Entity> copies;
     if (const EntityPtr held = source->find(undo.entity->id()))
-        copies.append(held->copy({ .data = undo.entity->data(), .deleted = undo.entity->deleted() }));
+        copies.append(
+            held->copy({ .data = undo.entity->data(), .deleted = undo.entity->deleted() }));
     for (const QString &id : undo.created) {
         if (const EntityPtr held = source->find(id); held && !held->deleted())
             copies.append(held->copy({ .deleted = true }));

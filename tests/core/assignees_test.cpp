@@ -66,20 +66,29 @@ Assignee person(const char *name, const char *id = nullptr)
 TEST_F(AssigneesTest, NextInTurnFollowsTheRotationAndSkipsWhoCannotTakeIt)
 {
     const TurnRow rows[] = {
-        { "present second gives third", { camille, bruno, elise }, "Bruno", "", person("Élise", "u3") },
-        { "present third wraps to first", { camille, bruno, elise }, "ELISE", "", person("Camille", "u1") },
-        { "present absent starts at first", { camille, bruno, elise }, "Zoé", "", person("Camille", "u1") },
+        { "present second gives third", { camille, bruno, elise }, "Bruno", "",
+            person("Élise", "u3") },
+        { "present third wraps to first", { camille, bruno, elise }, "ELISE", "",
+            person("Camille", "u1") },
+        { "present absent starts at first", { camille, bruno, elise }, "Zoé", "",
+            person("Camille", "u1") },
         { "present found by id", { camille, bruno, elise }, "B.", "u2", person("Élise", "u3") },
-        { "member who left is skipped", { camille, turn("Xavier", "u9"), elise }, "Camille", "u1", person("Élise", "u3") },
-        { "reader is skipped", { camille, turn("Denis", "u4"), bruno }, "Camille", "", person("Bruno", "u2") },
-        { "entry without id is never skipped", { camille, turn("Dora") }, "Camille", "", person("Dora") },
-        { "present keeps the turn alone", { camille, turn("Xavier", "u9") }, "Camille", "", person("Camille", "u1") },
-        { "everybody left", { turn("Xavier", "u9"), turn("Yves", "u8") }, "Xavier", "", std::nullopt },
+        { "member who left is skipped", { camille, turn("Xavier", "u9"), elise }, "Camille", "u1",
+            person("Élise", "u3") },
+        { "reader is skipped", { camille, turn("Denis", "u4"), bruno }, "Camille", "",
+            person("Bruno", "u2") },
+        { "entry without id is never skipped", { camille, turn("Dora") }, "Camille", "",
+            person("Dora") },
+        { "present keeps the turn alone", { camille, turn("Xavier", "u9") }, "Camille", "",
+            person("Camille", "u1") },
+        { "everybody left", { turn("Xavier", "u9"), turn("Yves", "u8") }, "Xavier", "",
+            std::nullopt },
         { "one entry", { camille }, "Camille", "", std::nullopt },
         { "no repeat", { camille, bruno }, "Camille", "", std::nullopt, "none" },
         { "empty repeat", { camille, bruno }, "Camille", "", std::nullopt, "" },
         { "rotation not a list", Json("Camille, Bruno"), "Camille", "", std::nullopt },
-        { "odd entries skipped", { 42, camille, "Bruno", turn("  "), turn("Eve", nullptr) , bruno }, "Eve", "", person("Bruno", "u2") },
+        { "odd entries skipped", { 42, camille, "Bruno", turn("  "), turn("Eve", nullptr), bruno },
+            "Eve", "", person("Bruno", "u2") },
     };
     for (const TurnRow &row : rows) {
         SCOPED_TRACE(row.name);
@@ -164,15 +173,15 @@ TEST_F(AssigneesTest, ChoicesAddPersonsNotAlreadyMembers)
 {
     fixture.add(QStringLiteral("person"), QStringLiteral("p1"), { { "title", "élise Durand" } });
     fixture.add(QStringLiteral("person"), QStringLiteral("p2"), { { "title", "Léo" } });
-    const QList<Assignee> expected = { person("Camille", "u1"), person("Bruno", "u2"),
-        person("Élise", "u3"), person("Léo") };
+    const QList<Assignee> expected
+        = { person("Camille", "u1"), person("Bruno", "u2"), person("Élise", "u3"), person("Léo") };
     EXPECT_EQ(assigneeChoices(fixture, QStringLiteral("h1")), expected);
 }
 
 TEST(Assignee, ReadsOnlyAMapWithATextName)
 {
-    EXPECT_EQ(Assignee::fromJson(Json { { "name", " Élise " }, { "id", "u3" } }),
-        person("Élise", "u3"));
+    EXPECT_EQ(
+        Assignee::fromJson(Json { { "name", " Élise " }, { "id", "u3" } }), person("Élise", "u3"));
     EXPECT_EQ(Assignee::fromJson(Json { { "name", "Dora" }, { "id", 3 } }), person("Dora"));
     EXPECT_EQ(Assignee::fromJson(Json { { "name", "  " } }), std::nullopt);
     EXPECT_EQ(Assignee::fromJson(Json { { "name", 3 } }), std::nullopt);

@@ -25,7 +25,9 @@ TEST(Expenses, InterventionAmountPrefersTheTotalElseSumsTheOperations)
         { "decimal comma", R"({"amount": "189,9"})", 189.9 },
         { "number", R"({"amount": 89.9})", 89.9 },
         { "spaces around", R"({"amount": " 12.5 "})", 12.5 },
-        { "operations summed", R"({"items": [{"amount": 89.9}, {"amount": "25"}, {"amount": "abc"}, {"label": "x"}]})", 114.9 },
+        { "operations summed",
+            R"({"items": [{"amount": 89.9}, {"amount": "25"}, {"amount": "abc"}, {"label": "x"}]})",
+            114.9 },
         { "no operation reads", R"({"items": [{"amount": "abc"}]})", std::nullopt },
         { "zero wins over operations", R"({"amount": 0, "items": [{"amount": 10}]})", 0.0 },
         { "empty total sums operations", R"({"amount": "", "items": [{"amount": 10}]})", 10.0 },
@@ -40,7 +42,8 @@ TEST(Expenses, InterventionAmountPrefersTheTotalElseSumsTheOperations)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        const std::optional<double> amount = interventionAmount(intervention(Json::parse(row.data)));
+        const std::optional<double> amount
+            = interventionAmount(intervention(Json::parse(row.data)));
         ASSERT_EQ(amount.has_value(), row.amount.has_value());
         if (amount) {
             EXPECT_DOUBLE_EQ(*amount, *row.amount);
@@ -60,21 +63,32 @@ protected:
         fixture.add(Entity(QStringLiteral("gone"), QStringLiteral("person"), QStringLiteral("u1"),
             QStringLiteral("h1"), { { "title", "Ancien" } }, QStringLiteral("household"), 1, true));
 
-        add("intervention", "i1", { { "parentId", "boiler" }, { "date", "2025-03-10" }, { "amount", 120 } });
-        add("intervention", "i2", { { "parentId", "cat" }, { "date", "2025-03-12" }, { "amount", "45,5" } });
+        add("intervention", "i1",
+            { { "parentId", "boiler" }, { "date", "2025-03-10" }, { "amount", 120 } });
+        add("intervention", "i2",
+            { { "parentId", "cat" }, { "date", "2025-03-12" }, { "amount", "45,5" } });
         add("intervention", "i3",
-            { { "vehicleId", "car" }, { "parentId", "boiler" }, { "date", "2025-02-01" }, { "amount", 300 } });
-        add("intervention", "i4", { { "parentId", "home1" }, { "date", "2024-03-05" }, { "amount", 80 } });
+            { { "vehicleId", "car" }, { "parentId", "boiler" }, { "date", "2025-02-01" },
+                { "amount", 300 } });
+        add("intervention", "i4",
+            { { "parentId", "home1" }, { "date", "2024-03-05" }, { "amount", 80 } });
         add("intervention", "i5", { { "parentId", "boiler" }, { "amount", 15 } });
-        add("intervention", "i6", { { "parentId", "boiler" }, { "date", "2025-03-01" }, { "amount", 0 } });
-        add("intervention", "i7", { { "parentId", "gone" }, { "date", "2024-01-01" }, { "amount", 30 } });
-        add("intervention", "i8", { { "parentId", "rose" }, { "date", "2025-01-20T14:30:00" }, { "amount", 9 } });
-        add("intervention", "i9", { { "parentId", "boiler" }, { "date", "2025-13-01" }, { "amount", 7 } });
-        add("project", "p1", { { "stage", "done" }, { "cost", "" }, { "budget", 2350 },
-            { "finished", "2025-03-01" }, { "homeId", "home1" } });
-        add("project", "p2", { { "stage", "done" }, { "cost", 0 }, { "budget", 100 },
-            { "finished", "2025-03-01" }, { "homeId", "home1" } });
-        add("project", "p3", { { "stage", "ongoing" }, { "cost", 50 }, { "finished", "2025-03-01" } });
+        add("intervention", "i6",
+            { { "parentId", "boiler" }, { "date", "2025-03-01" }, { "amount", 0 } });
+        add("intervention", "i7",
+            { { "parentId", "gone" }, { "date", "2024-01-01" }, { "amount", 30 } });
+        add("intervention", "i8",
+            { { "parentId", "rose" }, { "date", "2025-01-20T14:30:00" }, { "amount", 9 } });
+        add("intervention", "i9",
+            { { "parentId", "boiler" }, { "date", "2025-13-01" }, { "amount", 7 } });
+        add("project", "p1",
+            { { "stage", "done" }, { "cost", "" }, { "budget", 2350 }, { "finished", "2025-03-01" },
+                { "homeId", "home1" } });
+        add("project", "p2",
+            { { "stage", "done" }, { "cost", 0 }, { "budget", 100 }, { "finished", "2025-03-01" },
+                { "homeId", "home1" } });
+        add("project", "p3",
+            { { "stage", "ongoing" }, { "cost", 50 }, { "finished", "2025-03-01" } });
         add("project", "p4", { { "stage", "done" }, { "cost", 10 } });
     }
 

@@ -63,8 +63,7 @@ TEST(Family, AgeGrowsOnTheBirthday)
 
 TEST(Family, MeasuresReadWithAPointAndSortByDate)
 {
-    const Entity entity = person({ { "measures",
-        Json::parse(R"([
+    const Entity entity = person({ { "measures", Json::parse(R"([
             {"id": "m1", "date": "2024-05-01", "height": 120.5, "weight": "22.4"},
             "not a measure",
             {"id": "m2", "date": "hier", "height": 130},
@@ -109,8 +108,9 @@ TEST(Family, PeopleDatedFirstThenByTitleCaseCounting)
     QStringList ids;
     for (const EntityPtr &entity : people(fixture))
         ids.append(entity->id());
-    EXPECT_EQ(ids, (QStringList { QStringLiteral("d"), QStringLiteral("b"), QStringLiteral("c"),
-                       QStringLiteral("e"), QStringLiteral("a") }));
+    EXPECT_EQ(ids,
+        (QStringList { QStringLiteral("d"), QStringLiteral("b"), QStringLiteral("c"),
+            QStringLiteral("e"), QStringLiteral("a") }));
 }
 
 TEST(Family, MembersWithoutPageUntilARecordStandsForThem)
@@ -146,16 +146,18 @@ TEST(Family, MeasuresAreAddedAndRemovedThroughOneSave)
     test::await(addMeasure(fixture, *saved, first));
     const Json second { { "id", "m2" }, { "date", "2024-06-01" }, { "weight", 23 } };
     test::await(addMeasure(fixture, *fixture.find(QStringLiteral("p1")), second));
-    EXPECT_EQ(fixture.find(QStringLiteral("p1"))->data()["measures"], Json::array({ first, second }));
+    EXPECT_EQ(
+        fixture.find(QStringLiteral("p1"))->data()["measures"], Json::array({ first, second }));
 
     test::await(removeMeasure(fixture, *fixture.find(QStringLiteral("p1")), QStringLiteral("m9")));
-    EXPECT_EQ(fixture.find(QStringLiteral("p1"))->data()["measures"], Json::array({ first, second }));
+    EXPECT_EQ(
+        fixture.find(QStringLiteral("p1"))->data()["measures"], Json::array({ first, second }));
     test::await(removeMeasure(fixture, *fixture.find(QStringLiteral("p1")), QStringLiteral("m1")));
     EXPECT_EQ(fixture.find(QStringLiteral("p1"))->data()["measures"], Json::array({ second }));
 
     const Json wrong { { "id", "m3" }, { "date", "2024-06-01" }, { "height", 900 } };
-    EXPECT_THROW(test::await(addMeasure(fixture, *fixture.find(QStringLiteral("p1")), wrong)),
-        FormatError);
+    EXPECT_THROW(
+        test::await(addMeasure(fixture, *fixture.find(QStringLiteral("p1")), wrong)), FormatError);
     EXPECT_EQ(fixture.find(QStringLiteral("p1"))->data()["measures"], Json::array({ second }));
     EXPECT_EQ(fixture.saved().size(), 4);
 }

@@ -47,9 +47,9 @@ protected:
 
     EntityPtr addDeleted(const char *kind, const char *id, Json data)
     {
-        return fixture.add(Entity(QString::fromLatin1(id), QString::fromLatin1(kind),
-            QStringLiteral("u1"), QStringLiteral("h1"), std::move(data),
-            QStringLiteral("household"), 1, true));
+        return fixture.add(
+            Entity(QString::fromLatin1(id), QString::fromLatin1(kind), QStringLiteral("u1"),
+                QStringLiteral("h1"), std::move(data), QStringLiteral("household"), 1, true));
     }
 
     RecordFixture fixture;
@@ -70,8 +70,8 @@ TEST_F(QueriesTest, LinksCompareTheTextFormOfLiveRecordsOfTheHousehold)
         texts({ "c1", "c2" }));
     EXPECT_EQ(ids(inHome(fixture, QStringLiteral("equipment"), QStringLiteral("home1"))),
         texts({ "boiler" }));
-    EXPECT_EQ(ids(inHome(fixture, QStringLiteral("vehicle"), QStringLiteral("home1"))),
-        texts({ "car" }));
+    EXPECT_EQ(
+        ids(inHome(fixture, QStringLiteral("vehicle"), QStringLiteral("home1"))), texts({ "car" }));
 }
 
 TEST_F(QueriesTest, HomeIsFoundThroughAtMostFourLinks)
@@ -98,15 +98,19 @@ TEST_F(QueriesTest, PlaceJoinsHomeVehicleAndParent)
         Json data;
         const char *place;
     } rows[] = {
-        { "intervention on equipment", "intervention", { { "parentId", "boiler" } }, "Maison · Chaudière" },
+        { "intervention on equipment", "intervention", { { "parentId", "boiler" } },
+            "Maison · Chaudière" },
         { "intervention on the home", "intervention", { { "parentId", "home1" } }, "Maison" },
         { "document of a vehicle", "document", { { "vehicleId", "car" } }, "Maison · Clio" },
-        { "vehicle's own task", "task", { { "vehicleId", "car" }, { "parentId", "car" } }, "Maison · Clio · Clio" },
-        { "equipment does not show its parent", "equipment", { { "homeId", "home1" }, { "parentId", "boiler" } }, "Maison" },
+        { "vehicle's own task", "task", { { "vehicleId", "car" }, { "parentId", "car" } },
+            "Maison · Clio · Clio" },
+        { "equipment does not show its parent", "equipment",
+            { { "homeId", "home1" }, { "parentId", "boiler" } }, "Maison" },
         { "home itself", "home", { { "homeId", "home1" } }, "" },
         { "deleted home", "task", { { "homeId", "old" } }, "" },
         { "nowhere", "task", Json::object(), "" },
-        { "wrong shapes", "task", { { "homeId", Json::array() }, { "parentId", Json::object() } }, "" },
+        { "wrong shapes", "task", { { "homeId", Json::array() }, { "parentId", Json::object() } },
+            "" },
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -123,7 +127,8 @@ TEST_F(QueriesTest, RubricFromCategoryElseFromWhatTheDocumentIsAttachedTo)
         Json data;
         const char *rubric;
     } rows[] = {
-        { "listed category", { { "category", "Factures" }, { "vehicleId", "car" } }, "Factures et garanties" },
+        { "listed category", { { "category", "Factures" }, { "vehicleId", "car" } },
+            "Factures et garanties" },
         { "unlisted category", { { "category", "Divers" }, { "vehicleId", "car" } }, "Autre" },
         { "vehicle", { { "vehicleId", "car" }, { "parentId", "cat" } }, "Véhicules" },
         { "pet", { { "parentId", "cat" }, { "homeId", "home1" } }, "Animaux" },
@@ -133,8 +138,8 @@ TEST_F(QueriesTest, RubricFromCategoryElseFromWhatTheDocumentIsAttachedTo)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        const Entity document(QStringLiteral("d"), QStringLiteral("document"),
-            QStringLiteral("u1"), QStringLiteral("h1"), row.data, QStringLiteral("household"));
+        const Entity document(QStringLiteral("d"), QStringLiteral("document"), QStringLiteral("u1"),
+            QStringLiteral("h1"), row.data, QStringLiteral("household"));
         EXPECT_EQ(rubricOf(fixture, document), QString::fromUtf8(row.rubric));
     }
 }
@@ -146,7 +151,8 @@ TEST_F(QueriesTest, DocumentsOfAPersonIncludeThoseHeldByFirstName)
     add("document", "d3", { { "holder", "Léa Martin" } });
     add("document", "d4", { { "homeId", "home1" } });
     add("document", "d5", { { "vehicleId", "car" }, { "holder", "" } });
-    EXPECT_EQ(ids(documentsOf(fixture, *fixture.find(QStringLiteral("lea")))), texts({ "d1", "d2" }));
+    EXPECT_EQ(
+        ids(documentsOf(fixture, *fixture.find(QStringLiteral("lea")))), texts({ "d1", "d2" }));
     EXPECT_EQ(ids(documentsOf(fixture, *fixture.find(QStringLiteral("car")))), texts({ "d5" }));
     EXPECT_EQ(ids(documentsOf(fixture, *fixture.find(QStringLiteral("home1")))), texts({ "d4" }));
 }
@@ -156,7 +162,8 @@ TEST_F(QueriesTest, HistoryIsNewestFirstWithUndatedLast)
     add("intervention", "i1", { { "parentId", "car" }, { "date", "2024-01-10" } });
     add("intervention", "i2", { { "vehicleId", "car" }, { "date", "2025-02-01" } });
     add("intervention", "i3", { { "parentId", "car" } });
-    add("intervention", "i4", { { "parentId", "car" }, { "vehicleId", "car" }, { "date", "2024-06-01" } });
+    add("intervention", "i4",
+        { { "parentId", "car" }, { "vehicleId", "car" }, { "date", "2024-06-01" } });
     add("intervention", "i5", { { "vehicleId", "boiler" }, { "date", "2024-06-01" } });
     EXPECT_EQ(ids(historyOf(fixture, *fixture.find(QStringLiteral("car")))),
         texts({ "i2", "i4", "i1", "i3" }));
@@ -183,11 +190,15 @@ TEST_F(QueriesTest, HoldersListMembersPersonsThenDocumentHoldersOnce)
 TEST_F(QueriesTest, ProjectsByStageThenDatedThenDateAndTitle)
 {
     add("project", "idea-undated", { { "homeId", "home1" }, { "stage", "idea" } });
-    add("project", "idea-dated", { { "homeId", "home1" }, { "stage", "idea" }, { "date", "2026-01-01" } });
+    add("project", "idea-dated",
+        { { "homeId", "home1" }, { "stage", "idea" }, { "date", "2026-01-01" } });
     add("project", "no-stage", { { "homeId", "home1" }, { "date", "2025-01-01" } });
-    add("project", "done", { { "homeId", "home1" }, { "stage", "done" }, { "date", "2020-01-01" } });
-    add("project", "planned", { { "homeId", "home1" }, { "stage", "planned" }, { "date", "2030-01-01" } });
-    add("project", "ongoing", { { "homeId", "home1" }, { "stage", "ongoing" }, { "date", "2031-01-01" } });
+    add("project", "done",
+        { { "homeId", "home1" }, { "stage", "done" }, { "date", "2020-01-01" } });
+    add("project", "planned",
+        { { "homeId", "home1" }, { "stage", "planned" }, { "date", "2030-01-01" } });
+    add("project", "ongoing",
+        { { "homeId", "home1" }, { "stage", "ongoing" }, { "date", "2031-01-01" } });
     add("project", "b-quote", { { "homeId", "home1" }, { "stage", "quote" }, { "title", "B" } });
     add("project", "a-quote", { { "homeId", "home1" }, { "stage", "quote" }, { "title", "A" } });
     add("project", "elsewhere", { { "homeId", "home2" }, { "stage", "ongoing" } });
@@ -198,11 +209,12 @@ TEST_F(QueriesTest, ProjectsByStageThenDatedThenDateAndTitle)
 
 TEST_F(QueriesTest, AdvancingAProjectKeepsTheFirstFinishedDate)
 {
-    const EntityPtr project = add("project", "p1", { { "homeId", "home1" }, { "stage", "ongoing" } });
+    const EntityPtr project
+        = add("project", "p1", { { "homeId", "home1" }, { "stage", "ongoing" } });
     test::await(advanceProject(fixture, *project, QStringLiteral("done"), QDate(2025, 3, 1)));
     EXPECT_EQ(fixture.find(QStringLiteral("p1"))->text("finished"), QStringLiteral("2025-03-01"));
-    test::await(advanceProject(fixture, *fixture.find(QStringLiteral("p1")), QStringLiteral("done"),
-        QDate(2025, 4, 1)));
+    test::await(advanceProject(
+        fixture, *fixture.find(QStringLiteral("p1")), QStringLiteral("done"), QDate(2025, 4, 1)));
     EXPECT_EQ(fixture.find(QStringLiteral("p1"))->text("finished"), QStringLiteral("2025-03-01"));
     test::await(advanceProject(fixture, *fixture.find(QStringLiteral("p1")),
         QStringLiteral("ongoing"), QDate(2025, 4, 1)));
@@ -266,8 +278,7 @@ TEST_F(QueriesTest, PinnedNotesFirstThenLatestUpdated)
     note("pinned-as-text", "true", "2025-03-16T09:00:00.000Z");
     note("same-time", nullptr, "2025-03-17T08:00:00.000Z");
     EXPECT_EQ(ids(notes(fixture)),
-        texts({ "pinned-new", "pinned-old", "today", "same-time", "pinned-as-text",
-            "yesterday" }));
+        texts({ "pinned-new", "pinned-old", "today", "same-time", "pinned-as-text", "yesterday" }));
 }
 
 } // namespace
