@@ -1,0 +1,481 @@
+#include "core/reminders.h"
+
+#include "core/assignees.h"
+#include "core/controller/record_source.h"
+#include "core/data_values.h"
+#include "core/day_layout.h"
+#include "core/deadlines.h"
+#include "core/errors.h"
+#include "core/format.h"
+#include "core/recurrence.h"
+#include "core/tasks.h"
+#include "core/todos.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace toravel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 minutesPerDay = 1440;
+constexpr int planDays = 60;
+constexpr qsizetype maxAlerts = 100;
+// Reminders reach at most four weeks before the start: events are read that far past the plan.
+constexpr int eventMargin = 29;
+
+// Local midnight at the start of the day 60 days after the local day of `now`.
+QDateTime horizonOf(const QDateTime &now)
+{
+    return addDays(now.toLocalTime(), planDays);
+}
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+// The minute of the day the item starts at: its "time", else midnight.
+qint64 startMinute(const Entity &entity)
+{
+    return timed(entity) ? minutesOf(entity.text("time")).value_or(0) : 0;
+}
+
+QString dayWord(const QDateTime &when, QDate start)
+{
+    const qint64 days = daysBetween(when.date(), start);
+    if (days == 0)
+        return u"Aujourd’hui"_s;
+    if (days == 1)
+        return u"Demain"_s;
+    return u"Le "_s + dayAndMonth(start);
+}
+
+// Keeps the alerts strictly inside the plan, the earliest first, at most `limit`.
+QList<Alert> planned(QList<Alert> all, const QDateTime &now, const QDateTime &horizon)
+{
+    all.removeIf(
+        [&](const Alert &alert) { return !(now < alert.when() && alert.when() < horizon); });
+    std::stable_sort(
+        all.begin(), all.end(), [](const Alert &a, const Alert &b) { return a.when() < b.when(); });
+    if (all.size() > maxAlerts)
+        all.erase(all.begin() + maxAlerts, all.end());
+    return all;
+}
+
+QList<Alert> taskAlerts(const RecordSource &source)
+{
+    QList<Alert> result;
+    for (const EntityPtr &task : source.list(u"task"_s)) {
+        const QString date = task->text("date");
+        if (dataFlag(task->data(), "done") || !isIsoDate(date)
+            || !isMine(source, task->data(), *task))
+            continue;
+        const QDate day = QDate::fromString(date, Qt::ISODate);
+        const bool isTimed = timed(*task);
+        const QString title = titleText(*task);
+        for (const qint64 offset : remindersOf(*task)) {
+            const QDateTime when = localAt(day, startMinute(*task) - offset);
+            QStringList body { dayWord(when, day) };
+            if (isTimed)
+                body.append(u"à "_s + task->text("time"));
+            body.append(u"· Rappel"_s);
+            result.append(Alert(u"task:"_s + task->id() + u':' + QString::number(offset), when,
+                title, body.join(u' ')));
+        }
+    }
+    return result;
+}
+
+QList<Alert> eventAlerts(
+    const RecordSource &source, QDate today, const QDateTime &now, const QDateTime &horizon)
+{
+    QList<Alert> result;
+    const QDate last = today.addDays(planDays + eventMargin);
+    for (const EntityPtr &event : source.list(u"event"_s)) {
+        const QList<qint64> offsets = remindersOf(*event);
+        if (offsets.isEmpty())
+            continue;
+        const bool isTimed = timed(*event);
+        const bool repeated = repeats(event->data());
+        const QString title = titleText(*event);
+        const QString location = event->text("location");
+        for (const QDate day : occurrences(event->data(), today, last)) {
+            for (const qint64 offset : offsets) {
+                const QDateTime when = localAt(day, startMinute(*event) - offset);
+                if (!(now < when && when < horizon))
+                    continue;
+                QString key = u"event:"_s + event->id() + u':' + QString::number(offset);
+                if (repeated)
+                    key += u':' + isoDate(day);
+                QString body = dayWord(when, day);
+                if (isTimed)
+                    body += u" à "_s + event->text("time");
+                if (!location.isEmpty())
+                    body += u" · "_s + location;
+                result.append(Alert(key, when, title, body));
+            }
+        }
+    }
+    return result;
+}
+
+// What one household's plan reads, once per plan.
+class Plan {
+public:
+    Plan(const RecordSource &source, const QDateTime &now)
+        : _source(source)
+        , _todos(source)
+        , _now(now)
+        , _today(now.toLocalTime().date())
+        , _horizon(horizonOf(now))
+    {
+    }
+
+    QList<Alert> all() const
+    {
+        QList<Alert> result = taskAlerts(_source);
+        result.append(eventAlerts(_source, _today, _now, _horizon));
+        result.append(appearing());
+        result.append(weeks());
+        return planned(std::move(result), _now, _horizon);
+    }
+
+    QList<Alert> appearing() const
+    {
+        QList<Alert> result;
+        QSet<QString> seen;
+        for (const Todo &todo : told(_today.addDays(-1)))
+            seen.insert(itemKey(todo));
+        for (QDate day = _today; day <= _today.addDays(planDays); day = day.addDays(1)) {
+            for (const Todo &todo : told(day)) {
+                const QString key = itemKey(todo);
+                if (seen.contains(key))
+                    continue;
+                seen.insert(key);
+                const QString lead = todo.deadline() ? u"Échéance : "_s : u"Prévu le "_s;
+                result.append(Alert(key + u':' + isoDate(todo.date()), localAt(day, 9 * 60),
+                    todo.title(), lead + dayAndMonth(todo.date())));
+            }
+        }
+        return result;
+    }
+
+    QList<Alert> weeks() const
+    {
+        QList<Alert> result;
+        const QString household = _source.householdId().value_or(QString());
+        for (QDate day = _today; day <= _today.addDays(planDays); day = day.addDays(1)) {
+            if (day.dayOfWeek() != Qt::Sunday)
+                continue;
+            const QDate monday = day.addDays(1);
+            if (const std::optional<QString> summary = weekSummary(monday))
+                result.append(Alert(u"week:"_s + household + u':' + isoDate(monday),
+                    localAt(day, 18 * 60), u"Votre semaine"_s, *summary));
+        }
+        return result;
+    }
+
+    std::optional<QString> weekSummary(QDate monday) const
+    {
+        const QDate sunday = monday.addDays(6);
+        int tasks = 0, upkeep = 0, care = 0, papers = 0, warranties = 0;
+        for (const Todo &todo : _todos.todos(monday.startOfDay())) {
+            if (todo.care() || todo.date() > sunday)
+                continue;
+            if (todo.deadline()) {
+                switch (todo.deadline()->type) {
+                case DeadlineType::expiry:
+                    ++papers;
+                    break;
+                case DeadlineType::warranty:
+                    ++warranties;
+                    break;
+                case DeadlineType::inspection:
+                case DeadlineType::service:
+                    ++upkeep;
+                    break;
+                }
+            } else if (todo.upkeep()) {
+                if (mine(*todo.upkeep(), *todo.entity())) {
+                    const QString kind = todo.entity()->kind();
+                    ++(kind == u"pet" || kind == u"person" ? care : upkeep);
+                }
+            } else if (mine(todo.entity()->data(), *todo.entity())) {
+                ++tasks;
+            }
+        }
+        qsizetype appointments = 0;
+        for (const EntityPtr &event : _source.list(u"event"_s))
+            appointments += occurrences(event->data(), monday, sunday).size();
+
+        QStringList pieces;
+        const auto count = [&pieces](qsizetype n, const QString &one, const QString &many) {
+            if (n > 0)
+                pieces.append(QString::number(n) + u' ' + (n == 1 ? one : many));
+        };
+        count(appointments, u"rendez-vous"_s, u"rendez-vous"_s);
+        count(tasks, u"tâche pour vous"_s, u"tâches pour vous"_s);
+        count(upkeep, u"entretien"_s, u"entretiens"_s);
+        count(care, u"soin"_s, u"soins"_s);
+        count(papers, u"papier à renouveler"_s, u"papiers à renouveler"_s);
+        count(warranties, u"fin de garantie"_s, u"fins de garantie"_s);
+        if (pieces.isEmpty())
+            return std::nullopt;
+        return pieces.join(u", "_s);
+    }
+
+private:
+    // The upkeep lines of the user and the deadlines listed on that day.
+    QList<Todo> told(QDate day) const
+    {
+        const QDateTime midnight = day.startOfDay();
+        QList<Todo> items;
+        for (const Todo &todo : _todos.upkeep(midnight)) {
+            if (mine(*todo.upkeep(), *todo.entity()))
+                items.append(todo);
+        }
+        for (const Deadline &deadline : _todos.deadlines(midnight))
+            items.append(Todo::ofDeadline(deadline));
+        return items;
+    }
+
+    static QString itemKey(const Todo &todo)
+    {
+        const QString id = todo.entity()->id();
+        if (todo.deadline())
+            return u"deadline:"_s + id + u':' + deadlineTypeName(todo.deadline()->type);
+        const Json &line = *todo.upkeep();
+        const Json *name = dataValue(line, "id");
+        if (name == nullptr)
+            name = dataValue(line, "label");
+        return u"upkeep:"_s + id + u':' + (name != nullptr ? plainText(*name) : u"null"_s);
+    }
+
+    // Whether the item is the user's; the same lines are asked about on every day of the plan.
+    bool mine(const Json &data, const Entity &entity) const
+    {
+        const QString assignee = dataText(data, "assignee");
+        if (assignee.isEmpty())
+            return true;
+        const QString key
+            = entity.id() + u'\x1f' + assignee + u'\x1f' + dataText(data, "assigneeId");
+        const auto known = _mine.constFind(key);
+        if (known != _mine.cend())
+            return *known;
+        const bool result = isMine(_source, data, entity);
+        _mine.insert(key, result);
+        return result;
+    }
+
+    const RecordSource &_source;
+    HouseholdTodos _todos;
+    QDateTime _now;
+    QDate _today;
+    QDateTime _horizon;
+    mutable QHash<QString, bool> _mine;
+};
+
+// Makes households current one after the other without telling anyone, and always puts the
+// first one back.
+class SilentHousehold {
+public:
+    explicit SilentHousehold(RecordSource &source)
+        : _source(source)
+        , _previous(source.householdId())
+    {
+    }
+    ~SilentHousehold() { _source.setHouseholdSilently(_previous); }
+    SilentHousehold(const SilentHousehold &) = delete;
+    SilentHousehold &operator=(const SilentHousehold &) = delete;
+
+    void select(const QString &id) { _source.setHouseholdSilently(id); }
+
+private:
+    RecordSource &_source;
+    std::optional<QString> _previous;
+};
+
+QCoro::Task<QList<EntityPtr>> doAnswer(RecordSource *source, QList<AlertAnswer> given)
+{
+    QList<AlertAnswer> answers;
+    for (AlertAnswer &one : given) {
+        if (!answers.contains(one))
+            answers.append(std::move(one));
+    }
+    std::stable_sort(answers.begin(), answers.end(),
+        [](const AlertAnswer &a, const AlertAnswer &b) { return a.at < b.at; });
+
+    QList<EntityPtr> opened;
+    for (const AlertAnswer &one : std::as_const(answers)) {
+        // Found again for each answer: an earlier one may have just completed it.
+        const EntityPtr record = source->find(one.key.section(u':', 1, 1));
+        if (!record || record->deleted())
+            continue;
+        if (one.action == AlertAction::open) {
+            opened.removeIf([&](const EntityPtr &e) { return e->id() == record->id(); });
+            opened.append(record);
+            continue;
+        }
+        if (record->kind() != u"task" || dataFlag(record->data(), "done")
+            || !source->editable(*record))
+            continue;
+        if (one.action == AlertAction::done)
+            co_await complete(*source, *record, one.at);
+        else
+            co_await postpone(*source, *record, one.at.date().addDays(1).startOfDay());
+    }
+    co_return opened;
+}
+
+} // namespace
+
+QList<qint64> remindersOf(const Entity &entity)
+{
+    const Json *given = dataValue(entity.data(), "reminders");
+    const bool isTimed = timed(entity);
+    if (given == nullptr || !given->is_array()) {
+        if (entity.text("source") == u"google")
+            return {};
+        return { isTimed ? 30 : -540 };
+    }
+    QList<qint64> offsets;
+    for (const Json &entry : *given) {
+        if (!entry.is_number())
+            continue;
+        const double value = entry.get<double>();
+        if ((value < 0 && isTimed) || !(std::abs(value) < 1e15))
+            continue;
+        offsets.append(entry.is_number_integer() && !entry.is_number_unsigned()
+                ? entry.get<qint64>()
+                : qint64(std::trunc(value)));
+    }
+    return offsets;
+}
+
+QString reminderLabel(qint64 offset, bool timed)
+{
+    if (timed) {
+        if (offset == 0)
+            return u"À l’heure prévue"_s;
+        if (offset % minutesPerDay != 0) {
+            if (offset % 60 != 0)
+                return QString::number(offset) + u" minutes avant"_s;
+            if (offset == 60)
+                return u"1 heure avant"_s;
+            return QString::number(offset / 60) + u" heures avant"_s;
+        }
+        const qint64 days = offset / minutesPerDay;
+        if (days == 1)
+            return u"La veille à la même heure"_s;
+        if (days % 7 != 0)
+            return QString::number(days) + u" jours avant"_s;
+        if (days == 7)
+            return u"1 semaine avant"_s;
+        return QString::number(days / 7) + u" semaines avant"_s;
+    }
+    const qint64 day = floorDiv(-offset, minutesPerDay);
+    const qint64 before = -day;
+    QString words;
+    if (before == 0)
+        words = u"Le jour même"_s;
+    else if (before == 1)
+        words = u"La veille"_s;
+    else if (before == 7)
+        words = u"Une semaine avant"_s;
+    else if (before % 7 != 0)
+        words = QString::number(before) + u" jours avant"_s;
+    else
+        words = QString::number(before / 7) + u" semaines avant"_s;
+    const qint64 minute = -offset - day * minutesPerDay;
+    words += u" à "_s + QString::number(minute / 60) + u" h"_s;
+    if (minute % 60 != 0)
+        words += u' ' + QStringLiteral("%1").arg(minute % 60, 2, 10, QChar(u'0'));
+    return words;
+}
+
+QString remindersSummary(const Entity &entity)
+{
+    const QList<qint64> offsets = remindersOf(entity);
+    if (offsets.isEmpty())
+        return u"Aucune notification"_s;
+    const bool isTimed = timed(entity);
+    QStringList labels;
+    for (const qint64 offset : offsets)
+        labels.append(reminderLabel(offset, isTimed));
+    return labels.join(u", "_s);
+}
+
+QDateTime startOf(const Entity &entity)
+{
+    const QString date = entity.text("date");
+    if (!isIsoDate(date))
+        throw FormatError(u"La date est incorrecte."_s);
+    return localAt(QDate::fromString(date, Qt::ISODate), startMinute(entity));
+}
+
+QDateTime localAt(QDate date, qint64 minutes)
+{
+    const qint64 days = floorDiv(minutes, minutesPerDay);
+    const qint64 minute = minutes - days * minutesPerDay;
+    const QDate day = date.addDays(days);
+    const QTime time(int(minute / 60), int(minute % 60));
+    const QDateTime moment(day, time, Qt::LocalTime);
+    if (moment.isValid())
+        return moment;
+    // A time the clocks skip: read it with the offset in force before the change, which lands
+    // as far past the change as it was into the gap.
+    const int before = day.startOfDay(Qt::LocalTime).addSecs(-1).offsetFromUtc();
+    return QDateTime(day, time, Qt::OffsetFromUTC, before).toLocalTime();
+}
+
+QString dayAndMonth(QDate date)
+{
+    const QDateTime moment = date.startOfDay();
+    return format::dayMonth(moment, moment);
+}
+
+QList<Alert> alerts(const RecordSource &source, const QDateTime &now)
+{
+    return Plan(source, now).all();
+}
+
+QList<Alert> alertsEverywhere(RecordSource &source, const QDateTime &now)
+{
+    QList<Alert> all;
+    {
+        SilentHousehold households(source);
+        for (const EntityPtr &household : source.list(u"household"_s)) {
+            households.select(household->id());
+            all.append(alerts(source, now));
+        }
+    }
+    return planned(std::move(all), now, horizonOf(now));
+}
+
+QList<Alert> appearingAlerts(const RecordSource &source, const QDateTime &now)
+{
+    return Plan(source, now).appearing();
+}
+
+QList<Alert> weekAlerts(const RecordSource &source, const QDateTime &now)
+{
+    return Plan(source, now).weeks();
+}
+
+std::optional<QString> weekSummary(const RecordSource &source, QDate monday)
+{
+    return Plan(source, monday.startOfDay()).weekSummary(monday);
+}
+
+QCoro::Task<QList<EntityPtr>> answer(RecordSource &source, QList<AlertAnswer> answers)
+{
+    return doAnswer(&source, std::move(answers));
+}
+
+} // namespace toravel

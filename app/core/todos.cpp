@@ -1,0 +1,264 @@
+#include "core/todos.h"
+
+#include "core/controller/record_source.h"
+#include "core/garden.h"
+#include "core/record_reading.h"
+#include "core/vocabulary.h"
+
+#include <QUuid>
+
+#include <algorithm>
+#include <array>
+
+namespace toravel {
+
+using namespace Qt::StringLiterals;
+using reading::dateAt;
+using reading::numberAt;
+
+namespace {
+
+// The records that keep upkeep lines, in the order the list shows them.
+constexpr std::array<QStringView, 4> upkeepKinds { u"vehicle", u"home", u"pet", u"person" };
+
+bool lineDue(const QDate &date, const std::optional<double> &counter,
+    const std::optional<double> &mileage, bool hours, QDate today)
+{
+    if (date.isValid() && daysBetween(today, date) <= 7)
+        return true;
+    if (!counter || !mileage)
+        return false;
+    return *counter <= *mileage + (hours ? 10.0 : 500.0);
+}
+
+bool countsHours(const Entity &owner)
+{
+    return owner.text("unit") == u"h";
+}
+
+void keepHighest(std::optional<double> &highest, const std::optional<double> &value)
+{
+    if (value && (!highest || *value > *highest))
+        highest = value;
+}
+
+// The latest date each care action was done on each plant.
+QHash<QString, QHash<QString, QDate>> caresDone(const RecordSource &source)
+{
+    QHash<QString, QHash<QString, QDate>> done;
+    for (const EntityPtr &intervention : source.list(u"intervention"_s)) {
+        const QString plant = intervention->text("parentId");
+        const QString action = intervention->text("careType");
+        const QDate date = dateAt(intervention->data(), "date");
+        if (plant.isEmpty() || action.isEmpty() || !date.isValid())
+            continue;
+        QDate &latest = done[plant][action];
+        latest = std::max(latest, date);
+    }
+    return done;
+}
+
+QList<std::pair<QString, QDate>> dueCares(
+    const CareCalendar &care, const QHash<QString, QDate> &lastDone, QDate today)
+{
+    QList<std::pair<QString, QDate>> due;
+    for (const auto &[action, months] : care) {
+        const std::optional<QDate> start = periodStart(action, months, today);
+        if (start && !(lastDone.value(action) >= *start))
+            due.append({ action, *start });
+    }
+    return due;
+}
+
+QCoro::Task<void> doNothing()
+{
+    co_return;
+}
+
+QCoro::Task<void> undoCare(RecordSource &source, QString id)
+{
+    const EntityPtr held = source.find(id);
+    if (!held || held->deleted())
+        co_return;
+    QList<Entity> changes { held->copy({ .deleted = true }) };
+    co_await source.saveAll(std::move(changes));
+}
+
+QCoro::Task<UndoAction> doCompleteCare(
+    RecordSource &source, Entity plant, QString careType, QDate date)
+{
+    std::optional<QDate> start;
+    for (const auto &[action, months] : reading::careOf(plant)) {
+        if (action == careType) {
+            start = periodStart(action, months, date);
+            break;
+        }
+    }
+    const QString id = careInterventionId(plant.id(), periodKey(careType, start.value_or(date)));
+    const Json data { { "title", careLabels().label(careType, careType).toStdString() },
+        { "careType", careType.toStdString() }, { "parentId", plant.id().toStdString() },
+        { "date", isoDate(date).toStdString() } };
+
+    const EntityPtr held = source.find(id);
+    if (held && !held->deleted())
+        co_return UndoAction(doNothing);
+    Entity record = held ? held->copy({ .data = data, .deleted = false })
+                         : Entity(id, u"intervention"_s, source.userId(), plant.householdId(), data,
+                             plant.visibility());
+    QList<Entity> changes { std::move(record) };
+    co_await source.saveAll(std::move(changes));
+    RecordSource *target = &source;
+    co_return UndoAction([target, id]() { return undoCare(*target, id); });
+}
+
+} // namespace
+
+QList<Todo> todos(const RecordSource &source, const QDateTime &now)
+{
+    return HouseholdTodos(source).todos(now);
+}
+
+QList<Todo> upkeepTodos(const RecordSource &source, const QDateTime &now)
+{
+    return HouseholdTodos(source).upkeep(now);
+}
+
+bool upkeepDue(
+    const RecordSource &source, const Entity &owner, const Json &line, const QDateTime &now)
+{
+    return lineDue(dateAt(line, "date"), numberAt(line, "counter"), mileage(source, owner),
+        countsHours(owner), now.date());
+}
+
+std::optional<double> mileage(const RecordSource &source, const Entity &entity)
+{
+    std::optional<double> highest = numberAt(entity.data(), "counter");
+    for (const EntityPtr &intervention : source.list(u"intervention"_s)) {
+        if (intervention->text("vehicleId") == entity.id())
+            keepHighest(highest, numberAt(intervention->data(), "counter"));
+    }
+    return highest;
+}
+
+QList<Json> upkeepOf(const Entity &entity)
+{
+    return reading::mapsAt(entity.data(), "todo");
+}
+
+QCoro::Task<void> saveUpkeep(RecordSource &source, const Entity &entity, QList<Json> lines)
+{
+    Json data = entity.data();
+    data["todo"] = Json::array();
+    for (Json &line : lines)
+        data["todo"].push_back(std::move(line));
+    return source.saveAll({ entity.copy({ .data = std::move(data) }) });
+}
+
+QStringList careDue(const RecordSource &source, const Entity &plant, const QDateTime &now)
+{
+    QHash<QString, QDate> lastDone;
+    for (const EntityPtr &intervention : source.list(u"intervention"_s)) {
+        if (intervention->text("parentId") != plant.id())
+            continue;
+        const QDate date = dateAt(intervention->data(), "date");
+        QDate &latest = lastDone[intervention->text("careType")];
+        latest = std::max(latest, date);
+    }
+    QStringList due;
+    for (const auto &[action, start] : dueCares(reading::careOf(plant), lastDone, now.date()))
+        due.append(action);
+    return due;
+}
+
+QString careInterventionId(const QString &plantId, const QString &periodKey)
+{
+    // The URL namespace of RFC 4122.
+    static const QUuid urlNamespace(u"6ba7b811-9dad-11d1-80b4-00c04fd430c8"_s);
+    return QUuid::createUuidV5(urlNamespace, u"orvo-keslin:"_s + plantId + u':' + periodKey)
+        .toString(QUuid::WithoutBraces);
+}
+
+QCoro::Task<UndoAction> completeCare(
+    RecordSource &source, const Entity &plant, QString careType, QDate date)
+{
+    return doCompleteCare(source, plant, std::move(careType), date);
+}
+
+HouseholdTodos::HouseholdTodos(const RecordSource &source)
+    : _deadlines(source)
+{
+    for (const EntityPtr &task : source.list(u"task"_s)) {
+        if (dataFlag(task->data(), "done") || !isIsoDate(task->text("date")))
+            continue;
+        _tasks.append(task);
+    }
+
+    // Counters of the interventions by the record they were read on, in one pass.
+    QHash<QString, std::optional<double>> counters;
+    for (const EntityPtr &intervention : source.list(u"intervention"_s)) {
+        if (const QString vehicle = intervention->text("vehicleId"); !vehicle.isEmpty())
+            keepHighest(counters[vehicle], numberAt(intervention->data(), "counter"));
+    }
+    for (const QStringView kind : upkeepKinds) {
+        for (const EntityPtr &owner : source.list(kind.toString())) {
+            const QList<Json> lines = upkeepOf(*owner);
+            if (lines.isEmpty())
+                continue;
+            std::optional<double> highest = numberAt(owner->data(), "counter");
+            keepHighest(highest, counters.value(owner->id()));
+            for (const Json &line : lines)
+                _lines.append({ owner, line, dateAt(line, "date"), numberAt(line, "counter"),
+                    highest, countsHours(*owner) });
+        }
+    }
+
+    const QHash<QString, QHash<QString, QDate>> done = caresDone(source);
+    for (const EntityPtr &plant : source.list(u"plant"_s))
+        _plants.append({ plant, reading::careOf(*plant), done.value(plant->id()) });
+}
+
+QList<Todo> HouseholdTodos::upkeep(const QDateTime &now) const
+{
+    const QDate today = now.date();
+    QList<Todo> due;
+    for (const Line &line : _lines) {
+        if (lineDue(line.date, line.counter, line.mileage, line.hours, today))
+            due.append(
+                Todo::ofUpkeep(line.owner, line.line, line.date.isValid() ? line.date : today));
+    }
+    return due;
+}
+
+QList<Todo> HouseholdTodos::todos(const QDateTime &now) const
+{
+    QList<Todo> items;
+    for (const EntityPtr &task : _tasks)
+        items.append(Todo::ofTask(task));
+    items.append(upkeep(now));
+    for (const Plant &plant : _plants) {
+        for (const auto &[action, start] : dueCares(plant.care, plant.lastDone, now.date()))
+            items.append(Todo::ofCare(plant.plant, action, start));
+    }
+    for (const Deadline &deadline : _deadlines.at(now))
+        items.append(Todo::ofDeadline(deadline));
+
+    // Every date is readable here (tasks were kept only with a canonical one): read each once.
+    QList<std::pair<QDate, qsizetype>> order;
+    order.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        order.append({ items[i].date(), i });
+    std::stable_sort(order.begin(), order.end(), [&items](const auto &a, const auto &b) {
+        const bool careA = items[a.second].care().has_value();
+        const bool careB = items[b.second].care().has_value();
+        if (careA != careB)
+            return careB;
+        return a.first < b.first;
+    });
+    QList<Todo> sorted;
+    sorted.reserve(items.size());
+    for (const auto &[date, index] : order)
+        sorted.append(items[index]);
+    return sorted;
+}
+
+} // namespace toravel

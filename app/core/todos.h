@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/deadlines.h"
+#include "core/entity.h"
+#include "core/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace toravel {
+
+class RecordSource;
+
+// Saves the records back as they were; offered behind "Annuler".
+using UndoAction = std::function<QCoro::Task<void>()>;
+
+// The household's to-do list at `now`: open dated tasks, due upkeep lines and deadlines, then
+// the plant cares due; each group by date.
+QList<Todo> todos(const RecordSource &source, const QDateTime &now);
+// The upkeep lines due at `now`: those of vehicles, then homes, pets and persons.
+QList<Todo> upkeepTodos(const RecordSource &source, const QDateTime &now);
+// A line is due from 7 days before its date, or once the owner's counter comes within 500
+// (10 for a counter of hours) of the line's.
+bool upkeepDue(
+    const RecordSource &source, const Entity &owner, const Json &line, const QDateTime &now);
+// The highest counter reading known for the record: its own and its interventions'.
+std::optional<double> mileage(const RecordSource &source, const Entity &entity);
+// Copies of the record's upkeep lines, in stored order, to be edited and given back.
+QList<Json> upkeepOf(const Entity &entity);
+// Saves the record with these upkeep lines in place of its own.
+QCoro::Task<void> saveUpkeep(RecordSource &source, const Entity &entity, QList<Json> lines);
+
+// The care actions of the plant due at `now` and not yet done in their period.
+QStringList careDue(const RecordSource &source, const Entity &plant, const QDateTime &now);
+// The id every device derives for the intervention of one care of one plant in one period.
+QString careInterventionId(const QString &plantId, const QString &periodKey);
+// Records the plant's care as done on `date`, once per care period; yields its undo.
+QCoro::Task<UndoAction> completeCare(
+    RecordSource &source, const Entity &plant, QString careType, QDate date);
+
+// What the to-do list depends on, read once from the current household, so that it can be
+// asked for many days without reading the records again. Built per question, never kept
+// across changes.
+class HouseholdTodos {
+public:
+    explicit HouseholdTodos(const RecordSource &source);
+
+    QList<Todo> todos(const QDateTime &now) const;
+    QList<Todo> upkeep(const QDateTime &now) const;
+    QList<Deadline> deadlines(const QDateTime &now) const { return _deadlines.at(now); }
+
+private:
+    struct Line {
+        EntityPtr owner;
+        Json line;
+        QDate date;
+        std::optional<double> counter;
+        std::optional<double> mileage;
+        bool hours = false;
+    };
+    struct Plant {
+        EntityPtr plant;
+        CareCalendar care;
+        QHash<QString, QDate> lastDone;
+    };
+
+    QList<EntityPtr> _tasks;
+    QList<Line> _lines;
+    QList<Plant> _plants;
+    DeadlineBook _deadlines;
+};
+
+} // namespace toravel
