@@ -122,8 +122,8 @@ void BareRequests(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * operationCount);
 }
 
-BENCHMARK(SyncPass)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BareRequests)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SyncPass)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BareRequests)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // Keeps each run's time per iteration so the ratio can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -145,8 +145,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto pass = reporter.times.find("SyncPass/iterations:5");
-    const auto bare = reporter.times.find("BareRequests/iterations:5");
+    const auto pass = reporter.times.find("SyncPass/iterations:5/real_time");
+    const auto bare = reporter.times.find("BareRequests/iterations:5/real_time");
     if (pass != reporter.times.end() && bare != reporter.times.end() && pass->second > 0
         && bare->second > 0) {
         std::printf("sync pass      %.0f operations/s\n", operationCount / pass->second);

@@ -18,12 +18,16 @@ namespace toravel::test {
 
 namespace {
 
+// The library compresses an answer of the exact type "application/json" (brotli, when the client
+// accepts it), which costs milliseconds per answer; with its charset the answer goes as it is.
+const std::string jsonType = "application/json; charset=utf-8";
+
 struct Fault {
     enum class Kind { Fail, Drop, Delay, Stall, Redirect, Raw, Rewrite };
     Kind kind = Kind::Fail;
     int status = 0;
     std::string body;
-    std::string contentType = "application/json";
+    std::string contentType = jsonType;
     std::string location;
     std::chrono::milliseconds duration { 0 };
     std::function<QByteArray(const QByteArray &)> rewrite;
@@ -32,7 +36,7 @@ struct Fault {
 struct Answer {
     int status = 200;
     std::string body;
-    std::string contentType = "application/json";
+    std::string contentType = jsonType;
     std::string location;
 };
 
@@ -46,7 +50,7 @@ struct Code {
 
 Answer jsonAnswer(int status, const Json &body)
 {
-    return Answer { status, body.dump(), "application/json", {} };
+    return Answer { status, body.dump(), jsonType, {} };
 }
 
 Answer failure(int status, const std::string &sentence)
@@ -317,15 +321,15 @@ void FakeServer::State::handle(const httplib::Request &request, httplib::Respons
             answered = true;
             break;
         case Fault::Kind::Redirect:
-            answer = Answer { fault->status, Json { { "error", "Ailleurs." } }.dump(),
-                "application/json", fault->location };
+            answer = Answer { fault->status, Json { { "error", "Ailleurs." } }.dump(), jsonType,
+                fault->location };
             answered = true;
             break;
         case Fault::Kind::Drop: {
             // Promise a body, then close the connection without sending it.
             response.status = 200;
-            response.set_content_provider(64, "application/json",
-                [](std::size_t, std::size_t, httplib::DataSink &) { return false; });
+            response.set_content_provider(
+                64, jsonType, [](std::size_t, std::size_t, httplib::DataSink &) { return false; });
             return;
         }
         case Fault::Kind::Delay:

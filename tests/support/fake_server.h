@@ -122,7 +122,7 @@ public:
     void stallNext(const std::string &endpoint, std::chrono::milliseconds pause);
     void redirectNext(const std::string &endpoint, const std::string &location, int status = 302);
     void rawNext(const std::string &endpoint, int status, QByteArray body,
-        const std::string &contentType = "application/json");
+        const std::string &contentType = "application/json; charset=utf-8");
     // The request is handled as usual, then its answer's body is replaced by what `rewrite`
     // makes of it: the server did the work but the answer was damaged on its way back.
     void rewriteNext(
