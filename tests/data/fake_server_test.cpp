@@ -31,7 +31,8 @@ Json record(const std::string &id, const std::string &kind, const std::string &o
 
 Json operation(const Json &entity, long long baseRevision)
 {
-    return Json { { "id", entity["id"] }, { "opId", "op-" + entity["id"].get<std::string>() },
+    return Json { { "id", entity["id"] },
+        { "opId", "op-" + entity["id"].get<std::string>() + "-" + std::to_string(baseRevision) },
         { "baseRevision", baseRevision }, { "entity", entity }, { "status", "pending" },
         { "createdAt", 1 } };
 }
@@ -70,7 +71,13 @@ TEST_F(FakeServerTest, SyncJudgesRevisionsAndRightsOnTheStoredRecord)
     EXPECT_EQ(applied["entity"]["revision"], 1);
     EXPECT_EQ(server.record("home-1")->at("revision"), 1);
 
-    EXPECT_EQ(await(alice.sync(operation(home, 0)))["status"], "conflict");
+    // The same operation again (its answer was lost) gets the same answer; another creation
+    // of the record is a conflict.
+    EXPECT_EQ(await(alice.sync(operation(home, 0))), applied);
+    EXPECT_EQ(server.record("home-1")->at("revision"), 1);
+    Json again = operation(home, 0);
+    again["opId"] = "op-home-1-again";
+    EXPECT_EQ(await(alice.sync(again))["status"], "conflict");
 
     // Bob is not a member yet, then only a reader: both are refused.
     EXPECT_EQ(await(bob.sync(operation(home, 1)))["status"], "forbidden");

@@ -18,20 +18,25 @@ namespace toravel::test {
 
 namespace {
 
+// The library compresses an answer of the exact type "application/json" (brotli, when the client
+// accepts it), which costs milliseconds per answer; with its charset the answer goes as it is.
+const std::string jsonType = "application/json; charset=utf-8";
+
 struct Fault {
-    enum class Kind { Fail, Drop, Delay, Stall, Redirect, Raw };
+    enum class Kind { Fail, Drop, Delay, Stall, Redirect, Raw, Rewrite };
     Kind kind = Kind::Fail;
     int status = 0;
     std::string body;
-    std::string contentType = "application/json";
+    std::string contentType = jsonType;
     std::string location;
     std::chrono::milliseconds duration { 0 };
+    std::function<QByteArray(const QByteArray &)> rewrite;
 };
 
 struct Answer {
     int status = 200;
     std::string body;
-    std::string contentType = "application/json";
+    std::string contentType = jsonType;
     std::string location;
 };
 
@@ -45,7 +50,7 @@ struct Code {
 
 Answer jsonAnswer(int status, const Json &body)
 {
-    return Answer { status, body.dump(), "application/json", {} };
+    return Answer { status, body.dump(), jsonType, {} };
 }
 
 Answer failure(int status, const std::string &sentence)
@@ -156,6 +161,9 @@ struct FakeServer::State {
     std::optional<std::string> googleSyncError;
     std::map<std::string, std::deque<Fault>> faults;
     std::vector<LoggedRequest> log;
+    int handling = 0;
+    // The answer given to each operation applied, by "opId".
+    std::map<std::string, Json> appliedOps;
     std::mt19937_64 random { std::random_device {}() };
 
     void handle(const httplib::Request &request, httplib::Response &response);
@@ -181,6 +189,7 @@ struct FakeServer::State {
     void markDeleted(Json &record);
 
     Answer sync(const FakeSession &session, const httplib::Request &request);
+    Answer applied(const std::string &opId, const Json &saved);
     Answer snapshot(const FakeSession &session, const httplib::Request &request);
     Answer putFile(
         const FakeSession &session, const std::string &id, const httplib::Request &request);
@@ -206,6 +215,9 @@ FakeServer::FakeServer()
 {
     State *state = _state.get();
     state->server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    // The headers and the body of an answer go out in two writes: with Nagle's algorithm the
+    // body would wait for the client's delayed acknowledgement, some 40 ms per request.
+    state->server.set_tcp_nodelay(true);
     const auto handler = [state](const httplib::Request &request, httplib::Response &response) {
         state->handle(request, response);
     };
@@ -253,6 +265,25 @@ void FakeServer::State::pause(std::chrono::milliseconds duration)
 
 void FakeServer::State::handle(const httplib::Request &request, httplib::Response &response)
 {
+    // Counted for `idle`, from the moment the request is read until its answer is made.
+    struct Handling {
+        explicit Handling(State *owner)
+            : state(owner)
+        {
+            std::lock_guard lock(state->mutex);
+            ++state->handling;
+        }
+        ~Handling()
+        {
+            std::lock_guard lock(state->mutex);
+            --state->handling;
+        }
+        Handling(const Handling &) = delete;
+        Handling &operator=(const Handling &) = delete;
+        State *state;
+    };
+    const Handling counted(this);
+
     LoggedRequest logged;
     logged.method = request.method;
     logged.target = request.target;
@@ -290,21 +321,22 @@ void FakeServer::State::handle(const httplib::Request &request, httplib::Respons
             answered = true;
             break;
         case Fault::Kind::Redirect:
-            answer = Answer { fault->status, Json { { "error", "Ailleurs." } }.dump(),
-                "application/json", fault->location };
+            answer = Answer { fault->status, Json { { "error", "Ailleurs." } }.dump(), jsonType,
+                fault->location };
             answered = true;
             break;
         case Fault::Kind::Drop: {
             // Promise a body, then close the connection without sending it.
             response.status = 200;
-            response.set_content_provider(64, "application/json",
-                [](std::size_t, std::size_t, httplib::DataSink &) { return false; });
+            response.set_content_provider(
+                64, jsonType, [](std::size_t, std::size_t, httplib::DataSink &) { return false; });
             return;
         }
         case Fault::Kind::Delay:
             pause(fault->duration);
             break;
         case Fault::Kind::Stall:
+        case Fault::Kind::Rewrite:
             break;
         }
     }
@@ -315,6 +347,8 @@ void FakeServer::State::handle(const httplib::Request &request, httplib::Respons
             answer = route(request.method, logged.endpoint, request);
     }
 
+    if (fault && fault->kind == Fault::Kind::Rewrite)
+        answer.body = fault->rewrite(QByteArray::fromStdString(answer.body)).toStdString();
     response.status = answer.status;
     if (!answer.location.empty())
         response.set_header("Location", answer.location);
@@ -553,6 +587,10 @@ Answer FakeServer::State::sync(const FakeSession &session, const httplib::Reques
     if (!validEntity)
         return failure(400, "Fiche invalide.");
 
+    const std::string opId = text(op, "opId");
+    if (const auto replay = appliedOps.find(opId); !opId.empty() && replay != appliedOps.end())
+        return jsonAnswer(200, replay->second);
+
     const long long base = op["baseRevision"].get<long long>();
     const std::string kind = text(entity, "kind");
     const std::string householdId = text(entity, "householdId");
@@ -580,7 +618,7 @@ Answer FakeServer::State::sync(const FakeSession &session, const httplib::Reques
                 { id, session.userId, caller ? caller->name : session.userId, "admin" });
         }
         bump();
-        return jsonAnswer(200, Json { { "status", "applied" }, { "entity", saved } });
+        return applied(opId, saved);
     }
     const bool moved = kind != "household" && householdId != text(*stored, "householdId");
     if (!editable(*stored, session.userId) || (moved && !mayWriteIn(householdId)))
@@ -597,7 +635,15 @@ Answer FakeServer::State::sync(const FakeSession &session, const httplib::Reques
     saved["updatedAt"] = nowText();
     *stored = saved;
     bump();
-    return jsonAnswer(200, Json { { "status", "applied" }, { "entity", saved } });
+    return applied(opId, saved);
+}
+
+Answer FakeServer::State::applied(const std::string &opId, const Json &saved)
+{
+    Json answer { { "status", "applied" }, { "entity", saved } };
+    if (!opId.empty())
+        appliedOps[opId] = answer;
+    return jsonAnswer(200, answer);
 }
 
 Answer FakeServer::State::snapshot(const FakeSession &session, const httplib::Request &request)
@@ -1086,6 +1132,16 @@ void FakeServer::rawNext(
     _state->faults[endpoint].push_back(fault);
 }
 
+void FakeServer::rewriteNext(
+    const std::string &endpoint, std::function<QByteArray(const QByteArray &)> rewrite)
+{
+    std::lock_guard lock(_state->mutex);
+    Fault fault;
+    fault.kind = Fault::Kind::Rewrite;
+    fault.rewrite = std::move(rewrite);
+    _state->faults[endpoint].push_back(fault);
+}
+
 // --- Reading the state ---------------------------------------------------------------------
 
 std::vector<LoggedRequest> FakeServer::requests() const
@@ -1167,6 +1223,12 @@ std::string FakeServer::version() const
 {
     std::lock_guard lock(_state->mutex);
     return std::to_string(_state->version);
+}
+
+bool FakeServer::idle() const
+{
+    std::lock_guard lock(_state->mutex);
+    return _state->handling == 0;
 }
 
 } // namespace toravel::test

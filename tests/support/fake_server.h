@@ -74,6 +74,8 @@ struct FakeGoogleLink {
 //
 // Every request is logged. The version header must be "4" (426 otherwise) and, except for
 // "config" and "auth/google", the bearer token must name a live session (401 otherwise).
+// An operation sent again with an "opId" the server has already applied gets the answer it got
+// the first time, as a client that lost that answer needs.
 // Failures answer {"error": <French sentence>}; successes always answer a JSON object.
 class FakeServer {
 public:
@@ -120,7 +122,11 @@ public:
     void stallNext(const std::string &endpoint, std::chrono::milliseconds pause);
     void redirectNext(const std::string &endpoint, const std::string &location, int status = 302);
     void rawNext(const std::string &endpoint, int status, QByteArray body,
-        const std::string &contentType = "application/json");
+        const std::string &contentType = "application/json; charset=utf-8");
+    // The request is handled as usual, then its answer's body is replaced by what `rewrite`
+    // makes of it: the server did the work but the answer was damaged on its way back.
+    void rewriteNext(
+        const std::string &endpoint, std::function<QByteArray(const QByteArray &)> rewrite);
 
     // --- Reading the state ---------------------------------------------------------------
     std::vector<LoggedRequest> requests() const;
@@ -135,6 +141,8 @@ public:
     std::optional<FakeGoogleLink> googleLink(const std::string &userId) const;
     std::vector<FakeUser> users() const;
     std::string version() const;
+    // No request is being handled (a delayed one has finished its work).
+    bool idle() const;
 
 private:
     struct State;
