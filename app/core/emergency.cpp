@@ -1,5 +1,6 @@
 #include "core/emergency.h"
 
+#include "core/family.h"
 #include "core/house_records.h"
 #include "core/meters.h"
 #include "core/panel.h"
@@ -106,38 +107,6 @@ QList<EmergencyLine> gasLines(const RecordSource &source, const Entity &home)
     return lines + meterLines(source, home.id(), u"gas"_s);
 }
 
-// The household's persons, those with a birth date first, eldest first, then by title.
-QList<EntityPtr> peopleInOrder(const RecordSource &source)
-{
-    QList<EntityPtr> people = source.list(u"person"_s);
-    std::stable_sort(
-        people.begin(), people.end(), [](const EntityPtr &left, const EntityPtr &right) {
-            const QString leftBorn = left->text("born");
-            const QString rightBorn = right->text("born");
-            if (leftBorn.isEmpty() != rightBorn.isEmpty())
-                return !leftBorn.isEmpty();
-            if (leftBorn != rightBorn)
-                return leftBorn < rightBorn;
-            return house::titleOf(*left) < house::titleOf(*right);
-        });
-    return people;
-}
-
-// The health lines of a person; the sheet lists only the persons that have one.
-QStringList healthLines(const Entity &person)
-{
-    QStringList lines;
-    if (const QString blood = person.text("bloodType"); !blood.isEmpty())
-        lines.append(u"Groupe sanguin : "_s + blood);
-    if (const QString allergies = person.text("allergies"); !allergies.isEmpty())
-        lines.append(u"Allergies : "_s + house::linesJoined(allergies));
-    if (const QString treatments = person.text("treatments"); !treatments.isEmpty())
-        lines.append(u"Traitements : "_s + house::linesJoined(treatments));
-    if (const QString doctor = person.text("doctor"); !doctor.isEmpty())
-        lines.append(u"Médecin : "_s + house::linesJoined(doctor));
-    return lines;
-}
-
 } // namespace
 
 EmergencySheet emergencyOf(const RecordSource &source, const EntityPtr &home)
@@ -150,8 +119,8 @@ EmergencySheet emergencyOf(const RecordSource &source, const EntityPtr &home)
     sheet.electricity = electricityLines(source, home->id());
     sheet.gas = gasLines(source, *home);
     sheet.contacts = contactsOf(*home);
-    for (const EntityPtr &person : peopleInOrder(source)) {
-        if (!healthLines(*person).isEmpty())
+    for (const EntityPtr &person : people(source)) {
+        if (!personEmergencyLines(*person).isEmpty())
             sheet.people.append(person);
     }
     sheet.pets = source.list(u"pet"_s);
