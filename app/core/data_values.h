@@ -4,6 +4,7 @@
 #include "core/json.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -22,6 +23,13 @@ QString dataText(const Json &map, std::string_view key);
 bool dataFlag(const Json &map, std::string_view key);
 // The list at `key`; an empty list for anything else.
 const Json &dataList(const Json &map, std::string_view key);
+// The maps of the list at `key`, in order; an element that is not a map is skipped.
+QList<Json> dataMaps(const Json &map, std::string_view key);
+// The value at `key` when it is a text; none for any other type.
+std::optional<QString> dataString(const Json &map, std::string_view key);
+
+// A JSON list of these values, in order (how a list read by `dataMaps` is stored back).
+Json jsonList(const QList<Json> &values);
 
 // An ISO 8601 date or date and time; a calendar date alone is local midnight.
 std::optional<QDateTime> isoMoment(const QString &text);
