@@ -18,10 +18,10 @@ QString dataText(const Json &map, std::string_view key)
     return value == nullptr ? QString() : plainText(*value);
 }
 
-bool dataFlag(const Json &map, std::string_view key)
+bool dataFlag(const Json &map, std::string_view key, bool otherwise)
 {
     const Json *value = dataValue(map, key);
-    return value != nullptr && value->is_boolean() && value->get<bool>();
+    return value != nullptr && value->is_boolean() ? value->get<bool>() : otherwise;
 }
 
 const Json &dataList(const Json &map, std::string_view key)

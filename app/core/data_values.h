@@ -19,8 +19,9 @@ namespace toravel {
 const Json *dataValue(const Json &map, std::string_view key);
 // The text form of that value; the empty text when it is absent.
 QString dataText(const Json &map, std::string_view key);
-// True only for the JSON value true.
-bool dataFlag(const Json &map, std::string_view key);
+// The flag at `key`; `otherwise` when the value is absent or not a flag, so a flag that
+// defaults to true is false only when the map says false, and the reverse.
+bool dataFlag(const Json &map, std::string_view key, bool otherwise = false);
 // The list at `key`; an empty list for anything else.
 const Json &dataList(const Json &map, std::string_view key);
 // The maps of the list at `key`, in order; an element that is not a map is skipped.
