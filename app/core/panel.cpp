@@ -141,16 +141,7 @@ QStringList roomsOf(const Entity &module)
     QStringList named = splitRooms(module.text("rooms"));
     for (const Json &load : loadsOf(module))
         named.append(splitRooms(dataText(load, "room")));
-    QStringList rooms;
-    QSet<QString> seen;
-    for (const QString &room : std::as_const(named)) {
-        const QString key = fold(room);
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        rooms.append(room);
-    }
-    return rooms;
+    return distinctNames(named);
 }
 
 QList<EntityPtr> poweredBy(const RecordSource &source, const Entity &breaker)

@@ -16,21 +16,6 @@ namespace toravel {
 
 namespace {
 
-// The names kept once each by their folded form, the first written form winning.
-QStringList distinctNames(const QStringList &names)
-{
-    QStringList kept;
-    QSet<QString> seen;
-    for (const QString &name : names) {
-        const QString key = fold(name);
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        kept.append(name);
-    }
-    return kept;
-}
-
 QStringList joinedParts(const QStringList &parts)
 {
     QStringList kept;
