@@ -30,8 +30,7 @@ int energyRank(const QString &energy)
 // The present readings kept as stored (a value that is not a list has none).
 Json readingList(const Entity &meter)
 {
-    const auto found = meter.data().find("readings");
-    return found != meter.data().end() && found->is_array() ? *found : Json::array();
+    return dataList(meter.data(), "readings");
 }
 
 Entity withReadings(const Entity &meter, Json readings)
@@ -102,10 +101,9 @@ QList<Entity> pointMerge(const RecordSource &source, const Entity &point)
             continue;
         Json data = record->data();
         const bool child = record->text("parentId") == point.id();
-        const auto supplies = data.find("supplies");
-        const bool fed = supplies != data.end() && supplies->is_array()
-            && std::any_of(supplies->cbegin(), supplies->cend(),
-                [&](const Json &supply) { return namesPoint(supply, point.id()); });
+        const Json &supplies = dataList(record->data(), "supplies");
+        const bool fed = std::any_of(supplies.cbegin(), supplies.cend(),
+            [&](const Json &supply) { return namesPoint(supply, point.id()); });
         if (!child && !fed)
             continue;
         if (child)

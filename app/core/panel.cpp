@@ -127,8 +127,7 @@ qint64 moduleWidth(const Entity &module)
 
 bool isSpare(const Entity &module)
 {
-    const auto found = module.data().find("spare");
-    return found != module.data().end() && found->is_boolean() && found->get<bool>();
+    return dataFlag(module.data(), "spare");
 }
 
 QList<Json> loadsOf(const Entity &module)

@@ -62,10 +62,7 @@ QList<EntityPtr> appliancesIn(const RecordSource &source, const QString &homeId)
 QStringList suppliesOf(const Entity &appliance)
 {
     QStringList supplies;
-    const auto found = appliance.data().find("supplies");
-    if (found == appliance.data().end() || !found->is_array())
-        return supplies;
-    for (const Json &element : *found)
+    for (const Json &element : dataList(appliance.data(), "supplies"))
         supplies.append(element.is_null() ? QString() : plainText(element));
     return supplies;
 }
