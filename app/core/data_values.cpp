@@ -18,10 +18,10 @@ QString dataText(const Json &map, std::string_view key)
     return value == nullptr ? QString() : plainText(*value);
 }
 
-bool dataFlag(const Json &map, std::string_view key)
+bool dataFlag(const Json &map, std::string_view key, bool otherwise)
 {
     const Json *value = dataValue(map, key);
-    return value != nullptr && value->is_boolean() && value->get<bool>();
+    return value != nullptr && value->is_boolean() ? value->get<bool>() : otherwise;
 }
 
 const Json &dataList(const Json &map, std::string_view key)
@@ -29,6 +29,32 @@ const Json &dataList(const Json &map, std::string_view key)
     static const Json empty = Json::array();
     const Json *value = dataValue(map, key);
     return value != nullptr && value->is_array() ? *value : empty;
+}
+
+QList<Json> dataMaps(const Json &map, std::string_view key)
+{
+    QList<Json> maps;
+    for (const Json &element : dataList(map, key)) {
+        if (element.is_object())
+            maps.append(element);
+    }
+    return maps;
+}
+
+std::optional<QString> dataString(const Json &map, std::string_view key)
+{
+    const Json *value = dataValue(map, key);
+    if (value == nullptr || !value->is_string())
+        return std::nullopt;
+    return QString::fromStdString(value->get_ref<const std::string &>());
+}
+
+Json jsonList(const QList<Json> &values)
+{
+    Json list = Json::array();
+    for (const Json &value : values)
+        list.push_back(value);
+    return list;
 }
 
 std::optional<QDateTime> isoMoment(const QString &text)

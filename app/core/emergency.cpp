@@ -1,9 +1,12 @@
 #include "core/emergency.h"
 
-#include "core/house_records.h"
+#include "core/data_values.h"
+#include "core/family.h"
+#include "core/format.h"
 #include "core/meters.h"
 #include "core/panel.h"
 #include "core/plumbing.h"
+#include "core/queries.h"
 #include "core/vocabulary.h"
 
 #include <QRegularExpression>
@@ -33,7 +36,7 @@ QList<EmergencyLine> meterLines(
     QList<EmergencyLine> lines;
     for (const EntityPtr &meter : metersOf(source, homeId)) {
         if (meter->text("energy") == energy)
-            lines.append({ house::titleOf(*meter), meter->text("location") });
+            lines.append({ titleText(*meter), meter->text("location") });
     }
     return lines;
 }
@@ -47,12 +50,12 @@ QString circuitWords(const RecordSource &source, const Entity &point)
     const QString number = circuit->text("number");
     if (!number.isEmpty())
         return u"disjoncteur "_s + number;
-    return u"disjoncteur « "_s + house::titleOf(*circuit) + u" »"_s;
+    return u"disjoncteur « "_s + titleText(*circuit) + u" »"_s;
 }
 
 QList<EmergencyLine> waterLines(const RecordSource &source, const QString &homeId)
 {
-    const QList<EntityPtr> points = house::inHome(source, u"plumbing"_s, homeId);
+    const QList<EntityPtr> points = inHome(source, u"plumbing"_s, homeId);
     const auto pointsOf = [&](QStringView type) {
         QList<EntityPtr> found;
         for (const EntityPtr &point : points) {
@@ -64,18 +67,18 @@ QList<EmergencyLine> waterLines(const RecordSource &source, const QString &homeI
     QList<EmergencyLine> lines;
     for (const EntityPtr &valve : pointsOf(u"main_valve"))
         lines.append(
-            { house::titleOf(*valve), joined({ valve->text("location"), valve->text("notes") }) });
+            { titleText(*valve), joined({ valve->text("location"), valve->text("notes") }) });
     // A home whose water meter is still a plumbing point shows that point, not its meters.
     const QList<EntityPtr> meterPoints = pointsOf(u"meter");
     for (const EntityPtr &meter : meterPoints)
-        lines.append({ house::titleOf(*meter), meter->text("location") });
+        lines.append({ titleText(*meter), meter->text("location") });
     if (meterPoints.isEmpty())
         lines.append(meterLines(source, homeId, u"water"_s));
     for (const EntityPtr &manifold : manifoldsOf(source, homeId))
-        lines.append({ house::titleOf(*manifold),
+        lines.append({ titleText(*manifold),
             joined({ manifold->text("location"), u"coupe pièce par pièce"_s }) });
     for (const EntityPtr &heater : pointsOf(u"water_heater"))
-        lines.append({ house::titleOf(*heater),
+        lines.append({ titleText(*heater),
             joined({ heater->text("location"), circuitWords(source, *heater) }) });
     return lines;
 }
@@ -92,7 +95,7 @@ QList<EmergencyLine> electricityLines(const RecordSource &source, const QString 
                     parts.append(mainSwitch + u" en "_s + row.label.toLower());
             }
         }
-        lines.append({ house::titleOf(*panel), joined(parts) });
+        lines.append({ titleText(*panel), joined(parts) });
     }
     return lines + meterLines(source, homeId, u"electricity"_s);
 }
@@ -104,38 +107,6 @@ QList<EmergencyLine> gasLines(const RecordSource &source, const Entity &home)
     if (!valve.isEmpty())
         lines.append({ u"Robinet de gaz"_s, valve });
     return lines + meterLines(source, home.id(), u"gas"_s);
-}
-
-// The household's persons, those with a birth date first, eldest first, then by title.
-QList<EntityPtr> peopleInOrder(const RecordSource &source)
-{
-    QList<EntityPtr> people = source.list(u"person"_s);
-    std::stable_sort(
-        people.begin(), people.end(), [](const EntityPtr &left, const EntityPtr &right) {
-            const QString leftBorn = left->text("born");
-            const QString rightBorn = right->text("born");
-            if (leftBorn.isEmpty() != rightBorn.isEmpty())
-                return !leftBorn.isEmpty();
-            if (leftBorn != rightBorn)
-                return leftBorn < rightBorn;
-            return house::titleOf(*left) < house::titleOf(*right);
-        });
-    return people;
-}
-
-// The health lines of a person; the sheet lists only the persons that have one.
-QStringList healthLines(const Entity &person)
-{
-    QStringList lines;
-    if (const QString blood = person.text("bloodType"); !blood.isEmpty())
-        lines.append(u"Groupe sanguin : "_s + blood);
-    if (const QString allergies = person.text("allergies"); !allergies.isEmpty())
-        lines.append(u"Allergies : "_s + house::linesJoined(allergies));
-    if (const QString treatments = person.text("treatments"); !treatments.isEmpty())
-        lines.append(u"Traitements : "_s + house::linesJoined(treatments));
-    if (const QString doctor = person.text("doctor"); !doctor.isEmpty())
-        lines.append(u"Médecin : "_s + house::linesJoined(doctor));
-    return lines;
 }
 
 } // namespace
@@ -150,14 +121,14 @@ EmergencySheet emergencyOf(const RecordSource &source, const EntityPtr &home)
     sheet.electricity = electricityLines(source, home->id());
     sheet.gas = gasLines(source, *home);
     sheet.contacts = contactsOf(*home);
-    for (const EntityPtr &person : peopleInOrder(source)) {
-        if (!healthLines(*person).isEmpty())
+    for (const EntityPtr &person : people(source)) {
+        if (!personEmergencyLines(*person).isEmpty())
             sheet.people.append(person);
     }
     sheet.pets = source.list(u"pet"_s);
     std::stable_sort(
         sheet.pets.begin(), sheet.pets.end(), [](const EntityPtr &left, const EntityPtr &right) {
-            return house::titleOf(*left) < house::titleOf(*right);
+            return titleText(*left) < titleText(*right);
         });
     sheet.instructions = home->text("instructions");
     sheet.numbers = emergencyNumbers(home->text("address"));
@@ -166,14 +137,14 @@ EmergencySheet emergencyOf(const RecordSource &source, const EntityPtr &home)
 
 QList<Json> contactsOf(const Entity &home)
 {
-    return house::mapsIn(home.data(), "contacts");
+    return dataMaps(home.data(), "contacts");
 }
 
 QCoro::Task<void> saveContacts(
     RecordSource &source, const Entity &home, const QList<Json> &contacts)
 {
     Json data = home.data();
-    data["contacts"] = house::jsonList(contacts);
+    data["contacts"] = jsonList(contacts);
     return source.saveAll({ home.copy({ .data = std::move(data) }) });
 }
 
@@ -211,7 +182,7 @@ QStringList petEmergencyLines(const Entity &pet)
 {
     QStringList lines;
     if (const QString vet = pet.text("vet"); !vet.isEmpty())
-        lines.append(u"Vétérinaire : "_s + house::linesJoined(vet));
+        lines.append(u"Vétérinaire : "_s + format::oneLine(vet));
     if (const QString chip = pet.text("chip"); !chip.isEmpty())
         lines.append(u"Identification : "_s + chip);
     if (const QString food = pet.text("food"); !food.isEmpty())

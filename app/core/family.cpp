@@ -1,6 +1,7 @@
 #include "core/family.h"
 
 #include "core/data_values.h"
+#include "core/format.h"
 
 #include <algorithm>
 
@@ -12,13 +13,6 @@ std::optional<double> measureNumber(const Json &entry, std::string_view key)
 {
     // Measures are stored with a point: a comma makes the value unreadable here.
     return decimalNumber(dataText(entry, key));
-}
-
-QString oneLine(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text.replace(QStringLiteral("\n"), QStringLiteral(", "));
 }
 
 QCoro::Task<void> saveWithMeasures(RecordSource *source, Entity person, Json measures)
@@ -86,9 +80,9 @@ QStringList personEmergencyLines(const Entity &person)
             lines.append(label + value);
     };
     add(QStringLiteral("Groupe sanguin : "), person.text("bloodType"));
-    add(QStringLiteral("Allergies : "), oneLine(person.text("allergies")));
-    add(QStringLiteral("Traitements : "), oneLine(person.text("treatments")));
-    add(QStringLiteral("Médecin : "), oneLine(person.text("doctor")));
+    add(QStringLiteral("Allergies : "), format::oneLine(person.text("allergies")));
+    add(QStringLiteral("Traitements : "), format::oneLine(person.text("treatments")));
+    add(QStringLiteral("Médecin : "), format::oneLine(person.text("doctor")));
     return lines;
 }
 

@@ -173,4 +173,11 @@ QString capitalize(const QString &text)
     return capitalized;
 }
 
+QString oneLine(QString text)
+{
+    text.replace(u"\r\n"_s, u"\n"_s);
+    text.replace(u'\r', u'\n');
+    return text.replace(u"\n"_s, u", "_s);
+}
+
 } // namespace toravel::format

@@ -42,6 +42,8 @@ QString grouped(const QString &text);
 QString age(const QString &birthDate, const QDateTime &today);
 // The text with its first UTF-16 unit in upper case.
 QString capitalize(const QString &text);
+// The text on one line: every line break (CR LF, LF or CR) becomes ", ".
+QString oneLine(QString text);
 
 } // namespace format
 } // namespace toravel

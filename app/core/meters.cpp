@@ -1,8 +1,9 @@
 #include "core/meters.h"
 
+#include "core/data_values.h"
 #include "core/format.h"
-#include "core/house_records.h"
 #include "core/plumbing.h"
+#include "core/queries.h"
 
 #include <QUuid>
 
@@ -29,8 +30,7 @@ int energyRank(const QString &energy)
 // The present readings kept as stored (a value that is not a list has none).
 Json readingList(const Entity &meter)
 {
-    const auto found = meter.data().find("readings");
-    return found != meter.data().end() && found->is_array() ? *found : Json::array();
+    return dataList(meter.data(), "readings");
 }
 
 Entity withReadings(const Entity &meter, Json readings)
@@ -68,7 +68,7 @@ QList<Entity> pointMerge(const RecordSource &source, const Entity &point)
     if (meter && !source.editable(*meter))
         return {};
 
-    QString title = meter ? house::titleOf(*meter) : house::titleOf(point);
+    QString title = meter ? titleText(*meter) : titleText(point);
     if (title.isEmpty())
         title = u"Compteur d’eau"_s;
     Json meterData { { "homeId", home.toStdString() }, { "energy", "water" },
@@ -101,10 +101,9 @@ QList<Entity> pointMerge(const RecordSource &source, const Entity &point)
             continue;
         Json data = record->data();
         const bool child = record->text("parentId") == point.id();
-        const auto supplies = data.find("supplies");
-        const bool fed = supplies != data.end() && supplies->is_array()
-            && std::any_of(supplies->cbegin(), supplies->cend(),
-                [&](const Json &supply) { return namesPoint(supply, point.id()); });
+        const Json &supplies = dataList(record->data(), "supplies");
+        const bool fed = std::any_of(supplies.cbegin(), supplies.cend(),
+            [&](const Json &supply) { return namesPoint(supply, point.id()); });
         if (!child && !fed)
             continue;
         if (child)
@@ -150,7 +149,7 @@ QCoro::Task<void> mergePoints(RecordSource *source)
 
 QList<EntityPtr> metersOf(const RecordSource &source, const QString &homeId)
 {
-    QList<EntityPtr> meters = house::inHome(source, u"meter"_s, homeId);
+    QList<EntityPtr> meters = inHome(source, u"meter"_s, homeId);
     std::stable_sort(
         meters.begin(), meters.end(), [](const EntityPtr &left, const EntityPtr &right) {
             return energyRank(left->text("energy")) < energyRank(right->text("energy"));
@@ -179,7 +178,7 @@ QCoro::Task<void> removeReading(RecordSource &source, const Entity &meter, const
 {
     Json kept = Json::array();
     for (const Json &entry : readingList(meter)) {
-        if (house::textIn(entry, "id") != readingId)
+        if (dataText(entry, "id") != readingId)
             kept.push_back(entry);
     }
     return source.saveAll({ withReadings(meter, std::move(kept)) });
@@ -202,17 +201,16 @@ namespace meters {
 QList<Reading> readingsOf(const Entity &meter)
 {
     QList<Reading> readings;
-    for (const Json &entry : house::mapsIn(meter.data(), "readings")) {
-        const QDateTime moment
-            = QDateTime::fromString(house::textIn(entry, "date"), Qt::ISODateWithMs);
+    for (const Json &entry : dataMaps(meter.data(), "readings")) {
+        const QDateTime moment = QDateTime::fromString(dataText(entry, "date"), Qt::ISODateWithMs);
         if (!moment.isValid())
             continue;
         const std::optional<double> value
-            = decimalNumber(house::textIn(entry, "value").replace(u',', u'.'));
+            = decimalNumber(dataText(entry, "value").replace(u',', u'.'));
         if (!value)
             continue;
-        readings.append({ moment.date().startOfDay(), house::textIn(entry, "id"),
-            house::textIn(entry, "note"), *value });
+        readings.append(
+            { moment.date().startOfDay(), dataText(entry, "id"), dataText(entry, "note"), *value });
     }
     std::stable_sort(readings.begin(), readings.end(),
         [](const Reading &left, const Reading &right) { return left.date < right.date; });

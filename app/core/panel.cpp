@@ -1,6 +1,7 @@
 #include "core/panel.h"
 
-#include "core/house_records.h"
+#include "core/data_values.h"
+#include "core/queries.h"
 #include "core/vocabulary.h"
 
 #include <QSet>
@@ -26,10 +27,10 @@ QStringList namesOf(const Entity &module)
 {
     const QList<Json> loads = loadsOf(module);
     if (loads.isEmpty())
-        return { house::titleOf(module) };
+        return { titleText(module) };
     QStringList names;
     for (const Json &load : loads)
-        names.append(house::textIn(load, "label"));
+        names.append(dataText(load, "label"));
     return names;
 }
 
@@ -45,22 +46,22 @@ bool namesAppliance(const QString &name, const QString &key)
 
 QList<EntityPtr> panelsOf(const RecordSource &source, const QString &homeId)
 {
-    return house::inHome(source, u"panel"_s, homeId);
+    return inHome(source, u"panel"_s, homeId);
 }
 
 QList<PanelRow> rowsOf(const RecordSource &source, const Entity &panel)
 {
-    const QList<EntityPtr> modules = house::linked(source, u"circuit"_s, "panelId", panel.id());
+    const QList<EntityPtr> modules = linked(source, u"circuit"_s, u"panelId"_s, panel.id());
     QList<PanelRow> rows;
     QSet<QString> seen;
-    for (const Json &map : house::mapsIn(panel.data(), "rows")) {
+    for (const Json &map : dataMaps(panel.data(), "rows")) {
         // A row without a text id cannot hold a module, and a repeated id would show the
         // same modules twice (and move them twice).
-        const std::optional<QString> id = house::stringIn(map, "id");
+        const std::optional<QString> id = dataString(map, "id");
         if (!id || id->isEmpty() || seen.contains(*id))
             continue;
         seen.insert(*id);
-        PanelRow row { *id, house::stringIn(map, "label").value_or(QString()), {} };
+        PanelRow row { *id, dataString(map, "label").value_or(QString()), {} };
         for (const EntityPtr &module : modules) {
             if (module->text("rowId") == row.id)
                 row.modules.append(module);
@@ -82,9 +83,9 @@ QString rowLabelOf(const RecordSource &source, const Entity &module)
     if (!panel)
         return {};
     const QString rowId = module.text("rowId");
-    for (const Json &map : house::mapsIn(panel->data(), "rows")) {
-        if (house::stringIn(map, "id") == rowId)
-            return house::stringIn(map, "label").value_or(QString());
+    for (const Json &map : dataMaps(panel->data(), "rows")) {
+        if (dataString(map, "id") == rowId)
+            return dataString(map, "label").value_or(QString());
     }
     return {};
 }
@@ -92,7 +93,7 @@ QString rowLabelOf(const RecordSource &source, const Entity &module)
 QCoro::Task<void> saveRows(RecordSource &source, const Entity &panel, const QList<Json> &rows)
 {
     Json data = panel.data();
-    data["rows"] = house::jsonList(rows);
+    data["rows"] = jsonList(rows);
     return source.saveAll({ panel.copy({ .data = std::move(data) }) });
 }
 
@@ -106,7 +107,7 @@ QList<EntityPtr> unplaced(const RecordSource &source, const QString &homeId)
         }
     }
     QList<EntityPtr> result;
-    for (const EntityPtr &module : house::inHome(source, u"circuit"_s, homeId)) {
+    for (const EntityPtr &module : inHome(source, u"circuit"_s, homeId)) {
         if (!placed.contains(module->id()))
             result.append(module);
     }
@@ -126,36 +127,26 @@ qint64 moduleWidth(const Entity &module)
 
 bool isSpare(const Entity &module)
 {
-    const auto found = module.data().find("spare");
-    return found != module.data().end() && found->is_boolean() && found->get<bool>();
+    return dataFlag(module.data(), "spare");
 }
 
 QList<Json> loadsOf(const Entity &module)
 {
-    return house::mapsIn(module.data(), "loads");
+    return dataMaps(module.data(), "loads");
 }
 
 QStringList roomsOf(const Entity &module)
 {
     QStringList named = splitRooms(module.text("rooms"));
     for (const Json &load : loadsOf(module))
-        named.append(splitRooms(house::textIn(load, "room")));
-    QStringList rooms;
-    QSet<QString> seen;
-    for (const QString &room : std::as_const(named)) {
-        const QString key = fold(room);
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        rooms.append(room);
-    }
-    return rooms;
+        named.append(splitRooms(dataText(load, "room")));
+    return distinctNames(named);
 }
 
 QList<EntityPtr> poweredBy(const RecordSource &source, const Entity &breaker)
 {
-    return house::linked(source, u"equipment"_s, "circuitId", breaker.id())
-        + house::linked(source, u"plumbing"_s, "circuitId", breaker.id());
+    return linked(source, u"equipment"_s, u"circuitId"_s, breaker.id())
+        + linked(source, u"plumbing"_s, u"circuitId"_s, breaker.id());
 }
 
 std::optional<Entity> nowFeeding(const Entity &breaker, const Entity &appliance)
@@ -163,8 +154,8 @@ std::optional<Entity> nowFeeding(const Entity &breaker, const Entity &appliance)
     if (!isSpare(breaker))
         return std::nullopt;
     Json data = breaker.data();
-    if (fold(house::titleOf(breaker)) == u"libre")
-        data["title"] = house::titleOf(appliance).toStdString();
+    if (fold(titleText(breaker)) == u"libre")
+        data["title"] = titleText(appliance).toStdString();
     data.erase("spare");
     return breaker.copy({ .data = std::move(data) });
 }
@@ -186,7 +177,7 @@ EntityPtr breakerNaming(
     if (key.isEmpty())
         return nullptr;
     QList<EntityPtr> candidates;
-    for (const EntityPtr &module : house::inHome(source, u"circuit"_s, homeId)) {
+    for (const EntityPtr &module : inHome(source, u"circuit"_s, homeId)) {
         if (!canFeed(deviceOf(*module)) || isSpare(*module))
             continue;
         const QStringList names = namesOf(*module);

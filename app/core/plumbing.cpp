@@ -1,7 +1,8 @@
 #include "core/plumbing.h"
 
-#include "core/house_records.h"
+#include "core/data_values.h"
 #include "core/panel.h"
+#include "core/queries.h"
 #include "core/vocabulary.h"
 
 #include <QHash>
@@ -14,21 +15,6 @@ using namespace Qt::StringLiterals;
 namespace toravel {
 
 namespace {
-
-// The names kept once each by their folded form, the first written form winning.
-QStringList distinctNames(const QStringList &names)
-{
-    QStringList kept;
-    QSet<QString> seen;
-    for (const QString &name : names) {
-        const QString key = fold(name);
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        kept.append(name);
-    }
-    return kept;
-}
 
 QStringList joinedParts(const QStringList &parts)
 {
@@ -65,8 +51,8 @@ bool isAppliance(const Entity &entity)
 
 QList<EntityPtr> appliancesIn(const RecordSource &source, const QString &homeId)
 {
-    QList<EntityPtr> appliances = house::inHome(source, u"equipment"_s, homeId);
-    for (const EntityPtr &point : house::inHome(source, u"plumbing"_s, homeId)) {
+    QList<EntityPtr> appliances = inHome(source, u"equipment"_s, homeId);
+    for (const EntityPtr &point : inHome(source, u"plumbing"_s, homeId)) {
         if (isAppliance(*point))
             appliances.append(point);
     }
@@ -76,23 +62,20 @@ QList<EntityPtr> appliancesIn(const RecordSource &source, const QString &homeId)
 QStringList suppliesOf(const Entity &appliance)
 {
     QStringList supplies;
-    const auto found = appliance.data().find("supplies");
-    if (found == appliance.data().end() || !found->is_array())
-        return supplies;
-    for (const Json &element : *found)
+    for (const Json &element : dataList(appliance.data(), "supplies"))
         supplies.append(element.is_null() ? QString() : plainText(element));
     return supplies;
 }
 
 QList<Json> outletsOf(const Entity &manifold)
 {
-    return house::mapsIn(manifold.data(), "outlets");
+    return dataMaps(manifold.data(), "outlets");
 }
 
 QList<EntityPtr> manifoldsOf(const RecordSource &source, const QString &homeId)
 {
     QList<EntityPtr> manifolds;
-    for (const EntityPtr &point : house::inHome(source, u"plumbing"_s, homeId)) {
+    for (const EntityPtr &point : inHome(source, u"plumbing"_s, homeId)) {
         if (point->text("point") == u"manifold")
             manifolds.append(point);
     }
@@ -112,11 +95,11 @@ QList<SupplyOption> supplyOptions(
     QList<SupplyOption> matching;
     QList<SupplyOption> others;
     for (const EntityPtr &manifold : manifoldsOf(source, homeId)) {
-        const QString title = house::titleOf(*manifold);
+        const QString title = titleText(*manifold);
         for (const Json &outlet : outletsOf(*manifold)) {
-            const QString label = house::textIn(outlet, "label");
-            const QString fixtures = house::textIn(outlet, "rooms");
-            SupplyOption option { supplyReference(manifold->id(), house::textIn(outlet, "id")),
+            const QString label = dataText(outlet, "label");
+            const QString fixtures = dataText(outlet, "rooms");
+            SupplyOption option { supplyReference(manifold->id(), dataText(outlet, "id")),
                 joinedParts({ title, label, fixtures }).join(u" · "_s) };
             bool matches = false;
             if (!roomKey.isEmpty() && fold(label) == roomKey) {
@@ -132,9 +115,9 @@ QList<SupplyOption> supplyOptions(
     static const QSet<QString> offered { u"valve"_s, u"water_heater"_s, u"treatment"_s,
         u"outdoor"_s, u"pump"_s, u"other"_s };
     QList<SupplyOption> points;
-    for (const EntityPtr &point : house::inHome(source, u"plumbing"_s, homeId)) {
+    for (const EntityPtr &point : inHome(source, u"plumbing"_s, homeId)) {
         if (offered.contains(point->text("point")))
-            points.append({ point->id(), house::titleOf(*point) });
+            points.append({ point->id(), titleText(*point) });
     }
 
     // A reference met twice keeps its first place and takes its last label.
@@ -160,10 +143,10 @@ std::optional<QString> supplyLabel(const RecordSource &source, const QString &re
     if (!record || record->deleted())
         return std::nullopt;
     if (parts.size() == 1)
-        return house::titleOf(*record);
+        return titleText(*record);
     for (const Json &outlet : outletsOf(*record)) {
-        if (house::textIn(outlet, "id") == parts.at(1))
-            return house::titleOf(*record) + u" · "_s + house::textIn(outlet, "label");
+        if (dataText(outlet, "id") == parts.at(1))
+            return titleText(*record) + u" · "_s + dataText(outlet, "label");
     }
     return std::nullopt;
 }
@@ -183,7 +166,7 @@ QStringList outletDestinations(const RecordSource &source, const QString &homeId
     QStringList candidates;
     for (const EntityPtr &manifold : manifoldsOf(source, homeId)) {
         for (const Json &outlet : outletsOf(*manifold))
-            candidates.append(house::textIn(outlet, "label"));
+            candidates.append(dataText(outlet, "label"));
     }
     for (const QString &room : roomsIn(source, homeId)) {
         if (fixtureRoom(room))
@@ -227,9 +210,9 @@ QStringList fixturesFor(const QString &room)
 QStringList roomsNamedIn(const RecordSource &source, const QString &homeId)
 {
     QStringList names;
-    for (const EntityPtr &module : house::inHome(source, u"circuit"_s, homeId))
+    for (const EntityPtr &module : inHome(source, u"circuit"_s, homeId))
         names.append(roomsOf(*module));
-    for (const EntityPtr &equipment : house::inHome(source, u"equipment"_s, homeId))
+    for (const EntityPtr &equipment : inHome(source, u"equipment"_s, homeId))
         names.append(splitRooms(equipment->text("location")));
 
     struct Group {

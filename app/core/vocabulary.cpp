@@ -1,5 +1,7 @@
 #include "core/vocabulary.h"
 
+#include "core/entity.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -310,6 +312,20 @@ QStringList splitRooms(const QString &text)
     for (QString &room : rooms)
         room = withFirstUpper(room);
     return rooms;
+}
+
+QStringList distinctNames(const QStringList &names)
+{
+    QStringList kept;
+    QSet<QString> seen;
+    for (const QString &name : names) {
+        const QString key = fold(name);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        kept.append(name);
+    }
+    return kept;
 }
 
 QStringList splitFixtures(const QString &text)

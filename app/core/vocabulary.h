@@ -82,6 +82,9 @@ const QSet<QString> &personalCategories();
 
 // The rooms named in a free text: cut at ",", ";", "/" or the word "et", each with a capital.
 QStringList splitRooms(const QString &text);
+// The names kept once each by their folded form (case and accents aside), the first written
+// form winning.
+QStringList distinctNames(const QStringList &names);
 // The fixtures named in a free text: cut at "," or ";", case kept.
 QStringList splitFixtures(const QString &text);
 // The display form of a list of fixtures: "Lavabo, douche, WC".

@@ -1,5 +1,6 @@
 #include "data/api.h"
 
+#include "core/entity.h"
 #include "core/logging.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -33,22 +34,6 @@ const QString unexpectedFailure = u"Une erreur inattendue est survenue. Réessay
 // Every failure to reach the server reads the same to the user, whatever the socket said.
 const QString serverUnreachable
     = u"Le serveur de Toravel ne répond pas. Vérifiez la connexion à internet, puis réessayez."_s;
-
-// Record ids come from the server too: one that is not an identifier must never become part
-// of a request path.
-bool isIdentifierText(const QString &id)
-{
-    if (id.isEmpty() || id.size() > 80)
-        return false;
-    for (const QChar c : id) {
-        const char16_t u = c.unicode();
-        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z')
-            || (u >= u'0' && u <= u'9') || u == u'_' || u == u'-';
-        if (!ok)
-            return false;
-    }
-    return true;
-}
 
 // Qt reports an HTTP error status as a reply error as well; only these say that the exchange
 // itself broke (the answer's headers may have arrived before the body was cut).
@@ -190,7 +175,9 @@ QUrl NativeApi::addressOf(
 
 QString NativeApi::filePath(const QString &id)
 {
-    if (!isIdentifierText(id))
+    // Record ids come from the server too: one that is not an identifier must never become
+    // part of a request path.
+    if (!isIdentifier(id))
         throw FormatError(badId);
     return u"files/"_s + QString::fromLatin1(QUrl::toPercentEncoding(id));
 }

@@ -1,6 +1,6 @@
 #include "data/appearance.h"
 
-#include "data/json_fields.h"
+#include "core/data_values.h"
 
 #include <array>
 
@@ -11,7 +11,7 @@ constexpr std::array modes { ThemeMode::system, ThemeMode::light, ThemeMode::dar
 
 ThemeMode modeOf(const Json &object)
 {
-    const std::optional<QString> theme = readText(object, "theme");
+    const std::optional<QString> theme = dataString(object, "theme");
     for (ThemeMode mode : modes) {
         if (theme == themeModeName(mode))
             return mode;

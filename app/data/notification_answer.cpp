@@ -1,6 +1,6 @@
 #include "data/notification_answer.h"
 
-#include "data/json_fields.h"
+#include "core/data_values.h"
 
 #include <array>
 
@@ -49,13 +49,14 @@ std::optional<NotificationAnswer> NotificationAnswer::fromJson(const Json &json)
 {
     if (!json.is_object())
         return std::nullopt;
-    const std::optional<QString> key = readText(json, "key");
-    const std::optional<Answer> answer = answerNamed(readText(json, "answer").value_or(QString()));
+    const std::optional<QString> key = dataString(json, "key");
+    const std::optional<Answer> answer
+        = answerNamed(dataString(json, "answer").value_or(QString()));
     const QDateTime at
-        = QDateTime::fromString(readText(json, "at").value_or(QString()), Qt::ISODateWithMs);
+        = QDateTime::fromString(dataString(json, "at").value_or(QString()), Qt::ISODateWithMs);
     if (!key || !answer || !at.isValid())
         return std::nullopt;
-    return NotificationAnswer { *key, *answer, at.toLocalTime(), readText(json, "account") };
+    return NotificationAnswer { *key, *answer, at.toLocalTime(), dataString(json, "account") };
 }
 
 QString NotificationAnswer::toString() const
@@ -71,20 +72,20 @@ std::optional<NotificationAnswer> answerOf(
     const Json decoded = Json::parse(payload.begin(), payload.end(), nullptr, false);
     if (!decoded.is_object())
         return std::nullopt;
-    const std::optional<QString> key = readText(decoded, "key");
+    const std::optional<QString> key = dataString(decoded, "key");
     if (!key)
         return std::nullopt;
     // The payload's own answer wins when it holds one; a value that is not a name is a click.
     const auto given = decoded.find("answer");
     const QString chosen = given != decoded.end() && !given->is_null()
-        ? readText(decoded, "answer").value_or(QString())
+        ? dataString(decoded, "answer").value_or(QString())
         : response.action.value_or(QString());
     Answer answer = Answer::open;
     if (chosen == u"done")
         answer = Answer::done;
     else if (chosen == u"postpone")
         answer = Answer::postpone;
-    return NotificationAnswer { *key, answer, at, readText(decoded, "account") };
+    return NotificationAnswer { *key, answer, at, dataString(decoded, "account") };
 }
 
 } // namespace toravel

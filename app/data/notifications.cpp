@@ -1,7 +1,7 @@
 #include "data/notifications.h"
 
+#include "core/data_values.h"
 #include "core/logging.h"
-#include "data/json_fields.h"
 
 #include <QPointer>
 
@@ -39,10 +39,10 @@ QCoro::Task<std::unique_ptr<DeviceNotifications>> DeviceNotifications::load(
     const Json stored = file ? file->read() : Json::object();
     std::unique_ptr<DeviceNotifications> notifications(
         new DeviceNotifications(std::move(local), std::move(file), AnswerQueue::of(directory)));
-    notifications->_on = readFlag(stored, "on", true);
-    notifications->_asked = readFlag(stored, "asked", false);
-    notifications->_weekly = readFlag(stored, "weekly", true);
-    notifications->_planned = readText(stored, "planned");
+    notifications->_on = dataFlag(stored, "on", true);
+    notifications->_asked = dataFlag(stored, "asked", false);
+    notifications->_weekly = dataFlag(stored, "weekly", true);
+    notifications->_planned = dataString(stored, "planned");
     if (notifications->_local) {
         DeviceNotifications *receiver = notifications.get();
         // The wrapper is owned by the setting, so the listener never outlives it.

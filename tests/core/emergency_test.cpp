@@ -1,7 +1,8 @@
 #include "core/emergency.h"
 
-#include "support/house_helpers.h"
+#include "support/async.h"
 #include "support/record_fixture.h"
+#include "support/record_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -147,14 +148,14 @@ TEST_F(EmergencyTest, ContactsAreCopiesAndSavedWhole)
     contacts[0]["label"] = "Électricien";
     EXPECT_EQ(fx.find(u"home1"_s)->data().at("contacts")[0].at("label"), "Plombier");
 
-    test::run(saveContacts(fx, *fx.find(u"home1"_s), contacts));
+    test::await(saveContacts(fx, *fx.find(u"home1"_s), contacts));
     EXPECT_EQ(fx.find(u"home1"_s)->data(), J(R"({"title": "Maison",
         "contacts": [{"id": "k1", "label": "Électricien"}], "notes": "n"})"));
-    test::run(saveContacts(fx, *fx.find(u"home1"_s), {}));
+    test::await(saveContacts(fx, *fx.find(u"home1"_s), {}));
     EXPECT_EQ(fx.find(u"home1"_s)->data().at("contacts"), Json::array());
 
     EXPECT_THROW(
-        test::run(saveContacts(fx, *fx.find(u"home1"_s), { J(R"({"id": "k 1", "label": ""})") })),
+        test::await(saveContacts(fx, *fx.find(u"home1"_s), { J(R"({"id": "k 1", "label": ""})") })),
         std::exception);
     EXPECT_EQ(fx.find(u"home1"_s)->data().at("contacts"), Json::array());
 }

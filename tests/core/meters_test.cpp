@@ -2,8 +2,9 @@
 
 #include "core/format.h"
 
-#include "support/house_helpers.h"
+#include "support/async.h"
 #include "support/record_fixture.h"
+#include "support/record_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -277,14 +278,14 @@ TEST_F(MeterRecordsTest, AddingAndRemovingReadings)
 {
     const EntityPtr counter
         = meter("m", R"({"readings": [{"id": "r1", "date": "2024-01-01", "value": 1}]})");
-    test::run(addReading(fx, *counter, J(R"({"id": "r2", "date": "2024-02-01", "value": 2.5})")));
+    test::await(addReading(fx, *counter, J(R"({"id": "r2", "date": "2024-02-01", "value": 2.5})")));
     EXPECT_EQ(fx.find(u"m"_s)->data().at("readings").size(), 2u);
-    test::run(removeReading(fx, *fx.find(u"m"_s), u"r1"_s));
+    test::await(removeReading(fx, *fx.find(u"m"_s), u"r1"_s));
     EXPECT_EQ(fx.find(u"m"_s)->data().at("readings"),
         J(R"([{"id": "r2", "date": "2024-02-01", "value": 2.5}])"));
 
-    EXPECT_THROW(
-        test::run(addReading(fx, *fx.find(u"m"_s), J(R"({"id": "r3", "date": "x", "value": 1})"))),
+    EXPECT_THROW(test::await(addReading(
+                     fx, *fx.find(u"m"_s), J(R"({"id": "r3", "date": "x", "value": 1})"))),
         std::exception);
     EXPECT_EQ(fx.find(u"m"_s)->data().at("readings").size(), 1u);
 }
@@ -315,7 +316,7 @@ TEST_F(MeterRecordsTest, TwoPointsOfAHomeBecomeOneMeter)
     fx.add(Entity(u"e3"_s, u"equipment"_s, u"u1"_s, u"other"_s,
         J(R"({"title": "Ailleurs", "homeId": "home9", "supplies": ["p2"]})"), u"household"_s));
 
-    test::run(mergeWaterMeterPoints(fx));
+    test::await(mergeWaterMeterPoints(fx));
 
     const QString meterId = waterMeterIdOf(u"p1"_s);
     ASSERT_EQ(fx.saved().size(), 3);
@@ -344,7 +345,7 @@ TEST_F(MeterRecordsTest, TwoPointsOfAHomeBecomeOneMeter)
     for (const char *id : { "p1", "p2", "p3" })
         EXPECT_TRUE(fx.find(QString::fromUtf8(id))->deleted()) << id;
 
-    test::run(mergeWaterMeterPoints(fx));
+    test::await(mergeWaterMeterPoints(fx));
     EXPECT_EQ(fx.saved().size(), 3);
 }
 
@@ -354,13 +355,13 @@ TEST_F(MeterRecordsTest, APointMergesIntoTheHomesWaterMeter)
     meter("m", R"({"title": "Principal", "location": "Cave", "notes": "Vanne à gauche",
         "readings": [{"id": "r", "date": "2024-01-01", "value": 3}]})");
     point("same", R"({"location": "Cave", "notes": "Vanne"})");
-    test::run(mergeWaterMeterPoints(fx));
+    test::await(mergeWaterMeterPoints(fx));
     // The meter already says all the point said: only the point goes.
     ASSERT_EQ(fx.saved().size(), 1);
     EXPECT_EQ(savedIds(0), QStringList { u"same"_s });
 
     point("more", R"({"location": "Jardin", "reference": "R7"})");
-    test::run(mergeWaterMeterPoints(fx));
+    test::await(mergeWaterMeterPoints(fx));
     ASSERT_EQ(fx.saved().size(), 2);
     EXPECT_EQ(fx.find(u"m"_s)->data(), J(R"({"title": "Principal", "homeId": "home1",
         "energy": "water", "location": "Cave", "notes": "Vanne à gauche",
@@ -376,7 +377,7 @@ TEST_F(MeterRecordsTest, PointsTheUserMayNotChangeStay)
         J(R"({"title": "Verrouillé", "homeId": "home3", "point": "meter"})"));
     fx.setEditable(
         [](const Entity &entity) { return entity.id() != u"locked" && entity.id() != u"r"; });
-    test::run(mergeWaterMeterPoints(fx));
+    test::await(mergeWaterMeterPoints(fx));
     ASSERT_EQ(fx.saved().size(), 1);
     EXPECT_EQ(savedIds(0), (QStringList { waterMeterIdOf(u"q"_s), u"q"_s }));
     EXPECT_FALSE(fx.find(u"p"_s)->deleted());
@@ -389,10 +390,10 @@ TEST_F(MeterRecordsTest, AFailedSaveEndsTheUpgrade)
     point("p1", R"({"homeId": "home1"})");
     point("p2", R"({"homeId": "home2"})");
     fx.failNextSave(u"Espace verrouillé."_s);
-    EXPECT_THROW(test::run(mergeWaterMeterPoints(fx)), std::exception);
+    EXPECT_THROW(test::await(mergeWaterMeterPoints(fx)), std::exception);
     EXPECT_FALSE(fx.find(u"p1"_s)->deleted());
     EXPECT_FALSE(fx.find(u"p2"_s)->deleted());
-    test::run(mergeWaterMeterPoints(fx));
+    test::await(mergeWaterMeterPoints(fx));
     EXPECT_EQ(fx.saved().size(), 2);
 }
 

@@ -1,16 +1,14 @@
 #include "core/notes.h"
 
+#include "support/record_helpers.h"
+
 #include <gtest/gtest.h>
 
 using namespace toravel;
 using namespace Qt::StringLiterals;
+using toravel::test::J;
 
 namespace {
-
-Json J(const char *text)
-{
-    return Json::parse(text);
-}
 
 Json noteJson(const Json &data, qint64 revision = 3, bool deleted = false)
 {

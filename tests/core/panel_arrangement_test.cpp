@@ -2,8 +2,9 @@
 
 #include "core/panel.h"
 
-#include "support/house_helpers.h"
+#include "support/async.h"
 #include "support/record_fixture.h"
+#include "support/record_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ protected:
 
     void move(const char *id, const char *row, qint64 index, std::optional<bool> automatic = true)
     {
-        test::run(moveModule(fx, *fx.find(u"p1"_s), *fx.find(QString::fromUtf8(id)),
+        test::await(moveModule(fx, *fx.find(u"p1"_s), *fx.find(QString::fromUtf8(id)),
             QString::fromUtf8(row), index, automatic));
     }
 
@@ -273,12 +274,12 @@ TEST_F(ArrangementTest, SwitchingTheNumberingMode)
 {
     module("J", "r2", 9, R"({"number": "Q9"})");
     module("K", "r2", 7, R"({"device": "relay", "number": "T1"})");
-    test::run(setAutoNumber(fx, *panel, false));
+    test::await(setAutoNumber(fx, *panel, false));
     ASSERT_EQ(fx.saved().size(), 1);
     EXPECT_EQ(savedIds(), QStringList { u"p1"_s });
     EXPECT_EQ(textOf("J", "number"), u"Q9");
 
-    test::run(setAutoNumber(fx, *panel, true));
+    test::await(setAutoNumber(fx, *panel, true));
     ASSERT_EQ(fx.saved().size(), 2);
     EXPECT_EQ(textOf("J", "number"), u"Q5");
     EXPECT_EQ(textOf("J", "position"), u"7");
@@ -286,8 +287,8 @@ TEST_F(ArrangementTest, SwitchingTheNumberingMode)
     EXPECT_EQ(textOf("K", "number"), u"T1");
     EXPECT_EQ(fx.find(u"p1"_s)->data().at("autoNumber"), true);
 
-    test::run(renumber(fx, *panel, false));
-    test::run(renumber(fx, *panel, true));
+    test::await(renumber(fx, *panel, false));
+    test::await(renumber(fx, *panel, true));
     EXPECT_EQ(fx.saved().size(), 2);
 }
 

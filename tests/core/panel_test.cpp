@@ -1,7 +1,8 @@
 #include "core/panel.h"
 
-#include "support/house_helpers.h"
+#include "support/async.h"
 #include "support/record_fixture.h"
+#include "support/record_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ TEST_F(PanelTest, RemovingARowLeavesItsModulesUnplaced)
     module("elsewhere", R"({"panelId": "p9", "rowId": "r1"})");
     EXPECT_EQ(idsOf(unplaced(fx, u"home1"_s)), QStringList { u"elsewhere"_s });
 
-    test::run(saveRows(fx, *panel, { J(R"({"id": "r1", "label": "Haut"})") }));
+    test::await(saveRows(fx, *panel, { J(R"({"id": "r1", "label": "Haut"})") }));
     ASSERT_EQ(fx.saved().size(), 1);
     EXPECT_EQ(fx.saved()[0][0].data().at("rows"), J(R"([{"id": "r1", "label": "Haut"}])"));
     EXPECT_EQ(idsOf(unplaced(fx, u"home1"_s)), (QStringList { u"b"_s, u"elsewhere"_s }));
@@ -181,7 +182,7 @@ TEST_F(PanelTest, ConnectRevivesASpareBreaker)
             J(R"({"title": "Lave-linge", "homeId": "home1", "circuitId": "old"})"));
 
         EXPECT_EQ(nowFeeding(*breaker, *appliance).has_value(), row.changes);
-        test::run(connect(local, *appliance, *breaker));
+        test::await(connect(local, *appliance, *breaker));
         ASSERT_EQ(local.saved().size(), 1);
         const QList<Entity> &batch = local.saved()[0];
         ASSERT_EQ(batch.size(), row.changes ? 2 : 1);
@@ -199,7 +200,7 @@ TEST_F(PanelTest, ConnectSavesNothingWhenTheBreakerMayNotChange)
     const EntityPtr appliance
         = fx.add(u"equipment"_s, u"wm"_s, J(R"({"title": "Lave-linge", "homeId": "home1"})"));
     fx.setEditable([](const Entity &entity) { return entity.kind() != u"circuit"; });
-    EXPECT_THROW(test::run(connect(fx, *appliance, *breaker)), std::exception);
+    EXPECT_THROW(test::await(connect(fx, *appliance, *breaker)), std::exception);
     EXPECT_TRUE(fx.saved().isEmpty());
     EXPECT_EQ(fx.find(u"wm"_s)->text("circuitId"), QString());
 }

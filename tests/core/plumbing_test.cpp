@@ -2,8 +2,9 @@
 
 #include "core/vocabulary.h"
 
-#include "support/house_helpers.h"
+#include "support/async.h"
 #include "support/record_fixture.h"
+#include "support/record_helpers.h"
 
 #include <gtest/gtest.h>
 

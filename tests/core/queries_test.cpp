@@ -3,21 +3,15 @@
 #include "core/errors.h"
 #include "support/async.h"
 #include "support/record_fixture.h"
+#include "support/record_helpers.h"
 
 #include <gtest/gtest.h>
 
 namespace toravel {
 namespace {
 
+using test::idsOf;
 using test::RecordFixture;
-
-QStringList ids(const QList<EntityPtr> &records)
-{
-    QStringList result;
-    for (const EntityPtr &record : records)
-        result.append(record->id());
-    return result;
-}
 
 QStringList texts(std::initializer_list<const char *> items)
 {
@@ -65,13 +59,13 @@ TEST_F(QueriesTest, LinksCompareTheTextFormOfLiveRecordsOfTheHousehold)
     fixture.add(Entity(QStringLiteral("c6"), QStringLiteral("circuit"), QStringLiteral("u1"),
         QStringLiteral("h2"), { { "title", "c6" }, { "panelId", "2" } },
         QStringLiteral("household")));
-    EXPECT_EQ(ids(linked(fixture, QStringLiteral("circuit"), QStringLiteral("panelId"),
+    EXPECT_EQ(idsOf(linked(fixture, QStringLiteral("circuit"), QStringLiteral("panelId"),
                   QStringLiteral("2"))),
         texts({ "c1", "c2" }));
-    EXPECT_EQ(ids(inHome(fixture, QStringLiteral("equipment"), QStringLiteral("home1"))),
+    EXPECT_EQ(idsOf(inHome(fixture, QStringLiteral("equipment"), QStringLiteral("home1"))),
         texts({ "boiler" }));
-    EXPECT_EQ(
-        ids(inHome(fixture, QStringLiteral("vehicle"), QStringLiteral("home1"))), texts({ "car" }));
+    EXPECT_EQ(idsOf(inHome(fixture, QStringLiteral("vehicle"), QStringLiteral("home1"))),
+        texts({ "car" }));
 }
 
 TEST_F(QueriesTest, HomeIsFoundThroughAtMostFourLinks)
@@ -152,9 +146,9 @@ TEST_F(QueriesTest, DocumentsOfAPersonIncludeThoseHeldByFirstName)
     add("document", "d4", { { "homeId", "home1" } });
     add("document", "d5", { { "vehicleId", "car" }, { "holder", "" } });
     EXPECT_EQ(
-        ids(documentsOf(fixture, *fixture.find(QStringLiteral("lea")))), texts({ "d1", "d2" }));
-    EXPECT_EQ(ids(documentsOf(fixture, *fixture.find(QStringLiteral("car")))), texts({ "d5" }));
-    EXPECT_EQ(ids(documentsOf(fixture, *fixture.find(QStringLiteral("home1")))), texts({ "d4" }));
+        idsOf(documentsOf(fixture, *fixture.find(QStringLiteral("lea")))), texts({ "d1", "d2" }));
+    EXPECT_EQ(idsOf(documentsOf(fixture, *fixture.find(QStringLiteral("car")))), texts({ "d5" }));
+    EXPECT_EQ(idsOf(documentsOf(fixture, *fixture.find(QStringLiteral("home1")))), texts({ "d4" }));
 }
 
 TEST_F(QueriesTest, HistoryIsNewestFirstWithUndatedLast)
@@ -165,7 +159,7 @@ TEST_F(QueriesTest, HistoryIsNewestFirstWithUndatedLast)
     add("intervention", "i4",
         { { "parentId", "car" }, { "vehicleId", "car" }, { "date", "2024-06-01" } });
     add("intervention", "i5", { { "vehicleId", "boiler" }, { "date", "2024-06-01" } });
-    EXPECT_EQ(ids(historyOf(fixture, *fixture.find(QStringLiteral("car")))),
+    EXPECT_EQ(idsOf(historyOf(fixture, *fixture.find(QStringLiteral("car")))),
         texts({ "i2", "i4", "i1", "i3" }));
     EXPECT_TRUE(historyOf(fixture, *fixture.find(QStringLiteral("boiler"))).isEmpty());
 }
@@ -202,7 +196,7 @@ TEST_F(QueriesTest, ProjectsByStageThenDatedThenDateAndTitle)
     add("project", "b-quote", { { "homeId", "home1" }, { "stage", "quote" }, { "title", "B" } });
     add("project", "a-quote", { { "homeId", "home1" }, { "stage", "quote" }, { "title", "A" } });
     add("project", "elsewhere", { { "homeId", "home2" }, { "stage", "ongoing" } });
-    EXPECT_EQ(ids(projectsOf(fixture, QStringLiteral("home1"))),
+    EXPECT_EQ(idsOf(projectsOf(fixture, QStringLiteral("home1"))),
         texts({ "ongoing", "planned", "a-quote", "b-quote", "no-stage", "idea-dated",
             "idea-undated", "done" }));
 }
@@ -257,7 +251,7 @@ TEST_F(QueriesTest, EventsRepeatWithinThePeriod)
     for (const EntityPtr &event : eventsBetween(fixture, QDate(2025, 3, 5), QDate(2025, 3, 17)))
         seen.append(event->id() + u' ' + event->text("date"));
     EXPECT_EQ(seen, texts({ "weekly 2025-03-10", "weekly 2025-03-17", "once 2025-03-12" }));
-    EXPECT_EQ(ids(eventsOn(fixture, QDate(2025, 3, 12))), texts({ "once" }));
+    EXPECT_EQ(idsOf(eventsOn(fixture, QDate(2025, 3, 12))), texts({ "once" }));
     EXPECT_EQ(fixture.find(QStringLiteral("weekly"))->text("date"), QStringLiteral("2025-03-03"));
 }
 
@@ -277,7 +271,7 @@ TEST_F(QueriesTest, PinnedNotesFirstThenLatestUpdated)
     note("pinned-new", true, "2025-01-01T08:00:00.000Z");
     note("pinned-as-text", "true", "2025-03-16T09:00:00.000Z");
     note("same-time", nullptr, "2025-03-17T08:00:00.000Z");
-    EXPECT_EQ(ids(notes(fixture)),
+    EXPECT_EQ(idsOf(notes(fixture)),
         texts({ "pinned-new", "pinned-old", "today", "same-time", "pinned-as-text", "yesterday" }));
 }
 

@@ -1,11 +1,13 @@
 #include "core/entity.h"
 
 #include "core/errors.h"
+#include "support/record_helpers.h"
 
 #include <gtest/gtest.h>
 
 using namespace toravel;
 using namespace Qt::StringLiterals;
+using toravel::test::J;
 
 namespace {
 
@@ -16,11 +18,6 @@ struct Case {
     QString error; // empty when the record passes
     Json envelope = Json::object(); // assigned over the envelope of a valid household note
 };
-
-Json J(const char *text)
-{
-    return Json::parse(text);
-}
 
 std::string repeated(const std::string &unit, int count)
 {

@@ -1,13 +1,10 @@
 #include "data/notifications.h"
 
-#include "core/errors.h"
 #include "support/async.h"
+#include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
-#include <QCoro/QCoroSignal>
 #include <QFile>
-#include <QMap>
-#include <QSet>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -16,65 +13,6 @@ namespace toravel {
 namespace {
 
 using test::await;
-
-// A notification service in memory. It stands in for the shared fake of the platform ports
-// until that one is available to this area.
-class ScriptedNotifier : public Notifier {
-    Q_OBJECT
-public:
-    bool holds = false; // scheduling waits for release()
-    bool failsToStart = false;
-    bool grants = true;
-    bool failsToAllow = false;
-    int permissionRequests = 0;
-    std::optional<NotificationResponse> launch;
-    QSet<qint32> refused; // ids whose scheduling fails
-    QMap<qint32, ScheduledNotification> scheduled; // pending, by id
-
-    QCoro::Task<std::optional<NotificationResponse>> start() override
-    {
-        if (failsToStart)
-            throw StateError(
-                QStringLiteral("Les notifications ne sont pas disponibles sur cet appareil."));
-        co_return launch;
-    }
-    QCoro::Task<bool> allow() override
-    {
-        ++permissionRequests;
-        if (failsToAllow)
-            throw StateError(QStringLiteral("Pas de réponse."));
-        co_return grants;
-    }
-    QCoro::Task<QList<qint32>> pending() override { co_return scheduled.keys(); }
-    QCoro::Task<void> cancel(qint32 id) override
-    {
-        scheduled.remove(id);
-        co_return;
-    }
-    QCoro::Task<void> schedule(ScheduledNotification notification) override
-    {
-        if (holds)
-            co_await qCoro(this, &ScriptedNotifier::released);
-        if (refused.contains(notification.id)
-            || notification.moment <= QDateTime::currentDateTimeUtc())
-            throw StateError(QStringLiteral("Refusée."));
-        scheduled.insert(notification.id, notification);
-        co_return;
-    }
-
-    void answer(const QString &payload, std::optional<QString> action)
-    {
-        Q_EMIT responded(NotificationResponse { payload, std::move(action) });
-    }
-    void release()
-    {
-        holds = false;
-        Q_EMIT released();
-    }
-
-Q_SIGNALS:
-    void released();
-};
 
 Alert alertIn(const char *key, int hours)
 {
@@ -104,7 +42,11 @@ TEST(NotificationId, IsFnv1aOverUtf16CodeUnitsKeptTo31Bits)
 
 class NotificationsTest : public test::TempDirTest {
 protected:
-    std::shared_ptr<ScriptedNotifier> service = std::make_shared<ScriptedNotifier>();
+    std::shared_ptr<test::FakeNotifier> service = []() {
+        auto notifier = std::make_shared<test::FakeNotifier>();
+        notifier->setNow(QDateTime::currentDateTimeUtc());
+        return notifier;
+    }();
 
     std::unique_ptr<DeviceNotifications> load()
     {
@@ -125,11 +67,19 @@ protected:
     QStringList scheduledKeys() const
     {
         QStringList keys;
-        for (const ScheduledNotification &notification : service->scheduled)
+        for (const ScheduledNotification &notification : service->scheduled())
             keys.append(
                 QString::fromStdString(Json::parse(notification.payload.toStdString())["key"]));
         keys.sort();
         return keys;
+    }
+    ScheduledNotification shown(qint32 id) const
+    {
+        for (const ScheduledNotification &notification : service->scheduled()) {
+            if (notification.id == id)
+                return notification;
+        }
+        return {};
     }
 };
 
@@ -176,7 +126,7 @@ TEST_F(NotificationsTest, WithoutDirectoryNothingIsSavedAndAnswersAreOnlyCounted
     const auto notifications = await(DeviceNotifications::load(service, QString()));
     EXPECT_FALSE(notifications->queue());
     notifications->chooseWeekly(false);
-    service->answer(QStringLiteral(R"({"key":"task:t1:30"})"), QStringLiteral("done"));
+    service->respond(QStringLiteral(R"({"key":"task:t1:30"})"), QStringLiteral("done"));
     EXPECT_EQ(notifications->answers(), 1);
     EXPECT_FALSE(notifications->weekly());
 }
@@ -186,7 +136,7 @@ TEST_F(NotificationsTest, FirstPlanAsksOnceAndWritesOnlyWhenTheAccountChanges)
     const auto notifications = load();
     QSignalSpy changes(notifications.get(), &DeviceNotifications::changed);
     await(notifications->plan({ alertIn("task:t1:30", 2) }, QStringLiteral("u1")));
-    EXPECT_EQ(service->permissionRequests, 1);
+    EXPECT_EQ(service->allowCalls(), 1);
     EXPECT_TRUE(notifications->asked());
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(stored(), R"({"on":true,"asked":true,"weekly":true,"planned":"u1"})");
@@ -194,7 +144,7 @@ TEST_F(NotificationsTest, FirstPlanAsksOnceAndWritesOnlyWhenTheAccountChanges)
     QFile::remove(filePath(QStringLiteral("notifications.json")));
     await(notifications->plan({ alertIn("task:t1:30", 2) }, QStringLiteral("u1")));
     EXPECT_EQ(stored(), "<none>") << "the same account again writes nothing";
-    EXPECT_EQ(service->permissionRequests, 1);
+    EXPECT_EQ(service->allowCalls(), 1);
 
     await(notifications->plan({}, QStringLiteral("u2")));
     EXPECT_EQ(stored(), R"({"on":true,"asked":true,"weekly":true,"planned":"u2"})");
@@ -202,21 +152,22 @@ TEST_F(NotificationsTest, FirstPlanAsksOnceAndWritesOnlyWhenTheAccountChanges)
 
 TEST_F(NotificationsTest, PlanReplacesEveryPendingNotification)
 {
-    service->scheduled.insert(5, ScheduledNotification { 5, {}, {}, {}, {}, {} });
+    await(service->schedule(
+        ScheduledNotification { 5, QDateTime::currentDateTimeUtc().addDays(1), {}, {}, {}, {} }));
     const auto notifications = load();
     const Alert task = alertIn("task:t1:30", 2);
     await(notifications->plan({ task, alertIn("event:e1:30", 3) }, QStringLiteral("u1")));
     ASSERT_EQ(scheduledKeys(),
         (QStringList { QStringLiteral("event:e1:30"), QStringLiteral("task:t1:30") }));
 
-    const ScheduledNotification &shown = service->scheduled[notificationId(task.key())];
-    EXPECT_EQ(shown.moment, task.when());
-    EXPECT_EQ(shown.moment.timeSpec(), Qt::UTC);
-    EXPECT_EQ(shown.title, task.title());
-    EXPECT_EQ(shown.body, task.body());
-    EXPECT_EQ(shown.category, QStringLiteral("reminder"));
-    EXPECT_EQ(shown.payload, QStringLiteral(R"({"key":"task:t1:30","account":"u1"})"));
-    EXPECT_EQ(service->scheduled[notificationId(u"event:e1:30")].category, QString())
+    const ScheduledNotification reminder = shown(notificationId(task.key()));
+    EXPECT_EQ(reminder.moment, task.when());
+    EXPECT_EQ(reminder.moment.timeSpec(), Qt::UTC);
+    EXPECT_EQ(reminder.title, task.title());
+    EXPECT_EQ(reminder.body, task.body());
+    EXPECT_EQ(reminder.category, QStringLiteral("reminder"));
+    EXPECT_EQ(reminder.payload, QStringLiteral(R"({"key":"task:t1:30","account":"u1"})"));
+    EXPECT_EQ(shown(notificationId(u"event:e1:30")).category, QString())
         << "only tasks carry the actions";
 
     await(notifications->plan({ alertIn("event:e2:30", 4) }, QStringLiteral("u1")));
@@ -226,7 +177,7 @@ TEST_F(NotificationsTest, PlanReplacesEveryPendingNotification)
 TEST_F(NotificationsTest, PlanSkipsPastAndRefusedAlertsAndGoesOn)
 {
     const auto notifications = load();
-    service->refused.insert(notificationId(u"task:refused:30"));
+    service->refuse(notificationId(u"task:refused:30"));
     await(notifications->plan(
         { alertIn("task:past:30", -1), alertIn("task:refused:30", 1), alertIn("task:next:30", 2) },
         QStringLiteral("u1")));
@@ -247,9 +198,9 @@ TEST_F(NotificationsTest, WeeklySummariesAreDroppedWhenOffAndEverythingWhenNotif
             QStringLiteral("upkeep:u1:filtre:2025-03-03") }));
 
     await(notifications->choose(false));
-    EXPECT_TRUE(service->scheduled.isEmpty());
+    EXPECT_TRUE(service->scheduled().isEmpty());
     await(notifications->plan(alerts, QStringLiteral("u1")));
-    EXPECT_TRUE(service->scheduled.isEmpty());
+    EXPECT_TRUE(service->scheduled().isEmpty());
     EXPECT_EQ(stored(), R"({"on":false,"asked":true,"weekly":false,"planned":"u1"})");
 }
 
@@ -257,30 +208,30 @@ TEST_F(NotificationsTest, WeeklySummariesAreDroppedWhenOffAndEverythingWhenNotif
 TEST_F(NotificationsTest, ReplacementsRunOneAfterTheOther)
 {
     const auto notifications = load();
-    service->holds = true;
+    service->hold();
     QCoro::Task<void> planning = notifications->plan(
         { alertIn("task:t1:30", 1), alertIn("task:t2:30", 2) }, QStringLiteral("u1"));
     QCoro::Task<void> turningOff = notifications->choose(false);
     service->release();
     await(std::move(planning));
     await(std::move(turningOff));
-    EXPECT_TRUE(service->scheduled.isEmpty());
+    EXPECT_TRUE(service->scheduled().isEmpty());
 }
 
 TEST_F(NotificationsTest, ARefusedPermissionIsRememberedAndAlertsAreStillHanded)
 {
-    service->grants = false;
+    service->setAllowed(false);
     const auto notifications = load();
     await(notifications->plan({ alertIn("task:t1:30", 1) }, QStringLiteral("u1")));
     EXPECT_TRUE(notifications->denied());
     EXPECT_EQ(scheduledKeys(), QStringList { QStringLiteral("task:t1:30") });
 
-    service->grants = true;
+    service->setAllowed(true);
     await(notifications->choose(true));
-    EXPECT_EQ(service->permissionRequests, 2) << "choosing on asks again";
+    EXPECT_EQ(service->allowCalls(), 2) << "choosing on asks again";
     EXPECT_FALSE(notifications->denied());
 
-    service->failsToAllow = true;
+    service->setAllowFailure(QStringLiteral("Pas de réponse."));
     await(notifications->choose(true));
     EXPECT_TRUE(notifications->denied()) << "no answer counts as refused";
 }
@@ -303,7 +254,7 @@ TEST_F(NotificationsTest, ClearCancelsOnlyForThePlannedAccountAndDropsItsAnswers
         << "u2's and the unowned gone";
 
     await(notifications->clear(QStringLiteral("u1")));
-    EXPECT_TRUE(service->scheduled.isEmpty());
+    EXPECT_TRUE(service->scheduled().isEmpty());
     EXPECT_FALSE(notifications->planned());
     EXPECT_EQ(stored(), R"({"on":true,"asked":true,"weekly":true})");
     EXPECT_FALSE(QFile::exists(notifications->queue()->path()));
@@ -311,15 +262,14 @@ TEST_F(NotificationsTest, ClearCancelsOnlyForThePlannedAccountAndDropsItsAnswers
 
 TEST_F(NotificationsTest, AnswersAreQueuedThenCountedIncludingTheOneThatLaunched)
 {
-    service->launch
-        = NotificationResponse { QStringLiteral(R"({"key":"task:t1:30","account":"u1"})"),
-              QStringLiteral("postpone") };
+    service->setLaunchResponse(NotificationResponse {
+        QStringLiteral(R"({"key":"task:t1:30","account":"u1"})"), QStringLiteral("postpone") });
     const auto notifications = load();
     EXPECT_EQ(notifications->answers(), 1);
     QSignalSpy counted(notifications.get(), &DeviceNotifications::answersChanged);
 
-    service->answer(QStringLiteral(R"({"key":"task:t2:30"})"), std::nullopt);
-    service->answer(QStringLiteral(R"({"key":3})"), QStringLiteral("done"));
+    service->respond(QStringLiteral(R"({"key":"task:t2:30"})"), std::nullopt);
+    service->respond(QStringLiteral(R"({"key":3})"), QStringLiteral("done"));
     EXPECT_EQ(notifications->answers(), 2);
     ASSERT_EQ(counted.count(), 1);
 
@@ -344,18 +294,17 @@ TEST_F(NotificationsTest, AnAnswerInTheBackgroundWaitsInTheQueue)
 
 TEST_F(NotificationsTest, WithoutTheServiceOnlyTheSettingChanges)
 {
-    service->failsToStart = true;
+    service->setStartFailure(
+        QStringLiteral("Les notifications ne sont pas disponibles sur cet appareil."));
     const auto notifications = load();
     EXPECT_FALSE(notifications->local());
     await(notifications->plan({ alertIn("task:t1:30", 1) }, QStringLiteral("u1")));
     EXPECT_FALSE(notifications->planned());
     await(notifications->choose(true));
     EXPECT_FALSE(notifications->denied());
-    EXPECT_EQ(service->permissionRequests, 0);
+    EXPECT_EQ(service->allowCalls(), 0);
     EXPECT_EQ(stored(), R"({"on":true,"asked":true,"weekly":true})");
 }
 
 } // namespace
 } // namespace toravel
-
-#include "notifications_test.moc"

@@ -69,6 +69,33 @@ TEST(FakeNotifier, SchedulesLikeTheDesktopAndAnswersForTheUser)
     EXPECT_EQ(response.action, QStringLiteral("done"));
 }
 
+TEST(FakeNotifier, RefusesHoldsAndFailsAsScripted)
+{
+    FakeNotifier notifier;
+    const QDateTime later = QDateTime::currentDateTimeUtc().addDays(1);
+    notifier.refuse(3);
+    EXPECT_THROW(await(notifier.schedule({ 3, later, {}, {}, {}, {} })), StateError);
+
+    notifier.hold();
+    bool done = false;
+    const auto scheduling
+        = [](FakeNotifier *fake, QDateTime moment, bool *finished) -> QCoro::Task<void> {
+        co_await fake->schedule({ 4, moment, {}, {}, {}, {} });
+        *finished = true;
+    };
+    QCoro::Task<void> held = scheduling(&notifier, later, &done);
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(notifier.scheduled().isEmpty()) << "nothing happens while held";
+    notifier.release();
+    await(std::move(held));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(await(notifier.pending()), QList<qint32> { 4 });
+
+    notifier.setAllowFailure(QStringLiteral("Pas de réponse."));
+    EXPECT_THROW(await(notifier.allow()), StateError);
+    EXPECT_EQ(notifier.allowCalls(), 1);
+}
+
 TEST(FakeLocalAuthAndUrlOpener, AnswerAsScripted)
 {
     FakeLocalAuth auth;

@@ -1,5 +1,7 @@
 #include "support/fake_platform.h"
 
+#include <QCoro/QCoroSignal>
+
 #include <algorithm>
 
 namespace toravel::test {
@@ -124,6 +126,8 @@ QCoro::Task<std::optional<NotificationResponse>> FakeNotifier::start()
 QCoro::Task<bool> FakeNotifier::allow()
 {
     ++_allowCalls;
+    if (_allowFailure)
+        throw StateError(*_allowFailure);
     co_return _allowed;
 }
 
@@ -144,6 +148,10 @@ QCoro::Task<void> FakeNotifier::cancel(qint32 id)
 
 QCoro::Task<void> FakeNotifier::schedule(ScheduledNotification notification)
 {
+    if (_holding)
+        co_await qCoro(this, &FakeNotifier::released);
+    if (_refused.contains(notification.id))
+        throw StateError(QStringLiteral("La notification a été refusée."));
     if (_now && notification.moment <= *_now)
         throw StateError(QStringLiteral("Le moment de la notification est déjà passé."));
     // Scheduling an id again replaces the notification, as the desktop does.
@@ -151,6 +159,12 @@ QCoro::Task<void> FakeNotifier::schedule(ScheduledNotification notification)
     _scheduled.removeIf([id](const ScheduledNotification &n) { return n.id == id; });
     _scheduled.append(std::move(notification));
     co_return;
+}
+
+void FakeNotifier::release()
+{
+    _holding = false;
+    Q_EMIT released();
 }
 
 void FakeNotifier::respond(const QString &payload, std::optional<QString> action)

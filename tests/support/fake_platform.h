@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 
@@ -160,6 +161,7 @@ private:
 };
 
 class FakeNotifier final : public Notifier {
+    Q_OBJECT
 public:
     using Notifier::Notifier;
 
@@ -177,6 +179,14 @@ public:
     // start throws a StateError with this text, as a missing notification service does.
     void setStartFailure(std::optional<QString> message) { _startFailure = std::move(message); }
     void setAllowed(bool allowed) { _allowed = allowed; }
+    // allow throws a StateError with this text, as when the permission request gets no answer.
+    void setAllowFailure(std::optional<QString> message) { _allowFailure = std::move(message); }
+    // schedule refuses this id with a StateError, as the desktop may refuse one notification.
+    void refuse(qint32 id) { _refused.insert(id); }
+    // From now on schedule waits until release() before it does anything, so a test can act
+    // while a plan is half done.
+    void hold() { _holding = true; }
+    void release();
     // The present moment: schedule then refuses a moment not after it. Unset, every moment
     // is accepted.
     void setNow(std::optional<QDateTime> now) { _now = std::move(now); }
@@ -193,12 +203,18 @@ public:
 private:
     std::optional<NotificationResponse> _launch;
     std::optional<QString> _startFailure;
+    std::optional<QString> _allowFailure;
+    QSet<qint32> _refused;
+    bool _holding = false;
     std::optional<QDateTime> _now;
     bool _allowed = true;
     QList<ScheduledNotification> _scheduled;
     QList<qint32> _cancelled;
     int _starts = 0;
     int _allowCalls = 0;
+
+Q_SIGNALS:
+    void released();
 };
 
 } // namespace toravel::test
