@@ -613,4 +613,11 @@ QString newUuid()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+QString derivedId(const QStringList &parts)
+{
+    static const QUuid urlNamespace(QStringLiteral("6ba7b811-9dad-11d1-80b4-00c04fd430c8"));
+    return QUuid::createUuidV5(urlNamespace, QStringLiteral("orvo-keslin:") + parts.join(u':'))
+        .toString(QUuid::WithoutBraces);
+}
+
 } // namespace toravel

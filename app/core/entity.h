@@ -163,5 +163,8 @@ std::optional<double> decimalNumber(QStringView text);
 QString utcTimestamp(std::chrono::system_clock::time_point moment);
 // A fresh random version 4 UUID, 36 lower-case characters.
 QString newUuid();
+// The id every device derives alike from the same source ids: a version 5 UUID in the RFC 4122
+// URL namespace over "orvo-keslin:" and the parts joined by ":", 36 lower-case characters.
+QString derivedId(const QStringList &parts);
 
 } // namespace toravel

@@ -5,7 +5,6 @@
 #include "core/plumbing.h"
 #include "core/queries.h"
 
-#include <QUuid>
 
 #include <algorithm>
 #include <array>
@@ -191,9 +190,7 @@ QCoro::Task<void> mergeWaterMeterPoints(RecordSource &source)
 
 QString waterMeterIdOf(const QString &pointId)
 {
-    static const QUuid urlNamespace(u"6ba7b811-9dad-11d1-80b4-00c04fd430c8"_s);
-    return QUuid::createUuidV5(urlNamespace, u"orvo-keslin:water-meter:"_s + pointId)
-        .toString(QUuid::WithoutBraces);
+    return derivedId({ QStringLiteral("water-meter"), pointId });
 }
 
 namespace meters {

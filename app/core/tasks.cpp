@@ -4,7 +4,6 @@
 #include "core/data_values.h"
 #include "core/recurrence.h"
 
-#include <QUuid>
 
 namespace toravel {
 
@@ -94,9 +93,7 @@ QCoro::Task<void> doRestore(RecordSource *source, Undo undo)
 
 QString nextOccurrenceId(const QString &taskId, const QString &date)
 {
-    static const QUuid url(QStringLiteral("6ba7b811-9dad-11d1-80b4-00c04fd430c8"));
-    const QString name = QStringLiteral("orvo-keslin:") + taskId + u':' + date;
-    return QUuid::createUuidV5(url, name).toString(QUuid::WithoutBraces);
+    return derivedId({ taskId, date });
 }
 
 QCoro::Task<Undo> complete(RecordSource &source, const Entity &entity, const QDateTime &on)

@@ -5,7 +5,6 @@
 #include "core/record_reading.h"
 #include "core/vocabulary.h"
 
-#include <QUuid>
 
 #include <algorithm>
 #include <array>
@@ -172,10 +171,7 @@ QStringList careDue(const RecordSource &source, const Entity &plant, const QDate
 
 QString careInterventionId(const QString &plantId, const QString &periodKey)
 {
-    // The URL namespace of RFC 4122.
-    static const QUuid urlNamespace(u"6ba7b811-9dad-11d1-80b4-00c04fd430c8"_s);
-    return QUuid::createUuidV5(urlNamespace, u"orvo-keslin:"_s + plantId + u':' + periodKey)
-        .toString(QUuid::WithoutBraces);
+    return derivedId({ plantId, periodKey });
 }
 
 QCoro::Task<UndoAction> completeCare(
