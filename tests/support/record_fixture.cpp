@@ -46,8 +46,16 @@ void RecordFixture::addMembership(const QString &householdId, const QString &use
                                { "role", role.toStdString() } });
 }
 
+void RecordFixture::setHouseholdSilently(std::optional<QString> id)
+{
+    _switches.append(id);
+    _householdId = std::move(id);
+}
+
 QList<EntityPtr> RecordFixture::list(const QString &kind) const
 {
+    if (_failIn && _householdId == _failIn && kind != QStringLiteral("household"))
+        throw StateError(QStringLiteral("Espace local illisible."));
     QList<EntityPtr> result;
     for (const auto &entity : _entities) {
         if (entity->deleted() || entity->kind() != kind)

@@ -36,6 +36,11 @@ public:
     QList<EntityPtr> list(const QString &kind) const override;
     EntityPtr find(const std::optional<QString> &id) const override;
     std::optional<QString> householdId() const override { return _householdId; }
+    void setHouseholdSilently(std::optional<QString> id) override;
+    // The households made current through setHouseholdSilently, in order.
+    const QList<std::optional<QString>> &switches() const { return _switches; }
+    // list() throws while that household is current, as an unreadable store would.
+    void failListIn(std::optional<QString> householdId) { _failIn = std::move(householdId); }
     const Json &user() const override { return _user; }
     const QList<Json> &memberships() const override { return _memberships; }
     bool mine() const override { return _mine; }
@@ -55,6 +60,8 @@ private:
     std::function<bool(const Entity &)> _editable;
     QList<QList<Entity>> _saved;
     std::optional<QString> _failNext;
+    QList<std::optional<QString>> _switches;
+    std::optional<QString> _failIn;
 };
 
 } // namespace toravel::test

@@ -28,6 +28,10 @@ public:
 
     // The current household, absent when the account has none.
     virtual std::optional<QString> householdId() const = 0;
+    // Makes another household current for the rules that read "the current household", without
+    // notifying anyone nor remembering the choice: the notification plan reads every household
+    // this way within one synchronous step and puts the previous one back before it returns.
+    virtual void setHouseholdSilently(std::optional<QString> id) = 0;
     // The signed-in user: "id" and "name".
     virtual const Json &user() const = 0;
     // Each membership: "householdId", "userId", "name", "role".
