@@ -253,6 +253,23 @@ std::vector<Json> Vault::all(const QString &bucket)
     return result;
 }
 
+std::vector<VaultRow> Vault::rows(
+    const QString &bucket, const std::function<bool(const QString &, QByteArrayView)> &known)
+{
+    ensureOpen();
+    Statement select = _database.prepare(
+        "SELECT id, payload FROM items NOT INDEXED WHERE bucket=? ORDER BY rowid");
+    select.bind(1, bucket);
+    std::vector<VaultRow> result;
+    while (select.step()) {
+        VaultRow row { select.text(0), VaultCipher::stampOf(select.view(1)), std::nullopt };
+        if (!known || !known(row.id, row.stamp))
+            row.map = _cipher->decode(select.view(1), _place(bucket, row.id));
+        result.push_back(std::move(row));
+    }
+    return result;
+}
+
 QStringList Vault::ids(const QString &bucket)
 {
     ensureOpen();

@@ -34,6 +34,16 @@ struct VaultFile {
     static VaultFile fromMap(const Json &map);
 };
 
+// One row of a bucket as `Vault::rows` lists it.
+struct VaultRow {
+    QString id;
+    // Identifies the stored payload: every write draws a fresh one, so a row whose stamp is
+    // unchanged still holds the map it held when that stamp was read.
+    QByteArray stamp;
+    // Deciphered only for a stamp the caller did not already know.
+    std::optional<Json> map;
+};
+
 // The three-way note merge the sync engine hands to `rebase`: base (null when unknown), local
 // and remote JSON forms; absent when the versions cannot be joined.
 using NoteMerge
@@ -85,6 +95,10 @@ public:
     std::optional<Json> get(const QString &bucket, const QString &id);
     std::vector<Json> all(const QString &bucket);
     QStringList ids(const QString &bucket);
+    // Every row of a bucket in row order, deciphering only those whose stamp `known` does not
+    // recognise: a caller that keeps what it read last time re-reads only what changed.
+    std::vector<VaultRow> rows(const QString &bucket,
+        const std::function<bool(const QString &id, QByteArrayView stamp)> &known);
     std::optional<QByteArray> fileBytes(const QString &id);
     std::optional<QString> snapshotVersion();
     // The "fileIds" and "available" sets of the last snapshot.
