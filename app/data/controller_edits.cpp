@@ -73,16 +73,22 @@ QCoro::Task<void> OrvoController::saveAll(QList<Entity> entities, std::vector<Va
         }
     }
     const QPointer<OrvoController> self(this);
-    co_await _vault->save(std::vector<Entity>(entities.begin(), entities.end()), std::move(files));
+    // Each awaited task is a local: GCC 12 mishandles temporaries inside a co_await.
+    QCoro::Task<void> write
+        = _vault->save(std::vector<Entity>(entities.begin(), entities.end()), std::move(files));
+    co_await std::move(write);
     if (!self)
         co_return;
-    co_await self->afterChange();
+    QCoro::Task<void> after = self->afterChange();
+    co_await std::move(after);
 }
 
 QCoro::Task<void> OrvoController::afterChange()
 {
     const QPointer<OrvoController> self(this);
-    co_await refresh(true).result();
+    const SharedResult<void> reading = refresh(true);
+    QCoro::Task<void> read = reading.result();
+    co_await std::move(read);
     if (self)
         self->startPass();
 }
@@ -157,7 +163,8 @@ QCoro::Task<void> OrvoController::remove(Entity entity)
         if (detached)
             changes.append(record->copy({ .data = std::move(data) }));
     }
-    co_await saveAll(std::move(changes), std::vector<VaultFile> {});
+    QCoro::Task<void> write = saveAll(std::move(changes), std::vector<VaultFile> {});
+    co_await std::move(write);
 }
 
 QCoro::Task<QByteArray> OrvoController::document(Entity entity)
@@ -167,16 +174,21 @@ QCoro::Task<QByteArray> OrvoController::document(Entity entity)
     if (!_api)
         throw FormatError(u"Ce document n’est pas disponible sur cet appareil."_s);
     const QPointer<OrvoController> self(this);
-    QByteArray bytes = co_await _api->download(entity.id());
+    QCoro::Task<QByteArray> download = _api->download(entity.id());
+    QByteArray bytes = co_await std::move(download);
     const QString digest
         = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     if (digest != entity.text("sha256"))
         throw FormatError(u"Le fichier reçu est incomplet. Réessayez."_s);
     if (!self)
         co_return bytes;
-    co_await self->_vault->putFile(entity.id(), bytes);
-    if (self)
-        co_await self->refresh(true).result();
+    QCoro::Task<void> keep = self->_vault->putFile(entity.id(), bytes);
+    co_await std::move(keep);
+    if (!self)
+        co_return bytes;
+    const SharedResult<void> reading = self->refresh(true);
+    QCoro::Task<void> read = reading.result();
+    co_await std::move(read);
     co_return bytes;
 }
 
@@ -209,23 +221,30 @@ QCoro::Task<void> OrvoController::recordMaintenance(
     }
     data["todo"] = std::move(todo);
     QList<Entity> changes { std::move(intervention), target->copy({ .data = std::move(data) }) };
-    co_await saveAll(std::move(changes), std::vector<VaultFile> {});
+    QCoro::Task<void> write = saveAll(std::move(changes), std::vector<VaultFile> {});
+    co_await std::move(write);
 }
 
 QCoro::Task<void> OrvoController::discard(QString id)
 {
     const QPointer<OrvoController> self(this);
-    co_await _vault->discard(std::move(id));
-    if (self)
-        co_await self->afterChange();
+    QCoro::Task<void> write = _vault->discard(std::move(id));
+    co_await std::move(write);
+    if (!self)
+        co_return;
+    QCoro::Task<void> after = self->afterChange();
+    co_await std::move(after);
 }
 
 QCoro::Task<void> OrvoController::resolve(QString id, bool keepMine)
 {
     const QPointer<OrvoController> self(this);
-    co_await _vault->resolve(std::move(id), keepMine);
-    if (self)
-        co_await self->afterChange();
+    QCoro::Task<void> write = _vault->resolve(std::move(id), keepMine);
+    co_await std::move(write);
+    if (!self)
+        co_return;
+    QCoro::Task<void> after = self->afterChange();
+    co_await std::move(after);
 }
 
 } // namespace toravel

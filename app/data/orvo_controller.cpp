@@ -97,8 +97,11 @@ QCoro::Task<void> OrvoController::_read()
     Vault *vault = _vault.get();
     // What the previous read found is taken when this read's turn comes, so that of two reads
     // queued together the second builds on the first.
-    Snapshot snapshot = co_await vault->exclusive<Snapshot>(
-        [self, vault] { return collect(vault, self ? self->_known : QHash<QString, Known> {}); });
+    // Built outside the co_await: GCC 12 mishandles temporaries with destructors inside one.
+    std::function<QCoro::Task<Snapshot>()> action
+        = [self, vault] { return collect(vault, self ? self->_known : QHash<QString, Known> {}); };
+    QCoro::Task<Snapshot> reading = vault->exclusive<Snapshot>(std::move(action));
+    Snapshot snapshot = co_await std::move(reading);
     if (!self || self->_closed)
         co_return;
     self->assign(std::move(snapshot));
@@ -321,7 +324,8 @@ QCoro::Task<void> OrvoController::_rememberShown()
         co_return;
     Json shown = Json::object();
     shown["id"] = std(*_householdId);
-    co_await _vault->put(meta, u"shown"_s, std::move(shown));
+    QCoro::Task<void> write = _vault->put(meta, u"shown"_s, std::move(shown));
+    co_await std::move(write);
 }
 
 QCoro::Task<void> OrvoController::showMineOnly(bool value)
