@@ -6,6 +6,8 @@
 #include "core/entity.h"
 #include "core/json.h"
 #include "core/shared_result.h"
+#include "data/api.h"
+#include "data/sync_engine.h"
 #include "data/vault.h"
 
 #include <QByteArray>
@@ -24,8 +26,6 @@
 
 namespace toravel {
 
-class NativeApi;
-class SyncEngine;
 class SystemDeviceKeys;
 
 // What the opening hands the controller beside its vault, user and server client.
