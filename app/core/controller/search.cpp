@@ -140,27 +140,124 @@ QStringList derived(
     return words;
 }
 
-QString titleOfId(const RecordSource &source, const std::optional<QString> &id)
+// The folded form of one UTF-16 code unit that is not ASCII, nor half of a surrogate pair;
+// lower-casing maps each code point on its own, so folding unit by unit folds the whole.
+const QString &foldedUnit(char16_t unit)
 {
-    if (!id || id->isEmpty())
-        return {};
-    const EntityPtr record = source.find(*id);
-    return record ? titleOf(*record) : QString();
+    static QHash<char16_t, QString> cache;
+    auto found = cache.constFind(unit);
+    if (found == cache.cend())
+        found = cache.insert(unit, fold(QStringView(&unit, 1)));
+    return *found;
 }
 
-// Everything but the title, joined; the caller folds it.
-QString restOf(const RecordSource &source, const Entity &record, const CircuitTitles &onCircuit)
+char16_t unitOf(QChar c)
 {
-    QStringList pieces;
-    for (const auto &[key, value] : record.data().items()) {
-        if (!isTechnical(key))
-            pieces.append(value.is_null() ? QString() : plainText(value));
+    return c.unicode();
+}
+char16_t unitOf(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+// Builds a folded text piece by piece, without the intermediate copies of folding the joined
+// text: ASCII is lowered on the way and other characters are folded one by one.
+class FoldedText {
+public:
+    FoldedText() { _text.reserve(256); }
+
+    void add(QStringView piece)
+    {
+        for (qsizetype i = 0; i < piece.size();) {
+            qsizetype end = i;
+            while (end < piece.size() && piece[end].unicode() < 0x80)
+                ++end;
+            if (end > i) {
+                appendAscii(piece.sliced(i, end - i));
+                i = end;
+                continue;
+            }
+            const QChar c = piece[i];
+            if (c.isSurrogate()) {
+                const qsizetype length = c.isHighSurrogate() && i + 1 < piece.size() ? 2 : 1;
+                _text.append(fold(piece.sliced(i, length)));
+                i += length;
+            } else {
+                _text.append(foldedUnit(c.unicode()));
+                ++i;
+            }
+        }
     }
-    pieces.append(derived(source, record, onCircuit));
-    pieces.append(titleOfId(source, homeIdOf(source, record)));
-    pieces.append(titleOfId(source, record.text("vehicleId")));
-    pieces.append(titleOfId(source, record.text("parentId")));
-    return pieces.join(u' ');
+    void addUtf8(std::string_view piece)
+    {
+        for (std::size_t i = 0; i < piece.size();) {
+            std::size_t end = i;
+            while (end < piece.size() && static_cast<unsigned char>(piece[end]) < 0x80)
+                ++end;
+            if (end > i) {
+                appendAscii(piece.substr(i, end - i));
+                i = end;
+                continue;
+            }
+            while (end < piece.size() && static_cast<unsigned char>(piece[end]) >= 0x80)
+                ++end;
+            add(QString::fromUtf8(piece.data() + i, qsizetype(end - i)));
+            i = end;
+        }
+    }
+    // Text already folded.
+    void addFolded(const QString &piece) { _text.append(piece); }
+    void space() { _text.append(u' '); }
+    qsizetype size() const { return _text.size(); }
+    QString take() { return std::move(_text); }
+
+private:
+    template <typename Ascii> void appendAscii(Ascii run)
+    {
+        const qsizetype start = _text.size();
+        _text.resize(start + qsizetype(run.size()));
+        char16_t *out = reinterpret_cast<char16_t *>(_text.data()) + start;
+        for (std::size_t k = 0; k < std::size_t(run.size()); ++k) {
+            const char16_t c = unitOf(run[k]);
+            out[k] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        }
+    }
+
+    QString _text;
+};
+
+// The folded title of the record of that id, deleted or not; empty when there is none.
+using FoldedTitle = std::function<QString(const QString &id)>;
+
+QString foldedTitleOf(const RecordSource &source, const QString &id)
+{
+    const EntityPtr record = id.isEmpty() ? nullptr : source.find(id);
+    return record ? fold(titleOf(*record)) : QString();
+}
+
+// Everything but the title, each piece after a space.
+void addRest(FoldedText &text, const RecordSource &source, const Entity &record,
+    const CircuitTitles &onCircuit, const FoldedTitle &titleOfId)
+{
+    for (const auto &[key, value] : record.data().items()) {
+        if (isTechnical(key))
+            continue;
+        text.space();
+        if (value.is_string())
+            text.addUtf8(value.get_ref<const std::string &>());
+        else if (!value.is_null())
+            text.add(plainText(value));
+    }
+    for (const QString &word : derived(source, record, onCircuit)) {
+        text.space();
+        text.add(word);
+    }
+    for (const QString &id : { homeIdOf(source, record).value_or(QString()),
+             record.text("vehicleId"), record.text("parentId") }) {
+        text.space();
+        if (!id.isEmpty())
+            text.addFolded(titleOfId(id));
+    }
 }
 
 qsizetype kindRank(const QString &kind)
@@ -171,11 +268,8 @@ qsizetype kindRank(const QString &kind)
 
 } // namespace
 
-const SearchTexts::Text &SearchTexts::entry(const EntityPtr &record)
+SearchTexts::Text SearchTexts::build(const Entity &record)
 {
-    const auto found = _texts.find(record);
-    if (found != _texts.end())
-        return found->second;
     const CircuitTitles onCircuit = [this](const QString &circuitId) {
         if (!_onCircuit) {
             _onCircuit.emplace();
@@ -188,27 +282,59 @@ const SearchTexts::Text &SearchTexts::entry(const EntityPtr &record)
         }
         return _onCircuit->value(circuitId);
     };
-    Text text;
-    text.text = fold(titleOf(*record));
-    text.titleLength = text.text.size();
-    text.text += u' ' + fold(restOf(_source, *record, onCircuit));
-    return _texts.emplace(record, std::move(text)).first->second;
+    const FoldedTitle titleOfId = [this](const QString &id) {
+        auto found = _titles.constFind(id);
+        if (found == _titles.cend())
+            found = _titles.insert(id, foldedTitleOf(_source, id));
+        return *found;
+    };
+    FoldedText folded;
+    folded.add(titleOf(record));
+    const qsizetype titleLength = folded.size();
+    addRest(folded, _source, record, onCircuit, titleOfId);
+    return Text { folded.take(), titleLength };
 }
 
-const QString &SearchTexts::of(const EntityPtr &record)
+const SearchTexts::Text &SearchTexts::entryAt(qsizetype position)
 {
-    return entry(record).text;
+    const QList<EntityPtr> &records = _source.entities();
+    if (_texts.size() != std::size_t(records.size()))
+        _texts.assign(std::size_t(records.size()), std::nullopt);
+    std::optional<Text> &text = _texts[std::size_t(position)];
+    if (!text)
+        text = build(*records[position]);
+    return *text;
 }
 
-bool SearchTexts::titleHolds(const EntityPtr &record, const QStringList &words)
+const QString &SearchTexts::at(qsizetype position)
 {
-    const Text &text = entry(record);
+    return entryAt(position).text;
+}
+
+bool SearchTexts::titleHoldsAt(qsizetype position, const QStringList &words)
+{
+    const Text &text = entryAt(position);
     return holdsEvery(QStringView(text.text).first(text.titleLength), words);
+}
+
+QString SearchTexts::of(const EntityPtr &record)
+{
+    if (!_positions) {
+        _positions.emplace();
+        const QList<EntityPtr> &records = _source.entities();
+        _positions->reserve(records.size());
+        for (qsizetype i = 0; i < records.size(); ++i)
+            _positions->insert(records[i].get(), i);
+    }
+    const auto found = _positions->constFind(record.get());
+    return found != _positions->cend() ? at(*found) : build(*record).text;
 }
 
 void SearchTexts::clear()
 {
     _texts.clear();
+    _positions.reset();
+    _titles.clear();
     _onCircuit.reset();
 }
 
@@ -216,7 +342,11 @@ QString searchableText(const RecordSource &source, const Entity &record)
 {
     const CircuitTitles scan
         = [&source](const QString &circuitId) { return titlesOnCircuit(source, circuitId); };
-    return fold(titleOf(record)) + u' ' + fold(restOf(source, record, scan));
+    FoldedText folded;
+    folded.add(titleOf(record));
+    addRest(folded, source, record, scan,
+        [&source](const QString &id) { return foldedTitleOf(source, id); });
+    return folded.take();
 }
 
 QStringList derivedWords(const RecordSource &source, const Entity &record)
@@ -272,14 +402,15 @@ QList<EntityPtr> searchRecords(const RecordSource &source, SearchTexts &texts, c
         EntityPtr record;
     };
     std::vector<Candidate> candidates;
-    qsizetype order = 0;
-    for (const EntityPtr &record : source.entities()) {
+    const QList<EntityPtr> &records = source.entities();
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const EntityPtr &record = records[i];
         if (record->deleted() || record->kind() == u"household")
             continue;
-        if (!holdsEvery(texts.of(record), words))
+        if (!holdsEvery(texts.at(i), words))
             continue;
-        candidates.push_back({ texts.titleHolds(record, words), kindRank(record->kind()),
-            titleOf(*record), order++, record });
+        candidates.push_back({ texts.titleHoldsAt(i, words), kindRank(record->kind()),
+            titleOf(*record), i, record });
     }
     // The list order breaks ties, so the first results are those a stable sort would give.
     const auto before = [](const Candidate &a, const Candidate &b) {

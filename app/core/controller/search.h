@@ -9,7 +9,7 @@
 #include <QStringList>
 
 #include <optional>
-#include <unordered_map>
+#include <vector>
 
 namespace toravel {
 
@@ -26,10 +26,13 @@ public:
     {
     }
 
-    // The text of a record of the source's current list.
-    const QString &of(const EntityPtr &record);
-    // Whether every word occurs in the record's folded title (the start of its text).
-    bool titleHolds(const EntityPtr &record, const QStringList &words);
+    // The text of a record; kept until `clear` when the record is in the source's list.
+    QString of(const EntityPtr &record);
+    // The text of the record at that position of the source's list.
+    const QString &at(qsizetype position);
+    // Whether every word occurs in that record's folded title (the start of its text).
+    bool titleHoldsAt(qsizetype position, const QStringList &words);
+    // Forgets every text; the owner calls it whenever it replaces its list.
     void clear();
 
 private:
@@ -37,14 +40,19 @@ private:
         QString text;
         qsizetype titleLength = 0;
     };
-    const Text &entry(const EntityPtr &record);
+    Text build(const Entity &record);
+    const Text &entryAt(qsizetype position);
 
     const RecordSource &_source;
-    // Holding the records keeps their identity from being reused while the texts are kept.
-    std::unordered_map<EntityPtr, Text> _texts;
+    // By position in the source's list, built on first use.
+    std::vector<std::optional<Text>> _texts;
+    // Where each record of the list stands, for lookups by record.
+    std::optional<QHash<const Entity *, qsizetype>> _positions;
     // The titles of the non-deleted records naming each circuit, gathered in one pass the first
     // time a circuit's text is built.
     std::optional<QHash<QString, QStringList>> _onCircuit;
+    // The folded titles of the homes, vehicles and parents named, by id.
+    QHash<QString, QString> _titles;
 };
 
 // The record's search text built anew: title, readable data values, derived words, then the
