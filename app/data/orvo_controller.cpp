@@ -29,7 +29,7 @@ std::string std(const QString &text)
 
 struct OrvoController::Snapshot {
     QList<EntityPtr> entities;
-    QHash<QString, Known> known;
+    std::shared_ptr<const Remembered> remembered;
     std::vector<Json> operations;
     std::optional<Json> memberships;
     std::vector<Json> uploads;
@@ -98,8 +98,9 @@ QCoro::Task<void> OrvoController::_read()
     // What the previous read found is taken when this read's turn comes, so that of two reads
     // queued together the second builds on the first.
     // Built outside the co_await: GCC 12 mishandles temporaries with destructors inside one.
-    std::function<QCoro::Task<Snapshot>()> action
-        = [self, vault] { return collect(vault, self ? self->_known : QHash<QString, Known> {}); };
+    std::function<QCoro::Task<Snapshot>()> action = [self, vault] {
+        return collect(vault, self ? self->_remembered : std::make_shared<Remembered>());
+    };
     QCoro::Task<Snapshot> reading = vault->exclusive<Snapshot>(std::move(action));
     Snapshot snapshot = co_await std::move(reading);
     if (!self || self->_closed)
@@ -108,33 +109,34 @@ QCoro::Task<void> OrvoController::_read()
 }
 
 QCoro::Task<OrvoController::Snapshot> OrvoController::collect(
-    Vault *vault, QHash<QString, Known> known)
+    Vault *vault, std::shared_ptr<const Remembered> previous)
 {
     Snapshot snapshot;
-    std::vector<VaultRow> rows
-        = vault->rows(records, [&known](const QString &id, QByteArrayView stamp) {
-              const auto found = known.constFind(id);
-              return found != known.cend() && found->stamp == stamp;
-          });
+    std::vector<VaultRow> rows = vault->rows(records, previous->stamps);
+    auto remembered = std::make_shared<Remembered>();
+    remembered->stamps.reserve(rows.size());
+    remembered->records.reserve(rows.size());
     snapshot.entities.reserve(qsizetype(rows.size()));
-    snapshot.known.reserve(qsizetype(rows.size()));
     for (VaultRow &row : rows) {
-        Known entry { std::move(row.stamp), nullptr };
-        if (!row.map) {
-            entry.record = known.value(row.id).record;
+        EntityPtr record;
+        if (row.unchanged >= 0) {
+            remembered->stamps.push_back(previous->stamps[std::size_t(row.unchanged)]);
+            record = previous->records[std::size_t(row.unchanged)];
         } else {
             try {
-                entry.record = Entity::share(Entity::fromJson(std::move(*row.map)));
+                record = Entity::share(Entity::fromJson(std::move(*row.map)));
             } catch (const std::exception &error) {
                 // Records from the server are stored unvalidated: one of an unexpected shape is
                 // left out rather than making every read fail. It is reported once per version.
-                qCWarning(lcVault) << "Record" << row.id << "left out:" << error.what();
+                qCWarning(lcVault) << "Record" << row.stamp.id << "left out:" << error.what();
             }
+            remembered->stamps.push_back(std::move(row.stamp));
         }
-        if (entry.record)
-            snapshot.entities.append(entry.record);
-        snapshot.known.insert(row.id, std::move(entry));
+        if (record)
+            snapshot.entities.append(record);
+        remembered->records.push_back(std::move(record));
     }
+    snapshot.remembered = std::move(remembered);
     snapshot.operations = vault->all(u"ops"_s);
     snapshot.memberships = vault->get(meta, u"memberships"_s);
     snapshot.uploads = vault->all(u"uploads"_s);
@@ -147,7 +149,7 @@ QCoro::Task<OrvoController::Snapshot> OrvoController::collect(
 void OrvoController::assign(Snapshot snapshot)
 {
     setEntities(std::move(snapshot.entities));
-    _known = std::move(snapshot.known);
+    _remembered = std::move(snapshot.remembered);
     _operations = QList<Json>(snapshot.operations.begin(), snapshot.operations.end());
     _localFiles = QSet<QString>(snapshot.files.cbegin(), snapshot.files.cend());
 

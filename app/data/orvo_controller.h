@@ -169,14 +169,16 @@ Q_SIGNALS:
     void changed();
 
 private:
-    struct Known {
-        QByteArray stamp;
-        EntityPtr record; // null for a stored record that could not be read
+    // What a read found in the rows of "records", in row order, so that the next read
+    // deciphers and parses only the rows written since.
+    struct Remembered {
+        std::vector<VaultStamp> stamps;
+        std::vector<EntityPtr> records; // null for a stored record that could not be read
     };
     struct Snapshot;
 
     QCoro::Task<void> _read();
-    static QCoro::Task<Snapshot> collect(Vault *vault, QHash<QString, Known> known);
+    static QCoro::Task<Snapshot> collect(Vault *vault, std::shared_ptr<const Remembered> previous);
     void assign(Snapshot snapshot);
     void chooseHousehold(const std::optional<Json> &shown);
     const QHash<QString, QList<EntityPtr>> &_kinds() const;
@@ -199,9 +201,7 @@ private:
     mutable std::optional<QHash<QString, EntityPtr>> _idsCache;
     mutable std::optional<QHash<QString, QList<EntityPtr>>> _kindsCache;
     mutable SearchTexts _searchTexts { *this };
-    // What the last read found in each row of "records", so that the next one deciphers and
-    // parses only the rows written since.
-    QHash<QString, Known> _known;
+    std::shared_ptr<const Remembered> _remembered = std::make_shared<Remembered>();
     QList<Json> _operations;
     QList<Json> _memberships;
     std::optional<QString> _householdId;

@@ -244,8 +244,8 @@ std::vector<std::pair<QString, Json>> Vault::entries(const QString &bucket)
 std::vector<Json> Vault::all(const QString &bucket)
 {
     ensureOpen();
-    Statement select = _database.prepare(
-        "SELECT id, payload FROM items NOT INDEXED WHERE bucket=? ORDER BY rowid");
+    Statement select
+        = _database.prepare("SELECT id, payload FROM items WHERE bucket=? ORDER BY rowid");
     select.bind(1, bucket);
     std::vector<Json> result;
     while (select.step())
@@ -253,18 +253,50 @@ std::vector<Json> Vault::all(const QString &bucket)
     return result;
 }
 
-std::vector<VaultRow> Vault::rows(
-    const QString &bucket, const std::function<bool(const QString &, QByteArrayView)> &known)
+std::vector<VaultRow> Vault::rows(const QString &bucket, const std::vector<VaultStamp> &previous)
 {
     ensureOpen();
-    Statement select = _database.prepare(
-        "SELECT id, payload FROM items NOT INDEXED WHERE bucket=? ORDER BY rowid");
+    Statement select
+        = _database.prepare("SELECT id, payload FROM items WHERE bucket=? ORDER BY rowid");
     select.bind(1, bucket);
+    const auto sameStamp = [](const QByteArray &stamp, QByteArrayView payload) {
+        return payload.size() >= VaultCipher::overhead
+            ? QByteArrayView(stamp).first(Cipher::nonceSize) == payload.first(Cipher::nonceSize)
+                && QByteArrayView(stamp).sliced(Cipher::nonceSize) == payload.last(Cipher::tagSize)
+            : QByteArrayView(stamp) == payload;
+    };
+    // Rows mostly come back in the order of the last read: follow it, and look an id up only
+    // when a row was added, moved or removed.
+    std::size_t next = 0;
+    std::optional<QHash<QByteArray, std::size_t>> positions;
     std::vector<VaultRow> result;
+    result.reserve(previous.size());
     while (select.step()) {
-        VaultRow row { select.text(0), VaultCipher::stampOf(select.view(1)), std::nullopt };
-        if (!known || !known(row.id, row.stamp))
-            row.map = _cipher->decode(select.view(1), _place(bucket, row.id));
+        const QByteArrayView id = select.view(0);
+        const QByteArrayView payload = select.view(1);
+        std::optional<std::size_t> known;
+        if (next < previous.size() && QByteArrayView(previous[next].id) == id) {
+            known = next;
+        } else {
+            if (!positions) {
+                positions.emplace();
+                positions->reserve(qsizetype(previous.size()));
+                for (std::size_t i = 0; i < previous.size(); ++i)
+                    positions->insert(previous[i].id, i);
+            }
+            const auto found = positions->constFind(QByteArray::fromRawData(id.data(), id.size()));
+            if (found != positions->cend())
+                known = *found;
+        }
+        if (known && sameStamp(previous[*known].stamp, payload)) {
+            result.push_back({ qsizetype(*known), {}, std::nullopt });
+            next = *known + 1;
+            continue;
+        }
+        if (known)
+            next = *known + 1;
+        VaultRow row { -1, { id.toByteArray(), VaultCipher::stampOf(payload) }, std::nullopt };
+        row.map = _cipher->decode(payload, _place(bucket, QString::fromUtf8(id)));
         result.push_back(std::move(row));
     }
     return result;
@@ -273,8 +305,7 @@ std::vector<VaultRow> Vault::rows(
 QStringList Vault::ids(const QString &bucket)
 {
     ensureOpen();
-    Statement select
-        = _database.prepare("SELECT id FROM items NOT INDEXED WHERE bucket=? ORDER BY rowid");
+    Statement select = _database.prepare("SELECT id FROM items WHERE bucket=? ORDER BY rowid");
     select.bind(1, bucket);
     QStringList result;
     while (select.step())

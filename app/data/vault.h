@@ -34,13 +34,19 @@ struct VaultFile {
     static VaultFile fromMap(const Json &map);
 };
 
-// One row of a bucket as `Vault::rows` lists it.
-struct VaultRow {
-    QString id;
-    // Identifies the stored payload: every write draws a fresh one, so a row whose stamp is
-    // unchanged still holds the map it held when that stamp was read.
+// A row as a reader of `Vault::rows` remembers it from its last read.
+struct VaultStamp {
+    QByteArray id; // UTF-8
+    // Identifies the stored payload (its nonce and tag): every write draws a fresh nonce, so a
+    // row whose stamp is unchanged still holds the map it held when that stamp was read.
     QByteArray stamp;
-    // Deciphered only for a stamp the caller did not already know.
+};
+
+// One row of a bucket as `Vault::rows` lists it: either the index of the same row, unchanged,
+// among those the caller remembered, or the row read anew.
+struct VaultRow {
+    qsizetype unchanged = -1;
+    VaultStamp stamp;
     std::optional<Json> map;
 };
 
@@ -95,10 +101,9 @@ public:
     std::optional<Json> get(const QString &bucket, const QString &id);
     std::vector<Json> all(const QString &bucket);
     QStringList ids(const QString &bucket);
-    // Every row of a bucket in row order, deciphering only those whose stamp `known` does not
-    // recognise: a caller that keeps what it read last time re-reads only what changed.
-    std::vector<VaultRow> rows(const QString &bucket,
-        const std::function<bool(const QString &id, QByteArrayView stamp)> &known);
+    // Every row of a bucket in row order, deciphering only those that differ from what the
+    // caller remembers of its last read (`previous`, in the order that read gave them).
+    std::vector<VaultRow> rows(const QString &bucket, const std::vector<VaultStamp> &previous);
     std::optional<QByteArray> fileBytes(const QString &id);
     std::optional<QString> snapshotVersion();
     // The "fileIds" and "available" sets of the last snapshot.
