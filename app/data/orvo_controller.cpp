@@ -179,7 +179,12 @@ void OrvoController::assign(Snapshot snapshot)
 
 void OrvoController::chooseHousehold(const std::optional<Json> &shown)
 {
-    const QList<EntityPtr> households = list(household);
+    // A walk rather than the kind index, which only the screens may need after this read.
+    QList<EntityPtr> households;
+    for (const EntityPtr &record : std::as_const(_entities)) {
+        if (!record->deleted() && record->kind() == household)
+            households.append(record);
+    }
     const auto exists = [&households](const QString &id) {
         return std::any_of(households.cbegin(), households.cend(),
             [&id](const EntityPtr &record) { return record->id() == id; });

@@ -88,6 +88,9 @@ Vault::Vault(Database database, std::unique_ptr<VaultCipher> cipher, QObject *pa
     _database.execute("PRAGMA busy_timeout=5000");
     _database.execute("PRAGMA journal_mode=WAL");
     _database.execute("PRAGMA synchronous=FULL");
+    // The whole account is read again after every write: keep its pages in memory (up to
+    // 64 MiB) rather than asking the system for them each time.
+    _database.execute("PRAGMA cache_size=-65536");
     qint64 version = _version();
     if (version > currentVersion)
         throw StateError(
