@@ -67,6 +67,17 @@ TEST_F(ControllerTest, UnchangedRowsKeepTheirRecordAcrossReads)
     put(*find("a"));
     read();
     EXPECT_NE(find("a"), a);
+
+    // A row gone from the middle: those after it are still recognised.
+    put(record("c", "note"));
+    read();
+    const EntityPtr c = find("c");
+    const EntityPtr b2 = find("b");
+    raw().prepare("DELETE FROM items WHERE bucket='records' AND id=?").bind(1, u"a"_s).run();
+    read();
+    EXPECT_EQ(idsOf(controller->entities()), (QStringList { u"h1"_s, u"b"_s, u"c"_s }));
+    EXPECT_EQ(find("b"), b2);
+    EXPECT_EQ(find("c"), c);
 }
 
 TEST_F(ControllerTest, AStoredRecordOfUnexpectedShapeIsLeftOut)
