@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include <locale.h>
 
@@ -171,7 +172,11 @@ Entity::Entity(QString id, QString kind, QString ownerId, std::optional<QString>
         throwTypeError("data");
 }
 
-Entity Entity::fromJson(const Json &map)
+namespace {
+
+// Reads the eleven-key form; `data` is copied out of a map the caller keeps, moved out of one it
+// hands over.
+template <typename Map> Entity decodeEntity(Map &map)
 {
     if (!map.is_object())
         throwTypeError("entity");
@@ -183,6 +188,11 @@ Entity Entity::fromJson(const Json &map)
     const auto data = map.find("data");
     if (data == map.end() || !data->is_object())
         throwTypeError("data");
+    Json dataValue;
+    if constexpr (std::is_const_v<Map>)
+        dataValue = *data;
+    else
+        dataValue = std::move(*data);
 
     const QString visibility = textMember(map, "visibility", false).value_or(u"private"_s);
 
@@ -198,15 +208,27 @@ Entity Entity::fromJson(const Json &map)
     }
 
     const auto deletedValue = map.find("deleted");
-    const bool deleted
-        = deletedValue != map.end() && deletedValue->is_boolean() && deletedValue->get<bool>();
+    const bool deleted = deletedValue != map.end() && deletedValue->is_boolean()
+        && deletedValue->template get<bool>();
 
     QStringList readers = textListMember(map, "readers");
     QStringList writers = textListMember(map, "writers");
     std::optional<QString> updatedAt = textMember(map, "updatedAt", false);
 
-    return Entity(id, kind, ownerId, std::move(householdId), *data, visibility, revision, deleted,
-        std::move(readers), std::move(writers), std::move(updatedAt));
+    return Entity(id, kind, ownerId, std::move(householdId), std::move(dataValue), visibility,
+        revision, deleted, std::move(readers), std::move(writers), std::move(updatedAt));
+}
+
+} // namespace
+
+Entity Entity::fromJson(const Json &map)
+{
+    return decodeEntity(map);
+}
+
+Entity Entity::fromJson(Json &&map)
+{
+    return decodeEntity(map);
 }
 
 Entity Entity::create(
@@ -247,7 +269,7 @@ Entity Entity::copy(const EntityChanges &changes) const
     if (changes.writers)
         map["writers"] = textListJson(*changes.writers);
     map["revision"] = _revision;
-    return fromJson(map);
+    return fromJson(std::move(map));
 }
 
 QString Entity::text(std::string_view key) const

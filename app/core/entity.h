@@ -75,6 +75,8 @@ public:
 
     // Reads the eleven-key form; strict on types (FormatError), lenient on missing optional keys.
     static Entity fromJson(const Json &map);
+    // The same, taking over the map's "data" in place of copying it.
+    static Entity fromJson(Json &&map);
     // A new record with a random version 4 UUID, revision 0, no readers or writers, stamped now.
     static Entity create(
         const QString &kind, const QString &ownerId, Json data, const NewEntity &options = {});

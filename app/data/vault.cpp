@@ -88,6 +88,9 @@ Vault::Vault(Database database, std::unique_ptr<VaultCipher> cipher, QObject *pa
     _database.execute("PRAGMA busy_timeout=5000");
     _database.execute("PRAGMA journal_mode=WAL");
     _database.execute("PRAGMA synchronous=FULL");
+    // The whole account is read again after every write: keep its pages in memory (up to
+    // 64 MiB) rather than asking the system for them each time.
+    _database.execute("PRAGMA cache_size=-65536");
     qint64 version = _version();
     if (version > currentVersion)
         throw StateError(
@@ -244,8 +247,8 @@ std::vector<std::pair<QString, Json>> Vault::entries(const QString &bucket)
 std::vector<Json> Vault::all(const QString &bucket)
 {
     ensureOpen();
-    Statement select = _database.prepare(
-        "SELECT id, payload FROM items NOT INDEXED WHERE bucket=? ORDER BY rowid");
+    Statement select
+        = _database.prepare("SELECT id, payload FROM items WHERE bucket=? ORDER BY rowid");
     select.bind(1, bucket);
     std::vector<Json> result;
     while (select.step())
@@ -253,11 +256,59 @@ std::vector<Json> Vault::all(const QString &bucket)
     return result;
 }
 
-QStringList Vault::ids(const QString &bucket)
+std::vector<VaultRow> Vault::rows(const QString &bucket, const std::vector<VaultStamp> &previous)
 {
     ensureOpen();
     Statement select
-        = _database.prepare("SELECT id FROM items NOT INDEXED WHERE bucket=? ORDER BY rowid");
+        = _database.prepare("SELECT id, payload FROM items WHERE bucket=? ORDER BY rowid");
+    select.bind(1, bucket);
+    const auto sameStamp = [](const QByteArray &stamp, QByteArrayView payload) {
+        return payload.size() >= VaultCipher::overhead
+            ? QByteArrayView(stamp).first(Cipher::nonceSize) == payload.first(Cipher::nonceSize)
+                && QByteArrayView(stamp).sliced(Cipher::nonceSize) == payload.last(Cipher::tagSize)
+            : QByteArrayView(stamp) == payload;
+    };
+    // Rows mostly come back in the order of the last read: follow it, and look an id up only
+    // when a row was added, moved or removed.
+    std::size_t next = 0;
+    std::optional<QHash<QByteArray, std::size_t>> positions;
+    std::vector<VaultRow> result;
+    result.reserve(previous.size());
+    while (select.step()) {
+        const QByteArrayView id = select.view(0);
+        const QByteArrayView payload = select.view(1);
+        std::optional<std::size_t> known;
+        if (next < previous.size() && QByteArrayView(previous[next].id) == id) {
+            known = next;
+        } else {
+            if (!positions) {
+                positions.emplace();
+                positions->reserve(qsizetype(previous.size()));
+                for (std::size_t i = 0; i < previous.size(); ++i)
+                    positions->insert(previous[i].id, i);
+            }
+            const auto found = positions->constFind(QByteArray::fromRawData(id.data(), id.size()));
+            if (found != positions->cend())
+                known = *found;
+        }
+        if (known && sameStamp(previous[*known].stamp, payload)) {
+            result.push_back({ qsizetype(*known), {}, std::nullopt });
+            next = *known + 1;
+            continue;
+        }
+        if (known)
+            next = *known + 1;
+        VaultRow row { -1, { id.toByteArray(), VaultCipher::stampOf(payload) }, std::nullopt };
+        row.map = _cipher->decode(payload, _place(bucket, QString::fromUtf8(id)));
+        result.push_back(std::move(row));
+    }
+    return result;
+}
+
+QStringList Vault::ids(const QString &bucket)
+{
+    ensureOpen();
+    Statement select = _database.prepare("SELECT id FROM items WHERE bucket=? ORDER BY rowid");
     select.bind(1, bucket);
     QStringList result;
     while (select.step())

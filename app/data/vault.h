@@ -34,6 +34,22 @@ struct VaultFile {
     static VaultFile fromMap(const Json &map);
 };
 
+// A row as a reader of `Vault::rows` remembers it from its last read.
+struct VaultStamp {
+    QByteArray id; // UTF-8
+    // Identifies the stored payload (its nonce and tag): every write draws a fresh nonce, so a
+    // row whose stamp is unchanged still holds the map it held when that stamp was read.
+    QByteArray stamp;
+};
+
+// One row of a bucket as `Vault::rows` lists it: either the index of the same row, unchanged,
+// among those the caller remembered, or the row read anew.
+struct VaultRow {
+    qsizetype unchanged = -1;
+    VaultStamp stamp;
+    std::optional<Json> map;
+};
+
 // The three-way note merge the sync engine hands to `rebase`: base (null when unknown), local
 // and remote JSON forms; absent when the versions cannot be joined.
 using NoteMerge
@@ -85,6 +101,9 @@ public:
     std::optional<Json> get(const QString &bucket, const QString &id);
     std::vector<Json> all(const QString &bucket);
     QStringList ids(const QString &bucket);
+    // Every row of a bucket in row order, deciphering only those that differ from what the
+    // caller remembers of its last read (`previous`, in the order that read gave them).
+    std::vector<VaultRow> rows(const QString &bucket, const std::vector<VaultStamp> &previous);
     std::optional<QByteArray> fileBytes(const QString &id);
     std::optional<QString> snapshotVersion();
     // The "fileIds" and "available" sets of the last snapshot.

@@ -60,4 +60,15 @@ Json VaultCipher::decode(QByteArrayView payload, QByteArrayView place) const
     return map;
 }
 
+QByteArray VaultCipher::stampOf(QByteArrayView payload)
+{
+    if (payload.size() < overhead)
+        return payload.toByteArray();
+    QByteArray stamp;
+    stamp.reserve(overhead);
+    stamp.append(payload.first(Cipher::nonceSize));
+    stamp.append(payload.last(Cipher::tagSize));
+    return stamp;
+}
+
 } // namespace toravel

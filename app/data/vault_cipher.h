@@ -32,6 +32,11 @@ public:
     Json decode(QByteArrayView payload, QByteArrayView place = {}) const;
     QByteArray decodeBytes(QByteArrayView payload, QByteArrayView place) const;
 
+    // What tells two payloads apart without deciphering them: the nonce, drawn afresh for every
+    // payload written, and the tag that authenticates the rest. A payload too short to hold them
+    // is its own stamp.
+    static QByteArray stampOf(QByteArrayView payload);
+
 private:
     std::shared_ptr<const Cipher> _cipher;
     QByteArray _key;

@@ -1,0 +1,435 @@
+#include "core/controller/search.h"
+
+#include "core/record_reading.h"
+#include "core/vocabulary.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string_view>
+
+using namespace Qt::StringLiterals;
+
+namespace toravel {
+
+namespace {
+
+using reading::mapsAt;
+using reading::textAt;
+using reading::titleOf;
+
+// Keys whose raw values never enter the search text; some give words through the derived words.
+constexpr std::array<std::string_view, 52> technicalKeys { "title", "homeId", "vehicleId",
+    "parentId", "panelId", "rowId", "protectedBy", "circuitId", "position", "modules", "sha256",
+    "size", "mime", "done", "repeat", "unit", "care", "careType", "setup", "outlets", "items",
+    "todo", "water", "setupDismissed", "rows", "device", "point", "status", "rating", "sensitivity",
+    "loads", "spare", "supplies", "stage", "finished", "neutered", "source", "measures",
+    "reminders", "mode", "color", "pinned", "autoTitle", "checklist", "purpose", "account",
+    "repeatEvery", "repeatUnit", "afterDone", "weekdays", "until", "skipped" };
+
+bool isTechnical(const std::string &key)
+{
+    return std::find(technicalKeys.begin(), technicalKeys.end(), key) != technicalKeys.end();
+}
+
+bool isTrue(const Json &data, const char *key)
+{
+    const Json *value = reading::valueAt(data, key);
+    return value != nullptr && value->is_boolean() && value->get<bool>();
+}
+
+// The record of that id when it exists and is not deleted.
+EntityPtr living(const RecordSource &source, const QString &id)
+{
+    EntityPtr record = source.find(id);
+    return record && !record->deleted() ? record : nullptr;
+}
+
+// The titles of the records naming a circuit, given by the caller (an index, or a scan).
+using CircuitTitles = std::function<QStringList(const QString &circuitId)>;
+
+QStringList titlesOnCircuit(const RecordSource &source, const QString &circuitId)
+{
+    QStringList titles;
+    for (const EntityPtr &record : source.entities()) {
+        if (!record->deleted() && record->text("circuitId") == circuitId)
+            titles.append(titleOf(*record));
+    }
+    return titles;
+}
+
+void labelsOfItems(QStringList &words, const Json &data, const char *list)
+{
+    for (const Json &item : mapsAt(data, list))
+        words.append(textAt(item, "label"));
+}
+
+QStringList derived(
+    const RecordSource &source, const Entity &record, const CircuitTitles &onCircuit)
+{
+    const QString &kind = record.kind();
+    const Json &data = record.data();
+    QStringList words;
+
+    if (kind == u"circuit") {
+        words.append(deviceLabels().label(record.text("device")));
+        if (const QString rating = record.text("rating"); !rating.isEmpty())
+            words.append(rating + u" A"_s);
+        if (const QString sensitivity = record.text("sensitivity"); !sensitivity.isEmpty())
+            words.append(sensitivity + u" mA"_s);
+        words.append(u"tableau électrique"_s);
+        for (const Json &load : mapsAt(data, "loads"))
+            words.append(textAt(load, "label") + u' ' + textAt(load, "room"));
+        if (isTrue(data, "spare"))
+            words.append(u"libre non relié réserve"_s);
+        words.append(onCircuit(record.id()));
+    }
+    if (kind == u"equipment" || kind == u"plumbing") {
+        if (const EntityPtr circuit = living(source, record.text("circuitId")))
+            words.append(circuit->text("number") + u" disjoncteur"_s);
+    }
+    if (kind == u"equipment") {
+        const Json *supplies = reading::valueAt(data, "supplies");
+        if (supplies != nullptr && supplies->is_array()) {
+            for (const Json &reference : *supplies) {
+                const QString text = reference.is_null() ? QString() : plainText(reference);
+                if (const EntityPtr supply = living(source, text.section(u'/', 0, 0)))
+                    words.append(
+                        titleOf(*supply) + u' ' + waterLabels().label(supply->text("water")));
+            }
+        }
+    }
+    if (kind == u"project") {
+        words.append(u"travaux"_s);
+        words.append(stageLabels().label(record.text("stage")));
+    }
+    if (kind == u"note") {
+        words.append(u"note"_s);
+        labelsOfItems(words, data, "checklist");
+    }
+    if (kind == u"pet") {
+        words.append(u"animal"_s);
+        if (isTrue(data, "neutered"))
+            words.append(u"stérilisé"_s);
+        labelsOfItems(words, data, "todo");
+    }
+    if (kind == u"person") {
+        words.append(u"famille personne santé"_s);
+        labelsOfItems(words, data, "todo");
+    }
+    if (kind == u"plumbing") {
+        words.append(pointLabels().label(record.text("point")));
+        words.append(u"plomberie"_s);
+        words.append(waterLabels().label(record.text("water")));
+        for (const Json &outlet : mapsAt(data, "outlets"))
+            words.append(textAt(outlet, "label") + u' ' + textAt(outlet, "rooms"));
+    }
+    if (kind == u"plant") {
+        words.append(u"jardin"_s);
+        for (const auto &[action, months] : reading::careOf(record))
+            words.append(careLabels().label(action));
+    }
+    if (kind == u"vehicle")
+        labelsOfItems(words, data, "todo");
+    if (kind == u"intervention")
+        labelsOfItems(words, data, "items");
+    if (record.text("status") == u"check")
+        words.append(u"à vérifier"_s);
+    return words;
+}
+
+// The folded form of one UTF-16 code unit that is not ASCII, nor half of a surrogate pair;
+// lower-casing maps each code point on its own, so folding unit by unit folds the whole.
+const QString &foldedUnit(char16_t unit)
+{
+    static QHash<char16_t, QString> cache;
+    auto found = cache.constFind(unit);
+    if (found == cache.cend())
+        found = cache.insert(unit, fold(QStringView(&unit, 1)));
+    return *found;
+}
+
+char16_t unitOf(QChar c)
+{
+    return c.unicode();
+}
+char16_t unitOf(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+// Builds a folded text piece by piece, without the intermediate copies of folding the joined
+// text: ASCII is lowered on the way and other characters are folded one by one.
+class FoldedText {
+public:
+    FoldedText() { _text.reserve(256); }
+
+    void add(QStringView piece)
+    {
+        for (qsizetype i = 0; i < piece.size();) {
+            qsizetype end = i;
+            while (end < piece.size() && piece[end].unicode() < 0x80)
+                ++end;
+            if (end > i) {
+                appendAscii(piece.sliced(i, end - i));
+                i = end;
+                continue;
+            }
+            const QChar c = piece[i];
+            if (c.isSurrogate()) {
+                const qsizetype length = c.isHighSurrogate() && i + 1 < piece.size() ? 2 : 1;
+                _text.append(fold(piece.sliced(i, length)));
+                i += length;
+            } else {
+                _text.append(foldedUnit(c.unicode()));
+                ++i;
+            }
+        }
+    }
+    void addUtf8(std::string_view piece)
+    {
+        for (std::size_t i = 0; i < piece.size();) {
+            std::size_t end = i;
+            while (end < piece.size() && static_cast<unsigned char>(piece[end]) < 0x80)
+                ++end;
+            if (end > i) {
+                appendAscii(piece.substr(i, end - i));
+                i = end;
+                continue;
+            }
+            while (end < piece.size() && static_cast<unsigned char>(piece[end]) >= 0x80)
+                ++end;
+            add(QString::fromUtf8(piece.data() + i, qsizetype(end - i)));
+            i = end;
+        }
+    }
+    // Text already folded.
+    void addFolded(const QString &piece) { _text.append(piece); }
+    void space() { _text.append(u' '); }
+    qsizetype size() const { return _text.size(); }
+    QString take() { return std::move(_text); }
+
+private:
+    template <typename Ascii> void appendAscii(Ascii run)
+    {
+        const qsizetype start = _text.size();
+        _text.resize(start + qsizetype(run.size()));
+        char16_t *out = reinterpret_cast<char16_t *>(_text.data()) + start;
+        for (std::size_t k = 0; k < std::size_t(run.size()); ++k) {
+            const char16_t c = unitOf(run[k]);
+            out[k] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        }
+    }
+
+    QString _text;
+};
+
+// The folded title of the record of that id, deleted or not; empty when there is none.
+using FoldedTitle = std::function<QString(const QString &id)>;
+
+QString foldedTitleOf(const RecordSource &source, const QString &id)
+{
+    const EntityPtr record = id.isEmpty() ? nullptr : source.find(id);
+    return record ? fold(titleOf(*record)) : QString();
+}
+
+// Everything but the title, each piece after a space.
+void addRest(FoldedText &text, const RecordSource &source, const Entity &record,
+    const CircuitTitles &onCircuit, const FoldedTitle &titleOfId)
+{
+    for (const auto &[key, value] : record.data().items()) {
+        if (isTechnical(key))
+            continue;
+        text.space();
+        if (value.is_string())
+            text.addUtf8(value.get_ref<const std::string &>());
+        else if (!value.is_null())
+            text.add(plainText(value));
+    }
+    for (const QString &word : derived(source, record, onCircuit)) {
+        text.space();
+        text.add(word);
+    }
+    for (const QString &id : { homeIdOf(source, record).value_or(QString()),
+             record.text("vehicleId"), record.text("parentId") }) {
+        text.space();
+        if (!id.isEmpty())
+            text.addFolded(titleOfId(id));
+    }
+}
+
+qsizetype kindRank(const QString &kind)
+{
+    const auto found = std::find(kinds.begin(), kinds.end(), QStringView(kind));
+    return found - kinds.begin(); // an unknown kind comes last
+}
+
+} // namespace
+
+SearchTexts::Text SearchTexts::build(const Entity &record)
+{
+    const CircuitTitles onCircuit = [this](const QString &circuitId) {
+        if (!_onCircuit) {
+            _onCircuit.emplace();
+            for (const EntityPtr &other : _source.entities()) {
+                if (other->deleted())
+                    continue;
+                if (const QString circuit = other->text("circuitId"); !circuit.isEmpty())
+                    (*_onCircuit)[circuit].append(titleOf(*other));
+            }
+        }
+        return _onCircuit->value(circuitId);
+    };
+    const FoldedTitle titleOfId = [this](const QString &id) {
+        auto found = _titles.constFind(id);
+        if (found == _titles.cend())
+            found = _titles.insert(id, foldedTitleOf(_source, id));
+        return *found;
+    };
+    FoldedText folded;
+    folded.add(titleOf(record));
+    const qsizetype titleLength = folded.size();
+    addRest(folded, _source, record, onCircuit, titleOfId);
+    return Text { folded.take(), titleLength };
+}
+
+const SearchTexts::Text &SearchTexts::entryAt(qsizetype position)
+{
+    const QList<EntityPtr> &records = _source.entities();
+    if (_texts.size() != std::size_t(records.size()))
+        _texts.assign(std::size_t(records.size()), std::nullopt);
+    std::optional<Text> &text = _texts[std::size_t(position)];
+    if (!text)
+        text = build(*records[position]);
+    return *text;
+}
+
+const QString &SearchTexts::at(qsizetype position)
+{
+    return entryAt(position).text;
+}
+
+bool SearchTexts::titleHoldsAt(qsizetype position, const QStringList &words)
+{
+    const Text &text = entryAt(position);
+    return holdsEvery(QStringView(text.text).first(text.titleLength), words);
+}
+
+QString SearchTexts::of(const EntityPtr &record)
+{
+    if (!_positions) {
+        _positions.emplace();
+        const QList<EntityPtr> &records = _source.entities();
+        _positions->reserve(records.size());
+        for (qsizetype i = 0; i < records.size(); ++i)
+            _positions->insert(records[i].get(), i);
+    }
+    const auto found = _positions->constFind(record.get());
+    return found != _positions->cend() ? at(*found) : build(*record).text;
+}
+
+void SearchTexts::clear()
+{
+    _texts.clear();
+    _positions.reset();
+    _titles.clear();
+    _onCircuit.reset();
+}
+
+QString searchableText(const RecordSource &source, const Entity &record)
+{
+    const CircuitTitles scan
+        = [&source](const QString &circuitId) { return titlesOnCircuit(source, circuitId); };
+    FoldedText folded;
+    folded.add(titleOf(record));
+    addRest(folded, source, record, scan,
+        [&source](const QString &id) { return foldedTitleOf(source, id); });
+    return folded.take();
+}
+
+QStringList derivedWords(const RecordSource &source, const Entity &record)
+{
+    return derived(source, record,
+        [&source](const QString &circuitId) { return titlesOnCircuit(source, circuitId); });
+}
+
+std::optional<QString> homeIdOf(const RecordSource &source, const Entity &record, int depth)
+{
+    if (record.kind() == u"home")
+        return record.id();
+    if (QString home = record.text("homeId"); !home.isEmpty())
+        return home;
+    if (depth < 4) {
+        for (const char *key : { "parentId", "vehicleId" }) {
+            const QString id = record.text(key);
+            if (id.isEmpty())
+                continue;
+            if (const EntityPtr linked = source.find(id))
+                return homeIdOf(source, *linked, depth + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+QStringList searchWords(const QString &query)
+{
+    static const QRegularExpression space(u"\\s+"_s);
+    return fold(query).split(space, Qt::SkipEmptyParts);
+}
+
+bool holdsEvery(QStringView text, const QStringList &words)
+{
+    for (const QString &word : words) {
+        if (!text.contains(word))
+            return false;
+    }
+    return true;
+}
+
+QList<EntityPtr> searchRecords(const RecordSource &source, SearchTexts &texts, const QString &query)
+{
+    const QStringList words = searchWords(query);
+    if (words.isEmpty())
+        return {};
+
+    struct Candidate {
+        bool titleMatch;
+        qsizetype kind;
+        QString title;
+        qsizetype order;
+        EntityPtr record;
+    };
+    std::vector<Candidate> candidates;
+    const QList<EntityPtr> &records = source.entities();
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const EntityPtr &record = records[i];
+        if (record->deleted() || record->kind() == u"household")
+            continue;
+        if (!holdsEvery(texts.at(i), words))
+            continue;
+        candidates.push_back({ texts.titleHoldsAt(i, words), kindRank(record->kind()),
+            titleOf(*record), i, record });
+    }
+    // The list order breaks ties, so the first results are those a stable sort would give.
+    const auto before = [](const Candidate &a, const Candidate &b) {
+        if (a.titleMatch != b.titleMatch)
+            return a.titleMatch;
+        if (a.kind != b.kind)
+            return a.kind < b.kind;
+        if (a.title != b.title)
+            return a.title < b.title;
+        return a.order < b.order;
+    };
+    const auto end = candidates.begin()
+        + std::min<std::ptrdiff_t>(searchLimit, std::ptrdiff_t(candidates.size()));
+    std::partial_sort(candidates.begin(), end, candidates.end(), before);
+
+    QList<EntityPtr> result;
+    for (auto it = candidates.begin(); it != end; ++it)
+        result.append(it->record);
+    return result;
+}
+
+} // namespace toravel

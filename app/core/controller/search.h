@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/controller/record_source.h"
+#include "core/entity.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace toravel {
+
+// The most records one search yields.
+inline constexpr qsizetype searchLimit = 50;
+
+// The folded search text of each record of one record list, built at most once per record.
+// Records are known by identity: the owner clears it whenever it replaces its list, since a
+// record's text also holds words from its neighbours.
+class SearchTexts {
+public:
+    explicit SearchTexts(const RecordSource &source)
+        : _source(source)
+    {
+    }
+
+    // The text of a record; kept until `clear` when the record is in the source's list.
+    QString of(const EntityPtr &record);
+    // The text of the record at that position of the source's list.
+    const QString &at(qsizetype position);
+    // Whether every word occurs in that record's folded title (the start of its text).
+    bool titleHoldsAt(qsizetype position, const QStringList &words);
+    // Forgets every text; the owner calls it whenever it replaces its list.
+    void clear();
+
+private:
+    struct Text {
+        QString text;
+        qsizetype titleLength = 0;
+    };
+    Text build(const Entity &record);
+    const Text &entryAt(qsizetype position);
+
+    const RecordSource &_source;
+    // By position in the source's list, built on first use.
+    std::vector<std::optional<Text>> _texts;
+    // Where each record of the list stands, for lookups by record.
+    std::optional<QHash<const Entity *, qsizetype>> _positions;
+    // The titles of the non-deleted records naming each circuit, gathered in one pass the first
+    // time a circuit's text is built.
+    std::optional<QHash<QString, QStringList>> _onCircuit;
+    // The folded titles of the homes, vehicles and parents named, by id.
+    QHash<QString, QString> _titles;
+};
+
+// The record's search text built anew: title, readable data values, derived words, then the
+// titles of its home, vehicle and parent, all folded.
+QString searchableText(const RecordSource &source, const Entity &record);
+// The words a record gets from its kind and coded fields.
+QStringList derivedWords(const RecordSource &source, const Entity &record);
+// The id of the home a record belongs to, following at most four links through "parentId" and
+// "vehicleId".
+std::optional<QString> homeIdOf(const RecordSource &source, const Entity &record, int depth = 0);
+
+// The folded words of a query, split at white space.
+QStringList searchWords(const QString &query);
+// True when the text holds every word.
+bool holdsEvery(QStringView text, const QStringList &words);
+// The records of every household holding every word of the query, households and deleted
+// records left out: those whose title holds the words first, then by kind, then by title; at
+// most `searchLimit`.
+QList<EntityPtr> searchRecords(
+    const RecordSource &source, SearchTexts &texts, const QString &query);
+
+} // namespace toravel

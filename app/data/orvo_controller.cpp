@@ -1,0 +1,387 @@
+#include "data/orvo_controller.h"
+
+#include "core/logging.h"
+#include "core/notes.h"
+#include "core/record_reading.h"
+#include "data/api.h"
+#include "data/sync_engine.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace toravel {
+
+namespace {
+
+const QString records = u"records"_s;
+const QString meta = u"meta"_s;
+const QString household = u"household"_s;
+const QString rememberShownKey = u"rememberShown"_s;
+
+std::string std(const QString &text)
+{
+    return text.toStdString();
+}
+
+} // namespace
+
+struct OrvoController::Snapshot {
+    QList<EntityPtr> entities;
+    std::shared_ptr<const Remembered> remembered;
+    std::vector<Json> operations;
+    std::optional<Json> memberships;
+    std::vector<Json> uploads;
+    QStringList files;
+    std::optional<Json> todo;
+    std::optional<Json> shown;
+};
+
+OrvoController::OrvoController(std::unique_ptr<Vault> vault, Json user,
+    std::unique_ptr<NativeApi> api, ControllerOptions options, QObject *parent)
+    : QObject(parent)
+    , _vault(std::move(vault))
+    , _user(std::move(user))
+    , _api(std::move(api))
+    , _options(std::move(options))
+{
+    if (_api) {
+        // The pass calls back at its start and its end; the refresh key decides whether that
+        // reads anything.
+        _sync = std::make_unique<SyncEngine>(
+            _vault.get(), _api.get(), [this] { refresh(); },
+            [] { return QDateTime::currentDateTimeUtc(); }, mergeNotes);
+    }
+}
+
+OrvoController::~OrvoController() = default;
+
+// --- Reading ---------------------------------------------------------------------------------
+
+void OrvoController::setEntities(QList<EntityPtr> entities)
+{
+    _entities = std::move(entities);
+    _idsCache.reset();
+    _kindsCache.reset();
+    _searchTexts.clear();
+}
+
+QString OrvoController::refreshKey() const
+{
+    QString error = u"null"_s;
+    QString unauthorized = u"null"_s;
+    if (_sync) {
+        if (_sync->error())
+            error = *_sync->error();
+        unauthorized = _sync->unauthorized() ? u"true"_s : u"false"_s;
+    }
+    return QString::number(_vault->writes()) + u'|' + error + u'|' + unauthorized;
+}
+
+SharedResult<void> OrvoController::refresh(bool force)
+{
+    if (_closed)
+        return SharedResult<void>::done();
+    const QString key = refreshKey();
+    if (!force && _reading && _readKey == key)
+        return *_reading;
+    _readKey = key;
+    _reading = SharedResult<void>::of(_read());
+    return *_reading;
+}
+
+QCoro::Task<void> OrvoController::_read()
+{
+    const QPointer<OrvoController> self(this);
+    Vault *vault = _vault.get();
+    // What the previous read found is taken when this read's turn comes, so that of two reads
+    // queued together the second builds on the first.
+    // Built outside the co_await: GCC 12 mishandles temporaries with destructors inside one.
+    std::function<QCoro::Task<Snapshot>()> action = [self, vault] {
+        return collect(vault, self ? self->_remembered : std::make_shared<Remembered>());
+    };
+    QCoro::Task<Snapshot> reading = vault->exclusive<Snapshot>(std::move(action));
+    Snapshot snapshot = co_await std::move(reading);
+    if (!self || self->_closed)
+        co_return;
+    self->assign(std::move(snapshot));
+}
+
+QCoro::Task<OrvoController::Snapshot> OrvoController::collect(
+    Vault *vault, std::shared_ptr<const Remembered> previous)
+{
+    Snapshot snapshot;
+    std::vector<VaultRow> rows = vault->rows(records, previous->stamps);
+    auto remembered = std::make_shared<Remembered>();
+    remembered->stamps.reserve(rows.size());
+    remembered->records.reserve(rows.size());
+    snapshot.entities.reserve(qsizetype(rows.size()));
+    for (VaultRow &row : rows) {
+        EntityPtr record;
+        if (row.unchanged >= 0) {
+            remembered->stamps.push_back(previous->stamps[std::size_t(row.unchanged)]);
+            record = previous->records[std::size_t(row.unchanged)];
+        } else {
+            try {
+                record = Entity::share(Entity::fromJson(std::move(*row.map)));
+            } catch (const std::exception &error) {
+                // Records from the server are stored unvalidated: one of an unexpected shape is
+                // left out rather than making every read fail. It is reported once per version.
+                qCWarning(lcVault) << "Record" << row.stamp.id << "left out:" << error.what();
+            }
+            remembered->stamps.push_back(std::move(row.stamp));
+        }
+        if (record)
+            snapshot.entities.append(record);
+        remembered->records.push_back(std::move(record));
+    }
+    snapshot.remembered = std::move(remembered);
+    snapshot.operations = vault->all(u"ops"_s);
+    snapshot.memberships = vault->get(meta, u"memberships"_s);
+    snapshot.uploads = vault->all(u"uploads"_s);
+    snapshot.files = vault->ids(u"files"_s);
+    snapshot.todo = vault->get(meta, u"todo"_s);
+    snapshot.shown = vault->get(meta, u"shown"_s);
+    co_return snapshot;
+}
+
+void OrvoController::assign(Snapshot snapshot)
+{
+    setEntities(std::move(snapshot.entities));
+    _remembered = std::move(snapshot.remembered);
+    _operations = QList<Json>(snapshot.operations.begin(), snapshot.operations.end());
+    _localFiles = QSet<QString>(snapshot.files.cbegin(), snapshot.files.cend());
+
+    _uploads = Json::object();
+    for (Json &upload : snapshot.uploads) {
+        const QString id = reading::textAt(upload, "id");
+        _uploads[std(id)] = std::move(upload);
+    }
+
+    _memberships.clear();
+    if (snapshot.memberships) {
+        const Json *value = reading::valueAt(*snapshot.memberships, "value");
+        if (value != nullptr && value->is_array()) {
+            for (const Json &membership : *value) {
+                if (membership.is_object())
+                    _memberships.append(membership);
+            }
+        }
+    }
+
+    const Json *mine = snapshot.todo ? reading::valueAt(*snapshot.todo, "mine") : nullptr;
+    _mine = mine != nullptr && mine->is_boolean() && mine->get<bool>();
+
+    chooseHousehold(snapshot.shown);
+    Q_EMIT changed();
+}
+
+void OrvoController::chooseHousehold(const std::optional<Json> &shown)
+{
+    // A walk rather than the kind index, which only the screens may need after this read.
+    QList<EntityPtr> households;
+    for (const EntityPtr &record : std::as_const(_entities)) {
+        if (!record->deleted() && record->kind() == household)
+            households.append(record);
+    }
+    const auto exists = [&households](const QString &id) {
+        return std::any_of(households.cbegin(), households.cend(),
+            [&id](const EntityPtr &record) { return record->id() == id; });
+    };
+    if (_householdId && exists(*_householdId))
+        return;
+    const QString remembered = shown ? reading::textAt(*shown, "id") : QString();
+    if (!remembered.isEmpty() && exists(remembered))
+        _householdId = remembered;
+    else if (!households.isEmpty())
+        _householdId = households.first()->id();
+    else
+        _householdId.reset();
+}
+
+const QHash<QString, QList<EntityPtr>> &OrvoController::_kinds() const
+{
+    if (!_kindsCache) {
+        _kindsCache.emplace();
+        for (const EntityPtr &record : _entities) {
+            if (!record->deleted())
+                (*_kindsCache)[record->kind()].append(record);
+        }
+    }
+    return *_kindsCache;
+}
+
+const QHash<QString, EntityPtr> &OrvoController::ids() const
+{
+    if (!_idsCache) {
+        _idsCache.emplace();
+        _idsCache->reserve(_entities.size());
+        for (const EntityPtr &record : _entities)
+            _idsCache->insert(record->id(), record);
+    }
+    return *_idsCache;
+}
+
+QList<EntityPtr> OrvoController::list(const QString &kind) const
+{
+    const QList<EntityPtr> all = _kinds().value(kind);
+    if (kind == household)
+        return all;
+    QList<EntityPtr> result;
+    if (!_householdId)
+        return result;
+    for (const EntityPtr &record : all) {
+        if (record->householdId() == _householdId)
+            result.append(record);
+    }
+    return result;
+}
+
+EntityPtr OrvoController::find(const std::optional<QString> &id) const
+{
+    if (!id)
+        return nullptr;
+    return ids().value(*id);
+}
+
+// --- Households and rights -------------------------------------------------------------------
+
+std::optional<QString> OrvoController::roleIn(
+    const std::optional<QString> &householdId, const std::optional<QString> &userId) const
+{
+    if (!householdId)
+        return std::nullopt;
+    const QString user = userId ? *userId : RecordSource::userId();
+    for (const Json &membership : _memberships) {
+        if (reading::textAt(membership, "householdId") == *householdId
+            && reading::textAt(membership, "userId") == user)
+            return reading::textAt(membership, "role");
+    }
+    return std::nullopt;
+}
+
+bool OrvoController::editable(const Entity &entity, const std::optional<QString> &userId) const
+{
+    const QString user = userId ? *userId : RecordSource::userId();
+    if (entity.kind() == household) {
+        // Its creator keeps it until the server has accepted it; then only its admins do.
+        if (entity.revision() == 0 && entity.ownerId() == user)
+            return true;
+        return roleIn(entity.id(), user) == u"admin"_s;
+    }
+    const std::optional<QString> role = roleIn(entity.householdId(), user);
+    if (role == u"reader"_s)
+        return false;
+    if (entity.ownerId() == user)
+        return true;
+    if (entity.visibility() == household && role)
+        return true;
+    return entity.writers().contains(user);
+}
+
+bool OrvoController::reader() const
+{
+    return _householdId && roleIn(_householdId) == u"reader"_s;
+}
+
+bool OrvoController::isAdmin() const
+{
+    const QString user = RecordSource::userId();
+    return std::any_of(_memberships.cbegin(), _memberships.cend(), [&](const Json &membership) {
+        return _householdId && reading::textAt(membership, "householdId") == *_householdId
+            && reading::textAt(membership, "userId") == user
+            && reading::textAt(membership, "role") == u"admin"_s;
+    });
+}
+
+QList<EntityPtr> OrvoController::householdsAlone() const
+{
+    const QString user = RecordSource::userId();
+    QList<EntityPtr> alone;
+    for (const EntityPtr &record : list(household)) {
+        const bool shared
+            = std::any_of(_memberships.cbegin(), _memberships.cend(), [&](const Json &membership) {
+                  return reading::textAt(membership, "householdId") == record->id()
+                      && reading::textAt(membership, "userId") != user;
+              });
+        if (!shared)
+            alone.append(record);
+    }
+    return alone;
+}
+
+QString OrvoController::name() const
+{
+    const Json *name = reading::valueAt(_user, "name");
+    return name != nullptr && name->is_string() ? reading::textAt(_user, "name") : u"Vous"_s;
+}
+
+void OrvoController::selectHousehold(std::optional<QString> id)
+{
+    _householdId = std::move(id);
+    Q_EMIT changed();
+    addDeferredWrite(rememberShownKey, [this] { return _rememberShown(); });
+}
+
+QCoro::Task<void> OrvoController::_rememberShown()
+{
+    removeDeferredWrite(rememberShownKey);
+    if (!_householdId)
+        co_return;
+    Json shown = Json::object();
+    shown["id"] = std(*_householdId);
+    QCoro::Task<void> write = _vault->put(meta, u"shown"_s, std::move(shown));
+    co_await std::move(write);
+}
+
+QCoro::Task<void> OrvoController::showMineOnly(bool value)
+{
+    _mine = value;
+    Q_EMIT changed();
+    return _vault->put(meta, u"todo"_s, Json { { "mine", value } });
+}
+
+void OrvoController::addDeferredWrite(const QString &key, DeferredWrite write)
+{
+    for (const auto &entry : _deferred) {
+        if (entry.first == key)
+            return;
+    }
+    _deferred.emplace_back(key, std::move(write));
+}
+
+void OrvoController::removeDeferredWrite(const QString &key)
+{
+    std::erase_if(_deferred, [&key](const auto &entry) { return entry.first == key; });
+}
+
+void OrvoController::startPass()
+{
+    if (!_sync)
+        return;
+    try {
+        _pass = _sync->run();
+    } catch (const std::exception &error) {
+        qCWarning(lcSync) << "A pass could not start:" << error.what();
+    }
+}
+
+// --- Search ----------------------------------------------------------------------------------
+
+QList<EntityPtr> OrvoController::search(const QString &query) const
+{
+    return searchRecords(*this, _searchTexts, query);
+}
+
+QString OrvoController::searchable(const EntityPtr &record) const
+{
+    return _searchTexts.of(record);
+}
+
+std::optional<QString> OrvoController::homeIdOf(const Entity &record, int depth) const
+{
+    return toravel::homeIdOf(*this, record, depth);
+}
+
+} // namespace toravel

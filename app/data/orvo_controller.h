@@ -1,0 +1,221 @@
+#pragma once
+
+#include "core/controller/record_source.h"
+#include "core/controller/search.h"
+#include "core/device_account.h"
+#include "core/entity.h"
+#include "core/json.h"
+#include "core/shared_result.h"
+#include "data/api.h"
+#include "data/sync_engine.h"
+#include "data/vault.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace toravel {
+
+class SystemDeviceKeys;
+
+// What the opening hands the controller beside its vault, user and server client.
+struct ControllerOptions {
+    bool demo = false;
+    std::optional<DeviceAccount> account;
+    // Shared with the opener, which outlives every controller.
+    SystemDeviceKeys *keys = nullptr;
+    std::optional<QString> directory;
+    std::optional<QString> notice;
+};
+
+// The one model object of an open account: every record of every household the user belongs
+// to, the pending operations, the memberships, the files on the device and the pending uploads,
+// held in memory and re-read from the vault after every change. Screens read through it, listen
+// to `changed()` and write only through `saveAll` and the edits built on it.
+class OrvoController : public QObject, public RecordSource {
+    Q_OBJECT
+
+public:
+    // A write put off until the deferred writes run (going to the background, locking,
+    // shutdown). It must not fail: a failure is ignored and the next write runs.
+    using DeferredWrite = std::function<QCoro::Task<void>()>;
+
+    // Takes the open vault and, outside the demonstration, the server client; with a client it
+    // builds the sync engine, whose passes refresh the controller.
+    OrvoController(std::unique_ptr<Vault> vault, Json user, std::unique_ptr<NativeApi> api = {},
+        ControllerOptions options = {}, QObject *parent = nullptr);
+    ~OrvoController() override;
+    Q_DISABLE_COPY_MOVE(OrvoController)
+
+    // --- State -----------------------------------------------------------------------------
+    Vault &vault() const { return *_vault; }
+    NativeApi *api() const { return _api.get(); }
+    SyncEngine *sync() const { return _sync.get(); }
+    bool demo() const { return _options.demo; }
+    const std::optional<DeviceAccount> &account() const { return _options.account; }
+    SystemDeviceKeys *keys() const { return _options.keys; }
+    const std::optional<QString> &directory() const { return _options.directory; }
+    const std::optional<QString> &notice() const { return _options.notice; }
+    void clearNotice() { _options.notice.reset(); }
+
+    // Once true nothing is read or notified any more.
+    bool closed() const { return _closed; }
+    // The step of the shutdown taken once the deferred writes have run.
+    void markClosed() { _closed = true; }
+    bool signedOut() const { return _signedOut; }
+    void setSignedOut(bool value) { _signedOut = value; }
+
+    const QList<EntityPtr> &entities() const override { return _entities; }
+    // Replaces the records as a whole and drops every cache built on them.
+    void setEntities(QList<EntityPtr> entities);
+    // Every pending sync operation, in vault order.
+    const QList<Json> &operations() const { return _operations; }
+    const QList<Json> &memberships() const override { return _memberships; }
+    std::optional<QString> householdId() const override { return _householdId; }
+    void setHouseholdSilently(std::optional<QString> id) override { _householdId = std::move(id); }
+    bool mine() const override { return _mine; }
+    // Ids of the documents whose file is on this device.
+    const QSet<QString> &localFiles() const { return _localFiles; }
+    // The pending uploads by document id, in vault order.
+    const Json &uploads() const { return _uploads; }
+    const Json &user() const override { return _user; }
+
+    const std::optional<Json> &googleLink() const { return _googleLink; }
+    void setGoogleLink(std::optional<Json> link) { _googleLink = std::move(link); }
+    bool googleSyncing() const { return _googleSyncing; }
+    void setGoogleSyncing(bool value) { _googleSyncing = value; }
+    bool upgraded() const { return _upgraded; }
+    void setUpgraded(bool value) { _upgraded = value; }
+
+    // --- Reading ---------------------------------------------------------------------------
+    // Re-reads the vault unless nothing changed since the last read: no write committed, and
+    // the sync engine's error and unauthorized state as they were. `force` always reads.
+    // The result is the read under way (or the last one, finished or failed).
+    SharedResult<void> refresh(bool force = false);
+    // The key of the last read: writes|error|unauthorized.
+    const std::optional<QString> &readKey() const { return _readKey; }
+
+    QList<EntityPtr> list(const QString &kind) const override;
+    EntityPtr find(const std::optional<QString> &id) const override;
+    // Every record by id, deleted ones included; the same answers as `find`.
+    const QHash<QString, EntityPtr> &ids() const;
+
+    // --- Households and rights -------------------------------------------------------------
+    std::optional<QString> roleIn(const std::optional<QString> &householdId,
+        const std::optional<QString> &userId = {}) const override;
+    bool editable(const Entity &entity, const std::optional<QString> &userId = {}) const override;
+    // The user is a reader of the current household.
+    bool reader() const;
+    bool isAdmin() const;
+    // The non-deleted households where no other user has a membership.
+    QList<EntityPtr> householdsAlone() const;
+    // The user's name, or "Vous".
+    QString name() const;
+
+    // Makes a household current, notifies, and remembers it with the deferred writes.
+    void selectHousehold(std::optional<QString> id);
+    // Whether the to-do lists show only the user's own to-dos; notifies, then stores it.
+    QCoro::Task<void> showMineOnly(bool value);
+
+    // The deferred writes in the order they were added; a key already present is not added
+    // again.
+    void addDeferredWrite(const QString &key, DeferredWrite write);
+    void removeDeferredWrite(const QString &key);
+    std::vector<std::pair<QString, DeferredWrite>> deferredWrites() const { return _deferred; }
+
+    // --- Edits -----------------------------------------------------------------------------
+    QCoro::Task<void> save(Entity entity);
+    // The one write path: the user's rights on each record as held, then validation and one
+    // vault transaction with the files, a forced re-read, and a sync pass left running. An
+    // empty list does nothing.
+    QCoro::Task<void> saveAll(QList<Entity> entities) override;
+    QCoro::Task<void> saveAll(QList<Entity> entities, std::vector<VaultFile> files);
+    // The records removed with this one: those that hang on it through "homeId", "vehicleId",
+    // "parentId" or "panelId", and on those in turn; never documents, events or households.
+    QList<EntityPtr> dependents(const Entity &entity) const;
+    // Marks the record and its dependents deleted and detaches the records pointing at them,
+    // in one write.
+    QCoro::Task<void> remove(Entity entity);
+    // The document's file: from the device, else downloaded, checked against its "sha256" and
+    // kept.
+    QCoro::Task<QByteArray> document(Entity entity);
+    // Saves an upkeep intervention and strikes the lines it carried out off the target's list.
+    QCoro::Task<void> recordMaintenance(
+        QString targetId, Entity intervention, QSet<QString> doneIds);
+    // Drops the failed local change of a record.
+    QCoro::Task<void> discard(QString id);
+    // Settles a conflict: the local version sent again, or the server's taken.
+    QCoro::Task<void> resolve(QString id, bool keepMine);
+
+    // --- Search ----------------------------------------------------------------------------
+    // The records of every household holding every word of the query, best first, at most 50.
+    QList<EntityPtr> search(const QString &query) const;
+    // The record's folded search text, built once per re-read.
+    QString searchable(const EntityPtr &record) const;
+    std::optional<QString> homeIdOf(const Entity &record, int depth = 0) const;
+
+Q_SIGNALS:
+    // Every completed read, a household chosen, the to-do filter changed.
+    void changed();
+
+private:
+    // What a read found in the rows of "records", in row order, so that the next read
+    // deciphers and parses only the rows written since.
+    struct Remembered {
+        std::vector<VaultStamp> stamps;
+        std::vector<EntityPtr> records; // null for a stored record that could not be read
+    };
+    struct Snapshot;
+
+    QCoro::Task<void> _read();
+    static QCoro::Task<Snapshot> collect(Vault *vault, std::shared_ptr<const Remembered> previous);
+    void assign(Snapshot snapshot);
+    void chooseHousehold(const std::optional<Json> &shown);
+    const QHash<QString, QList<EntityPtr>> &_kinds() const;
+    QCoro::Task<void> _rememberShown();
+    QString refreshKey() const;
+    // Starts a pass without waiting; its outcome goes to the sync state, never to a caller.
+    void startPass();
+
+    // After a write of the vault's own: a forced re-read, then a pass left running.
+    QCoro::Task<void> afterChange();
+
+    std::unique_ptr<Vault> _vault;
+    Json _user;
+    std::unique_ptr<NativeApi> _api;
+    ControllerOptions _options;
+    std::unique_ptr<SyncEngine> _sync;
+    bool _closed = false;
+    bool _signedOut = false;
+    QList<EntityPtr> _entities;
+    mutable std::optional<QHash<QString, EntityPtr>> _idsCache;
+    mutable std::optional<QHash<QString, QList<EntityPtr>>> _kindsCache;
+    mutable SearchTexts _searchTexts { *this };
+    std::shared_ptr<const Remembered> _remembered = std::make_shared<Remembered>();
+    QList<Json> _operations;
+    QList<Json> _memberships;
+    std::optional<QString> _householdId;
+    bool _mine = false;
+    QSet<QString> _localFiles;
+    Json _uploads = Json::object();
+    std::optional<Json> _googleLink;
+    bool _googleSyncing = false;
+    bool _upgraded = false;
+    std::optional<QString> _readKey;
+    std::optional<SharedResult<void>> _reading;
+    std::vector<std::pair<QString, DeferredWrite>> _deferred;
+    // The last pass a write started, kept by its owner until the next one.
+    std::optional<SharedResult<void>> _pass;
+};
+
+} // namespace toravel

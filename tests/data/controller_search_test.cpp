@@ -1,0 +1,151 @@
+#include "data/orvo_controller.h"
+
+#include "controller_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace toravel::test {
+namespace {
+
+class SearchTest : public ControllerTest {
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        build();
+        put(record("h1", "household", { { "title", "Four cuisine" } }));
+        put(record("h2", "household", { { "title", "Autre foyer" } }));
+    }
+
+    QStringList found(const QString &query) const
+    {
+        QStringList ids;
+        for (const EntityPtr &record : controller->search(query))
+            ids.append(record->id());
+        return ids;
+    }
+};
+
+TEST_F(SearchTest, RankingTable)
+{
+    // Put in an order that no ranking rule follows.
+    put(record("notes", "home", { { "title", "Maison" }, { "notes", "Le four de la cuisine" } }));
+    put(record("zeta", "circuit", { { "title", "Zéro" }, { "homeId", "notes" } }));
+    put(record("oven", "circuit", { { "title", "Four cuisine" }, { "homeId", "notes" } }));
+    put(record("z", "equipment", { { "title", "Zébulon" }, { "homeId", "notes" } }));
+    put(record("small-a", "equipment", { { "title", "aspirateur" }, { "homeId", "notes" } }));
+    put(record("e-acute", "equipment", { { "title", "écran" }, { "homeId", "notes" } }));
+    put(record("capital-z", "equipment", { { "title", "Zodiac" }, { "homeId", "notes" } }));
+    put(record("elsewhere", "note", { { "title", "CUISINE four" } }, "u1", "household", "h2"));
+    put(record("gone", "note", { { "title", "Four cuisine" } }).copy({ .deleted = true }));
+    put(record("hash", "document", { { "title", "Facture" }, { "sha256", "cafe1234" } }));
+    put(record(
+        "pos", "circuit", { { "title", "Module" }, { "homeId", "notes" }, { "position", 77 } }));
+    read();
+
+    struct Row {
+        const char *query;
+        QStringList ids;
+    };
+    const Row rows[] = {
+        // Title matches first whatever the kind; then kinds in their order; households and
+        // deleted records never.
+        { "four cuisine", { u"oven"_s, u"elsewhere"_s, u"notes"_s } },
+        // Accents and case folded, in the query and in the texts.
+        { "CUISINÉ", { u"oven"_s, u"elsewhere"_s, u"notes"_s } },
+        // Within a kind, raw titles by code unit: capital Z before small a, é after z.
+        { "maison",
+            { u"notes"_s, u"capital-z"_s, u"z"_s, u"small-a"_s, u"e-acute"_s, u"oven"_s, u"pos"_s,
+                u"zeta"_s } },
+        // Values under technical keys never match by themselves.
+        { "cafe1234", {} },
+        { "77", {} },
+        { "", {} },
+        { "   ", {} },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.query);
+        EXPECT_EQ(found(QString::fromUtf8(row.query)), row.ids);
+    }
+}
+
+TEST_F(SearchTest, DerivedWords)
+{
+    put(record("house", "home", { { "title", "Maison" } }));
+    put(record("breaker", "circuit",
+        { { "title", "Prises" }, { "homeId", "house" }, { "device", "breaker" }, { "rating", 16 },
+            { "number", "Q3" }, { "spare", true } }));
+    put(record("washer", "equipment",
+        { { "title", "Lave-linge" }, { "homeId", "house" }, { "circuitId", "breaker" },
+            { "supplies", { "manifold/o1" } } }));
+    put(record("manifold", "plumbing",
+        { { "title", "Nourrice" }, { "homeId", "house" }, { "point", "manifold" },
+            { "water", "hot" }, { "outlets", { { { "id", "o1" }, { "label", "Buanderie" } } } } }));
+    put(record("checked", "note", { { "title", "Assurance" }, { "status", "check" } }));
+    read();
+
+    EXPECT_EQ(found(u"disjoncteur"_s), (QStringList { u"washer"_s, u"breaker"_s }));
+    EXPECT_EQ(found(u"q3 disjoncteur"_s), (QStringList { u"washer"_s, u"breaker"_s }));
+    EXPECT_EQ(found(u"16 a réserve"_s), QStringList { u"breaker"_s });
+    // A circuit collects the titles of what it feeds.
+    EXPECT_EQ(found(u"lave-linge"_s), (QStringList { u"washer"_s, u"breaker"_s }));
+    EXPECT_EQ(found(u"nourrice chaude"_s), (QStringList { u"washer"_s, u"manifold"_s }));
+    EXPECT_EQ(found(u"buanderie plomberie"_s), QStringList { u"manifold"_s });
+    EXPECT_EQ(found(u"à vérifier"_s), QStringList { u"checked"_s });
+    EXPECT_TRUE(controller->searchable(find("washer")).contains(u"maison"_s));
+
+    // A deleted breaker takes only its own words away from the appliance.
+    put(find("breaker")->copy({ .deleted = true }));
+    read();
+    EXPECT_TRUE(found(u"disjoncteur"_s).isEmpty());
+    EXPECT_EQ(found(u"lave-linge nourrice"_s), QStringList { u"washer"_s });
+}
+
+TEST_F(SearchTest, AtMostFiftyResults)
+{
+    for (int i = 0; i < 60; ++i) {
+        const std::string id = "n" + std::to_string(i);
+        put(record(id.c_str(), "note", { { "title", "Rappel " + std::to_string(100 + i) } }));
+    }
+    read();
+    const QStringList ids = found(u"rappel"_s);
+    ASSERT_EQ(ids.size(), 50);
+    EXPECT_EQ(ids.front(), u"n0"_s);
+    EXPECT_EQ(ids.back(), u"n49"_s);
+}
+
+TEST_F(SearchTest, HomeIsFollowedThroughAtMostFourLinks)
+{
+    put(record("house", "home", { { "title", "Maison" } }));
+    put(record("l1", "equipment", { { "homeId", "house" } }));
+    const char *chain[] = { "l1", "l2", "l3", "l4", "l5", "l6" };
+    for (int i = 1; i < 6; ++i)
+        put(record(chain[i], "task", { { "parentId", chain[i - 1] } }));
+    read();
+    EXPECT_EQ(controller->homeIdOf(*find("house")), u"house"_s);
+    // l5 reaches l1 (which names its home) in four links; l6 would need five.
+    EXPECT_EQ(controller->homeIdOf(*find("l5")), u"house"_s);
+    EXPECT_FALSE(controller->homeIdOf(*find("l6")));
+
+    // The first link whose record exists decides, even when it leads nowhere.
+    put(record("stray", "task", { { "parentId", "l-none" }, { "vehicleId", "l1" } }));
+    put(record("orphan", "note"));
+    put(record("dead-end", "task", { { "parentId", "orphan" }, { "vehicleId", "l1" } }));
+    read();
+    EXPECT_EQ(controller->homeIdOf(*find("stray")), u"house"_s);
+    EXPECT_FALSE(controller->homeIdOf(*find("dead-end")));
+}
+
+TEST_F(SearchTest, TextsAreBuiltAgainAfterARead)
+{
+    put(record("a", "note", { { "title", "Ancien" } }));
+    read();
+    EXPECT_EQ(found(u"ancien"_s), QStringList { u"a"_s });
+    put(record("a", "note", { { "title", "Nouveau" } }));
+    read();
+    EXPECT_TRUE(found(u"ancien"_s).isEmpty());
+    EXPECT_EQ(found(u"nouveau"_s), QStringList { u"a"_s });
+}
+
+} // namespace
+} // namespace toravel::test
