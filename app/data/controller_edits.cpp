@@ -1,5 +1,6 @@
 #include "data/orvo_controller.h"
 
+#include "core/data_values.h"
 #include "core/errors.h"
 #include "core/record_reading.h"
 #include "data/api.h"
@@ -207,15 +208,15 @@ QCoro::Task<void> OrvoController::recordMaintenance(
     // Lines the user took out of the intervention stay to do.
     QSet<QString> done;
     for (const Json &item : reading::mapsAt(intervention.data(), "items")) {
-        const QString id = reading::textAt(item, "id");
+        const QString id = dataText(item, "id");
         if (doneIds.contains(id))
             done.insert(id);
     }
     Json data = target->data();
     Json todo = Json::array();
-    if (const Json *lines = reading::valueAt(data, "todo"); lines != nullptr && lines->is_array()) {
+    if (const Json *lines = dataValue(data, "todo"); lines != nullptr && lines->is_array()) {
         for (const Json &line : *lines) {
-            if (!(line.is_object() && done.contains(reading::textAt(line, "id"))))
+            if (!(line.is_object() && done.contains(dataText(line, "id"))))
                 todo.push_back(line);
         }
     }

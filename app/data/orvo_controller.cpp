@@ -1,5 +1,7 @@
 #include "data/orvo_controller.h"
 
+#include "core/data_values.h"
+#include "core/queries.h"
 #include "core/logging.h"
 #include "core/notes.h"
 #include "core/record_reading.h"
@@ -155,13 +157,13 @@ void OrvoController::assign(Snapshot snapshot)
 
     _uploads = Json::object();
     for (Json &upload : snapshot.uploads) {
-        const QString id = reading::textAt(upload, "id");
+        const QString id = dataText(upload, "id");
         _uploads[std(id)] = std::move(upload);
     }
 
     _memberships.clear();
     if (snapshot.memberships) {
-        const Json *value = reading::valueAt(*snapshot.memberships, "value");
+        const Json *value = dataValue(*snapshot.memberships, "value");
         if (value != nullptr && value->is_array()) {
             for (const Json &membership : *value) {
                 if (membership.is_object())
@@ -170,7 +172,7 @@ void OrvoController::assign(Snapshot snapshot)
         }
     }
 
-    const Json *mine = snapshot.todo ? reading::valueAt(*snapshot.todo, "mine") : nullptr;
+    const Json *mine = snapshot.todo ? dataValue(*snapshot.todo, "mine") : nullptr;
     _mine = mine != nullptr && mine->is_boolean() && mine->get<bool>();
 
     chooseHousehold(snapshot.shown);
@@ -191,7 +193,7 @@ void OrvoController::chooseHousehold(const std::optional<Json> &shown)
     };
     if (_householdId && exists(*_householdId))
         return;
-    const QString remembered = shown ? reading::textAt(*shown, "id") : QString();
+    const QString remembered = shown ? dataText(*shown, "id") : QString();
     if (!remembered.isEmpty() && exists(remembered))
         _householdId = remembered;
     else if (!households.isEmpty())
@@ -254,9 +256,9 @@ std::optional<QString> OrvoController::roleIn(
         return std::nullopt;
     const QString user = userId ? *userId : RecordSource::userId();
     for (const Json &membership : _memberships) {
-        if (reading::textAt(membership, "householdId") == *householdId
-            && reading::textAt(membership, "userId") == user)
-            return reading::textAt(membership, "role");
+        if (dataText(membership, "householdId") == *householdId
+            && dataText(membership, "userId") == user)
+            return dataText(membership, "role");
     }
     return std::nullopt;
 }
@@ -289,9 +291,9 @@ bool OrvoController::isAdmin() const
 {
     const QString user = RecordSource::userId();
     return std::any_of(_memberships.cbegin(), _memberships.cend(), [&](const Json &membership) {
-        return _householdId && reading::textAt(membership, "householdId") == *_householdId
-            && reading::textAt(membership, "userId") == user
-            && reading::textAt(membership, "role") == u"admin"_s;
+        return _householdId && dataText(membership, "householdId") == *_householdId
+            && dataText(membership, "userId") == user
+            && dataText(membership, "role") == u"admin"_s;
     });
 }
 
@@ -302,8 +304,8 @@ QList<EntityPtr> OrvoController::householdsAlone() const
     for (const EntityPtr &record : list(household)) {
         const bool shared
             = std::any_of(_memberships.cbegin(), _memberships.cend(), [&](const Json &membership) {
-                  return reading::textAt(membership, "householdId") == record->id()
-                      && reading::textAt(membership, "userId") != user;
+                  return dataText(membership, "householdId") == record->id()
+                      && dataText(membership, "userId") != user;
               });
         if (!shared)
             alone.append(record);
@@ -313,13 +315,13 @@ QList<EntityPtr> OrvoController::householdsAlone() const
 
 QString OrvoController::name() const
 {
-    const Json *name = reading::valueAt(_user, "name");
-    return name != nullptr && name->is_string() ? reading::textAt(_user, "name") : u"Vous"_s;
+    const Json *name = dataValue(_user, "name");
+    return name != nullptr && name->is_string() ? dataText(_user, "name") : u"Vous"_s;
 }
 
-void OrvoController::selectHousehold(std::optional<QString> id)
+void OrvoController::selectHousehold(const std::optional<QString> &id)
 {
-    _householdId = std::move(id);
+    _householdId = id;
     Q_EMIT changed();
     addDeferredWrite(rememberShownKey, [this] { return _rememberShown(); });
 }

@@ -123,7 +123,7 @@ public:
     QString name() const;
 
     // Makes a household current, notifies, and remembers it with the deferred writes.
-    void selectHousehold(std::optional<QString> id);
+    void selectHousehold(const std::optional<QString> &id) override;
     // Whether the to-do lists show only the user's own to-dos; notifies, then stores it.
     QCoro::Task<void> showMineOnly(bool value);
 

@@ -1,5 +1,7 @@
 #include "core/controller/search.h"
 
+#include "core/data_values.h"
+#include "core/queries.h"
 #include "core/record_reading.h"
 #include "core/vocabulary.h"
 
@@ -17,8 +19,6 @@ namespace toravel {
 namespace {
 
 using reading::mapsAt;
-using reading::textAt;
-using reading::titleOf;
 
 // Keys whose raw values never enter the search text; some give words through the derived words.
 constexpr std::array<std::string_view, 52> technicalKeys { "title", "homeId", "vehicleId",
@@ -36,7 +36,7 @@ bool isTechnical(const std::string &key)
 
 bool isTrue(const Json &data, const char *key)
 {
-    const Json *value = reading::valueAt(data, key);
+    const Json *value = dataValue(data, key);
     return value != nullptr && value->is_boolean() && value->get<bool>();
 }
 
@@ -55,7 +55,7 @@ QStringList titlesOnCircuit(const RecordSource &source, const QString &circuitId
     QStringList titles;
     for (const EntityPtr &record : source.entities()) {
         if (!record->deleted() && record->text("circuitId") == circuitId)
-            titles.append(titleOf(*record));
+            titles.append(titleText(*record));
     }
     return titles;
 }
@@ -63,7 +63,7 @@ QStringList titlesOnCircuit(const RecordSource &source, const QString &circuitId
 void labelsOfItems(QStringList &words, const Json &data, const char *list)
 {
     for (const Json &item : mapsAt(data, list))
-        words.append(textAt(item, "label"));
+        words.append(dataText(item, "label"));
 }
 
 QStringList derived(
@@ -81,7 +81,7 @@ QStringList derived(
             words.append(sensitivity + u" mA"_s);
         words.append(u"tableau électrique"_s);
         for (const Json &load : mapsAt(data, "loads"))
-            words.append(textAt(load, "label") + u' ' + textAt(load, "room"));
+            words.append(dataText(load, "label") + u' ' + dataText(load, "room"));
         if (isTrue(data, "spare"))
             words.append(u"libre non relié réserve"_s);
         words.append(onCircuit(record.id()));
@@ -91,13 +91,13 @@ QStringList derived(
             words.append(circuit->text("number") + u" disjoncteur"_s);
     }
     if (kind == u"equipment") {
-        const Json *supplies = reading::valueAt(data, "supplies");
+        const Json *supplies = dataValue(data, "supplies");
         if (supplies != nullptr && supplies->is_array()) {
             for (const Json &reference : *supplies) {
                 const QString text = reference.is_null() ? QString() : plainText(reference);
                 if (const EntityPtr supply = living(source, text.section(u'/', 0, 0)))
                     words.append(
-                        titleOf(*supply) + u' ' + waterLabels().label(supply->text("water")));
+                        titleText(*supply) + u' ' + waterLabels().label(supply->text("water")));
             }
         }
     }
@@ -124,7 +124,7 @@ QStringList derived(
         words.append(u"plomberie"_s);
         words.append(waterLabels().label(record.text("water")));
         for (const Json &outlet : mapsAt(data, "outlets"))
-            words.append(textAt(outlet, "label") + u' ' + textAt(outlet, "rooms"));
+            words.append(dataText(outlet, "label") + u' ' + dataText(outlet, "rooms"));
     }
     if (kind == u"plant") {
         words.append(u"jardin"_s);
@@ -232,7 +232,7 @@ using FoldedTitle = std::function<QString(const QString &id)>;
 QString foldedTitleOf(const RecordSource &source, const QString &id)
 {
     const EntityPtr record = id.isEmpty() ? nullptr : source.find(id);
-    return record ? fold(titleOf(*record)) : QString();
+    return record ? fold(titleText(*record)) : QString();
 }
 
 // Everything but the title, each piece after a space.
@@ -277,7 +277,7 @@ SearchTexts::Text SearchTexts::build(const Entity &record)
                 if (other->deleted())
                     continue;
                 if (const QString circuit = other->text("circuitId"); !circuit.isEmpty())
-                    (*_onCircuit)[circuit].append(titleOf(*other));
+                    (*_onCircuit)[circuit].append(titleText(*other));
             }
         }
         return _onCircuit->value(circuitId);
@@ -289,7 +289,7 @@ SearchTexts::Text SearchTexts::build(const Entity &record)
         return *found;
     };
     FoldedText folded;
-    folded.add(titleOf(record));
+    folded.add(titleText(record));
     const qsizetype titleLength = folded.size();
     addRest(folded, _source, record, onCircuit, titleOfId);
     return Text { folded.take(), titleLength };
@@ -343,7 +343,7 @@ QString searchableText(const RecordSource &source, const Entity &record)
     const CircuitTitles scan
         = [&source](const QString &circuitId) { return titlesOnCircuit(source, circuitId); };
     FoldedText folded;
-    folded.add(titleOf(record));
+    folded.add(titleText(record));
     addRest(folded, source, record, scan,
         [&source](const QString &id) { return foldedTitleOf(source, id); });
     return folded.take();
@@ -353,24 +353,6 @@ QStringList derivedWords(const RecordSource &source, const Entity &record)
 {
     return derived(source, record,
         [&source](const QString &circuitId) { return titlesOnCircuit(source, circuitId); });
-}
-
-std::optional<QString> homeIdOf(const RecordSource &source, const Entity &record, int depth)
-{
-    if (record.kind() == u"home")
-        return record.id();
-    if (QString home = record.text("homeId"); !home.isEmpty())
-        return home;
-    if (depth < 4) {
-        for (const char *key : { "parentId", "vehicleId" }) {
-            const QString id = record.text(key);
-            if (id.isEmpty())
-                continue;
-            if (const EntityPtr linked = source.find(id))
-                return homeIdOf(source, *linked, depth + 1);
-        }
-    }
-    return std::nullopt;
 }
 
 QStringList searchWords(const QString &query)
@@ -410,7 +392,7 @@ QList<EntityPtr> searchRecords(const RecordSource &source, SearchTexts &texts, c
         if (!holdsEvery(texts.at(i), words))
             continue;
         candidates.push_back({ texts.titleHoldsAt(i, words), kindRank(record->kind()),
-            titleOf(*record), i, record });
+            titleText(*record), i, record });
     }
     // The list order breaks ties, so the first results are those a stable sort would give.
     const auto before = [](const Candidate &a, const Candidate &b) {

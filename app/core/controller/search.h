@@ -60,9 +60,6 @@ private:
 QString searchableText(const RecordSource &source, const Entity &record);
 // The words a record gets from its kind and coded fields.
 QStringList derivedWords(const RecordSource &source, const Entity &record);
-// The id of the home a record belongs to, following at most four links through "parentId" and
-// "vehicleId".
-std::optional<QString> homeIdOf(const RecordSource &source, const Entity &record, int depth = 0);
 
 // The folded words of a query, split at white space.
 QStringList searchWords(const QString &query);
