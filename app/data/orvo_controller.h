@@ -6,12 +6,14 @@
 #include "core/entity.h"
 #include "core/json.h"
 #include "core/shared_result.h"
+#include "core/tasks.h"
 #include "data/api.h"
 #include "data/sync_engine.h"
 #include "data/vault.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -27,6 +29,7 @@
 namespace toravel {
 
 class SystemDeviceKeys;
+class SystemGoogleAuth;
 
 // What the opening hands the controller beside its vault, user and server client.
 struct ControllerOptions {
@@ -164,6 +167,29 @@ public:
     QString searchable(const EntityPtr &record) const;
     std::optional<QString> homeIdOf(const Entity &record, int depth = 0) const;
 
+    // --- Google calendar and tasks ---
+    // The server's Google configuration (the "google" map of its "config"); fails when the
+    // server does not offer Google sign-in.
+    static QCoro::Task<Json> googleConfigOf(NativeApi &api);
+    // The link status as the server has it now; kept as `googleLink`.
+    QCoro::Task<Json> googleStatus();
+    // Asks the server to read the linked calendar now, then a pass brings the imported events.
+    // `googleSyncing` is true while the server works.
+    QCoro::Task<Json> syncGoogle();
+    // Links the current household to the user's Google calendar through a browser grant; the
+    // local changes reach the server first. On failure `googleLink` is left as it was.
+    QCoro::Task<Json> linkGoogle(SystemGoogleAuth &auth);
+    // Unlinks the calendar; the server withdraws the events it imported.
+    QCoro::Task<Json> disconnectCalendar();
+
+    // Marks the task done at `on` (default: now) and makes its next occurrence when it repeats;
+    // the result is what "Annuler" hands to `restore`.
+    QCoro::Task<Undo> complete(Entity entity, std::optional<QDateTime> on = std::nullopt);
+    // Moves the task to the local calendar day of `date`.
+    QCoro::Task<Undo> postpone(Entity entity, QDateTime date);
+    // Puts back what `complete` or `postpone` changed.
+    QCoro::Task<void> restore(Undo undo);
+
 Q_SIGNALS:
     // Every completed read, a household chosen, the to-do filter changed.
     void changed();
@@ -216,6 +242,15 @@ private:
     std::vector<std::pair<QString, DeferredWrite>> _deferred;
     // The last pass a write started, kept by its owner until the next one.
     std::optional<SharedResult<void>> _pass;
+
+    // --- Google calendar and tasks ---
+    // Keeps the status as `googleLink` and notifies.
+    Json _google(Json status);
+    NativeApi &server() const;
+    QCoro::Task<Json> doGoogleStatus();
+    QCoro::Task<Json> doSyncGoogle();
+    QCoro::Task<Json> doLinkGoogle(SystemGoogleAuth *auth);
+    QCoro::Task<Json> doDisconnectCalendar();
 };
 
 } // namespace toravel
