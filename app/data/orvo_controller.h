@@ -177,7 +177,8 @@ public:
     // `googleSyncing` is true while the server works.
     QCoro::Task<Json> syncGoogle();
     // Links the current household to the user's Google calendar through a browser grant; the
-    // local changes reach the server first. On failure `googleLink` is left as it was.
+    // local changes reach the server first. On failure `googleLink` is left as it was. `auth`
+    // must outlive the call: its dialog cancels the grant and waits for the call to end.
     QCoro::Task<Json> linkGoogle(SystemGoogleAuth &auth);
     // Unlinks the calendar; the server withdraws the events it imported.
     QCoro::Task<Json> disconnectCalendar();
