@@ -7,6 +7,7 @@
 #include "core/json.h"
 #include "core/shared_result.h"
 #include "data/api.h"
+#include "data/invitations.h"
 #include "data/sync_engine.h"
 #include "data/vault.h"
 
@@ -17,6 +18,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -168,6 +170,38 @@ Q_SIGNALS:
     // Every completed read, a household chosen, the to-do filter changed.
     void changed();
 
+    // --- Administration and export ---
+public:
+    // Ends the account on this device once the server has deleted it: `shutdown` closes the
+    // controller, `forget` deletes the account's files and key. The opening installs both.
+    using ShutdownStep = std::function<QCoro::Task<void>()>;
+    using ForgetStep = std::function<QCoro::Task<void>(DeviceAccount, std::optional<QString>)>;
+    void setAccountEnd(ShutdownStep shutdown, ForgetStep forget);
+
+    // The signed-in devices of the account, each copied.
+    QCoro::Task<QList<Json>> devices();
+    QCoro::Task<void> signOutDevice(QString id);
+    // Joins the household of the invitation found in the code, then shows it.
+    QCoro::Task<void> join(QString code);
+    // role is "member" or "reader".
+    QCoro::Task<Invitation> invite(QString role);
+    QCoro::Task<int> revokeInvitations();
+    // With handOver the other user becomes admin first, then the signed-in user "member".
+    QCoro::Task<void> setRole(QString userId, QString role, bool handOver = false);
+    QCoro::Task<void> removeMember(QString userId);
+    QCoro::Task<void> leaveHousehold();
+    // grant is the fresh Google confirmation the server asks before either.
+    QCoro::Task<void> deleteAccount(Json grant);
+    QCoro::Task<void> logoutEverywhere(Json grant);
+    // False when the server could not be told; the device is signed out either way.
+    QCoro::Task<bool> logout();
+    // Marks the account signed out and rewrites its profile without the last opening.
+    QCoro::Task<void> markSignedOut();
+
+    // The ZIP of every record, the memberships and the documents' files; onMissing gets the
+    // titles of the documents whose file could not be obtained, just before the encoding.
+    QCoro::Task<QByteArray> exportArchive(std::function<void(QStringList)> onMissing);
+
 private:
     // What a read found in the rows of "records", in row order, so that the next read
     // deciphers and parses only the rows written since.
@@ -216,6 +250,12 @@ private:
     std::vector<std::pair<QString, DeferredWrite>> _deferred;
     // The last pass a write started, kept by its owner until the next one.
     std::optional<SharedResult<void>> _pass;
+
+    // --- Administration and export ---
+    QCoro::Task<void> runPass();
+    QCoro::Task<void> dropSession();
+    ShutdownStep _shutdownStep;
+    ForgetStep _forgetStep;
 };
 
 } // namespace toravel
