@@ -70,8 +70,7 @@ QCoro::Task<void> writeProfileFile(QString directory, QString identity, Json pro
     QSaveFile file(QDir(directory).filePath(identity + u".profile.json"_s));
     const std::string text = profile.dump();
     if (!file.open(QIODevice::WriteOnly)
-        || file.write(text.data(), qint64(text.size())) != qint64(text.size())
-        || !file.commit()) {
+        || file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
         qCWarning(lcAccounts) << "profile not written:" << file.errorString();
         throw StateError(u"Le profil du compte n’a pas pu être enregistré."_s);
     }
@@ -165,7 +164,8 @@ QCoro::Task<int> OrvoController::revokeInvitations()
     QCoro::Task<Json> call = serverOf(_api.get()).revokeInvitations(_householdId);
     const Json answer = co_await std::move(call);
     const auto revoked = answer.find("revoked");
-    const double count = revoked != answer.end() && revoked->is_number() ? revoked->get<double>() : -1;
+    const double count
+        = revoked != answer.end() && revoked->is_number() ? revoked->get<double>() : -1;
     if (!(count >= 0 && count <= std::numeric_limits<int>::max()))
         throw FormatError(unexpectedAnswer);
     co_return int(count);
@@ -235,8 +235,8 @@ QCoro::Task<void> OrvoController::markSignedOut()
     _signedOut = true;
     if (!_options.account || !_options.directory)
         co_return;
-    QCoro::Task<void> write = writeProfileFile(*_options.directory,
-        _options.account->identity(), signedOutProfile(_user, _options.account->endpoint()));
+    QCoro::Task<void> write = writeProfileFile(*_options.directory, _options.account->identity(),
+        signedOutProfile(_user, _options.account->endpoint()));
     co_await std::move(write);
 }
 
@@ -312,7 +312,8 @@ QCoro::Task<void> OrvoController::deleteAccount(Json grant)
         QCoro::Task<void> forgetting = forgetStep(*account, directory);
         co_await std::move(forgetting);
     } else if (!recorded) {
-        throw StateError(u"Le compte est supprimé, mais cet appareil n’a pas pu en garder trace."_s);
+        throw StateError(
+            u"Le compte est supprimé, mais cet appareil n’a pas pu en garder trace."_s);
     }
 }
 

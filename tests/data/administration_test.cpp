@@ -95,8 +95,8 @@ protected:
         ControllerOptions options;
         const Json user { { "id", id }, { "name", name } };
         if (remembered) {
-            options.account = DeviceAccount(identity, server->origin(), user,
-                QDateTime::currentDateTimeUtc());
+            options.account
+                = DeviceAccount(identity, server->origin(), user, QDateTime::currentDateTimeUtc());
             options.directory = path();
             options.keys = &keys;
         }
@@ -110,8 +110,8 @@ protected:
     OrvoController &bob()
     {
         if (!_bob) {
-            auto vault = std::make_unique<Vault>(
-                Database::open(filePath(u"bob.sqlite"_s)), vaultCipher());
+            auto vault
+                = std::make_unique<Vault>(Database::open(filePath(u"bob.sqlite"_s)), vaultCipher());
             await(vault->initialize());
             _bob = make(std::move(vault), "u2", "Bob", server->addSession("u2"));
         }
@@ -157,9 +157,9 @@ protected:
     Json grant(const char *userId)
     {
         const QByteArray verifier(43, 'v');
-        const QByteArray challenge = QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
-                                         .toBase64(QByteArray::Base64UrlEncoding
-                                             | QByteArray::OmitTrailingEquals);
+        const QByteArray challenge
+            = QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
+                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
         const std::string redirect = "http://127.0.0.1:1/";
         const std::string code = server->issueCode(userId, challenge.toStdString(), redirect);
         return Json { { "code", code }, { "codeVerifier", verifier.toStdString() },
@@ -221,8 +221,8 @@ TEST_F(AdministrationTest, TwoUsersInviteJoinRemoveHandOverAndLeave)
 TEST_F(AdministrationTest, NothingIsSentWithoutAToken)
 {
     server->clearRequests();
-    EXPECT_EQ(failureOf(ana->join(u"https://maison.example/rejoindre#"_s
-                  + QString::fromStdString(hex48).left(47))),
+    EXPECT_EQ(failureOf(ana->join(
+                  u"https://maison.example/rejoindre#"_s + QString::fromStdString(hex48).left(47))),
         u"Ce code d’invitation est incomplet."_s);
     ana->setHouseholdSilently(std::nullopt);
     await(ana->leaveHousehold());
@@ -273,8 +273,7 @@ struct LogoutCase {
     bool told;
 };
 
-class LogoutTest : public AdministrationTest,
-                   public ::testing::WithParamInterface<LogoutCase> { };
+class LogoutTest : public AdministrationTest, public ::testing::WithParamInterface<LogoutCase> { };
 
 TEST_P(LogoutTest, SignsOutHereWhateverTheServerSaid)
 {
@@ -291,10 +290,14 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, LogoutTest,
             },
             true },
         LogoutCase { "alreadyRefused",
-            [](FakeServer &s) { s.failNext("logout", 401, Json { { "error", "Session expirée." } }); },
+            [](FakeServer &s) {
+                s.failNext("logout", 401, Json { { "error", "Session expirée." } });
+            },
             true },
         LogoutCase { "serverError",
-            [](FakeServer &s) { s.failNext("logout", 500, Json { { "error", "Panne." } }); },
+            [](FakeServer &s) {
+                s.failNext("logout", 500, Json { { "error", "Panne." } });
+            },
             false },
         LogoutCase { "noNetwork", [](FakeServer &s) { s.dropNext("logout"); }, false }),
     [](const ::testing::TestParamInfo<LogoutCase> &info) { return info.param.name; });

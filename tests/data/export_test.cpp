@@ -18,8 +18,8 @@ std::vector<std::pair<QString, QByteArray>> unzip(const QByteArray &archive)
 {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(archive.constData(),
-        zip_uint64_t(archive.size()), 0, &error);
+    zip_source_t *source
+        = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
     EXPECT_NE(source, nullptr);
     zip_t *zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!zip) {
@@ -113,9 +113,8 @@ protected:
         Json data { { "title", title ? std::string(title) : std::string("Titre ") + id },
             { "name", name } };
         if (!bytes.isNull())
-            data["sha256"] = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)
-                                 .toHex()
-                                 .toStdString();
+            data["sha256"]
+                = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
         return record(id, "document", data);
     }
 
@@ -160,7 +159,8 @@ TEST_F(ExportTest, DocumentsThenTheManifest)
     std::vector<QString> names;
     for (const auto &[name, bytes] : entries) {
         names.push_back(name);
-        EXPECT_TRUE(name == u"manifest.json" || name.startsWith(u"documents/")) << name.toStdString();
+        EXPECT_TRUE(name == u"manifest.json" || name.startsWith(u"documents/"))
+            << name.toStdString();
         EXPECT_EQ(name.count(u'/'), name.startsWith(u"documents/") ? 1 : 0) << name.toStdString();
     }
     const std::vector<QString> expected { u"documents/Facture.pdf"_s,
@@ -175,8 +175,9 @@ TEST_F(ExportTest, DocumentsThenTheManifest)
     std::vector<std::string> keys;
     for (const auto &[key, value] : manifest.items())
         keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string> { "format", "version", "exportedAt", "user",
-                        "memberships", "records", "documents" }));
+    EXPECT_EQ(keys,
+        (std::vector<std::string> {
+            "format", "version", "exportedAt", "user", "memberships", "records", "documents" }));
     EXPECT_EQ(manifest["user"], J(R"({"id": "u1", "name": "Ana"})"));
     EXPECT_EQ(manifest["memberships"],
         J(R"([{"householdId": "h1", "userId": "u1", "name": "u1", "role": "admin"}])"));
