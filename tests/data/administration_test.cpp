@@ -328,6 +328,25 @@ QCoro::Task<void> forgetFails(std::vector<std::string> *steps, DeviceAccount acc
     co_return;
 }
 
+QCoro::Task<void> forgetRecorded(std::vector<std::string> *steps, DeviceAccount account)
+{
+    steps->push_back("forget " + account.userId().toStdString());
+    co_return;
+}
+
+TEST_F(AdministrationTest, AnAccountNotRememberedHereIsOnlyShutDown)
+{
+    std::vector<std::string> steps;
+    bob().setAccountEnd([&steps] { return shutDown(&steps); },
+        [&steps](DeviceAccount account, std::optional<QString>) {
+            return forgetRecorded(&steps, std::move(account));
+        });
+    await(bob().deleteAccount(grant("u2")));
+    EXPECT_EQ(steps, std::vector<std::string> { "shutdown" });
+    EXPECT_TRUE(bob().signedOut());
+    EXPECT_EQ(bob().vault().get(u"meta"_s, u"session"_s), J(R"({"token": null})"));
+}
+
 TEST_F(AdministrationTest, DeletingTheAccountSignsOutBeforeTheCleanUp)
 {
     std::vector<std::string> steps;
