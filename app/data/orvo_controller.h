@@ -8,6 +8,7 @@
 #include "core/shared_result.h"
 #include "core/tasks.h"
 #include "data/api.h"
+#include "data/invitations.h"
 #include "data/sync_engine.h"
 #include "data/vault.h"
 
@@ -19,6 +20,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -195,6 +197,41 @@ Q_SIGNALS:
     // Every completed read, a household chosen, the to-do filter changed.
     void changed();
 
+    // --- Administration and export ---
+public:
+    // Ends the account on this device once the server has deleted it: `shutdown` closes the
+    // controller, `forget` deletes the account's files and key. The opening installs both.
+    using ShutdownStep = std::function<QCoro::Task<void>()>;
+    using ForgetStep = std::function<QCoro::Task<void>(DeviceAccount, std::optional<QString>)>;
+    void setAccountEnd(ShutdownStep shutdown, ForgetStep forget);
+
+    // The signed-in devices of the account, each copied.
+    QCoro::Task<QList<Json>> devices();
+    QCoro::Task<void> signOutDevice(QString id);
+    // Joins the household of the invitation found in the code, then shows it.
+    QCoro::Task<void> join(QString code);
+    // role is "member" or "reader".
+    QCoro::Task<Invitation> invite(QString role);
+    QCoro::Task<int> revokeInvitations();
+    // With handOver the other user becomes admin first, then the signed-in user "member".
+    QCoro::Task<void> setRole(QString userId, QString role, bool handOver = false);
+    QCoro::Task<void> removeMember(QString userId);
+    QCoro::Task<void> leaveHousehold();
+    // A fresh identity grant in the browser, which the server asks before either call below.
+    // `auth` must outlive the call.
+    QCoro::Task<Json> confirmWithGoogle(SystemGoogleAuth &auth);
+    // grant is the fresh Google confirmation the server asks before either.
+    QCoro::Task<void> deleteAccount(Json grant);
+    QCoro::Task<void> logoutEverywhere(Json grant);
+    // False when the server could not be told; the device is signed out either way.
+    QCoro::Task<bool> logout();
+    // Marks the account signed out and rewrites its profile without the last opening.
+    QCoro::Task<void> markSignedOut();
+
+    // The ZIP of every record, the memberships and the documents' files; onMissing gets the
+    // titles of the documents whose file could not be obtained, just before the encoding.
+    QCoro::Task<QByteArray> exportArchive(std::function<void(QStringList)> onMissing);
+
 private:
     // What a read found in the rows of "records", in row order, so that the next read
     // deciphers and parses only the rows written since.
@@ -252,6 +289,12 @@ private:
     QCoro::Task<Json> doSyncGoogle();
     QCoro::Task<Json> doLinkGoogle(SystemGoogleAuth *auth);
     QCoro::Task<Json> doDisconnectCalendar();
+
+    // --- Administration and export ---
+    QCoro::Task<void> runPass();
+    QCoro::Task<void> dropSession();
+    ShutdownStep _shutdownStep;
+    ForgetStep _forgetStep;
 };
 
 } // namespace toravel

@@ -148,6 +148,18 @@ TEST_F(GoogleTest, LinkSynchroniseAndUnlinkTheCalendar)
     EXPECT_TRUE(find("google-event-u1")->deleted());
 }
 
+TEST_F(GoogleTest, AnIdentityConfirmationAsksNoCalendarAndSignsOutEverywhere)
+{
+    const Json grant = await(controller->confirmWithGoogle(auth));
+    ASSERT_EQ(opener.requested().size(), 1);
+    EXPECT_FALSE(opener.requested().front().query().contains(u"calendar"_s));
+    EXPECT_TRUE(grant.contains("code"));
+
+    await(controller->logoutEverywhere(grant));
+    EXPECT_TRUE(controller->signedOut());
+    EXPECT_EQ(server->requestsTo("logout-all").size(), 1U);
+}
+
 TEST_F(GoogleTest, ASyncFailureIsShownAndTheFlagCleared)
 {
     server->linkGoogle("u1", { "ana@example.com", true, "h1", std::nullopt, std::nullopt });
