@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -164,6 +165,21 @@ public:
     QString searchable(const EntityPtr &record) const;
     std::optional<QString> homeIdOf(const Entity &record, int depth = 0) const;
 
+    // --- Opening and closing ---
+    // The first forced read; then, with a sync engine, the opening pass left running and the
+    // 20-second timer armed at once.
+    QCoro::Task<void> start();
+    // True when the application goes to the background (minimised or hidden, never a mere
+    // loss of focus): the timer stops and the deferred writes run. False on return: a pass at
+    // once and the timer again. Nothing without a sync engine or once closed.
+    void inBackground(bool paused);
+    // Runs the deferred writes registered so far, in order, each failure ignored.
+    QCoro::Task<void> flush();
+    // The deferred writes, then no more reads, the timer and the sync engine stopped, the
+    // client and the vault closed. Every call gets the same shutdown.
+    SharedResult<void> shutdown();
+    bool timerArmed() const { return _timer != nullptr; }
+
 Q_SIGNALS:
     // Every completed read, a household chosen, the to-do filter changed.
     void changed();
@@ -216,6 +232,16 @@ private:
     std::vector<std::pair<QString, DeferredWrite>> _deferred;
     // The last pass a write started, kept by its owner until the next one.
     std::optional<SharedResult<void>> _pass;
+
+    // --- Opening and closing ---
+    QCoro::Task<void> _opening();
+    void _every20Seconds();
+    void cancelTimer();
+    QCoro::Task<void> _tick();
+    QCoro::Task<void> _upgrade();
+    QCoro::Task<void> _shutdown();
+    QTimer *_timer = nullptr; // a child of the controller
+    std::optional<SharedResult<void>> _closing;
 };
 
 } // namespace toravel
