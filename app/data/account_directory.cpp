@@ -125,8 +125,7 @@ void AccountDirectory::writeProfile(const QString &identity, const Json &profile
     QSaveFile file(profilePath(identity));
     const std::string text = profile.dump();
     if (!file.open(QIODevice::WriteOnly)
-        || file.write(text.data(), qint64(text.size())) != qint64(text.size())
-        || !file.commit()) {
+        || file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
         qCWarning(lcAccounts) << "Profile not written:" << file.errorString();
         throw StateError(u"Le profil de ce compte n’a pas pu être enregistré sur cet appareil."_s);
     }

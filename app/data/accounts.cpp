@@ -208,8 +208,7 @@ QCoro::Task<std::unique_ptr<OrvoController>> Accounts::openWithDeviceKey(
     std::exception_ptr failure;
     try {
         _directory.create();
-        const QString userName
-            = user.is_object() && user.value("name", Json()).is_string()
+        const QString userName = user.is_object() && user.value("name", Json()).is_string()
             ? QString::fromStdString(user["name"].get<std::string>())
             : QString();
         QCoro::Task<std::unique_ptr<Vault>> opening = openVault(identity,
@@ -335,8 +334,7 @@ qint64 Accounts::setAside(const QString &path)
     // Bucket names are stored in the clear: the operations are counted without the key. Read
     // only, so that the files set aside are exactly those found (a writable connection may
     // drop a journal it cannot read).
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY,
-            nullptr)
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr)
         == SQLITE_OK) {
         sqlite3_stmt *statement = nullptr;
         if (sqlite3_prepare_v2(handle, "SELECT count(*) AS n FROM items WHERE bucket='ops'", -1,

@@ -47,9 +47,8 @@ public:
     // Opens the account's vault with its device key, writes its profile and starts its
     // controller. With a session (a fresh sign-in) a vault the key no longer opens is set aside
     // and a new one made; without one, that is refused.
-    QCoro::Task<std::unique_ptr<OrvoController>> openWithDeviceKey(
-        std::unique_ptr<NativeApi> api, QString identity, Json user,
-        std::optional<QString> session = std::nullopt);
+    QCoro::Task<std::unique_ptr<OrvoController>> openWithDeviceKey(std::unique_ptr<NativeApi> api,
+        QString identity, Json user, std::optional<QString> session = std::nullopt);
 
     // Deletes the account's vault, its set-aside copy, its profile and its key.
     QCoro::Task<void> forgetDevice(DeviceAccount account);

@@ -46,8 +46,9 @@ QString failureOf(auto &&run)
     return u"<succeeded>"_s;
 }
 
-const QString lostData = u"Les données de cet appareil ne peuvent plus être ouvertes. Reconnectez-vous "
-                         u"avec Google pour les récupérer depuis le serveur."_s;
+const QString lostData
+    = u"Les données de cet appareil ne peuvent plus être ouvertes. Reconnectez-vous "
+      u"avec Google pour les récupérer depuis le serveur."_s;
 
 // An account directory in a temporary folder, the fake server and a browser that signs "u1"
 // (Ana) in at Google as soon as the sign-in address opens.
@@ -71,8 +72,7 @@ protected:
     void signIn(const QUrl &address)
     {
         const QUrlQuery query(address);
-        const QString redirect
-            = query.queryItemValue(u"redirect_uri"_s, QUrl::FullyDecoded);
+        const QString redirect = query.queryItemValue(u"redirect_uri"_s, QUrl::FullyDecoded);
         const std::string code = server->issueCode("u1",
             query.queryItemValue(u"code_challenge"_s, QUrl::FullyDecoded).toStdString(),
             redirect.toStdString());
@@ -317,17 +317,16 @@ TEST_F(AccountsTest, RemembersTheAccountsOfOneServerOriginSortedByName)
     ASSERT_TRUE(QDir(path()).mkdir(DeviceAccount::identityOf(origin, u"y"_s) + u".profile.json"_s));
     QFile badName(filePath(u"evil.profile.json"_s));
     ASSERT_TRUE(badName.open(QIODevice::WriteOnly));
-    badName.write(R"({"user":{"id":"e","name":"Eve"},"google":true,"endpoint":")"
-        + origin.toUtf8() + R"("})");
+    badName.write(R"({"user":{"id":"e","name":"Eve"},"google":true,"endpoint":")" + origin.toUtf8()
+        + R"("})");
     badName.close();
 
     QStringList names;
     for (const DeviceAccount &account : accounts.deviceAccounts(origin))
         names.append(account.userName());
     EXPECT_EQ(names, (QStringList { u"Bob"_s, u"Zoé"_s, u"alice"_s }));
-    EXPECT_TRUE(Accounts(keys, AccountDirectory(filePath(u"missing"_s)))
-                    .deviceAccounts(origin)
-                    .isEmpty());
+    EXPECT_TRUE(
+        Accounts(keys, AccountDirectory(filePath(u"missing"_s))).deviceAccounts(origin).isEmpty());
 }
 
 TEST_F(AccountsTest, OpeningAFileWaitsForItsLastVaultToClose)
@@ -412,7 +411,8 @@ TEST_F(AccountsTest, TheBackgroundStopsTheTimerAndRunsTheDeferredWrites)
     controller->selectHousehold(u"h1"_s);
     controller->inBackground(true);
     EXPECT_FALSE(controller->timerArmed());
-    ASSERT_TRUE(waitUntil([&] { return controller->vault().get(u"meta"_s, u"shown"_s).has_value(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return controller->vault().get(u"meta"_s, u"shown"_s).has_value(); }));
     EXPECT_EQ((*controller->vault().get(u"meta"_s, u"shown"_s))["id"], "h1");
 
     ASSERT_TRUE(waitUntil([&] { return !controller->sync()->running(); }));
@@ -422,7 +422,8 @@ TEST_F(AccountsTest, TheBackgroundStopsTheTimerAndRunsTheDeferredWrites)
     EXPECT_TRUE(controller->timerArmed());
     EXPECT_TRUE(waitUntil([&] { return !server->requestsTo("snapshot").empty(); }));
     const QList<QTimer *> timers = controller->findChildren<QTimer *>();
-    EXPECT_EQ(std::count_if(timers.begin(), timers.end(), [](QTimer *t) { return t->isActive(); }), 1);
+    EXPECT_EQ(
+        std::count_if(timers.begin(), timers.end(), [](QTimer *t) { return t->isActive(); }), 1);
 }
 
 TEST_F(AccountsTest, ForgettingTheAccountDeletesItsFilesAndKey)
@@ -437,17 +438,22 @@ TEST_F(AccountsTest, ForgettingTheAccountDeletesItsFilesAndKey)
         ASSERT_TRUE(made.open(QIODevice::WriteOnly));
     }
     await(accounts.forgetDevice(account));
-    EXPECT_TRUE(QDir(path()).isEmpty()) << QDir(path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u", "_s).toStdString();
+    EXPECT_TRUE(QDir(path()).isEmpty()) << QDir(path())
+                                               .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                                               .join(u", "_s)
+                                               .toStdString();
     EXPECT_FALSE(store.items().contains(keyName()));
     await(accounts.forgetDevice(account));
 }
 
 TEST_F(AccountsTest, AnAccountWhoseIdentityNamesNoFileIsRefused)
 {
-    const DeviceAccount forged(u"../../x"_s, server->origin(), Json { { "id", "u1" }, { "name", "A" } });
+    const DeviceAccount forged(
+        u"../../x"_s, server->origin(), Json { { "id", "u1" }, { "name", "A" } });
     EXPECT_EQ(failureOf([&] { await(accounts.forgetDevice(forged)); }),
         u"Ce compte n’est pas reconnu sur cet appareil."_s);
-    EXPECT_EQ(failureOf([&] { unlock(forged); }), u"Ce compte n’est pas reconnu sur cet appareil."_s);
+    EXPECT_EQ(
+        failureOf([&] { unlock(forged); }), u"Ce compte n’est pas reconnu sur cet appareil."_s);
 }
 
 } // namespace

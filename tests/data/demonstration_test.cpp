@@ -58,7 +58,8 @@ TEST_F(DemonstrationTest, OpensOnEverySampleRecordWithNothingPending)
     for (qsizetype i = 0; i < samples.size(); ++i) {
         SCOPED_TRACE(samples[i].kind().toStdString());
         EXPECT_EQ(demo->entities()[i]->kind(), samples[i].kind());
-        EXPECT_EQ(demo->entities()[i]->data().value("title", Json()), samples[i].data().value("title", Json()));
+        EXPECT_EQ(demo->entities()[i]->data().value("title", Json()),
+            samples[i].data().value("title", Json()));
         EXPECT_TRUE(demo->editable(*demo->entities()[i]));
     }
     const QList<EntityPtr> households = demo->list(u"household"_s);
