@@ -1,7 +1,7 @@
-#include "data/administration.h"
-
 #include "core/errors.h"
 #include "core/logging.h"
+#include "data/account_directory.h"
+#include "data/accounts.h"
 #include "data/google_auth.h"
 #include "data/orvo_controller.h"
 
@@ -65,28 +65,6 @@ QString requiredText(const Json &answer, const char *key)
 }
 
 } // namespace
-
-QCoro::Task<void> writeProfileFile(QString directory, QString identity, Json profile)
-{
-    QSaveFile file(QDir(directory).filePath(identity + u".profile.json"_s));
-    const std::string text = profile.dump();
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
-        qCWarning(lcAccounts) << "profile not written:" << file.errorString();
-        throw StateError(u"Le profil du compte n’a pas pu être enregistré."_s);
-    }
-    co_return;
-}
-
-Json signedOutProfile(const Json &user, const QString &endpoint)
-{
-    Json profile = Json::object();
-    profile["user"] = user;
-    profile["google"] = true;
-    profile["endpoint"] = endpoint.toStdString();
-    profile["signedOut"] = true;
-    return profile;
-}
 
 void OrvoController::setAccountEnd(ShutdownStep shutdown, ForgetStep forget)
 {
@@ -236,9 +214,12 @@ QCoro::Task<void> OrvoController::markSignedOut()
     _signedOut = true;
     if (!_options.account || !_options.directory)
         co_return;
-    QCoro::Task<void> write = writeProfileFile(*_options.directory, _options.account->identity(),
-        signedOutProfile(_user, _options.account->endpoint()));
-    co_await std::move(write);
+    // Rewritten without the last opening, so the account is not reopened at start.
+    const DeviceAccount &account = *_options.account;
+    AccountDirectory(*_options.directory)
+        .writeProfile(account.identity(),
+            DeviceAccount(account.identity(), account.endpoint(), _user, std::nullopt, true)
+                .toProfile());
 }
 
 QCoro::Task<bool> OrvoController::logout()
@@ -310,16 +291,23 @@ QCoro::Task<void> OrvoController::deleteAccount(Json grant)
 
     const std::optional<DeviceAccount> account = _options.account;
     const std::optional<QString> directory = _options.directory;
-    const bool forget = account && _options.keys;
+    SystemDeviceKeys *keys = _options.keys;
+    const bool forget = account && keys;
     ForgetStep forgetStep = _forgetStep;
     if (_shutdownStep) {
-        QCoro::Task<void> shutdown = _shutdownStep();
-        co_await std::move(shutdown);
+        QCoro::Task<void> closing = _shutdownStep();
+        co_await std::move(closing);
     } else {
-        markClosed();
+        QCoro::Task<void> closing = shutdown().result();
+        co_await std::move(closing);
     }
     if (forget && forgetStep) {
         QCoro::Task<void> forgetting = forgetStep(*account, directory);
+        co_await std::move(forgetting);
+    } else if (forget) {
+        // Only copies are used from here on: the controller may be gone once closed.
+        Accounts accounts(*keys, directory ? AccountDirectory(*directory) : AccountDirectory());
+        QCoro::Task<void> forgetting = accounts.forgetDevice(*account);
         co_await std::move(forgetting);
     } else if (!recorded) {
         throw StateError(

@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -193,14 +194,29 @@ public:
     // Puts back what `complete` or `postpone` changed.
     QCoro::Task<void> restore(Undo undo);
 
+    // --- Opening and closing ---
+    // The first forced read; then, with a sync engine, the opening pass left running and the
+    // 20-second timer armed at once.
+    QCoro::Task<void> start();
+    // True when the application goes to the background (minimised or hidden, never a mere
+    // loss of focus): the timer stops and the deferred writes run. False on return: a pass at
+    // once and the timer again. Nothing without a sync engine or once closed.
+    void inBackground(bool paused);
+    // Runs the deferred writes registered so far, in order, each failure ignored.
+    QCoro::Task<void> flush();
+    // The deferred writes, then no more reads, the timer and the sync engine stopped, the
+    // client and the vault closed. Every call gets the same shutdown.
+    SharedResult<void> shutdown();
+    bool timerArmed() const { return _timer != nullptr; }
+
 Q_SIGNALS:
     // Every completed read, a household chosen, the to-do filter changed.
     void changed();
 
     // --- Administration and export ---
 public:
-    // Ends the account on this device once the server has deleted it: `shutdown` closes the
-    // controller, `forget` deletes the account's files and key. The opening installs both.
+    // How the account ends on this device once the server has deleted it: by default the
+    // controller's own shutdown, then the account's files and key forgotten. Tests replace them.
     using ShutdownStep = std::function<QCoro::Task<void>()>;
     using ForgetStep = std::function<QCoro::Task<void>(DeviceAccount, std::optional<QString>)>;
     void setAccountEnd(ShutdownStep shutdown, ForgetStep forget);
@@ -295,6 +311,16 @@ private:
     QCoro::Task<void> dropSession();
     ShutdownStep _shutdownStep;
     ForgetStep _forgetStep;
+
+    // --- Opening and closing ---
+    QCoro::Task<void> _opening();
+    void _every20Seconds();
+    void cancelTimer();
+    QCoro::Task<void> _tick();
+    QCoro::Task<void> _upgrade();
+    QCoro::Task<void> _shutdown();
+    QTimer *_timer = nullptr; // a child of the controller
+    std::optional<SharedResult<void>> _closing;
 };
 
 } // namespace toravel

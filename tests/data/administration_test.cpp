@@ -1,4 +1,4 @@
-#include "data/administration.h"
+#include "data/orvo_controller.h"
 
 #include "data/device_keys.h"
 #include "data/invitations.h"

@@ -1,0 +1,395 @@
+#include "data/accounts.h"
+
+#include "core/entity.h"
+#include "core/errors.h"
+#include "core/logging.h"
+#include "data/api.h"
+#include "data/device_keys.h"
+#include "data/google_auth.h"
+#include "data/orvo_controller.h"
+#include "data/secure_random.h"
+#include "data/sqlite.h"
+#include "data/system.h"
+#include "data/vault.h"
+#include "data/vault_cipher.h"
+#include "platform/cipher_openssl.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <tuple>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace toravel {
+
+namespace {
+
+const QString meta = u"meta"_s;
+const QString sessionKey = u"session"_s;
+// The vault's own sentence when its check record does not match the key's.
+const QString unreadableVault = u"Espace local illisible."_s;
+const QStringList journalSuffixes { QString(), u"-wal"_s, u"-shm"_s };
+
+QString lostData()
+{
+    return u"Les données de cet appareil ne peuvent plus être ouvertes. Reconnectez-vous avec "
+           u"Google pour les récupérer depuis le serveur."_s;
+}
+
+QString notPrepared()
+{
+    return u"Impossible de préparer les données de cet appareil."_s;
+}
+
+// The closing of the last vault opened on each file, by absolute path. An entry is replaced by
+// the next opening of the same file and never removed: a finished signal costs nothing.
+QHash<QString, SharedResult<void>> &openedVaults()
+{
+    static QHash<QString, SharedResult<void>> opened;
+    return opened;
+}
+
+// What the server says of its Google sign-in: its "google" map, which must be enabled.
+QCoro::Task<Json> googleConfiguration(NativeApi *api)
+{
+    QCoro::Task<Json> reading = api->config();
+    const Json answer = co_await std::move(reading);
+    Json google = Json::object();
+    if (const auto found = answer.find("google"); found != answer.end() && found->is_object())
+        google = *found;
+    if (google.value("enabled", Json()) != Json(true))
+        throw FormatError(u"La connexion Google n’est pas configurée sur ce serveur."_s);
+    co_return google;
+}
+
+// The answer of the sign-in, checked before anything on the device is touched: a user whose
+// id can name nothing, or no session, is a failed sign-in and not a reopening.
+std::pair<Json, QString> signedInUser(const Json &answer)
+{
+    const auto user = answer.find("user");
+    const auto token = answer.find("sessionToken");
+    if (user == answer.end() || !user->is_object() || !isIdentifier(user->value("id", Json()))
+        || token == answer.end() || !token->is_string() || token->get<std::string>().empty())
+        throw FormatError(u"Service indisponible."_s);
+    return { *user, QString::fromStdString(token->get<std::string>()) };
+}
+
+} // namespace
+
+Accounts::Accounts(SystemDeviceKeys &keys, AccountDirectory directory)
+    : _keys(keys)
+    , _directory(std::move(directory))
+{
+}
+
+QList<DeviceAccount> Accounts::deviceAccounts(const QString &address) const
+{
+    return _directory.accounts(address);
+}
+
+// --- Signing in and reopening ------------------------------------------------------------------
+
+QCoro::Task<std::unique_ptr<OrvoController>> Accounts::loginWithGoogle(
+    QString address, SystemGoogleAuth &auth)
+{
+    return doLogin(std::move(address), &auth);
+}
+
+QCoro::Task<std::unique_ptr<OrvoController>> Accounts::doLogin(
+    QString address, SystemGoogleAuth *auth)
+{
+    auto api = std::make_unique<NativeApi>(address);
+    std::exception_ptr failure;
+    Json user;
+    QString token;
+    try {
+        QCoro::Task<Json> configuring = googleConfiguration(api.get());
+        const Json config = co_await std::move(configuring);
+        QCoro::Task<Json> granting = auth->grant(config, false);
+        const Json grant = co_await std::move(granting);
+        Json body = Json::object();
+        for (const char *key : { "code", "codeVerifier", "redirectUri", "client" })
+            body[key] = grant.value(key, Json());
+        body["device"] = Json { { "name", systemInfo::deviceName().toStdString() },
+            { "platform", systemInfo::platformName().toStdString() } };
+        QCoro::Task<Json> signing = api->authGoogle(body);
+        const Json answer = co_await std::move(signing);
+        std::tie(user, token) = signedInUser(answer);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        api->close();
+        std::rethrow_exception(failure);
+    }
+    const QString identity
+        = DeviceAccount::identityOf(address, QString::fromStdString(user["id"].get<std::string>()));
+    // From here the opening owns the client and closes it on failure.
+    QCoro::Task<std::unique_ptr<OrvoController>> opening
+        = openWithDeviceKey(std::move(api), identity, std::move(user), std::move(token));
+    std::unique_ptr<OrvoController> controller = co_await std::move(opening);
+    co_return controller;
+}
+
+QCoro::Task<std::unique_ptr<OrvoController>> Accounts::unlockDevice(DeviceAccount account)
+{
+    if (account.signedOut())
+        throw SignedOutAccount();
+    auto api = std::make_unique<NativeApi>(account.endpoint());
+    QCoro::Task<std::unique_ptr<OrvoController>> opening
+        = openWithDeviceKey(std::move(api), account.identity(), account.user());
+    std::unique_ptr<OrvoController> controller = co_await std::move(opening);
+    co_return controller;
+}
+
+QCoro::Task<QByteArray> Accounts::obtainKey(QString name, QString reason, bool existing)
+{
+    QCoro::Task<QByteArray> obtaining = _keys.obtain(name, reason, existing);
+    QByteArray key = co_await std::move(obtaining);
+    co_return key;
+}
+
+QCoro::Task<std::unique_ptr<Vault>> Accounts::openVault(
+    QString identity, QString reason, bool signingIn, std::optional<QString> *notice)
+{
+    const QString name = AccountDirectory::keyName(identity);
+    const QString path = _directory.vaultPath(identity);
+    std::unique_ptr<Vault> vault;
+    {
+        bool lost = false;
+        QByteArray key;
+        try {
+            QCoro::Task<QByteArray> obtaining = obtainKey(name, reason, QFileInfo::exists(path));
+            key = co_await std::move(obtaining);
+        } catch (const DeviceKeyLost &) {
+            // No key is stored for data that exists. A store that cannot be read right now is
+            // no lost key: its failure goes to the caller and nothing is touched.
+            lost = true;
+        }
+        if (!lost) {
+            QCoro::Task<std::unique_ptr<Vault>> opening = openLocal(path, key);
+            wipe(key);
+            vault = co_await std::move(opening);
+        }
+    }
+    if (vault)
+        co_return vault;
+    if (!signingIn)
+        throw FormatError(lostData());
+
+    // The server holds everything that was sent: the old vault is set aside, what had not been
+    // sent yet is counted so the user learns what was lost, and a new key and vault are made.
+    const qint64 count = setAside(path);
+    if (count >= 1)
+        *notice = setAsideNotice(count);
+    QCoro::Task<> forgetting = _keys.forget(name);
+    co_await std::move(forgetting);
+    QCoro::Task<QByteArray> obtaining = obtainKey(name, reason, false);
+    QByteArray key = co_await std::move(obtaining);
+    QCoro::Task<std::unique_ptr<Vault>> opening = openLocal(path, key);
+    wipe(key);
+    vault = co_await std::move(opening);
+    if (!vault)
+        throw FormatError(notPrepared());
+    co_return vault;
+}
+
+QCoro::Task<std::unique_ptr<OrvoController>> Accounts::openWithDeviceKey(
+    std::unique_ptr<NativeApi> api, QString identity, Json user, std::optional<QString> session)
+{
+    std::unique_ptr<Vault> vault;
+    std::unique_ptr<OrvoController> controller;
+    std::optional<QString> notice;
+    std::exception_ptr failure;
+    try {
+        _directory.create();
+        const QString userName = user.is_object() && user.value("name", Json()).is_string()
+            ? QString::fromStdString(user["name"].get<std::string>())
+            : QString();
+        QCoro::Task<std::unique_ptr<Vault>> opening = openVault(identity,
+            u"Déverrouiller les données Toravel de "_s + userName, session.has_value(), &notice);
+        vault = co_await std::move(opening);
+
+        if (session) {
+            QCoro::Task<void> storing
+                = vault->put(meta, sessionKey, Json { { "token", session->toStdString() } });
+            co_await std::move(storing);
+        }
+        std::optional<QString> token;
+        if (const std::optional<Json> stored = vault->get(meta, sessionKey)) {
+            if (const auto found = stored->find("token");
+                found != stored->end() && found->is_string())
+                token = QString::fromStdString(found->get<std::string>());
+        }
+        api->setToken(token);
+
+        const QString endpoint = api->base().toString();
+        // Without a session the account still opens, but it is listed as signed out.
+        const bool signedOut = !session && !token;
+        _directory.writeProfile(identity,
+            DeviceAccount(identity, endpoint, user, QDateTime::currentDateTimeUtc(), signedOut)
+                .toProfile());
+
+        ControllerOptions options;
+        options.account = DeviceAccount(identity, endpoint, user);
+        options.keys = &_keys;
+        options.directory = _directory.path();
+        options.notice = notice;
+        controller = std::make_unique<OrvoController>(
+            std::move(vault), std::move(user), std::move(api), std::move(options));
+        QCoro::Task<void> starting = controller->start();
+        co_await std::move(starting);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return controller;
+
+    // Nothing opened may stay open: the next opening of this file waits for its closing.
+    try {
+        if (controller) {
+            QCoro::Task<void> closing = controller->shutdown().result();
+            co_await std::move(closing);
+        } else {
+            if (api)
+                api->close();
+            if (vault) {
+                QCoro::Task<void> closing = vault->close();
+                co_await std::move(closing);
+            }
+        }
+    } catch (const std::exception &error) {
+        qCWarning(lcAccounts) << "Closing after a failed opening:" << error.what();
+    }
+    std::rethrow_exception(failure);
+}
+
+// --- Vault files -------------------------------------------------------------------------------
+
+QCoro::Task<std::unique_ptr<Vault>> Accounts::openLocal(QString path, QByteArray key)
+{
+    const QString place = QFileInfo(path).absoluteFilePath();
+    if (const auto previous = openedVaults().constFind(place); previous != openedVaults().cend()) {
+        QCoro::Task<bool> waiting = previous->finishedWithin(closeWait);
+        const bool closed = co_await std::move(waiting);
+        if (!closed)
+            qCWarning(lcAccounts) << "The last vault of this file did not close in time";
+    }
+
+    std::unique_ptr<Vault> vault;
+    try {
+        auto cipher = std::make_unique<VaultCipher>(std::make_shared<OpenSslCipher>(), key);
+        vault = std::make_unique<Vault>(Database::open(path), std::move(cipher));
+    } catch (const std::exception &error) {
+        wipe(key);
+        throw FormatError(notOpened(error));
+    }
+    wipe(key);
+
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> initializing = vault->initialize();
+        co_await std::move(initializing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        openedVaults().insert(place, vault->closedSignal());
+        co_return vault;
+    }
+
+    QCoro::Task<void> closing = vault->close();
+    co_await std::move(closing);
+    // Only a key that does not fit yields nothing.
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CipherAuthenticationError &) {
+    } catch (const StateError &error) {
+        // Only the check record's own sentence says the key is not this vault's; a locked file
+        // or a newer schema is a state failure too, and must never lead to setting data aside.
+        if (error.message() != unreadableVault)
+            throw FormatError(notOpened(error));
+    } catch (const std::exception &error) {
+        throw FormatError(notOpened(error));
+    }
+    co_return std::unique_ptr<Vault>();
+}
+
+QString Accounts::notOpened(const std::exception &failure)
+{
+    return u"Les données de cet appareil n’ont pas pu être ouvertes pour le moment ("_s
+        + failureText(failure)
+        + u"). Rien n’a été effacé : réessayez dans un instant, ou redémarrez l’appareil."_s;
+}
+
+qint64 Accounts::setAside(const QString &path)
+{
+    qint64 count = 0;
+    sqlite3 *handle = nullptr;
+    // Bucket names are stored in the clear: the operations are counted without the key. Read
+    // only, so that the files set aside are exactly those found (a writable connection may
+    // drop a journal it cannot read).
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(handle, "SELECT count(*) AS n FROM items WHERE bucket='ops'", -1,
+                &statement, nullptr)
+                == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(handle);
+
+    QString aside = path;
+    if (aside.endsWith(u".sqlite"_s))
+        aside.chop(7);
+    aside += u".unreadable.sqlite"_s;
+    for (const QString &suffix : journalSuffixes) {
+        if (QFile::exists(aside + suffix) && !QFile::remove(aside + suffix))
+            qCWarning(lcAccounts) << "An older unreadable copy could not be removed";
+        if (QFile::exists(path + suffix) && !QFile::rename(path + suffix, aside + suffix))
+            qCWarning(lcAccounts) << "A vault file could not be set aside";
+    }
+    return count;
+}
+
+QString Accounts::setAsideNotice(qint64 count)
+{
+    const bool many = count >= 2;
+    const QString plural = many ? u"s"_s : QString();
+    return QString::number(count) + u" modification"_s + plural + u" faite"_s + plural
+        + u" sur cet appareil sans connexion n’"_s + (many ? u"ont"_s : u"a"_s)
+        + u" pas pu être récupérée"_s + plural + u" : la clé qui les protégeait a été perdue."_s;
+}
+
+// --- Forgetting --------------------------------------------------------------------------------
+
+QCoro::Task<void> Accounts::forgetDevice(DeviceAccount account)
+{
+    const QString identity = account.identity();
+    const QString name = AccountDirectory::keyName(identity);
+    QStringList files;
+    for (const QString &base : { _directory.vaultPath(identity), _directory.asidePath(identity) })
+        for (const QString &suffix : journalSuffixes)
+            files.append(base + suffix);
+    files.append(_directory.profilePath(identity));
+    bool kept = false;
+    for (const QString &file : files) {
+        if (QFile::exists(file) && !QFile::remove(file))
+            kept = true;
+    }
+    // Forgetting the key of data still on the disk would leave it unreadable for good; the next
+    // attempt finishes the work.
+    if (kept)
+        throw StateError(u"Les données de ce compte n’ont pas pu être effacées de cet appareil."_s);
+    QCoro::Task<> forgetting = _keys.forget(name);
+    co_await std::move(forgetting);
+}
+
+} // namespace toravel

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/device_account.h"
+#include "core/json.h"
+#include "data/account_directory.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace toravel {
+
+class NativeApi;
+class OrvoController;
+class SystemDeviceKeys;
+class SystemGoogleAuth;
+class Vault;
+
+// Opens the accounts remembered on this computer: a Google sign-in, a reopening without the
+// server, and what happens when the device key no longer opens the account's vault. Each
+// opening yields a started controller that the caller owns and shuts down.
+class Accounts {
+public:
+    // How long an opening waits for the last vault of the same file to close.
+    static constexpr std::chrono::seconds closeWait { 30 };
+
+    // The keys must outlive every controller opened here.
+    explicit Accounts(SystemDeviceKeys &keys, AccountDirectory directory = {});
+
+    const AccountDirectory &directory() const { return _directory; }
+    SystemDeviceKeys &keys() const { return _keys; }
+
+    // The accounts remembered for the server at `address`, sorted by name.
+    QList<DeviceAccount> deviceAccounts(const QString &address) const;
+
+    // The browser sign-in, the server's session, then the account opened with its device key.
+    QCoro::Task<std::unique_ptr<OrvoController>> loginWithGoogle(
+        QString address, SystemGoogleAuth &auth);
+    // Reopens a remembered account without asking the server; SignedOutAccount after a
+    // sign-out.
+    QCoro::Task<std::unique_ptr<OrvoController>> unlockDevice(DeviceAccount account);
+    // Opens the account's vault with its device key, writes its profile and starts its
+    // controller. With a session (a fresh sign-in) a vault the key no longer opens is set aside
+    // and a new one made; without one, that is refused.
+    QCoro::Task<std::unique_ptr<OrvoController>> openWithDeviceKey(std::unique_ptr<NativeApi> api,
+        QString identity, Json user, std::optional<QString> session = std::nullopt);
+
+    // Deletes the account's vault, its set-aside copy, its profile and its key.
+    QCoro::Task<void> forgetDevice(DeviceAccount account);
+
+    // The vault at `path` opened and initialised with `key`, once the last vault opened on the
+    // same file has closed (or `closeWait` has passed); nothing when the key does not open it.
+    // Any other failure is a FormatError worded by `notOpened`.
+    static QCoro::Task<std::unique_ptr<Vault>> openLocal(QString path, QByteArray key);
+    static QString notOpened(const std::exception &failure);
+    // Moves the vault file and its journal aside (replacing the last copy set aside); yields
+    // the number of sync operations it held, 0 when they cannot be counted.
+    static qint64 setAside(const QString &path);
+    // What the user is told once about `count` (at least 1) changes lost with a vault.
+    static QString setAsideNotice(qint64 count);
+
+private:
+    QCoro::Task<std::unique_ptr<OrvoController>> doLogin(QString address, SystemGoogleAuth *auth);
+    QCoro::Task<std::unique_ptr<OrvoController>> doUnlock(DeviceAccount account);
+    QCoro::Task<std::unique_ptr<Vault>> openVault(
+        QString identity, QString reason, bool signingIn, std::optional<QString> *notice);
+    QCoro::Task<QByteArray> obtainKey(QString name, QString reason, bool existing);
+
+    SystemDeviceKeys &_keys;
+    AccountDirectory _directory;
+};
+
+} // namespace toravel

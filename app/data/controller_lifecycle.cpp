@@ -1,0 +1,161 @@
+#include "data/orvo_controller.h"
+
+#include "core/logging.h"
+#include "core/meters.h"
+#include "data/api.h"
+#include "data/sync_engine.h"
+
+#include <QPointer>
+
+#include <chrono>
+
+namespace toravel {
+
+namespace {
+
+constexpr std::chrono::seconds syncInterval { 20 };
+
+} // namespace
+
+QCoro::Task<void> OrvoController::start()
+{
+    const QPointer<OrvoController> self(this);
+    QCoro::Task<void> reading = refresh(true).result();
+    co_await std::move(reading);
+    if (!self || !self->_sync || self->_closed)
+        co_return;
+    // Left running: the screens already have every record, the server's news comes after.
+    self->_opening();
+    self->_every20Seconds();
+}
+
+QCoro::Task<void> OrvoController::_opening()
+{
+    const QPointer<OrvoController> self(this);
+    try {
+        QCoro::Task<void> pass = _sync->run().result();
+        co_await std::move(pass);
+        if (!self)
+            co_return;
+        QCoro::Task<void> upgrading = self->_upgrade();
+        co_await std::move(upgrading);
+        if (!self || self->_closed || !self->_api->token() || self->_sync->error())
+            co_return;
+        QCoro::Task<Json> calendar = self->_api->googleSync();
+        co_await std::move(calendar);
+    } catch (const std::exception &error) {
+        // Started without waiting: what failed shows in the sync state, never here.
+        qCInfo(lcSync) << "Opening pass:" << error.what();
+    }
+}
+
+void OrvoController::_every20Seconds()
+{
+    cancelTimer();
+    _timer = new QTimer(this);
+    _timer->setInterval(syncInterval);
+    connect(_timer, &QTimer::timeout, this, [this] { _tick(); });
+    _timer->start();
+}
+
+void OrvoController::cancelTimer()
+{
+    if (!_timer)
+        return;
+    _timer->stop();
+    _timer->deleteLater();
+    _timer = nullptr;
+}
+
+QCoro::Task<void> OrvoController::_tick()
+{
+    const QPointer<OrvoController> self(this);
+    try {
+        // Joins the pass under way, if any.
+        QCoro::Task<void> pass = _sync->run().result();
+        co_await std::move(pass);
+        if (!self)
+            co_return;
+        QCoro::Task<void> upgrading = self->_upgrade();
+        co_await std::move(upgrading);
+    } catch (const std::exception &error) {
+        qCInfo(lcSync) << "Timed pass:" << error.what();
+    }
+}
+
+QCoro::Task<void> OrvoController::_upgrade()
+{
+    if (_upgraded || _closed || !_sync || _sync->error())
+        co_return;
+    const QPointer<OrvoController> self(this);
+    try {
+        QCoro::Task<void> merging = mergeWaterMeterPoints(*this);
+        co_await std::move(merging);
+        if (self)
+            self->_upgraded = true;
+    } catch (const std::exception &error) {
+        // Tried again after the next pass.
+        qCInfo(lcSync) << "Upgrade of older records put off:" << error.what();
+    }
+}
+
+void OrvoController::inBackground(bool paused)
+{
+    if (!_sync || _closed)
+        return;
+    if (paused) {
+        cancelTimer();
+        flush();
+    } else if (!_timer) {
+        startPass();
+        _every20Seconds();
+    }
+}
+
+QCoro::Task<void> OrvoController::flush()
+{
+    const QPointer<OrvoController> self(this);
+    // A copy: writes remove themselves, and those added meanwhile wait for the next flush.
+    const std::vector<std::pair<QString, DeferredWrite>> writes = _deferred;
+    for (const auto &[key, write] : writes) {
+        if (!self)
+            co_return;
+        try {
+            QCoro::Task<void> writing = write();
+            co_await std::move(writing);
+        } catch (const std::exception &error) {
+            qCWarning(lcVault) << "Deferred write" << key << "failed:" << error.what();
+        }
+    }
+}
+
+SharedResult<void> OrvoController::shutdown()
+{
+    if (!_closing)
+        _closing = SharedResult<void>::of(_shutdown());
+    return *_closing;
+}
+
+QCoro::Task<void> OrvoController::_shutdown()
+{
+    const QPointer<OrvoController> self(this);
+    QCoro::Task<void> flushing = flush();
+    co_await std::move(flushing);
+    if (!self)
+        co_return;
+    // A read finishing from now on assigns nothing.
+    _closed = true;
+    cancelTimer();
+    if (_sync) {
+        QCoro::Task<void> stopping = _sync->stop();
+        co_await std::move(stopping);
+        if (!self)
+            co_return;
+    }
+    if (_api)
+        _api->close();
+    QCoro::Task<void> closing = _vault->close();
+    co_await std::move(closing);
+}
+
+} // namespace toravel
