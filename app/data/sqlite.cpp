@@ -177,6 +177,11 @@ void Statement::reset()
     sqlite3_reset(_statement);
 }
 
+void Statement::clearBindings()
+{
+    sqlite3_clear_bindings(_statement);
+}
+
 QString Statement::text(int column) const
 {
     const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(_statement, column));

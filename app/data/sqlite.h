@@ -89,6 +89,8 @@ public:
     void run();
     // Readies the statement to run again; bound values stay until bound again.
     void reset();
+    // Lets go of every bound value (a statement kept for later would otherwise hold them).
+    void clearBindings();
 
     QString text(int column) const;
     QByteArray bytes(int column) const;

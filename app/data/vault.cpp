@@ -2,6 +2,8 @@
 
 #include "core/logging.h"
 
+#include <QScopeGuard>
+
 namespace toravel {
 
 namespace {
@@ -45,6 +47,16 @@ std::optional<QDateTime> parseMoment(const QString &text)
 }
 
 } // namespace
+
+struct Vault::CommitStatements {
+    Statement begin;
+    Statement commit;
+    Statement rollback;
+    Statement upsert;
+    Statement upsertBlob;
+    Statement remove;
+    Statement removeBlob;
+};
 
 VaultFile VaultFile::fromMap(const Json &map)
 {
@@ -114,6 +126,7 @@ void Vault::closeConnection()
 {
     _closed = true;
     _selectPayload.reset();
+    _commitStatements.reset();
     _database.close();
     _closedSignal.finish();
 }
@@ -171,6 +184,36 @@ QByteArray Vault::_place(const QString &bucket, const QString &id) const
     return _schemaVersion > 1 ? placeOf(bucket, id) : QByteArray();
 }
 
+template <typename Body> void Vault::inTransaction(Body &&body)
+{
+    if (!_commitStatements)
+        _commitStatements.reset(new CommitStatements {
+            _database.prepare("BEGIN IMMEDIATE"),
+            _database.prepare("COMMIT"),
+            _database.prepare("ROLLBACK"),
+            _database.prepare("INSERT INTO items VALUES(?,?,?) ON CONFLICT(bucket,id) DO UPDATE "
+                              "SET payload=excluded.payload"),
+            _database.prepare("INSERT INTO items VALUES('blobs',?,?) ON CONFLICT(bucket,id) DO "
+                              "UPDATE SET payload=excluded.payload"),
+            _database.prepare("DELETE FROM items WHERE bucket=? AND id=?"),
+            _database.prepare("DELETE FROM items WHERE bucket='blobs' AND id=?"),
+        });
+    CommitStatements &statements = *_commitStatements;
+    statements.begin.run();
+    try {
+        body();
+        statements.commit.run();
+    } catch (...) {
+        try {
+            statements.rollback.run();
+        } catch (...) {
+            // SQLite may already have rolled back on its own; the first failure is the one
+            // the caller needs.
+        }
+        throw;
+    }
+}
+
 void Vault::_commit(const std::vector<Row> &rows, const std::vector<Key> &deletions,
     const std::vector<Blob> &blobsToWrite)
 {
@@ -178,35 +221,35 @@ void Vault::_commit(const std::vector<Row> &rows, const std::vector<Key> &deleti
     // Everything is enciphered before the transaction begins: a failure here writes nothing.
     std::vector<QByteArray> payloads;
     payloads.reserve(rows.size());
-    for (const Row &row : rows)
-        payloads.push_back(_cipher->encode(row.map, _place(row.bucket, row.id)));
+    for (const Row &row : rows) {
+        const QByteArray place = _place(row.bucket, row.id);
+        payloads.push_back(
+            row.text ? _cipher->encodeBytes(*row.text, place) : _cipher->encode(row.map, place));
+    }
 
-    immediateTransaction(_database, [&] {
+    // The kept statements would otherwise hold a copy of the last payloads, a document's bytes
+    // among them, until the next commit.
+    const auto release = qScopeGuard([this] {
+        if (_commitStatements) {
+            _commitStatements->upsert.clearBindings();
+            _commitStatements->upsertBlob.clearBindings();
+        }
+    });
+    inTransaction([&] {
         ++_writes;
-        if (!rows.empty()) {
-            Statement upsert
-                = _database.prepare("INSERT INTO items VALUES(?,?,?) ON CONFLICT(bucket,id) DO "
-                                    "UPDATE SET payload=excluded.payload");
-            for (std::size_t i = 0; i < rows.size(); ++i)
-                upsert.bind(1, rows[i].bucket).bind(2, rows[i].id).bindBlob(3, payloads[i]).run();
-        }
-        if (!blobsToWrite.empty()) {
-            Statement upsert
-                = _database.prepare("INSERT INTO items VALUES('blobs',?,?) ON CONFLICT(bucket,id) "
-                                    "DO UPDATE SET payload=excluded.payload");
-            for (const Blob &blob : blobsToWrite)
-                upsert.bind(1, blob.id).bindBlob(2, blob.payload).run();
-        }
-        if (!deletions.empty()) {
-            Statement remove = _database.prepare("DELETE FROM items WHERE bucket=? AND id=?");
-            Statement removeBlob
-                = _database.prepare("DELETE FROM items WHERE bucket='blobs' AND id=?");
-            for (const Key &key : deletions) {
-                remove.bind(1, key.bucket).bind(2, key.id).run();
-                // A file's metadata never outlives its bytes, nor the other way round.
-                if (key.bucket == files)
-                    removeBlob.bind(1, key.id).run();
-            }
+        CommitStatements &statements = *_commitStatements;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            statements.upsert.bind(1, rows[i].bucket)
+                .bind(2, rows[i].id)
+                .bindBlob(3, payloads[i])
+                .run();
+        for (const Blob &blob : blobsToWrite)
+            statements.upsertBlob.bind(1, blob.id).bindBlob(2, blob.payload).run();
+        for (const Key &key : deletions) {
+            statements.remove.bind(1, key.bucket).bind(2, key.id).run();
+            // A file's metadata never outlives its bytes, nor the other way round.
+            if (key.bucket == files)
+                statements.removeBlob.bind(1, key.id).run();
         }
     });
 }

@@ -129,6 +129,9 @@ private:
         QString bucket;
         QString id;
         Json map;
+        // The map's JSON text when the caller already has it, so that a map written to two
+        // rows is serialised once; it must outlive the commit.
+        const std::string *text = nullptr;
     };
     struct Key {
         QString bucket;
@@ -172,6 +175,8 @@ private:
 
     void _commit(const std::vector<Row> &rows, const std::vector<Key> &deletions = {},
         const std::vector<Blob> &blobs = {});
+    // Runs `body` between "BEGIN IMMEDIATE" and "COMMIT"; any failure rolls back and goes on.
+    template <typename Body> void inTransaction(Body &&body);
     qint64 _version();
     QByteArray _place(const QString &bucket, const QString &id) const;
     void _bindToRows();
@@ -199,6 +204,10 @@ private:
     // The one-row lookup runs for every record of a save: prepared once, finalised before the
     // connection closes.
     std::unique_ptr<Statement> _selectPayload;
+    // Every commit runs the same few statements, one per acknowledged operation during a sync
+    // pass: prepared once, finalised before the connection closes.
+    struct CommitStatements;
+    std::unique_ptr<CommitStatements> _commitStatements;
     std::unique_ptr<VaultCipher> _cipher;
     SerialQueue _queue;
     bool _closed = false;

@@ -225,7 +225,9 @@ void Vault::acknowledgeNow(const Json &sent, const Json &answer)
 
     if (member(*stored, "opId") == member(sent, "opId")) {
         if (applied) {
-            _commit({ { records, id, entity }, { server, id, entity } }, { { ops, id } });
+            const std::string text = entity.dump();
+            _commit(
+                { { records, id, entity, &text }, { server, id, entity, &text } }, { { ops, id } });
             return;
         }
         Json operation = *stored;

@@ -6,6 +6,8 @@
 #include "core/vocabulary.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -73,7 +75,7 @@ QStringList derived(
     const Json &data = record.data();
     QStringList words;
 
-    if (kind == u"circuit") {
+    if (kind == u"circuit"_s) {
         words.append(deviceLabels().label(record.text("device")));
         if (const QString rating = record.text("rating"); !rating.isEmpty())
             words.append(rating + u" A"_s);
@@ -86,11 +88,11 @@ QStringList derived(
             words.append(u"libre non relié réserve"_s);
         words.append(onCircuit(record.id()));
     }
-    if (kind == u"equipment" || kind == u"plumbing") {
+    if (kind == u"equipment"_s || kind == u"plumbing"_s) {
         if (const EntityPtr circuit = living(source, record.text("circuitId")))
             words.append(circuit->text("number") + u" disjoncteur"_s);
     }
-    if (kind == u"equipment") {
+    if (kind == u"equipment"_s) {
         const Json *supplies = dataValue(data, "supplies");
         if (supplies != nullptr && supplies->is_array()) {
             for (const Json &reference : *supplies) {
@@ -101,41 +103,41 @@ QStringList derived(
             }
         }
     }
-    if (kind == u"project") {
+    if (kind == u"project"_s) {
         words.append(u"travaux"_s);
         words.append(stageLabels().label(record.text("stage")));
     }
-    if (kind == u"note") {
+    if (kind == u"note"_s) {
         words.append(u"note"_s);
         labelsOfItems(words, data, "checklist");
     }
-    if (kind == u"pet") {
+    if (kind == u"pet"_s) {
         words.append(u"animal"_s);
         if (isTrue(data, "neutered"))
             words.append(u"stérilisé"_s);
         labelsOfItems(words, data, "todo");
     }
-    if (kind == u"person") {
+    if (kind == u"person"_s) {
         words.append(u"famille personne santé"_s);
         labelsOfItems(words, data, "todo");
     }
-    if (kind == u"plumbing") {
+    if (kind == u"plumbing"_s) {
         words.append(pointLabels().label(record.text("point")));
         words.append(u"plomberie"_s);
         words.append(waterLabels().label(record.text("water")));
         for (const Json &outlet : mapsAt(data, "outlets"))
             words.append(dataText(outlet, "label") + u' ' + dataText(outlet, "rooms"));
     }
-    if (kind == u"plant") {
+    if (kind == u"plant"_s) {
         words.append(u"jardin"_s);
         for (const auto &[action, months] : reading::careOf(record))
             words.append(careLabels().label(action));
     }
-    if (kind == u"vehicle")
+    if (kind == u"vehicle"_s)
         labelsOfItems(words, data, "todo");
-    if (kind == u"intervention")
+    if (kind == u"intervention"_s)
         labelsOfItems(words, data, "items");
-    if (record.text("status") == u"check")
+    if (record.text("status") == u"check"_s)
         words.append(u"à vérifier"_s);
     return words;
 }
@@ -201,7 +203,10 @@ public:
             }
             while (end < piece.size() && static_cast<unsigned char>(piece[end]) >= 0x80)
                 ++end;
-            add(QString::fromUtf8(piece.data() + i, qsizetype(end - i)));
+            const QByteArrayView run(piece.data() + i, qsizetype(end - i));
+            _decoded.resize(_decoder.requiredSpace(run.size()));
+            const QChar *last = _decoder.appendToBuffer(_decoded.data(), run);
+            add(QStringView(_decoded.data(), last - _decoded.data()));
             i = end;
         }
     }
@@ -224,6 +229,9 @@ private:
     }
 
     QString _text;
+    // Each run decoded on its own, as QString::fromUtf8 would, into a buffer kept for the next.
+    QStringDecoder _decoder { QStringDecoder::Utf8, QStringDecoder::Flag::Stateless };
+    QVarLengthArray<QChar, 64> _decoded;
 };
 
 // The folded title of the record of that id, deleted or not; empty when there is none.
@@ -232,7 +240,12 @@ using FoldedTitle = std::function<QString(const QString &id)>;
 QString foldedTitleOf(const RecordSource &source, const QString &id)
 {
     const EntityPtr record = id.isEmpty() ? nullptr : source.find(id);
-    return record ? fold(titleText(*record)) : QString();
+    if (!record)
+        return {};
+    // Folded as the record's own title is, without the copies of folding the whole at once.
+    FoldedText folded;
+    folded.add(titleText(*record));
+    return folded.take();
 }
 
 // Everything but the title, each piece after a space.
@@ -387,7 +400,7 @@ QList<EntityPtr> searchRecords(const RecordSource &source, SearchTexts &texts, c
     const QList<EntityPtr> &records = source.entities();
     for (qsizetype i = 0; i < records.size(); ++i) {
         const EntityPtr &record = records[i];
-        if (record->deleted() || record->kind() == u"household")
+        if (record->deleted() || record->kind() == u"household"_s)
             continue;
         if (!holdsEvery(texts.at(i), words))
             continue;
