@@ -54,19 +54,6 @@ QHash<QString, SharedResult<void>> &openedVaults()
     return opened;
 }
 
-// What the server says of its Google sign-in: its "google" map, which must be enabled.
-QCoro::Task<Json> googleConfiguration(NativeApi *api)
-{
-    QCoro::Task<Json> reading = api->config();
-    const Json answer = co_await std::move(reading);
-    Json google = Json::object();
-    if (const auto found = answer.find("google"); found != answer.end() && found->is_object())
-        google = *found;
-    if (google.value("enabled", Json()) != Json(true))
-        throw FormatError(u"La connexion Google n’est pas configurée sur ce serveur."_s);
-    co_return google;
-}
-
 // The answer of the sign-in, checked before anything on the device is touched: a user whose
 // id can name nothing, or no session, is a failed sign-in and not a reopening.
 std::pair<Json, QString> signedInUser(const Json &answer)
@@ -108,7 +95,7 @@ QCoro::Task<std::unique_ptr<OrvoController>> Accounts::doLogin(
     Json user;
     QString token;
     try {
-        QCoro::Task<Json> configuring = googleConfiguration(api.get());
+        QCoro::Task<Json> configuring = OrvoController::googleConfigOf(*api);
         const Json config = co_await std::move(configuring);
         QCoro::Task<Json> granting = auth->grant(config, false);
         const Json grant = co_await std::move(granting);
