@@ -4,6 +4,8 @@
 
 #include "sample_account.h"
 
+#include "ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -69,17 +71,6 @@ void FullReadBaseline(benchmark::State &state)
 BENCHMARK(SaveOne)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(FullReadBaseline)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Keeps each run's time per iteration so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
@@ -88,13 +79,10 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     controller();
-    RatioReporter reporter;
+    toravel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto m = reporter.times.find("SaveOne/min_time:1.000");
-    const auto b = reporter.times.find("FullReadBaseline/min_time:1.000");
-    if (m != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-        std::printf("save of one record    %.3fx a full read (goal: at most 0.15x)\n",
-            m->second / b->second);
+    if (const auto r = reporter.ratio("SaveOne/min_time:1.000", "FullReadBaseline/min_time:1.000"))
+        std::printf("save of one record    %.3fx a full read (goal: at most 0.15x)\n", *r);
     benchmark::Shutdown();
     return 0;
 }

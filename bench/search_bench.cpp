@@ -4,6 +4,8 @@
 
 #include "sample_account.h"
 
+#include "ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -96,17 +98,6 @@ BENCHMARK(SearchThreeWords)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FirstSearch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScanBaseline)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
@@ -116,13 +107,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     controller();
     foldedTexts();
-    RatioReporter reporter;
+    toravel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto ratio = [&](const char *label, const char *measure, const char *goal) {
-        const auto m = reporter.times.find(measure), b = reporter.times.find("ScanBaseline");
-        if (m != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-            std::printf(
-                "%-22s %.2fx the bare scan (goal: %s)\n", label, m->second / b->second, goal);
+        if (const auto r = reporter.ratio(measure, "ScanBaseline"))
+            std::printf("%-22s %.2fx the bare scan (goal: %s)\n", label, *r, goal);
     };
     ratio("one word, cached", "SearchOneWord", "at most 2x");
     ratio("three words, cached", "SearchThreeWords", "at most 2x");

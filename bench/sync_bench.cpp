@@ -12,6 +12,8 @@
 #include "platform/cipher_openssl.h"
 #include "support/fake_server.h"
 
+#include "ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -125,17 +127,6 @@ void BareRequests(benchmark::State &state)
 BENCHMARK(SyncPass)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BareRequests)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-// Keeps each run's time per iteration so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime() * 1e-3; // ms -> s
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
@@ -143,15 +134,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    toravel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto pass = reporter.times.find("SyncPass/iterations:5/real_time");
-    const auto bare = reporter.times.find("BareRequests/iterations:5/real_time");
-    if (pass != reporter.times.end() && bare != reporter.times.end() && pass->second > 0
-        && bare->second > 0) {
-        std::printf("sync pass      %.0f operations/s\n", operationCount / pass->second);
-        std::printf("bare requests  %.0f operations/s\n", operationCount / bare->second);
-        std::printf("pass / bare    %.2fx (goal: at most 1.30x)\n", pass->second / bare->second);
+    const auto pass = reporter.seconds("SyncPass/iterations:5/real_time");
+    const auto bare = reporter.seconds("BareRequests/iterations:5/real_time");
+    if (pass && bare) {
+        std::printf("sync pass      %.0f operations/s\n", operationCount / *pass);
+        std::printf("bare requests  %.0f operations/s\n", operationCount / *bare);
+        std::printf("pass / bare    %.2fx (goal: at most 1.30x)\n", *pass / *bare);
     }
     benchmark::Shutdown();
     return 0;

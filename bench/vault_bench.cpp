@@ -6,6 +6,8 @@
 #include "data/vault.h"
 #include "platform/cipher_openssl.h"
 
+#include "ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -206,17 +208,6 @@ BENCHMARK(OpenAndReadAll)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(OpenAndReadMaps)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ReadAllBaseline)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Keeps each run's time per iteration so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
@@ -224,12 +215,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    toravel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto ratio = [&](const char *label, const char *measure, const char *baseline) {
-        const auto m = reporter.times.find(measure), b = reporter.times.find(baseline);
-        if (m != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-            std::printf("%-16s %.2fx its baseline\n", label, m->second / b->second);
+        if (const auto r = reporter.ratio(measure, baseline))
+            std::printf("%-16s %.2fx its baseline\n", label, *r);
     };
     ratio("(a) save", "SaveAll/iterations:5", "SaveAllBaseline/iterations:5");
     ratio("(b) open + read", "OpenAndReadAll/min_time:1.000", "ReadAllBaseline/min_time:1.000");

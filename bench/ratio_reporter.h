@@ -1,0 +1,46 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace toravel::bench {
+
+// Prints the runs as usual and keeps each one's real time per iteration, so a benchmark can
+// print how it compares with its baseline at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            _seconds[run.benchmark_name()]
+                = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Seconds per iteration of the named run; absent when it did not run.
+    std::optional<double> seconds(const std::string &name) const
+    {
+        const auto found = _seconds.find(name);
+        if (found == _seconds.end() || found->second <= 0)
+            return std::nullopt;
+        return found->second;
+    }
+
+    // measure / baseline, when both ran.
+    std::optional<double> ratio(const std::string &measure, const std::string &baseline) const
+    {
+        const auto m = seconds(measure), b = seconds(baseline);
+        if (!m || !b)
+            return std::nullopt;
+        return *m / *b;
+    }
+
+private:
+    std::map<std::string, double> _seconds;
+};
+
+} // namespace toravel::bench
