@@ -60,7 +60,7 @@ AccountDirectory::AccountDirectory(QString path)
 
 void AccountDirectory::create() const
 {
-    if (_path.isEmpty() || !QDir().mkpath(_path))
+    if (_path.isEmpty() || !systemInfo::makePrivateDirectory(_path))
         throw StateError(u"Impossible de préparer les données de cet appareil."_s);
 }
 

@@ -146,14 +146,16 @@ QCoro::Task<void> OrvoController::_shutdown()
     // A read finishing from now on assigns nothing.
     _closed = true;
     cancelTimer();
+    // Requests under way are aborted first: locking never waits on a slow or dripping server.
+    // An operation cut short stays pending in the vault and leaves with a later pass.
+    if (_api)
+        _api->close();
     if (_sync) {
         QCoro::Task<void> stopping = _sync->stop();
         co_await std::move(stopping);
         if (!self)
             co_return;
     }
-    if (_api)
-        _api->close();
     QCoro::Task<void> closing = _vault->close();
     co_await std::move(closing);
 }

@@ -1,6 +1,7 @@
 #include "data/system.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -19,9 +20,16 @@ QString platformName()
 QString applicationSupportDirectory()
 {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (path.isEmpty() || !QDir().mkpath(path))
+    if (path.isEmpty() || !makePrivateDirectory(path))
         return {};
     return path;
+}
+
+bool makePrivateDirectory(const QString &path)
+{
+    return QDir().mkpath(path)
+        && QFile::setPermissions(
+            path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace toravel::systemInfo

@@ -17,6 +17,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -147,6 +148,17 @@ protected:
     QNetworkAccessManager browser;
     std::vector<std::unique_ptr<OrvoController>> controllers;
 };
+
+TEST_F(AccountsTest, TheAccountDirectoryIsReadableByTheUserOnly)
+{
+    const QString folder = filePath(u"données"_s);
+    AccountDirectory(folder).create();
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+        | QFileDevice::ExeOther;
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
+}
 
 TEST_F(AccountsTest, SignInMakesTheKeyVaultAndProfileThenReopensWithoutTheServer)
 {
@@ -401,6 +413,28 @@ TEST_F(AccountsTest, ShutdownIsOneOperationForEveryCaller)
     controller->inBackground(false);
     EXPECT_FALSE(controller->timerArmed());
     await(controller->refresh(true).result());
+}
+
+TEST_F(AccountsTest, LockingDoesNotWaitForASlowServer)
+{
+    OrvoController *controller = login();
+    ASSERT_TRUE(test::waitUntil([&] { return !controller->sync()->running(); }));
+    const std::size_t sent = server->requestsTo("sync").size();
+    // The server takes its time over the next change: the answer would come in a minute.
+    server->stallNext("sync", std::chrono::minutes(1));
+    Entity note = Entity::create(u"household"_s, controller->userId(),
+        Json { { "title", "Maison de Nantes" } }, NewEntity { std::nullopt, u"household"_s });
+    await(controller->save(note));
+    ASSERT_TRUE(test::waitUntil([&] { return server->requestsTo("sync").size() > sent; }));
+
+    SharedResult<void> closing = controller->shutdown();
+    // The request under way is cut, not awaited; the change stays pending for a later pass.
+    EXPECT_TRUE(await(closing.finishedWithin(std::chrono::seconds(20))));
+    EXPECT_TRUE(controller->vault().isClosed());
+    const QList<Json> pending = controller->operations();
+    EXPECT_TRUE(std::any_of(pending.begin(), pending.end(), [&](const Json &operation) {
+        return operation.value("id", std::string()) == note.id().toStdString();
+    }));
 }
 
 TEST_F(AccountsTest, TheBackgroundStopsTheTimerAndRunsTheDeferredWrites)
