@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 
@@ -18,11 +19,25 @@ using namespace toravel::bench;
 
 namespace {
 
+// The large vault as an account has it once its changes have reached the server: the same
+// records, no pending operation left.
+const QString &syncedPath()
+{
+    static const QString path = [] {
+        const QString file = freshPath();
+        QFile::copy(filledPath(), file);
+        Database database = Database::open(file);
+        database.execute("DELETE FROM items WHERE bucket='ops'");
+        return file;
+    }();
+    return path;
+}
+
 // The opening as the account directory does it once the key is out of the store: the vault
 // opened and checked, the controller built, its first forced read awaited.
 void OpenAccount(benchmark::State &state)
 {
-    const QString path = filledPath();
+    const QString path = syncedPath();
     for (auto _ : state) {
         std::unique_ptr<Vault> vault = QCoro::waitFor(Accounts::openLocal(path, key()));
         auto controller = std::make_unique<OrvoController>(
