@@ -260,6 +260,21 @@ TEST_F(AccountsTest, ALockedKeyStoreIsNoLostKey)
     EXPECT_EQ(unlock(account)->account()->identity(), identity());
 }
 
+TEST_F(AccountsTest, AVaultOfANewerVersionIsNeverSetAside)
+{
+    login();
+    closeAll();
+    Database::open(vaultPath()).execute("PRAGMA user_version=3");
+    const QString key = store.items().value(keyName());
+    const QString newer = u"Cette base nécessite une version plus récente de Toravel."_s;
+
+    EXPECT_TRUE(failureOf([&] { unlock(remembered()); }).contains(newer));
+    EXPECT_TRUE(failureOf([&] { login(); }).contains(newer));
+    EXPECT_TRUE(QFile::exists(vaultPath()));
+    EXPECT_FALSE(QFile::exists(asidePath()));
+    EXPECT_EQ(store.items().value(keyName()), key);
+}
+
 TEST_F(AccountsTest, ASignInAnswerWithoutSessionTouchesNothing)
 {
     server->rewriteNext("auth/google", [](const QByteArray &body) {
