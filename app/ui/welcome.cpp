@@ -353,7 +353,10 @@ QCoro::Task<void> WelcomeScreen::doUnlock(DeviceAccount account)
     QPointer<WelcomeScreen> self(this);
     _openingAccount = account.identity();
     refresh();
-    co_await open([services = _services, account] { return services.unlock(account); }, false);
+    // Named before the wait: a temporary built inside a co_await expression is destroyed twice
+    // by this compiler.
+    Opener action = [services = _services, account] { return services.unlock(account); };
+    co_await open(std::move(action), false);
     if (!self)
         co_return;
     _openingAccount.reset();
