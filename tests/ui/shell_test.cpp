@@ -18,6 +18,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -165,6 +166,26 @@ TEST_F(ShellTest, LastAccountReopensAtStartButNeverASignedOutOne)
         waitUntil([&] { return !welcome(app)->error().isEmpty(); }, std::chrono::milliseconds(200));
         EXPECT_EQ(unlocked, row.expected.isEmpty() ? QStringList {} : QStringList { row.expected });
     }
+}
+
+TEST_F(ShellTest, BrandPanelShowsOnlyAboveNineHundredPixels)
+{
+    WelcomeServices services;
+    services.accounts = [] { return QList<DeviceAccount> { account('a', QString(), std::nullopt) }; };
+    ToravelApp &app = install(services);
+    auto *screen = welcome(app);
+    ASSERT_TRUE(waitUntil([&] { return screen->accounts().size() == 1; }));
+    for (const auto &[width, shown] : { std::pair { 900, false }, std::pair { 901, true } }) {
+        SCOPED_TRACE(width);
+        window.resize(width, 700);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(screen->width(), width);
+        EXPECT_EQ(!screen->findChild<QFrame *>(u"brandPanel"_s)->isHidden(), shown);
+    }
+    // A nameless account has an empty title.
+    const auto *row = screen->findChild<QPushButton *>(u"accountOpen"_s);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->text().startsWith(u'\n'));
 }
 
 TEST(ShellLocking, ReasonGivesTheNextOpening)
