@@ -3,6 +3,8 @@
 #include "core/logging.h"
 #include "core/reminders.h"
 #include "data/accounts.h"
+#include "data/answer_queue.h"
+#include "data/notification_answer.h"
 #include "data/appearance.h"
 #include "data/color_scheme.h"
 #include "data/device_keys.h"
@@ -135,8 +137,10 @@ void ToravelApp::setUp()
     _planTimer.setSingleShot(true);
     _planTimer.setInterval(planDelay);
     connect(&_planTimer, &QTimer::timeout, this, &ToravelApp::plan);
-    if (auto *scope = Scope::maybeOf(this); scope && scope->notifications())
+    if (auto *scope = Scope::maybeOf(this); scope && scope->notifications()) {
         connect(scope->notifications(), &DeviceNotifications::changed, this, &ToravelApp::replan);
+        connect(scope->notifications(), &DeviceNotifications::answersChanged, this, &ToravelApp::answer);
+    }
     open(nullptr);
 }
 
@@ -173,6 +177,7 @@ void ToravelApp::open(std::unique_ptr<OrvoController> controller)
         show(welcome);
     }
     replan();
+    answer();
 }
 
 void ToravelApp::show(QWidget *page)
@@ -245,6 +250,87 @@ void ToravelApp::plan()
     } catch (const std::exception &failure) {
         qCWarning(lcNotify) << "notifications not planned:" << failure.what();
     }
+}
+
+} // namespace toravel
+
+namespace toravel {
+
+namespace {
+
+AlertAction actionOf(Answer answer)
+{
+    switch (answer) {
+    case Answer::done:
+        return AlertAction::done;
+    case Answer::postpone:
+        return AlertAction::postpone;
+    case Answer::open:
+        break;
+    }
+    return AlertAction::open;
+}
+
+} // namespace
+
+void ToravelApp::setNotified(EntityPtr record)
+{
+    if (_notified == record)
+        return;
+    _notified = std::move(record);
+    Q_EMIT notifiedChanged();
+}
+
+void ToravelApp::answer()
+{
+    // Every failure is caught inside; the task runs on unawaited.
+    applyAnswers();
+}
+
+QCoro::Task<void> ToravelApp::applyAnswers()
+{
+    auto *scope = Scope::maybeOf(this);
+    if (!_controller || _controller->demo() || !scope || !scope->notifications()
+        || !scope->notifications()->queue())
+        co_return;
+    if (_answering) {
+        // The running flight makes one more pass.
+        _answerAgain = true;
+        co_return;
+    }
+    _answering = true;
+    QPointer<ToravelApp> self(this);
+    QPointer<OrvoController> captured = _controller.get();
+    const AnswerQueue queue = *scope->notifications()->queue();
+    const QString account = userIdOf(*captured);
+    do {
+        _answerAgain = false;
+        QList<NotificationAnswer> taken;
+        try {
+            taken = queue.take(account);
+            QList<AlertAnswer> answers;
+            for (const auto &given : std::as_const(taken))
+                answers.append({ given.key, actionOf(given.answer), given.at, given.account });
+            const QList<EntityPtr> opened = co_await toravel::answer(*captured, answers);
+            if (!self)
+                co_return;
+            if (captured && _controller.get() == captured && !opened.isEmpty())
+                setNotified(opened.last());
+        } catch (const std::exception &failure) {
+            // Applying an answer twice does no harm: a "Fait" that could not be saved (the
+            // account closing, say) is kept for the next pass rather than lost.
+            try {
+                if (!taken.isEmpty())
+                    queue.putBack(taken);
+            } catch (const std::exception &lost) {
+                qCWarning(lcNotify) << "answers not put back:" << lost.what();
+            }
+            qCWarning(lcNotify) << "answers not applied:" << failure.what();
+            break;
+        }
+    } while (_answerAgain && captured && _controller.get() == captured);
+    if (self)
+        _answering = false;
 }
 
 } // namespace toravel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/entity.h"
 #include "data/lock_delay.h"
 #include "ui/welcome.h"
 
@@ -65,14 +66,23 @@ public:
     QCoro::Task<void> lock(LockReason reason = LockReason::manual);
     // Plans the account's notifications 2 seconds after the last of a burst of changes.
     void replan();
+    // Applies the notification answers queued for the open account, in one flight at a time.
+    void answer();
+    // The record to show because the user clicked its notification; the workspace takes it.
+    EntityPtr notified() const { return _notified; }
+    void setNotified(EntityPtr record);
 
     static Opening openingAfter(LockReason reason);
+
+Q_SIGNALS:
+    void notifiedChanged();
 
 private:
     void setUp();
     QCoro::Task<void> doLock(LockReason reason);
     void show(QWidget *page);
     void plan();
+    QCoro::Task<void> applyAnswers();
 
     // Declared first: the keys outlive every controller opened with them.
     std::unique_ptr<SystemDeviceKeys> _keys;
@@ -83,6 +93,9 @@ private:
     QTimer _planTimer;
     QPointer<OrvoController> _planFor;
     QPointer<QWidget> _page;
+    EntityPtr _notified;
+    bool _answering = false;
+    bool _answerAgain = false;
     QVBoxLayout *_layout = nullptr;
 };
 
