@@ -4,6 +4,8 @@
 #include "data/appearance.h"
 #include "data/demonstration.h"
 #include "data/lock_delay.h"
+#include "data/answer_queue.h"
+#include "data/notification_answer.h"
 #include "data/notifications.h"
 #include "data/orvo_controller.h"
 #include "main.h"
@@ -186,6 +188,25 @@ TEST_F(ShellTest, BrandPanelShowsOnlyAboveNineHundredPixels)
     const auto *row = screen->findChild<QPushButton *>(u"accountOpen"_s);
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->text().startsWith(u'\n'));
+}
+
+TEST_F(ShellTest, DemonstrationLeavesTheQueuedAnswersAlone)
+{
+    auto notifier = std::make_shared<FakeNotifier>();
+    auto notifications = await(DeviceNotifications::load(notifier, path()));
+    ASSERT_TRUE(notifications->queue());
+    notifications->queue()->add({ u"task:1"_s, Answer::done, QDateTime::currentDateTime(), std::nullopt });
+    Scope::of(&window).setNotifications(notifications.get());
+    WelcomeServices services;
+    services.accounts = [] { return QList<DeviceAccount> {}; };
+    services.demonstration = [] { return openDemonstration(QDateTime::currentDateTime()); };
+    ToravelApp &app = install(services);
+    app.page()->findChild<QPushButton *>(u"demoButton"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return app.controller() != nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(app.planPending());
+    EXPECT_EQ(notifications->queue()->take(QString()).size(), 1) << "kept until an account opens";
+    await(app.lock());
 }
 
 TEST(ShellLocking, ReasonGivesTheNextOpening)
