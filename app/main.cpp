@@ -1,13 +1,55 @@
 #include "main.h"
 
+#include "data/appearance.h"
+#include "data/color_scheme.h"
+#include "data/lock_delay.h"
+#include "data/notifications.h"
+#include "data/system.h"
+#include "design.h"
+#include "ui/scope.h"
+#include "ui/toravel_app.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTranslator>
 #include <QWidget>
 
 namespace toravel {
+
+namespace {
+
+// The settings come first, one after the other; the root view then replaces the empty view
+// the window holds meanwhile.
+QCoro::Task<void> startUp(PluginRegistry *plugins, QPointer<QMainWindow> window)
+{
+    DeviceSettings settings = co_await loadDeviceSettings(systemInfo::applicationSupportDirectory(),
+        plugins->notifier(), std::make_shared<PortalColorScheme>());
+    if (!window)
+        co_return;
+    // The settings live as long as the window.
+    auto *appearance = settings.appearance.release();
+    auto *notifications = settings.notifications.release();
+    auto *lockDelay = settings.lockDelay.release();
+    appearance->setParent(window);
+    notifications->setParent(window);
+    lockDelay->setParent(window);
+    if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        followAppearance(*application, *appearance);
+    Scope *scope = Scope::maybeOf(window);
+    if (!scope)
+        scope = new Scope(window);
+    scope->setPlugins(plugins);
+    scope->setAppearance(appearance);
+    scope->setNotifications(notifications);
+    scope->setLockDelay(lockDelay);
+    window->setCentralWidget(new ToravelApp(*plugins, window));
+}
+
+} // namespace
 
 bool loadQtTranslations(QCoreApplication &application)
 {
@@ -24,14 +66,14 @@ bool loadQtTranslations(QCoreApplication &application)
 
 void start(PluginRegistry &plugins, QMainWindow &window)
 {
-    Q_UNUSED(plugins);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     if (auto *application = QCoreApplication::instance())
         loadQtTranslations(*application);
-    // Until the root view exists the window holds an empty view.
     auto *root = new QWidget(&window);
     root->setObjectName(QStringLiteral("rootView"));
     window.setCentralWidget(root);
+    // Loading never fails; the task runs on unawaited.
+    startUp(&plugins, QPointer<QMainWindow>(&window));
 }
 
 } // namespace toravel

@@ -72,6 +72,7 @@ constexpr auto glyphs = std::to_array<Glyph>({
     { u"event_repeat", 0xeb7b },
     { u"expand_less", 0xe5ce },
     { u"expand_more", 0xe5cf },
+    { u"explore", 0xe87a },
     { u"family_restroom", 0xf1a2 },
     { u"favorite", 0xe87d },
     { u"file_open", 0xeaf3 },

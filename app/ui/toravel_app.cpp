@@ -1,0 +1,336 @@
+#include "ui/toravel_app.h"
+
+#include "core/logging.h"
+#include "core/reminders.h"
+#include "data/accounts.h"
+#include "data/answer_queue.h"
+#include "data/notification_answer.h"
+#include "data/appearance.h"
+#include "data/color_scheme.h"
+#include "data/device_keys.h"
+#include "data/notifications.h"
+#include "data/orvo_controller.h"
+#include "design.h"
+#include "platform/plugin_registry.h"
+#include "ui/scope.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace toravel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto planDelay = std::chrono::seconds(2);
+
+QString userIdOf(const OrvoController &controller)
+{
+    const Json &user = controller.user();
+    if (!user.is_object())
+        return {};
+    const auto id = user.find("id");
+    return id != user.end() && id->is_string() ? QString::fromStdString(id->get<std::string>()) : QString();
+}
+
+// Failures of background notification work are not the user's business.
+QCoro::Task<void> quietly(QCoro::Task<void> task, const char *what)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &failure) {
+        qCWarning(lcNotify) << what << failure.what();
+    }
+}
+
+// The open account as it stands until the workspace screens are in place: its household, its
+// number of records and the way out.
+class AccountPage : public QWidget {
+public:
+    AccountPage(OrvoController &controller, std::function<void()> lock, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , _controller(controller)
+    {
+        setObjectName(u"workspace"_s);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(32, 32, 32, 32);
+        layout->setSpacing(12);
+        auto *bar = new QHBoxLayout;
+        _title = new QLabel;
+        _title->setObjectName(u"householdTitle"_s);
+        _title->setTextFormat(Qt::PlainText);
+        applyTextStyle(_title, TextStyle::headlineSmall);
+        bar->addWidget(_title, 1);
+        auto *lockButton = new QPushButton(u"Verrouiller"_s);
+        lockButton->setObjectName(u"lockButton"_s);
+        connect(lockButton, &QPushButton::clicked, this, std::move(lock));
+        bar->addWidget(lockButton);
+        layout->addLayout(bar);
+        _count = new QLabel;
+        _count->setObjectName(u"recordCount"_s);
+        _count->setTextFormat(Qt::PlainText);
+        layout->addWidget(_count);
+        layout->addStretch();
+        connect(&controller, &OrvoController::changed, this, &AccountPage::update);
+        update();
+    }
+
+private:
+    void update()
+    {
+        QString title;
+        try {
+            if (const auto household = _controller.find(_controller.householdId()))
+                title = household->title();
+        } catch (const std::exception &) {
+            // A damaged title shows as none.
+        }
+        _title->setText(title.isEmpty() ? u"Toravel"_s : title);
+        qsizetype count = 0;
+        for (const auto &entity : _controller.entities())
+            count += entity->deleted() ? 0 : 1;
+        _count->setText(count == 1 ? u"1 fiche"_s : u"%1 fiches"_s.arg(count));
+    }
+
+    OrvoController &_controller;
+    QLabel *_title;
+    QLabel *_count;
+};
+
+} // namespace
+
+QCoro::Task<DeviceSettings> loadDeviceSettings(
+    QString directory, std::shared_ptr<Notifier> notifier, std::shared_ptr<ColorScheme> desktop)
+{
+    DeviceSettings settings;
+    settings.appearance = Appearance::load(directory, std::move(desktop));
+    settings.notifications = co_await DeviceNotifications::load(std::move(notifier), directory);
+    settings.lockDelay = LockDelay::load(directory);
+    co_return settings;
+}
+
+ToravelApp::ToravelApp(PluginRegistry &plugins, QWidget *parent)
+    : QWidget(parent)
+    , _keys(std::make_unique<SystemDeviceKeys>(*plugins.secureStore(), *plugins.localAuth()))
+    , _accounts(std::make_unique<Accounts>(*_keys))
+    , _services(WelcomeServices::of(*_accounts, QStringLiteral(TORAVEL_SERVER_ORIGIN), plugins.urlOpener()))
+{
+    setUp();
+}
+
+ToravelApp::ToravelApp(WelcomeServices services, QWidget *parent)
+    : QWidget(parent)
+    , _services(std::move(services))
+{
+    setUp();
+}
+
+void ToravelApp::setUp()
+{
+    setObjectName(u"rootView"_s);
+    _layout = new QVBoxLayout(this);
+    _layout->setContentsMargins(0, 0, 0, 0);
+    _planTimer.setSingleShot(true);
+    _planTimer.setInterval(planDelay);
+    connect(&_planTimer, &QTimer::timeout, this, &ToravelApp::plan);
+    if (auto *scope = Scope::maybeOf(this); scope && scope->notifications()) {
+        connect(scope->notifications(), &DeviceNotifications::changed, this, &ToravelApp::replan);
+        connect(scope->notifications(), &DeviceNotifications::answersChanged, this, &ToravelApp::answer);
+    }
+    open(nullptr);
+}
+
+ToravelApp::~ToravelApp()
+{
+    // The pages hold the controller: they go before it.
+    delete _page;
+}
+
+Opening ToravelApp::openingAfter(LockReason reason)
+{
+    switch (reason) {
+    case LockReason::returned:
+        return Opening::lastAccount;
+    case LockReason::signIn:
+        return Opening::google;
+    case LockReason::manual:
+    case LockReason::idle:
+        break;
+    }
+    return Opening::none;
+}
+
+void ToravelApp::open(std::unique_ptr<OrvoController> controller)
+{
+    _controller = std::move(controller);
+    if (_controller) {
+        connect(_controller.get(), &OrvoController::changed, this, &ToravelApp::replan);
+        show(new AccountPage(*_controller, [this] { lock(LockReason::manual); }));
+    } else {
+        auto *welcome = new WelcomeScreen(_services, _opening);
+        connect(welcome, &WelcomeScreen::opened, this,
+            [this](OrvoController *opened) { open(std::unique_ptr<OrvoController>(opened)); });
+        show(welcome);
+    }
+    replan();
+    answer();
+}
+
+void ToravelApp::show(QWidget *page)
+{
+    if (_page) {
+        // The old page may be handling the click that brought us here.
+        _page->hide();
+        _page->deleteLater();
+    }
+    _page = page;
+    _layout->addWidget(page);
+}
+
+QCoro::Task<void> ToravelApp::lock(LockReason reason)
+{
+    return doLock(reason);
+}
+
+QCoro::Task<void> ToravelApp::doLock(LockReason reason)
+{
+    if (!_controller || (_controller->demo() && reason != LockReason::manual))
+        co_return;
+    QPointer<ToravelApp> self(this);
+    QPointer<OrvoController> captured = _controller.get();
+    try {
+        co_await captured->flush();
+    } catch (const std::exception &failure) {
+        qCWarning(lcUi) << "deferred write skipped at lock:" << failure.what();
+    }
+    // A second lock that started meanwhile has already done the rest.
+    if (!self || !captured || _controller.get() != captured)
+        co_return;
+    disconnect(captured, nullptr, this, nullptr);
+    _planTimer.stop();
+    auto *scope = Scope::maybeOf(this);
+    if (captured->signedOut() && scope && scope->notifications())
+        quietly(scope->notifications()->clear(userIdOf(*captured)), "notifications not cleared:");
+    std::unique_ptr<OrvoController> dropped = std::move(_controller);
+    _opening = openingAfter(reason);
+    open(nullptr);
+    try {
+        co_await dropped->shutdown().result();
+    } catch (const std::exception &failure) {
+        // The welcome screen already shows; the account's own log tells more.
+        qCWarning(lcUi) << "account not closed cleanly:" << failure.what();
+    }
+    // After the workspace that pointed at it, which was deleted on an earlier turn.
+    dropped.release()->deleteLater();
+}
+
+void ToravelApp::replan()
+{
+    _planTimer.stop();
+    auto *scope = Scope::maybeOf(this);
+    if (!_controller || _controller->demo() || !scope || !scope->notifications()
+        || !scope->notifications()->local())
+        return;
+    _planFor = _controller.get();
+    _planTimer.start();
+}
+
+void ToravelApp::plan()
+{
+    auto *scope = Scope::maybeOf(this);
+    if (!_planFor || _planFor != _controller.get() || _planFor->closed() || !scope || !scope->notifications())
+        return;
+    try {
+        const auto alerts = alertsEverywhere(*_planFor, QDateTime::currentDateTime());
+        quietly(scope->notifications()->plan(alerts, userIdOf(*_planFor)), "notifications not planned:");
+    } catch (const std::exception &failure) {
+        qCWarning(lcNotify) << "notifications not planned:" << failure.what();
+    }
+}
+
+} // namespace toravel
+
+namespace toravel {
+
+namespace {
+
+AlertAction actionOf(Answer answer)
+{
+    switch (answer) {
+    case Answer::done:
+        return AlertAction::done;
+    case Answer::postpone:
+        return AlertAction::postpone;
+    case Answer::open:
+        break;
+    }
+    return AlertAction::open;
+}
+
+} // namespace
+
+void ToravelApp::setNotified(EntityPtr record)
+{
+    if (_notified == record)
+        return;
+    _notified = std::move(record);
+    Q_EMIT notifiedChanged();
+}
+
+void ToravelApp::answer()
+{
+    // Every failure is caught inside; the task runs on unawaited.
+    applyAnswers();
+}
+
+QCoro::Task<void> ToravelApp::applyAnswers()
+{
+    auto *scope = Scope::maybeOf(this);
+    if (!_controller || _controller->demo() || !scope || !scope->notifications()
+        || !scope->notifications()->queue())
+        co_return;
+    if (_answering) {
+        // The running flight makes one more pass.
+        _answerAgain = true;
+        co_return;
+    }
+    _answering = true;
+    QPointer<ToravelApp> self(this);
+    QPointer<OrvoController> captured = _controller.get();
+    const AnswerQueue queue = *scope->notifications()->queue();
+    const QString account = userIdOf(*captured);
+    do {
+        _answerAgain = false;
+        QList<NotificationAnswer> taken;
+        try {
+            taken = queue.take(account);
+            QList<AlertAnswer> answers;
+            for (const auto &given : std::as_const(taken))
+                answers.append({ given.key, actionOf(given.answer), given.at, given.account });
+            const QList<EntityPtr> opened = co_await toravel::answer(*captured, answers);
+            if (!self)
+                co_return;
+            if (captured && _controller.get() == captured && !opened.isEmpty())
+                setNotified(opened.last());
+        } catch (const std::exception &failure) {
+            // Applying an answer twice does no harm: a "Fait" that could not be saved (the
+            // account closing, say) is kept for the next pass rather than lost.
+            try {
+                if (!taken.isEmpty())
+                    queue.putBack(taken);
+            } catch (const std::exception &lost) {
+                qCWarning(lcNotify) << "answers not put back:" << lost.what();
+            }
+            qCWarning(lcNotify) << "answers not applied:" << failure.what();
+            break;
+        }
+    } while (_answerAgain && captured && _controller.get() == captured);
+    if (self)
+        _answering = false;
+}
+
+} // namespace toravel
