@@ -29,7 +29,7 @@ namespace toravel {
 
 namespace {
 
-const QString meta = u"meta"_s;
+using bucket::meta;
 const QString sessionKey = u"session"_s;
 // The vault's own sentence when its check record does not match the key's.
 const QString unreadableVault = u"Espace local illisible."_s;

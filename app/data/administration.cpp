@@ -205,7 +205,7 @@ QCoro::Task<void> OrvoController::dropSession()
     if (_api)
         _api->setToken(std::nullopt);
     QCoro::Task<void> put = _vault->put(
-        QStringLiteral("meta"), QStringLiteral("session"), Json { { "token", nullptr } });
+        bucket::meta, QStringLiteral("session"), Json { { "token", nullptr } });
     co_await std::move(put);
 }
 

@@ -26,7 +26,7 @@ QCoro::Task<void> fill(OrvoController *controller, QDateTime now)
     for (const Entity &record : records) {
         if (!householdId && record.kind() == u"household"_s)
             householdId = record.id();
-        QCoro::Task<void> storing = vault.put(u"records"_s, record.id(), record.toJson());
+        QCoro::Task<void> storing = vault.put(bucket::records, record.id(), record.toJson());
         co_await std::move(storing);
     }
     if (!householdId)
@@ -35,7 +35,7 @@ QCoro::Task<void> fill(OrvoController *controller, QDateTime now)
     for (const Json &membership : demoMemberships(*householdId))
         memberships.push_back(membership);
     QCoro::Task<void> storing
-        = vault.put(u"meta"_s, u"memberships"_s, Json { { "value", memberships } });
+        = vault.put(bucket::meta, u"memberships"_s, Json { { "value", memberships } });
     co_await std::move(storing);
 }
 

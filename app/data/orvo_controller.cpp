@@ -17,8 +17,8 @@ namespace toravel {
 
 namespace {
 
-const QString records = u"records"_s;
-const QString meta = u"meta"_s;
+using bucket::records;
+using bucket::meta;
 const QString household = u"household"_s;
 const QString rememberShownKey = u"rememberShown"_s;
 
@@ -139,9 +139,9 @@ QCoro::Task<OrvoController::Snapshot> OrvoController::collect(
         remembered->records.push_back(std::move(record));
     }
     snapshot.remembered = std::move(remembered);
-    snapshot.operations = vault->all(u"ops"_s);
+    snapshot.operations = vault->all(bucket::ops);
     snapshot.memberships = vault->get(meta, u"memberships"_s);
-    snapshot.uploads = vault->all(u"uploads"_s);
+    snapshot.uploads = vault->all(bucket::uploads);
     snapshot.files = vault->ids(u"files"_s);
     snapshot.todo = vault->get(meta, u"todo"_s);
     snapshot.shown = vault->get(meta, u"shown"_s);

@@ -131,7 +131,7 @@ QCoro::Task<void> SyncEngine::doPass(bool retryBlocked)
                 if (!self)
                     throw EngineGone {};
             }
-            if (_vault && !_vault->ids(u"uploads"_s).isEmpty()) {
+            if (_vault && !_vault->ids(bucket::uploads).isEmpty()) {
                 const auto [fileIds, available] = _vault->remoteState();
                 co_await uploadFiles(fileIds, available, retryBlocked);
                 if (!self)
@@ -177,7 +177,7 @@ bool SyncEngine::waitsForParent(const Json &op) const
     for (const QString &parent : operationParents(op)) {
         if (parent == id)
             continue;
-        const std::optional<Json> stored = _vault->get(u"ops"_s, parent);
+        const std::optional<Json> stored = _vault->get(bucket::ops, parent);
         if (stored && integerOf(*stored, "baseRevision") == 0)
             return true;
     }
@@ -188,7 +188,7 @@ QCoro::Task<void> SyncEngine::sendOperations(QPointer<SyncEngine> self)
 {
     if (!_vault || !_api)
         throw StateError(u"Espace verrouillé."_s);
-    const std::vector<Json> ops = orderOperations(_vault->all(u"ops"_s));
+    const std::vector<Json> ops = orderOperations(_vault->all(bucket::ops));
     for (const Json &op : ops) {
         if (_stopped)
             co_return;
@@ -211,7 +211,7 @@ QCoro::Task<void> SyncEngine::sendOperations(QPointer<SyncEngine> self)
                 const bool merged = co_await _vault->rebase(id, _merge);
                 if (!self)
                     throw EngineGone {};
-                const std::optional<Json> again = merged ? _vault->get(u"ops"_s, id) : std::nullopt;
+                const std::optional<Json> again = merged ? _vault->get(bucket::ops, id) : std::nullopt;
                 if (again) {
                     sent = withoutBase(*again);
                     answer = co_await _api->sync(sent);
@@ -245,7 +245,7 @@ QCoro::Task<void> SyncEngine::uploadFiles(
     QSet<QString> fileIds, QSet<QString> available, bool retryBlocked)
 {
     QPointer<SyncEngine> self(this);
-    const QStringList ids = _vault->ids(u"uploads"_s);
+    const QStringList ids = _vault->ids(bucket::uploads);
     for (const QString &id : ids) {
         if (_stopped)
             co_return;
@@ -259,7 +259,7 @@ QCoro::Task<void> SyncEngine::uploadFiles(
                 throw EngineGone {};
             continue;
         }
-        const Json upload = _vault->get(u"uploads"_s, id).value_or(Json::object());
+        const Json upload = _vault->get(bucket::uploads, id).value_or(Json::object());
         const QDateTime now = _now ? _now() : QDateTime::currentDateTimeUtc();
         if (!retryBlocked) {
             if (upload.contains("error") && !upload["error"].is_null())

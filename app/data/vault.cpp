@@ -8,12 +8,12 @@ namespace toravel {
 
 namespace {
 
-const QString records = QStringLiteral("records");
-const QString meta = QStringLiteral("meta");
-const QString files = QStringLiteral("files");
-const QString blobs = QStringLiteral("blobs");
-const QString uploads = QStringLiteral("uploads");
-const QString history = QStringLiteral("history");
+using bucket::records;
+using bucket::meta;
+using bucket::files;
+using bucket::blobs;
+using bucket::uploads;
+using bucket::history;
 
 // Written history is dropped once older than this.
 constexpr int historyDays = 180;

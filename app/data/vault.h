@@ -22,6 +22,18 @@
 
 namespace toravel {
 
+// The buckets of the one table. Their names are stored in every vault file: never rename one.
+namespace bucket {
+inline const QString records = QStringLiteral("records");
+inline const QString server = QStringLiteral("server");
+inline const QString ops = QStringLiteral("ops");
+inline const QString files = QStringLiteral("files");
+inline const QString blobs = QStringLiteral("blobs");
+inline const QString uploads = QStringLiteral("uploads");
+inline const QString history = QStringLiteral("history");
+inline const QString meta = QStringLiteral("meta");
+} // namespace bucket
+
 // A document file to store with `Vault::save`: its bytes and the metadata kept beside them
 // (never the bytes). An upload is planned unless the metadata's "uploaded" is true.
 struct VaultFile {

@@ -14,13 +14,13 @@ namespace toravel {
 
 namespace {
 
-const QString records = QStringLiteral("records");
-const QString server = QStringLiteral("server");
-const QString ops = QStringLiteral("ops");
-const QString meta = QStringLiteral("meta");
-const QString files = QStringLiteral("files");
-const QString uploads = QStringLiteral("uploads");
-const QString history = QStringLiteral("history");
+using bucket::records;
+using bucket::server;
+using bucket::ops;
+using bucket::meta;
+using bucket::files;
+using bucket::uploads;
+using bucket::history;
 const QString snapshotId = QStringLiteral("snapshot");
 
 const std::string pending = "pending";
