@@ -49,6 +49,12 @@ std::optional<QString> dataString(const Json &map, std::string_view key)
     return QString::fromStdString(value->get_ref<const std::string &>());
 }
 
+QString stringOf(const Json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get_ref<const std::string &>())
+                             : QString();
+}
+
 Json jsonList(const QList<Json> &values)
 {
     Json list = Json::array();

@@ -28,6 +28,8 @@ const Json &dataList(const Json &map, std::string_view key);
 QList<Json> dataMaps(const Json &map, std::string_view key);
 // The value at `key` when it is a text; none for any other type.
 std::optional<QString> dataString(const Json &map, std::string_view key);
+// The value itself when it is a text; empty for any other type.
+QString stringOf(const Json &value);
 
 // A JSON list of these values, in order (how a list read by `dataMaps` is stored back).
 Json jsonList(const QList<Json> &values);

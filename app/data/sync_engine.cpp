@@ -1,5 +1,6 @@
 #include "data/sync_engine.h"
 
+#include "core/data_values.h"
 #include "core/logging.h"
 #include "data/api.h"
 
@@ -26,9 +27,7 @@ bool isDeleted(const Json &op)
 
 QString idOf(const Json &op)
 {
-    const auto id = op.find("id");
-    return id != op.end() && id->is_string() ? QString::fromStdString(id->get<std::string>())
-                                             : QString();
+    return dataString(op, "id").value_or(QString());
 }
 
 qint64 integerOf(const Json &map, const char *key)

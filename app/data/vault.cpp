@@ -1,5 +1,6 @@
 #include "data/vault.h"
 
+#include "core/data_values.h"
 #include "core/logging.h"
 
 #include <QScopeGuard>
@@ -17,11 +18,6 @@ using bucket::history;
 
 // Written history is dropped once older than this.
 constexpr int historyDays = 180;
-
-QString textOf(const Json &value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
 
 QSet<QString> textSet(const Json &map, const char *key)
 {
@@ -65,7 +61,7 @@ VaultFile VaultFile::fromMap(const Json &map)
     if (!map.is_object() || !map.contains("id") || !map["id"].is_string())
         throw refuse();
     VaultFile file;
-    file.id = textOf(map["id"]);
+    file.id = stringOf(map["id"]);
     file.metadata = map;
     file.metadata.erase("bytes");
     const auto bytes = map.find("bytes");
@@ -381,7 +377,7 @@ std::optional<QString> Vault::snapshotVersion()
         return std::nullopt;
     const Json &version = (*snapshot)["version"];
     if (version.is_string())
-        return textOf(version);
+        return stringOf(version);
     if (version.is_null())
         return std::nullopt;
     return QString::fromStdString(version.dump());
@@ -460,7 +456,7 @@ void Vault::initializeNow()
                 qCWarning(lcVault) << "a file record without an id is left without upload";
                 continue;
             }
-            rows.push_back({ uploads, textOf(*id), Json { { "id", *id } } });
+            rows.push_back({ uploads, stringOf(*id), Json { { "id", *id } } });
         }
         rows.push_back({ meta, QStringLiteral("uploads"), Json { { "version", 1 } } });
         _commit(rows);
@@ -509,7 +505,7 @@ void Vault::_forgetOldHistory()
     for (const auto &[id, record] : entries(history)) {
         const auto at = record.find("at");
         const std::optional<QDateTime> moment
-            = at != record.end() && at->is_string() ? parseMoment(textOf(*at)) : std::nullopt;
+            = at != record.end() && at->is_string() ? parseMoment(stringOf(*at)) : std::nullopt;
         if (!moment || *moment < limit)
             old.push_back({ history, id });
     }

@@ -4,6 +4,7 @@
 
 #include "data/vault.h"
 
+#include "core/data_values.h"
 #include "core/logging.h"
 
 #include <QSet>
@@ -24,11 +25,6 @@ using bucket::history;
 const QString snapshotId = QStringLiteral("snapshot");
 
 const std::string pending = "pending";
-
-QString textOf(const Json &value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
 
 std::string std(const QString &text)
 {
@@ -59,7 +55,7 @@ bool readableRecord(const Json &record, const QString &expectedId = {})
 {
     if (!record.is_object() || !isIdentifier(member(record, "id")))
         return false;
-    if (!expectedId.isNull() && textOf(record["id"]) != expectedId)
+    if (!expectedId.isNull() && stringOf(record["id"]) != expectedId)
         return false;
     try {
         Entity::fromJson(record);
@@ -154,10 +150,10 @@ void Vault::mergeNow(const Json &snapshot)
             // Left out, and its local copy left alone: the rest of the snapshot still counts.
             qCWarning(lcVault) << "snapshot record" << position << "left out";
             if (record.is_object() && isIdentifier(member(record, "id")))
-                listed.insert(textOf(record["id"]));
+                listed.insert(stringOf(record["id"]));
             continue;
         }
-        const QString id = textOf(record["id"]);
+        const QString id = stringOf(record["id"]);
         listed.insert(id);
         const bool deleted = isTrue(record, "deleted");
         if (!deleted)
@@ -210,7 +206,7 @@ QCoro::Task<void> Vault::acknowledge(Json sent, Json answer)
 void Vault::acknowledgeNow(const Json &sent, const Json &answer)
 {
     ensureOpen();
-    const QString id = textOf(member(sent, "id"));
+    const QString id = stringOf(member(sent, "id"));
     const std::optional<Json> stored = id.isEmpty() ? std::nullopt : get(ops, id);
     if (!stored)
         return;

@@ -28,14 +28,6 @@ namespace {
 
 constexpr auto planDelay = std::chrono::seconds(2);
 
-QString userIdOf(const OrvoController &controller)
-{
-    const Json &user = controller.user();
-    if (!user.is_object())
-        return {};
-    const auto id = user.find("id");
-    return id != user.end() && id->is_string() ? QString::fromStdString(id->get<std::string>()) : QString();
-}
 
 // Failures of background notification work are not the user's business.
 QCoro::Task<void> quietly(QCoro::Task<void> task, const char *what)
@@ -214,7 +206,7 @@ QCoro::Task<void> ToravelApp::doLock(LockReason reason)
     _planTimer.stop();
     auto *scope = Scope::maybeOf(this);
     if (captured->signedOut() && scope && scope->notifications())
-        quietly(scope->notifications()->clear(userIdOf(*captured)), "notifications not cleared:");
+        quietly(scope->notifications()->clear(captured->userId()), "notifications not cleared:");
     std::unique_ptr<OrvoController> dropped = std::move(_controller);
     _opening = openingAfter(reason);
     open(nullptr);
@@ -246,7 +238,7 @@ void ToravelApp::plan()
         return;
     try {
         const auto alerts = alertsEverywhere(*_planFor, QDateTime::currentDateTime());
-        quietly(scope->notifications()->plan(alerts, userIdOf(*_planFor)), "notifications not planned:");
+        quietly(scope->notifications()->plan(alerts, _planFor->userId()), "notifications not planned:");
     } catch (const std::exception &failure) {
         qCWarning(lcNotify) << "notifications not planned:" << failure.what();
     }
@@ -302,7 +294,7 @@ QCoro::Task<void> ToravelApp::applyAnswers()
     QPointer<ToravelApp> self(this);
     QPointer<OrvoController> captured = _controller.get();
     const AnswerQueue queue = *scope->notifications()->queue();
-    const QString account = userIdOf(*captured);
+    const QString account = captured->userId();
     do {
         _answerAgain = false;
         QList<NotificationAnswer> taken;
