@@ -18,16 +18,7 @@ namespace toravel {
 
 namespace {
 
-const QString serverNeeded = u"Cette action demande une connexion au serveur."_s;
-const QString unexpectedAnswer = u"Réponse inattendue du serveur."_s;
 const QString incompleteCode = u"Ce code d’invitation est incomplet."_s;
-
-NativeApi &serverOf(NativeApi *api)
-{
-    if (!api)
-        throw StateError(serverNeeded);
-    return *api;
-}
 
 // The server has acted once it answers 2xx; for the calls whose answer we never read, a body
 // that is not a JSON object must not turn that into a failure.
@@ -60,7 +51,7 @@ QString requiredText(const Json &answer, const char *key)
 {
     const auto found = answer.find(key);
     if (found == answer.end() || !found->is_string())
-        throw FormatError(unexpectedAnswer);
+        throw FormatError(unexpectedAnswerText());
     return QString::fromStdString(found->get<std::string>());
 }
 
@@ -83,15 +74,15 @@ QCoro::Task<void> OrvoController::runPass()
 
 QCoro::Task<QList<Json>> OrvoController::devices()
 {
-    QCoro::Task<Json> call = serverOf(_api.get()).sessions();
+    QCoro::Task<Json> call = server().sessions();
     const Json answer = co_await std::move(call);
     const auto sessions = answer.find("sessions");
     if (sessions == answer.end() || !sessions->is_array())
-        throw FormatError(unexpectedAnswer);
+        throw FormatError(unexpectedAnswerText());
     QList<Json> list;
     for (const Json &item : *sessions) {
         if (!item.is_object())
-            throw FormatError(unexpectedAnswer);
+            throw FormatError(unexpectedAnswerText());
         list.append(item);
     }
     co_return list;
@@ -99,7 +90,7 @@ QCoro::Task<QList<Json>> OrvoController::devices()
 
 QCoro::Task<void> OrvoController::signOutDevice(QString id)
 {
-    QCoro::Task<void> call = acknowledged(serverOf(_api.get()).revokeSession(id));
+    QCoro::Task<void> call = acknowledged(server().revokeSession(id));
     co_await std::move(call);
 }
 
@@ -109,7 +100,7 @@ QCoro::Task<void> OrvoController::join(QString code)
     if (!token)
         throw FormatError(incompleteCode);
     const QPointer<OrvoController> self(this);
-    QCoro::Task<Json> call = serverOf(_api.get()).accept(*token);
+    QCoro::Task<Json> call = server().accept(*token);
     const Json answer = co_await std::move(call);
     const QString householdId = requiredText(answer, "householdId");
     if (!self)
@@ -127,7 +118,7 @@ QCoro::Task<void> OrvoController::join(QString code)
 
 QCoro::Task<Invitation> OrvoController::invite(QString role)
 {
-    NativeApi &api = serverOf(_api.get());
+    NativeApi &api = server();
     const QString server = api.base().toString();
     // A household made a moment ago must be on the server before anyone can be invited to it.
     QCoro::Task<void> pass = runPass();
@@ -140,19 +131,19 @@ QCoro::Task<Invitation> OrvoController::invite(QString role)
 
 QCoro::Task<int> OrvoController::revokeInvitations()
 {
-    QCoro::Task<Json> call = serverOf(_api.get()).revokeInvitations(_householdId);
+    QCoro::Task<Json> call = server().revokeInvitations(_householdId);
     const Json answer = co_await std::move(call);
     const auto revoked = answer.find("revoked");
     const double count
         = revoked != answer.end() && revoked->is_number() ? revoked->get<double>() : -1;
     if (!(count >= 0 && count <= std::numeric_limits<int>::max()))
-        throw FormatError(unexpectedAnswer);
+        throw FormatError(unexpectedAnswerText());
     co_return int(count);
 }
 
 QCoro::Task<void> OrvoController::setRole(QString userId, QString role, bool handOver)
 {
-    NativeApi &api = serverOf(_api.get());
+    NativeApi &api = server();
     const std::optional<QString> householdId = _householdId;
     // The other user becomes admin before the signed-in user steps down, so the household
     // never lacks one; a failure in between leaves two admins, never none.
@@ -170,7 +161,7 @@ QCoro::Task<void> OrvoController::setRole(QString userId, QString role, bool han
 
 QCoro::Task<void> OrvoController::removeMember(QString userId)
 {
-    QCoro::Task<void> call = acknowledged(serverOf(_api.get()).removeMember(_householdId, userId));
+    QCoro::Task<void> call = acknowledged(server().removeMember(_householdId, userId));
     co_await std::move(call);
     QCoro::Task<void> pass = runPass();
     co_await std::move(pass);
@@ -180,7 +171,7 @@ QCoro::Task<void> OrvoController::leaveHousehold()
 {
     if (!_householdId)
         co_return;
-    NativeApi &api = serverOf(_api.get());
+    NativeApi &api = server();
     const QPointer<OrvoController> self(this);
     QCoro::Task<void> before = runPass();
     co_await std::move(before);
@@ -248,7 +239,7 @@ QCoro::Task<bool> OrvoController::logout()
 
 QCoro::Task<Json> OrvoController::confirmWithGoogle(SystemGoogleAuth &auth)
 {
-    QCoro::Task<Json> configuration = googleConfigOf(serverOf(_api.get()));
+    QCoro::Task<Json> configuration = googleConfigOf(server());
     const Json config = co_await std::move(configuration);
     QCoro::Task<Json> grant = auth.grant(config, false);
     Json result = co_await std::move(grant);
@@ -257,7 +248,7 @@ QCoro::Task<Json> OrvoController::confirmWithGoogle(SystemGoogleAuth &auth)
 
 QCoro::Task<void> OrvoController::logoutEverywhere(Json grant)
 {
-    QCoro::Task<void> call = acknowledged(serverOf(_api.get()).logoutAll(grant));
+    QCoro::Task<void> call = acknowledged(server().logoutAll(grant));
     co_await std::move(call);
     const QPointer<OrvoController> self(this);
     QCoro::Task<void> drop = dropSession();
@@ -270,7 +261,7 @@ QCoro::Task<void> OrvoController::logoutEverywhere(Json grant)
 
 QCoro::Task<void> OrvoController::deleteAccount(Json grant)
 {
-    QCoro::Task<void> call = acknowledged(serverOf(_api.get()).deleteAccount(grant));
+    QCoro::Task<void> call = acknowledged(server().deleteAccount(grant));
     co_await std::move(call);
 
     // The account is gone on the server: before anything that can fail, the device must stop

@@ -24,13 +24,10 @@ const QString httpsRequired = u"Utilisez une adresse HTTPS pour ce serveur."_s;
 const QString redirected
     = u"Le serveur redirige la connexion. Configurez son adresse HTTPS définitive."_s;
 const QString unavailable = u"Service indisponible."_s;
-const QString unexpectedAnswer = u"Réponse inattendue du serveur."_s;
 const QString noAnswer = u"Le serveur ne répond pas. Vérifiez votre connexion."_s;
 const QString tooSlow = u"Le serveur met trop de temps à répondre."_s;
 const QString clientClosed = u"La connexion au serveur est fermée."_s;
-const QString damagedFile = u"Le fichier reçu est incomplet. Réessayez."_s;
 const QString badId = u"Identifiant de document invalide."_s;
-const QString unexpectedFailure = u"Une erreur inattendue est survenue. Réessayez."_s;
 // Every failure to reach the server reads the same to the user, whatever the socket said.
 const QString serverUnreachable
     = u"Le serveur de Toravel ne répond pas. Vérifiez la connexion à internet, puis réessayez."_s;
@@ -285,7 +282,7 @@ QCoro::Task<ApiResponse> NativeApi::doRequest(QString path, RequestOptions optio
         throw NetworkError(tooSlow);
     case Cut::TooLarge:
         qCWarning(lcApi) << options.method << path << "answer over" << maxBody << "bytes";
-        throw FormatError(damagedFile);
+        throw FormatError(damagedFileText());
     case Cut::None:
         break;
     }
@@ -317,7 +314,7 @@ QCoro::Task<Json> NativeApi::doJson(QString path, RequestOptions options)
     Json parsed = Json::parse(response.body.begin(), response.body.end(), nullptr, false);
     if (!parsed.is_object()) {
         qCWarning(lcApi) << "answer of" << path << "is not a JSON object";
-        throw FormatError(unexpectedAnswer);
+        throw FormatError(unexpectedAnswerText());
     }
     co_return parsed;
 }
@@ -461,8 +458,23 @@ QString failureText(const std::exception &error)
     // A library's own text is English and technical: keep it for the log only.
     qCWarning(lcApi) << "unexpected failure:" << error.what();
     if (dynamic_cast<const Json::exception *>(&error))
-        return unexpectedAnswer;
-    return unexpectedFailure;
+        return unexpectedAnswerText();
+    return unexpectedFailureText();
+}
+
+QString unexpectedAnswerText()
+{
+    return u"Réponse inattendue du serveur."_s;
+}
+
+QString damagedFileText()
+{
+    return u"Le fichier reçu est incomplet. Réessayez."_s;
+}
+
+QString unexpectedFailureText()
+{
+    return u"Une erreur inattendue est survenue. Réessayez."_s;
 }
 
 } // namespace toravel

@@ -143,4 +143,9 @@ private:
 // library (whose text is English and technical) a sentence of ours in its place.
 QString failureText(const std::exception &error);
 
+// The sentences of failures met around the server, one place each.
+QString unexpectedAnswerText(); // an answer of the wrong form
+QString damagedFileText();      // a downloaded file cut short or not matching its hash
+QString unexpectedFailureText(); // a failure that carries no sentence of ours
+
 } // namespace toravel

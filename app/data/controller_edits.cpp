@@ -180,7 +180,7 @@ QCoro::Task<QByteArray> OrvoController::document(Entity entity)
     const QString digest
         = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     if (digest != entity.text("sha256"))
-        throw FormatError(u"Le fichier reçu est incomplet. Réessayez."_s);
+        throw FormatError(damagedFileText());
     if (!self)
         co_return bytes;
     QCoro::Task<void> keep = self->_vault->putFile(entity.id(), bytes);

@@ -34,7 +34,7 @@ QCoro::Task<Json> OrvoController::googleConfigOf(NativeApi &api)
 
 NativeApi &OrvoController::server() const
 {
-    // The screens offer the calendar only with a server; this keeps a stray call harmless.
+    // The screens offer server actions only with a server; this keeps a stray call harmless.
     if (!_api)
         throw StateError(u"Cette action demande une connexion au serveur."_s);
     return *_api;

@@ -6,6 +6,7 @@
 
 #include "core/data_values.h"
 #include "core/logging.h"
+#include "data/api.h"
 
 #include <QSet>
 
@@ -46,7 +47,7 @@ bool isTrue(const Json &map, const char *key)
 
 FormatError unexpectedAnswer()
 {
-    return FormatError(QStringLiteral("Réponse inattendue du serveur."));
+    return FormatError(unexpectedAnswerText());
 }
 
 // A record from the server is kept only when the application can read it back: one that the

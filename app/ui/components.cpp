@@ -185,7 +185,7 @@ QCoro::Task<bool> doSaveAs(
 
 QString unexpectedFailureText()
 {
-    return u"Une erreur inattendue est survenue. Réessayez."_s;
+    return toravel::unexpectedFailureText();
 }
 
 QString saveFailureText()
