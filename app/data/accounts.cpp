@@ -21,8 +21,6 @@
 
 #include <tuple>
 
-#include <sqlite3.h>
-
 using namespace Qt::StringLiterals;
 
 namespace toravel {
@@ -171,7 +169,7 @@ QCoro::Task<std::unique_ptr<Vault>> Accounts::openVault(
 
     // The server holds everything that was sent: the old vault is set aside, what had not been
     // sent yet is counted so the user learns what was lost, and a new key and vault are made.
-    const qint64 count = setAside(path);
+    const qint64 count = setAside(path, _directory.asidePath(identity));
     if (count >= 1)
         *notice = setAsideNotice(count);
     QCoro::Task<> forgetting = _keys.forget(name);
@@ -314,29 +312,19 @@ QString Accounts::notOpened(const std::exception &failure)
         + u"). Rien n’a été effacé : réessayez dans un instant, ou redémarrez l’appareil."_s;
 }
 
-qint64 Accounts::setAside(const QString &path)
+qint64 Accounts::setAside(const QString &path, const QString &aside)
 {
     qint64 count = 0;
-    sqlite3 *handle = nullptr;
     // Bucket names are stored in the clear: the operations are counted without the key. Read
     // only, so that the files set aside are exactly those found (a writable connection may
     // drop a journal it cannot read).
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr)
-        == SQLITE_OK) {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(handle, "SELECT count(*) AS n FROM items WHERE bucket='ops'", -1,
-                &statement, nullptr)
-                == SQLITE_OK
-            && sqlite3_step(statement) == SQLITE_ROW)
-            count = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
+    try {
+        Database database = Database::openReadOnly(path);
+        count = database.integer("SELECT count(*) FROM items WHERE bucket='ops'");
+    } catch (const SqliteError &) {
+        // Not a vault that can be read: nothing to count.
     }
-    sqlite3_close(handle);
 
-    QString aside = path;
-    if (aside.endsWith(u".sqlite"_s))
-        aside.chop(7);
-    aside += u".unreadable.sqlite"_s;
     for (const QString &suffix : journalSuffixes) {
         if (QFile::exists(aside + suffix) && !QFile::remove(aside + suffix))
             qCWarning(lcAccounts) << "An older unreadable copy could not be removed";

@@ -58,9 +58,9 @@ public:
     // Any other failure is a FormatError worded by `notOpened`.
     static QCoro::Task<std::unique_ptr<Vault>> openLocal(QString path, QByteArray key);
     static QString notOpened(const std::exception &failure);
-    // Moves the vault file and its journal aside (replacing the last copy set aside); yields
-    // the number of sync operations it held, 0 when they cannot be counted.
-    static qint64 setAside(const QString &path);
+    // Moves the vault file and its journal to `aside` (replacing the last copy set aside);
+    // yields the number of sync operations it held, 0 when they cannot be counted.
+    static qint64 setAside(const QString &path, const QString &aside);
     // What the user is told once about `count` (at least 1) changes lost with a vault.
     static QString setAsideNotice(qint64 count);
 

@@ -65,6 +65,18 @@ Database Database::open(const QString &path)
     return database;
 }
 
+Database Database::openReadOnly(const QString &path)
+{
+    sqlite3 *handle = nullptr;
+    const int code
+        = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    Database database(handle);
+    if (code != SQLITE_OK)
+        throw SqliteError(code, handle ? sqlite3_errmsg(handle) : "cannot open");
+    sqlite3_extended_result_codes(handle, 1);
+    return database;
+}
+
 Database Database::openInMemory()
 {
     sqlite3 *handle = nullptr;

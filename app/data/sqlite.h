@@ -32,6 +32,8 @@ public:
     // Opens or creates the file; it and its journal companions are readable by the user only.
     static Database open(const QString &path);
     static Database openInMemory();
+    // Opens an existing file without writing to it, nor to its journal companions.
+    static Database openReadOnly(const QString &path);
 
     Database() = default;
     Database(Database &&other) noexcept

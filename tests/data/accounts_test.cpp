@@ -385,7 +385,7 @@ TEST_F(AccountsTest, SettingAsideReplacesTheLastUnreadableCopy)
             ASSERT_TRUE(made.open(QIODevice::WriteOnly));
             made.write(content);
         }
-        EXPECT_EQ(Accounts::setAside(file), 0); // not a database: nothing counted
+        EXPECT_EQ(Accounts::setAside(file, aside), 0); // not a database: nothing counted
     }
     QFile kept(aside);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
