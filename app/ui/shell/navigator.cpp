@@ -1,0 +1,49 @@
+#include "ui/shell/navigator.h"
+
+namespace toravel {
+
+Navigator::Navigator(QWidget *root, QWidget *parent)
+    : QStackedWidget(parent)
+{
+    addWidget(root);
+    _routes.append({});
+}
+
+Navigator *Navigator::of(const QWidget *widget)
+{
+    for (QWidget *w = const_cast<QWidget *>(widget); w; w = w->parentWidget()) {
+        if (auto *navigator = qobject_cast<Navigator *>(w))
+            return navigator;
+    }
+    return nullptr;
+}
+
+void Navigator::push(QWidget *page, Route route)
+{
+    addWidget(page);
+    _routes.append(route);
+    setCurrentWidget(page);
+    Q_EMIT routePushed(route.name, route.argument);
+}
+
+bool Navigator::pop()
+{
+    if (!canPop())
+        return false;
+    QWidget *page = top();
+    const Route route = _routes.takeLast();
+    removeWidget(page);
+    setCurrentIndex(count() - 1);
+    // The page may be handling the click that popped it.
+    page->hide();
+    page->deleteLater();
+    Q_EMIT routePopped(route.name, route.argument);
+    return true;
+}
+
+void Navigator::popToRoot()
+{
+    while (pop()) { }
+}
+
+} // namespace toravel
