@@ -37,7 +37,7 @@ private:
 class Sidebar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int width = 244;
+    static constexpr int preferredWidth = 244;
 
     explicit Sidebar(Workspace &workspace, QWidget *parent = nullptr);
 
