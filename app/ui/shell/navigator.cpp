@@ -6,7 +6,7 @@ Navigator::Navigator(QWidget *root, QWidget *parent)
     : QStackedWidget(parent)
 {
     addWidget(root);
-    _routes.append({});
+    _routes.append(Route {});
 }
 
 Navigator *Navigator::of(const QWidget *widget)
