@@ -320,6 +320,8 @@ QWidget[textStyle="ink"] { color: %ink; }
 QWidget[textStyle="primary"] { color: %primary; }
 QWidget[textStyle="danger"] { color: %danger; }
 QDialog { background: %surface; }
+QWidget#sidebar, QWidget#bottomBar { background: %surface; }
+QWidget#sideLine, QWidget#bottomLine { background: %line; }
 QToolTip { background: %ink; color: %background; border: none; padding: 6px 8px; border-radius: 6px; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { color: %line; background: %line; border: none; max-height: 1px; }
 

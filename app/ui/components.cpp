@@ -65,7 +65,7 @@ QCoro::Task<> doUndo(QPointer<Messenger> messenger, Action undo)
 }
 
 QDialog *confirmDialog(QWidget *context, const QString &action, const QString &message,
-    const QString &title, bool destructive)
+    const QString &title, bool destructive, bool cancellable = true)
 {
     auto *dialog = new QDialog(context);
     dialog->setObjectName(u"confirmDialog"_s);
@@ -84,12 +84,14 @@ QDialog *confirmDialog(QWidget *context, const QString &action, const QString &m
     column->addWidget(body);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = makeButton(u"Annuler"_s, ButtonStyle::text, u"confirmCancel"_s);
+    if (cancellable) {
+        auto *cancel = makeButton(u"Annuler"_s, ButtonStyle::text, u"confirmCancel"_s);
+        QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+        buttons->addWidget(cancel);
+    }
     auto *confirmButton = makeButton(
         action, destructive ? ButtonStyle::danger : ButtonStyle::filled, u"confirmAction"_s);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(confirmButton, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addWidget(cancel);
     buttons->addWidget(confirmButton);
     column->addLayout(buttons);
     dialog->setMinimumWidth(360);
@@ -231,6 +233,11 @@ QCoro::Task<bool> confirm(
     // Without a page there is nothing to ask over: awaiting no dialog gives "not confirmed".
     return doConfirm(
         context ? confirmDialog(context, action, message, title, destructive) : nullptr);
+}
+
+QCoro::Task<void> inform(QWidget *context, QString title, QString message, QString button)
+{
+    co_await doConfirm(context ? confirmDialog(context, button, message, title, false, false) : nullptr);
 }
 
 QCoro::Task<bool> confirmRemoval(QWidget *context, QString title, int dependents, Action remove)

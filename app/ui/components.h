@@ -70,6 +70,10 @@ QString failureText(std::exception_ptr failure);
 QCoro::Task<bool> confirm(
     QWidget *context, QString action, QString message, QString title, bool destructive = false);
 
+// Tells something that needs no answer: `message` under `title` and one filled button
+// labelled `button` that closes it. Ends when the dialog closes.
+QCoro::Task<void> inform(QWidget *context, QString title, QString message, QString button);
+
 // Asks to remove the record titled `title` (with `dependents` records depending on it),
 // then runs `remove` through attempt. False when not confirmed or when `context` went away
 // meanwhile; true once the removal ran, even when it failed (its failure is shown).

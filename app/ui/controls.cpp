@@ -522,4 +522,35 @@ QAbstractButton *makeIconButton(
     return button;
 }
 
+Avatar::Avatar(const QString &name, int size, QWidget *parent)
+    : QWidget(parent)
+    , _initial(initialOf(name))
+    , _size(size)
+{
+    setFixedSize(size, size);
+}
+
+QString Avatar::initialOf(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("?");
+    // Half a surrogate pair would draw as a broken glyph.
+    const qsizetype length = trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? 2 : 1;
+    return trimmed.left(length).toUpper();
+}
+
+void Avatar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Palette &palette = currentPalette();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette.color(palette.selected));
+    painter.drawEllipse(rect());
+    painter.setPen(palette.color(palette.primary));
+    painter.setFont(interfaceFont(_size * 0.42, QFont::Bold));
+    painter.drawText(rect(), Qt::AlignCenter, _initial);
+}
+
 } // namespace toravel

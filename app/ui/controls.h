@@ -184,6 +184,26 @@ public:
     Chip(const QString &text, bool checkable = false, QWidget *parent = nullptr);
 };
 
+// A round avatar holding the initial of a name (its first character in upper case), "?" for
+// no name: primary on the selection colour.
+class Avatar : public QWidget {
+    Q_OBJECT
+public:
+    explicit Avatar(const QString &name, int size = 40, QWidget *parent = nullptr);
+
+    // The first character (a whole one, even outside the basic plane) in upper case.
+    static QString initialOf(const QString &name);
+    QString initial() const { return _initial; }
+    QSize sizeHint() const override { return { _size, _size }; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString _initial;
+    int _size;
+};
+
 // A button in one of the theme's styles.
 enum class ButtonStyle { outlined, filled, text, danger };
 QPushButton *makeButton(

@@ -13,11 +13,10 @@
 #include "design.h"
 #include "platform/plugin_registry.h"
 #include "ui/scope.h"
+#include "ui/shell/app_lifecycle.h"
+#include "ui/shell/workspace.h"
 
 #include <QDateTime>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace toravel {
@@ -38,60 +37,6 @@ QCoro::Task<void> quietly(QCoro::Task<void> task, const char *what)
         qCWarning(lcNotify) << what << failure.what();
     }
 }
-
-// The open account as it stands until the workspace screens are in place: its household, its
-// number of records and the way out.
-class AccountPage : public QWidget {
-public:
-    AccountPage(OrvoController &controller, std::function<void()> lock, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , _controller(controller)
-    {
-        setObjectName(u"workspace"_s);
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(32, 32, 32, 32);
-        layout->setSpacing(12);
-        auto *bar = new QHBoxLayout;
-        _title = new QLabel;
-        _title->setObjectName(u"householdTitle"_s);
-        _title->setTextFormat(Qt::PlainText);
-        applyTextStyle(_title, TextStyle::headlineSmall);
-        bar->addWidget(_title, 1);
-        auto *lockButton = new QPushButton(u"Verrouiller"_s);
-        lockButton->setObjectName(u"lockButton"_s);
-        connect(lockButton, &QPushButton::clicked, this, std::move(lock));
-        bar->addWidget(lockButton);
-        layout->addLayout(bar);
-        _count = new QLabel;
-        _count->setObjectName(u"recordCount"_s);
-        _count->setTextFormat(Qt::PlainText);
-        layout->addWidget(_count);
-        layout->addStretch();
-        connect(&controller, &OrvoController::changed, this, &AccountPage::update);
-        update();
-    }
-
-private:
-    void update()
-    {
-        QString title;
-        try {
-            if (const auto household = _controller.find(_controller.householdId()))
-                title = household->title();
-        } catch (const std::exception &) {
-            // A damaged title shows as none.
-        }
-        _title->setText(title.isEmpty() ? u"Toravel"_s : title);
-        qsizetype count = 0;
-        for (const auto &entity : _controller.entities())
-            count += entity->deleted() ? 0 : 1;
-        _count->setText(count == 1 ? u"1 fiche"_s : u"%1 fiches"_s.arg(count));
-    }
-
-    OrvoController &_controller;
-    QLabel *_title;
-    QLabel *_count;
-};
 
 } // namespace
 
@@ -133,6 +78,9 @@ void ToravelApp::setUp()
         connect(scope->notifications(), &DeviceNotifications::changed, this, &ToravelApp::replan);
         connect(scope->notifications(), &DeviceNotifications::answersChanged, this, &ToravelApp::answer);
     }
+    _lifecycle = AppLifecycle::of(this);
+    if (!_lifecycle)
+        _lifecycle = new AppLifecycle(window());
     open(nullptr);
 }
 
@@ -161,7 +109,7 @@ void ToravelApp::open(std::unique_ptr<OrvoController> controller)
     _controller = std::move(controller);
     if (_controller) {
         connect(_controller.get(), &OrvoController::changed, this, &ToravelApp::replan);
-        show(new AccountPage(*_controller, [this] { lock(LockReason::manual); }));
+        show(makeWorkspace());
     } else {
         auto *welcome = new WelcomeScreen(_services, _opening);
         connect(welcome, &WelcomeScreen::opened, this,
@@ -172,8 +120,33 @@ void ToravelApp::open(std::unique_ptr<OrvoController> controller)
     answer();
 }
 
+Workspace *ToravelApp::makeWorkspace()
+{
+    const LockDelay *delay = Scope::maybeOf(this) ? Scope::maybeOf(this)->lockDelay() : nullptr;
+    Workspace::Fields fields;
+    fields.controller = _controller.get();
+    // The lock catches its own failures; nothing waits for it.
+    fields.lock = [this](LockReason reason) { lock(reason); };
+    if (delay) {
+        fields.backgroundDelay = delay->value();
+        fields.idleDelay = delay->idle();
+    }
+    fields.notified = [this] { return _notified; };
+    fields.clearNotified = [this] { _notified.reset(); };
+    auto *workspace = new Workspace(std::move(fields));
+    if (delay) {
+        connect(delay, &LockDelay::changed, workspace,
+            [workspace, delay] { workspace->setDelays(delay->value(), delay->idle()); });
+    }
+    connect(this, &ToravelApp::notifiedChanged, workspace, &Workspace::notifiedChanged);
+    connect(_lifecycle, &AppLifecycle::stateChanged, workspace, &Workspace::lifecycleChanged);
+    return workspace;
+}
+
 void ToravelApp::show(QWidget *page)
 {
+    if (auto *workspace = qobject_cast<Workspace *>(_page.data()))
+        workspace->retire();
     if (_page) {
         // The old page may be handling the click that brought us here.
         _page->hide();

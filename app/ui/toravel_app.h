@@ -19,6 +19,8 @@ QT_END_NAMESPACE
 namespace toravel {
 
 class Accounts;
+class AppLifecycle;
+class Workspace;
 class Appearance;
 class ColorScheme;
 class DeviceNotifications;
@@ -81,6 +83,7 @@ private:
     void setUp();
     QCoro::Task<void> doLock(LockReason reason);
     void show(QWidget *page);
+    Workspace *makeWorkspace();
     void plan();
     QCoro::Task<void> applyAnswers();
 
@@ -97,6 +100,7 @@ private:
     bool _answering = false;
     bool _answerAgain = false;
     QVBoxLayout *_layout = nullptr;
+    QPointer<AppLifecycle> _lifecycle;
 };
 
 } // namespace toravel

@@ -9,6 +9,7 @@
 #include "design.h"
 #include "ui/brand_mark.h"
 #include "ui/components.h"
+#include "ui/controls.h"
 #include "ui/icons.h"
 #include "ui/scope.h"
 
@@ -92,34 +93,6 @@ QWidget *brandPanel(QFrame *panel)
     return panel;
 }
 
-// A round avatar holding the initial of the name, "?" for no name.
-class Avatar : public QWidget {
-public:
-    explicit Avatar(const QString &name, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , _initial(name.isEmpty() ? u"?"_s : name.left(1).toUpper())
-    {
-        setFixedSize(40, 40);
-    }
-    QString initial() const { return _initial; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const Palette &palette = currentPalette();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette.color(palette.selected));
-        painter.drawEllipse(rect());
-        painter.setPen(palette.color(palette.primary));
-        painter.setFont(interfaceFont(17, QFont::DemiBold));
-        painter.drawText(rect(), Qt::AlignCenter, _initial);
-    }
-
-private:
-    QString _initial;
-};
 
 } // namespace
 

@@ -13,6 +13,8 @@
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 #include "ui/scope.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/workspace.h"
 #include "ui/welcome.h"
 
 #include <gtest/gtest.h>
@@ -89,11 +91,8 @@ TEST_F(ShellTest, DemonstrationOpensFromTheWelcomeScreenAndLocksBack)
     ASSERT_TRUE(demo);
     demo->click();
     ASSERT_TRUE(waitUntil([&] { return app.controller() != nullptr; }));
-    ASSERT_EQ(app.page()->objectName(), u"workspace"_s);
-    const auto *count = app.page()->findChild<QLabel *>(u"recordCount"_s);
-    ASSERT_TRUE(count);
-    EXPECT_TRUE(count->text().endsWith(u" fiches"_s)) << count->text().toStdString();
-    EXPECT_FALSE(count->text().startsWith(u"0 "_s));
+    auto *workspace = qobject_cast<Workspace *>(app.page());
+    ASSERT_TRUE(workspace);
     EXPECT_FALSE(app.planPending()) << "nothing is planned for the demonstration";
 
     // Only the user locks the demonstration.
@@ -103,7 +102,11 @@ TEST_F(ShellTest, DemonstrationOpensFromTheWelcomeScreenAndLocksBack)
     }
 
     QPointer<OrvoController> controller = app.controller();
-    app.page()->findChild<QPushButton *>(u"lockButton"_s)->click();
+    workspace->openSettings();
+    auto *leave = workspace->currentNavigator()->top()->findChild<QPushButton *>(u"lockButton"_s);
+    ASSERT_TRUE(leave);
+    EXPECT_EQ(leave->text(), u"Quitter la démonstration"_s);
+    leave->click();
     ASSERT_TRUE(waitUntil([&] {
         // Deferred deletions run only from an event loop of their own level.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,0 +1,224 @@
+#include "ui/shell/sidebar.h"
+
+#include "data/orvo_controller.h"
+#include "design.h"
+#include "ui/brand_mark.h"
+#include "ui/controls.h"
+#include "ui/icons.h"
+#include "ui/shell/space.h"
+#include "ui/shell/sync_status.h"
+#include "ui/shell/workspace.h"
+#include "ui/tiles.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace toravel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The account row: who is signed in and in which household; a click opens the settings.
+class AccountRow : public QAbstractButton {
+public:
+    AccountRow(const OrvoController &controller, QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setObjectName(u"accountRow"_s);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(u"Réglages et compte"_s);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 8, 10, 8);
+        row->setSpacing(10);
+        const Json &user = controller.user();
+        const auto name = user.is_object() && user.contains("name") && user.at("name").is_string()
+            ? QString::fromStdString(user.at("name").get<std::string>())
+            : QString();
+        auto *avatar = new Avatar(name, 36, this);
+        avatar->setObjectName(u"accountAvatar"_s);
+        row->addWidget(avatar);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        auto *title = new ElidedLabel(controller.name(), 1, this);
+        title->setObjectName(u"accountName"_s);
+        title->setFont(interfaceFont(14, QFont::DemiBold));
+        texts->addWidget(title);
+        QString household;
+        try {
+            if (const auto record = controller.find(controller.householdId()))
+                household = record->title();
+        } catch (const std::exception &) {
+            // A damaged household record shows no title.
+        }
+        auto *subtitle = new ElidedLabel(household, 1, this);
+        subtitle->setObjectName(u"accountHousehold"_s);
+        subtitle->setFont(interfaceFont(12.5));
+        subtitle->setColor(currentPalette().color(currentPalette().muted));
+        texts->addWidget(subtitle);
+        row->addLayout(texts, 1);
+        row->addWidget(new Glyph(u"settings"_s, &Palette::muted, 20, this));
+    }
+
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!underMouse())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(currentPalette().color(currentPalette().highlight));
+        painter.drawRoundedRect(rect(), 12, 12);
+    }
+};
+
+} // namespace
+
+SidebarEntry::SidebarEntry(Fields fields, QWidget *parent)
+    : QAbstractButton(parent)
+    , _fields(std::move(fields))
+{
+    setText(_fields.label);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(_fields.label);
+    setCheckable(false);
+    setAttribute(Qt::WA_Hover);
+}
+
+QSize SidebarEntry::sizeHint() const
+{
+    return { Sidebar::preferredWidth - 24, _fields.indent ? 40 : 48 };
+}
+
+void SidebarEntry::paintEvent(QPaintEvent *)
+{
+    const Palette &palette = currentPalette();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(_fields.indent ? 20 : 0, 0, 0, 0);
+    if (_fields.selected || underMouse()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette.color(_fields.selected ? palette.selected : palette.highlight));
+        painter.drawRoundedRect(box, 12, 12);
+    }
+    const int iconSize = _fields.indent ? 20 : 24;
+    const QColor iconColor = palette.color(_fields.selected ? palette.primary : palette.muted);
+    const QString glyph = _fields.selected && !_fields.selectedIcon.isEmpty() ? _fields.selectedIcon : _fields.icon;
+    const QRectF iconBox(box.left() + 12, box.center().y() - iconSize / 2.0, iconSize, iconSize);
+    paintIcon(painter, iconBox, glyph, iconColor);
+    painter.setPen(palette.color(_fields.selected ? palette.primary : palette.ink));
+    painter.setFont(interfaceFont(_fields.indent ? 14 : 15, _fields.selected ? QFont::Bold : QFont::Medium));
+    const QRectF textBox(iconBox.right() + 12, box.top(), box.right() - iconBox.right() - 20, box.height());
+    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+        painter.fontMetrics().elidedText(_fields.label, Qt::ElideRight, int(textBox.width())));
+}
+
+Sidebar::Sidebar(Workspace &workspace, QWidget *parent)
+    : QWidget(parent)
+    , _workspace(workspace)
+{
+    setObjectName(u"sidebar"_s);
+    setFixedWidth(preferredWidth);
+    setAttribute(Qt::WA_StyledBackground);
+    new QVBoxLayout(this);
+    connect(&workspace.controller(), &OrvoController::changed, this, &Sidebar::rebuild);
+    connect(&workspace, &Workspace::tabChanged, this, &Sidebar::rebuild);
+    connect(&workspace, &Workspace::spaceChanged, this, &Sidebar::rebuild);
+    rebuild();
+}
+
+void Sidebar::rebuild()
+{
+    const OrvoController &controller = _workspace.controller();
+    if (controller.closed())
+        return;
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    while (QLayoutItem *item = column->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    column->setContentsMargins(12, 20, 12, 16);
+    column->setSpacing(0);
+
+    auto *brand = new QWidget(this);
+    auto *brandRow = new QHBoxLayout(brand);
+    brandRow->setContentsMargins(8, 0, 0, 0);
+    brandRow->setSpacing(10);
+    brandRow->addWidget(new BrandMark(36, brand));
+    auto *name = new QLabel(u"Toravel"_s, brand);
+    name->setFont(interfaceFont(20, QFont::Bold));
+    brandRow->addWidget(name, 1);
+    column->addWidget(brand);
+    column->addSpacing(28);
+
+    const auto addEntry = [&](SidebarEntry::Fields fields, const QString &objectName, auto onTap) {
+        auto *entry = new SidebarEntry(std::move(fields), this);
+        entry->setObjectName(objectName);
+        connect(entry, &QAbstractButton::clicked, this, onTap);
+        column->addWidget(entry);
+        column->addSpacing(4);
+    };
+    const auto &tabs = workspaceTabs();
+    const auto &marked = _workspace.space();
+    for (int index = 0; index < int(tabs.size()); ++index) {
+        const TabInfo &tab = tabs.at(size_t(index));
+        const bool selected = _workspace.tab() == index && (index != 2 || !marked);
+        addEntry({ tab.icon, tab.label, selected, false, tab.selectedIcon }, u"tab%1"_s.arg(index),
+            [this, index] { _workspace.select(index); });
+        if (index != 2)
+            continue;
+        for (const Space &space : Space::all()) {
+            const bool spaceSelected = _workspace.tab() == 2 && marked && marked->name == space.name;
+            addEntry({ space.domain->icon, space.name, spaceSelected, true, {} }, u"space:"_s + space.name,
+                [this, space] { _workspace.openSpace(space); });
+        }
+    }
+    if (!controller.list(u"home"_s).isEmpty()) {
+        auto *divider = new QFrame(this);
+        divider->setObjectName(u"emergencyDivider"_s);
+        divider->setFrameShape(QFrame::HLine);
+        column->addSpacing(8);
+        column->addWidget(divider);
+        column->addSpacing(8);
+        auto *emergency = new QToolButton(this);
+        emergency->setObjectName(u"emergencyEntry"_s);
+        emergency->setText(u"En cas d’urgence"_s);
+        emergency->setIcon(icon(u"emergency"_s, currentPalette().color(currentPalette().danger)));
+        emergency->setIconSize({ 24, 24 });
+        emergency->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        emergency->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        emergency->setStyleSheet(u"QToolButton { color: %1; font-weight: 500; border-radius: 12px; "
+                                 "text-align: left; padding: 8px 12px; }"_s
+                                     .arg(currentPalette().color(currentPalette().danger).name()));
+        emergency->setCursor(Qt::PointingHandCursor);
+        connect(emergency, &QToolButton::clicked, this, [this] { _workspace.open(); });
+        column->addWidget(emergency);
+    }
+    column->addStretch(1);
+    auto *status = new SyncStatus(_workspace.controller(), true, this);
+    column->addWidget(status, 0, Qt::AlignLeft);
+    column->addSpacing(8);
+    auto *account = new AccountRow(controller, this);
+    connect(account, &QAbstractButton::clicked, this, [this] { _workspace.openSettings(); });
+    column->addWidget(account);
+}
+
+void Sidebar::changeEvent(QEvent *event)
+{
+    // Colours are taken at build time: a change of theme builds again.
+    if (event->type() == QEvent::PaletteChange)
+        rebuild();
+    QWidget::changeEvent(event);
+}
+
+} // namespace toravel

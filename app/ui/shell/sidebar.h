@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QWidget>
+
+namespace toravel {
+
+class Workspace;
+
+// One row of the sidebar: selected rows on the selection colour, in the primary colour and
+// bold; indented rows smaller and denser.
+class SidebarEntry : public QAbstractButton {
+    Q_OBJECT
+public:
+    struct Fields {
+        QString icon;
+        QString label;
+        bool selected = false;
+        bool indent = false;
+        QString selectedIcon; // the icon when empty
+    };
+    explicit SidebarEntry(Fields fields, QWidget *parent = nullptr);
+
+    bool selected() const { return _fields.selected; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Fields _fields;
+};
+
+// The column at the left of wide windows: the brand, the tabs with the spaces under
+// "Espaces", the emergency entry, the sync status and the account row. It follows the
+// workspace's tab and space and every change of the controller.
+class Sidebar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int preferredWidth = 244;
+
+    explicit Sidebar(Workspace &workspace, QWidget *parent = nullptr);
+
+    // Builds the rows again from the workspace and its controller.
+    void rebuild();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    Workspace &_workspace;
+};
+
+} // namespace toravel

@@ -1,0 +1,43 @@
+#include "ui/shell/space.h"
+
+#include "core/entity.h"
+#include "ui/shell/app_bar.h"
+
+#include <algorithm>
+
+namespace toravel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Space space(const QString &name, QStringView kind)
+{
+    // Each space's own page comes with its screens; until then it shows its title.
+    return Space { name, &domainOf(kind), [name] { return new TitlePage(name); } };
+}
+
+} // namespace
+
+const QList<Space> &Space::all()
+{
+    static const QList<Space> spaces = [] {
+        QList<Space> list { space(u"Maison"_s, u"home"), space(u"Véhicules"_s, u"vehicle"),
+            space(u"Famille"_s, u"person"), space(u"Notes"_s, u"note") };
+        std::stable_sort(list.begin(), list.end(),
+            [](const Space &a, const Space &b) { return fold(a.name) < fold(b.name); });
+        return list;
+    }();
+    return spaces;
+}
+
+std::optional<Space> Space::named(const QString &name)
+{
+    for (const Space &space : all()) {
+        if (space.name == name)
+            return space;
+    }
+    return std::nullopt;
+}
+
+} // namespace toravel

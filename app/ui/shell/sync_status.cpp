@@ -1,0 +1,105 @@
+#include "ui/shell/sync_status.h"
+
+#include "data/orvo_controller.h"
+#include "data/sync_engine.h"
+#include "ui/icons.h"
+#include "ui/shell/workspace.h"
+
+#include <QEvent>
+
+namespace toravel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString actionNeeded = u"Action requise"_s;
+const QString demonstration = u"Démonstration"_s;
+
+bool pending(const Json &operation)
+{
+    const auto status = operation.find("status");
+    return status != operation.end() && status->is_string() && status->get<std::string>() == "pending";
+}
+
+} // namespace
+
+SyncStatus::SyncStatus(OrvoController &controller, bool wide, QWidget *parent)
+    : QToolButton(parent)
+    , _controller(controller)
+    , _wide(wide)
+{
+    setObjectName(wide ? u"syncStatus"_s : u"syncStatusCompact"_s);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setIconSize({ 18, 18 });
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (auto *workspace = Workspace::maybeOf(this))
+            workspace->openSettings(this);
+    });
+    connect(&controller, &OrvoController::changed, this, &SyncStatus::rebuild);
+    rebuild();
+}
+
+std::optional<SyncStatus::Description> SyncStatus::describe(
+    const OrvoController &controller, const Palette &palette)
+{
+    const QColor muted = palette.color(palette.muted);
+    const QColor warning = palette.color(palette.warning);
+    if (controller.demo())
+        return Description { u"science"_s, demonstration, muted };
+    const QList<Json> &operations = controller.operations();
+    if (std::any_of(operations.begin(), operations.end(), [](const Json &op) { return !pending(op); }))
+        return Description { u"error_outline"_s, actionNeeded, warning };
+    const Json &uploads = controller.uploads();
+    if (uploads.is_object()) {
+        for (const auto &[id, upload] : uploads.items()) {
+            if (upload.is_object() && upload.contains("error") && !upload.at("error").is_null())
+                return Description { u"error_outline"_s, actionNeeded, warning };
+        }
+    }
+    if (const SyncEngine *sync = controller.sync()) {
+        if (sync->unauthorized())
+            return Description { u"error_outline"_s, actionNeeded, warning };
+        if (sync->error())
+            return Description { u"cloud_off"_s, u"Hors connexion"_s, muted };
+    }
+    const auto waiting = std::count_if(operations.begin(), operations.end(), pending);
+    if (waiting > 0)
+        return Description { u"cloud_upload"_s, u"%1 en attente"_s.arg(waiting), muted };
+    return std::nullopt;
+}
+
+QString SyncStatus::compact(const QString &text)
+{
+    if (text == demonstration)
+        return u"Démo"_s;
+    if (text == actionNeeded)
+        return u"À traiter"_s;
+    return text;
+}
+
+void SyncStatus::rebuild()
+{
+    if (_controller.closed())
+        return;
+    const auto description = describe(_controller, currentPalette());
+    setVisible(description.has_value());
+    if (!description)
+        return;
+    setText(_wide ? description->text : compact(description->text));
+    setIcon(toravel::icon(description->icon, description->color));
+    const QString style = u"QToolButton { color: %1; padding: 0 8px; }"_s.arg(description->color.name());
+    if (styleSheet() != style)
+        setStyleSheet(style);
+}
+
+void SyncStatus::changeEvent(QEvent *event)
+{
+    // The colours follow a change of theme.
+    if (event->type() == QEvent::PaletteChange)
+        rebuild();
+    QToolButton::changeEvent(event);
+}
+
+} // namespace toravel

@@ -1,0 +1,602 @@
+#include "ui/shell/workspace.h"
+
+#include "core/logging.h"
+#include "data/invitations.h"
+#include "data/orvo_controller.h"
+#include "ui/components.h"
+#include "ui/controls.h"
+#include "ui/messenger.h"
+#include "ui/settings_page.h"
+#include "ui/shell/app_bar.h"
+#include "ui/shell/bottom_bar.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/sidebar.h"
+#include "ui/shell/sync_status.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCoro/QCoroTimer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace toravel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int documentsTab = 3;
+constexpr int spacesTab = 2;
+const QString spaceRoute = u"space"_s;
+
+// The actions that end the bar of every tab root page: on narrow windows the compact sync
+// status and the avatar that opens the settings (the sidebar carries both on wide ones).
+class RootActions : public QWidget {
+public:
+    RootActions(Workspace &workspace, QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        setObjectName(u"rootActions"_s);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        _narrow = new QWidget(this);
+        auto *narrowRow = new QHBoxLayout(_narrow);
+        narrowRow->setContentsMargins(0, 0, 0, 0);
+        narrowRow->setSpacing(0);
+        narrowRow->addWidget(new SyncStatus(workspace.controller(), false, _narrow));
+        narrowRow->addSpacing(4);
+        auto *avatarButton = new QToolButton(_narrow);
+        avatarButton->setObjectName(u"settingsAvatar"_s);
+        avatarButton->setToolTip(u"Réglages et compte"_s);
+        avatarButton->setAccessibleName(u"Réglages et compte"_s);
+        avatarButton->setFixedSize(44, 44);
+        auto *inside = new QHBoxLayout(avatarButton);
+        inside->setContentsMargins(4, 4, 4, 4);
+        const Json &user = workspace.controller().user();
+        const QString name = user.is_object() && user.contains("name") && user.at("name").is_string()
+            ? QString::fromStdString(user.at("name").get<std::string>())
+            : QString();
+        auto *avatar = new Avatar(name, 36, avatarButton);
+        avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+        inside->addWidget(avatar);
+        connect(avatarButton, &QToolButton::clicked, this,
+            [this] { Workspace::of(this).openSettings(this); });
+        narrowRow->addWidget(avatarButton);
+        row->addWidget(_narrow);
+        row->addSpacing(8);
+        _narrow->setVisible(!workspace.wide());
+        connect(&workspace, &Workspace::wideChanged, this, [this](bool wide) { _narrow->setVisible(!wide); });
+    }
+
+private:
+    QWidget *_narrow;
+};
+
+QString displayTitle(const EntityPtr &record)
+{
+    try {
+        return record->title();
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+} // namespace
+
+const std::array<TabInfo, 4> &workspaceTabs()
+{
+    static const std::array<TabInfo, 4> tabs { {
+        { u"Accueil"_s, u"wb_sunny"_s, u"wb_sunny"_s },
+        { u"Agenda"_s, u"calendar_today"_s, u"calendar_month"_s },
+        { u"Espaces"_s, u"dashboard"_s, u"dashboard"_s },
+        { u"Documents"_s, u"folder_open"_s, u"folder"_s },
+    } };
+    return tabs;
+}
+
+Workspace::Workspace(Fields fields, QWidget *parent)
+    : QWidget(parent)
+    , _fields(std::move(fields))
+{
+    if (!_fields.controller)
+        throw std::logic_error("A workspace needs an open account");
+    setObjectName(u"workspace"_s);
+    _idleTimer.setSingleShot(true);
+    connect(&_idleTimer, &QTimer::timeout, this, [this] { lock(LockReason::idle); });
+    // Keys, pointer presses and wheel turns anywhere in the application count as activity.
+    qApp->installEventFilter(this);
+    _shownHousehold = controller().householdId();
+    connect(_fields.controller, &OrvoController::changed, this, &Workspace::householdChanged);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _row = new QHBoxLayout;
+    _row->setContentsMargins(0, 0, 0, 0);
+    _row->setSpacing(0);
+    _wide = width() >= components::wideWidth;
+    _sidebar = new Sidebar(*this, this);
+    _row->addWidget(_sidebar);
+    _sideLine = new QWidget(this);
+    _sideLine->setObjectName(u"sideLine"_s);
+    _sideLine->setAttribute(Qt::WA_StyledBackground);
+    _sideLine->setFixedWidth(1);
+    _row->addWidget(_sideLine);
+    _stack = new QStackedWidget(this);
+    _row->addWidget(_stack, 1);
+    column->addLayout(_row, 1);
+    _bottomBar = new BottomBar(this);
+    connect(_bottomBar, &BottomBar::chosen, this, &Workspace::select);
+    column->addWidget(_bottomBar);
+    buildNavigators();
+    layOut();
+
+    activity();
+    connect(&SystemBridge::instance(), &SystemBridge::changed, this, &Workspace::received);
+    QTimer::singleShot(0, this, [this] { start(); });
+}
+
+Workspace::~Workspace()
+{
+    qApp->removeEventFilter(this);
+}
+
+Workspace *Workspace::maybeOf(const QWidget *context)
+{
+    for (QWidget *w = const_cast<QWidget *>(context); w; w = w->parentWidget()) {
+        if (auto *workspace = qobject_cast<Workspace *>(w))
+            return workspace;
+    }
+    return nullptr;
+}
+
+Workspace &Workspace::of(const QWidget *context)
+{
+    Workspace *workspace = maybeOf(context);
+    if (!workspace)
+        throw std::logic_error("No workspace above this widget");
+    return *workspace;
+}
+
+bool Workspace::wide() const
+{
+    return _wide;
+}
+
+bool Workspace::shown() const
+{
+    return !_retired && !controller().closed();
+}
+
+void Workspace::retire()
+{
+    _retired = true;
+    _idleTimer.stop();
+}
+
+QDateTime Workspace::now() const
+{
+    return _fields.now ? _fields.now() : QDateTime::currentDateTime();
+}
+
+// --- Layout --------------------------------------------------------------------------------
+
+Navigator *Workspace::makeNavigator(int tab)
+{
+    auto *root = new TitlePage(workspaceTabs().at(size_t(tab)).label, rootActions());
+    root->setObjectName(u"tabRoot%1"_s.arg(tab));
+    auto *navigator = new Navigator(root);
+    navigator->setObjectName(u"navigator%1"_s.arg(tab));
+    if (tab == spacesTab) {
+        connect(navigator, &Navigator::routePushed, this, &Workspace::spaceRoutePushed);
+        connect(navigator, &Navigator::routePopped, this,
+            [this](const QString &name, const QString &) { spaceRoutePopped(name); });
+    }
+    return navigator;
+}
+
+void Workspace::buildNavigators()
+{
+    for (Navigator *&navigator : _navigators) {
+        if (navigator) {
+            _stack->removeWidget(navigator);
+            navigator->hide();
+            navigator->deleteLater();
+        }
+    }
+    for (int tab = 0; tab < int(_navigators.size()); ++tab) {
+        _navigators.at(size_t(tab)) = makeNavigator(tab);
+        _stack->addWidget(_navigators.at(size_t(tab)));
+    }
+    _stack->setCurrentIndex(_tab);
+}
+
+void Workspace::layOut()
+{
+    _sidebar->setVisible(_wide);
+    _sideLine->setVisible(_wide);
+    _bottomBar->setVisible(!_wide);
+    _bottomBar->setCurrent(_tab);
+}
+
+void Workspace::resizeEvent(QResizeEvent *event)
+{
+    const bool wide = event->size().width() >= components::wideWidth;
+    if (wide != _wide) {
+        _wide = wide;
+        layOut();
+        Q_EMIT wideChanged(wide);
+    }
+    QWidget::resizeEvent(event);
+}
+
+QList<QWidget *> Workspace::rootActions()
+{
+    return { new RootActions(*this) };
+}
+
+// --- Tabs and stacks -----------------------------------------------------------------------
+
+void Workspace::toBase(int tab)
+{
+    Navigator *navigator = _navigators.at(size_t(tab));
+    navigator->popToRoot();
+    for (QAbstractScrollArea *area : navigator->findChildren<QAbstractScrollArea *>()) {
+        QScrollBar *bar = area->verticalScrollBar();
+        if (bar && bar->value() != bar->minimum())
+            bar->setValue(bar->minimum());
+    }
+    components::shownAgain().increment();
+}
+
+void Workspace::show(int tab)
+{
+    _tab = tab;
+    _stack->setCurrentIndex(tab);
+    _bottomBar->setCurrent(tab);
+    Q_EMIT tabChanged(tab);
+}
+
+void Workspace::select(int tab)
+{
+    if (tab < 0 || tab >= int(_navigators.size()))
+        return;
+    toBase(_tab);
+    if (tab != _tab) {
+        toBase(tab);
+        show(tab);
+    }
+}
+
+void Workspace::open()
+{
+    toBase(0);
+    if (_tab != 0)
+        show(0);
+    // The emergency sheet comes with its own screen; its page stands here meanwhile.
+    _navigators.at(0)->push(new TitlePage(u"En cas d’urgence"_s), { u"emergency"_s, {} });
+}
+
+void Workspace::openSpace(const Space &space, QWidget *page)
+{
+    if (_tab != spacesTab)
+        toBase(_tab);
+    Navigator *navigator = _navigators.at(spacesTab);
+    navigator->popToRoot();
+    if (_tab != spacesTab)
+        show(spacesTab);
+    navigator->push(space.page(), { spaceRoute, space.name });
+    if (page)
+        navigator->push(page);
+}
+
+void Workspace::openHome(const QString &homeId)
+{
+    const auto homes = Space::named(u"Maison"_s);
+    if (!homes)
+        return;
+    const QList<EntityPtr> listed = controller().list(u"home"_s);
+    if (listed.size() == 1) {
+        openSpace(*homes);
+        return;
+    }
+    const EntityPtr home = controller().find(homeId);
+    openSpace(*homes, new TitlePage(home ? displayTitle(home) : u"Maison"_s));
+}
+
+void Workspace::openSettings(const QWidget *from)
+{
+    Navigator *navigator = from ? Navigator::of(from) : nullptr;
+    if (!navigator || std::find(_navigators.begin(), _navigators.end(), navigator) == _navigators.end())
+        navigator = currentNavigator();
+    navigator->push(new SettingsPage(*this), { u"settings"_s, {} });
+}
+
+// --- Space mark ----------------------------------------------------------------------------
+
+void Workspace::spaceRoutePushed(const QString &name, const QString &argument)
+{
+    if (name == spaceRoute)
+        spaceReported(argument);
+}
+
+void Workspace::spaceRoutePopped(const QString &name)
+{
+    if (name == spaceRoute)
+        spaceReported({});
+}
+
+void Workspace::spaceReported(const QString &name)
+{
+    // After the current frame, so the mark never changes while the sidebar is being built.
+    QTimer::singleShot(0, this, [this, name] {
+        if (!shown())
+            return;
+        const QString current = _space ? _space->name : QString();
+        if (current == name && (_space.has_value() || name.isEmpty()))
+            return;
+        _space = Space::named(name);
+        Q_EMIT spaceChanged();
+    });
+}
+
+// --- Household -----------------------------------------------------------------------------
+
+void Workspace::householdChanged()
+{
+    if (!shown())
+        return;
+    const auto household = controller().householdId();
+    if (household == _shownHousehold)
+        return;
+    _shownHousehold = household;
+    // Every page shown belonged to the other household.
+    buildNavigators();
+    _space.reset();
+    Q_EMIT spaceChanged();
+}
+
+// --- Locking -------------------------------------------------------------------------------
+
+void Workspace::lock(LockReason reason)
+{
+    if (shown() && _fields.lock)
+        _fields.lock(reason);
+}
+
+void Workspace::setDelays(std::chrono::milliseconds background, std::chrono::milliseconds idle)
+{
+    _fields.backgroundDelay = background;
+    _fields.idleDelay = idle;
+}
+
+void Workspace::activity()
+{
+    _idleTimer.stop();
+    if (controller().demo() || !shown())
+        return;
+    _idleTimer.start(_fields.idleDelay);
+}
+
+void Workspace::lifecycleChanged(AppLifecycle::State state)
+{
+    if (!shown())
+        return;
+    if (state == AppLifecycle::State::hidden) {
+        if (!_awaySince)
+            _awaySince = now();
+        controller().inBackground(true);
+        return;
+    }
+    const auto away = std::exchange(_awaySince, std::nullopt);
+    if (!controller().demo() && away
+        && std::chrono::milliseconds(away->msecsTo(now())) >= _fields.backgroundDelay) {
+        lock(LockReason::returned);
+        return;
+    }
+    activity();
+    controller().inBackground(false);
+}
+
+bool Workspace::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        activity();
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool back = key->key() == Qt::Key_Back
+            || (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier);
+        if (back && watched->isWidgetType() && !QApplication::activeModalWidget()
+            && static_cast<QWidget *>(watched)->window() == window() && currentNavigator()->pop())
+            return true;
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        activity();
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::BackButton && watched->isWidgetType() && !QApplication::activeModalWidget()
+            && static_cast<QWidget *>(watched)->window() == window() && currentNavigator()->pop())
+            return true;
+        break;
+    }
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        activity();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- Notice, notification, inbox -----------------------------------------------------------
+
+QWidget *Workspace::messageContext() const
+{
+    QWidget *navigator = currentNavigator();
+    return navigator ? navigator : const_cast<Workspace *>(this);
+}
+
+QCoro::Task<void> Workspace::start()
+{
+    QPointer<Workspace> self(this);
+    auto notice = showNotice();
+    co_await std::move(notice);
+    if (!self)
+        co_return;
+    received();
+    handleNotified();
+}
+
+QCoro::Task<void> Workspace::showNotice()
+{
+    const std::optional<QString> notice = controller().notice();
+    if (!notice || !shown())
+        co_return;
+    // Cleared first: a workspace built again for the same account does not show it twice.
+    controller().clearNotice();
+    auto shownNotice = components::inform(messageContext(), u"À savoir"_s, *notice, u"Compris"_s);
+    co_await std::move(shownNotice);
+}
+
+void Workspace::notifiedChanged()
+{
+    handleNotified();
+}
+
+void Workspace::handleNotified()
+{
+    if (!_fields.notified || !currentNavigator() || !shown())
+        return;
+    const EntityPtr record = _fields.notified();
+    if (!record)
+        return;
+    if (_fields.clearNotified)
+        _fields.clearNotified();
+    if (record->kind() == u"household"_s) {
+        if (controller().householdId() != record->id())
+            controller().selectHousehold(record->id());
+        select(0);
+        return;
+    }
+    if (record->householdId() && record->householdId() != controller().householdId())
+        controller().selectHousehold(record->householdId());
+    // The record's own sheet comes with its screens; its page stands here meanwhile.
+    currentNavigator()->push(new TitlePage(displayTitle(record)), { u"record"_s, record->id() });
+}
+
+void Workspace::received()
+{
+    if (_draining || !shown() || SystemBridge::inbox().isEmpty())
+        return;
+    drain();
+}
+
+QCoro::Task<void> Workspace::drain()
+{
+    QPointer<Workspace> self(this);
+    _draining = true;
+    const QList<Received> taken = SystemBridge::takeAll();
+    for (const Received &item : taken) {
+        try {
+            if (item.token) {
+                auto task = invitation(*item.token);
+                co_await std::move(task);
+            } else {
+                auto task = document(item);
+                co_await std::move(task);
+            }
+        } catch (...) {
+            // Each item stands alone: one that failed does not drop those handed over with it.
+            if (self)
+                toast(messageContext(), components::failureText(std::current_exception()));
+        }
+        if (!self)
+            co_return;
+        if (!shown()) {
+            _draining = false;
+            co_return;
+        }
+    }
+    _draining = false;
+    if (!SystemBridge::inbox().isEmpty())
+        received();
+}
+
+QCoro::Task<void> Workspace::invitation(QString text)
+{
+    if (!invitationToken(text)) {
+        toast(messageContext(), u"Ce lien d’invitation est incomplet."_s);
+        co_return;
+    }
+    if (controller().demo()) {
+        toast(messageContext(), u"Quittez la démonstration et connectez-vous pour rejoindre ce foyer."_s);
+        co_return;
+    }
+    if (!_fields.join)
+        co_return;
+    auto joining = _fields.join(messageContext(), controller(), text);
+    co_await std::move(joining);
+}
+
+std::optional<QString> Workspace::extensionOf(const QString &mimeType)
+{
+    if (mimeType == u"application/pdf"_s)
+        return u"pdf"_s;
+    if (mimeType == u"image/jpeg"_s)
+        return u"jpg"_s;
+    if (mimeType == u"image/png"_s)
+        return u"png"_s;
+    return std::nullopt;
+}
+
+QString Workspace::fileNameFor(const QString &name, const QString &extension)
+{
+    const QString lower = name.toLower();
+    if (lower.endsWith(u'.' + extension) || (extension == u"jpg"_s && lower.endsWith(u".jpeg"_s)))
+        return name;
+    return name + u'.' + extension;
+}
+
+QCoro::Task<void> Workspace::document(Received item)
+{
+    const auto extension = extensionOf(item.mimeType);
+    if (item.error || !item.bytes || !extension) {
+        QString message;
+        if (item.error == u"tooLarge"_s)
+            message = u"« %1 » dépasse 25 Mo : il n’a pas été importé."_s.arg(item.name);
+        else if (!item.error && !extension)
+            message = u"« %1 » n’est ni un PDF ni une image : il n’a pas été importé."_s.arg(item.name);
+        else
+            message = u"« %1 » n’a pas pu être lu."_s.arg(item.name);
+        toast(messageContext(), message);
+        co_return;
+    }
+    if (controller().reader()) {
+        toast(messageContext(),
+            u"Vous avez accès à ce foyer en lecture seule : « %1 » n’a pas été importé."_s.arg(item.name));
+        co_return;
+    }
+    const QString name = fileNameFor(item.name, *extension);
+    _navigators.at(documentsTab)->popToRoot();
+    if (_tab != documentsTab)
+        show(documentsTab);
+    QPointer<Workspace> self(this);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self || !shown() || !_fields.importDocument)
+        co_return;
+    auto importing = _fields.importDocument(_navigators.at(documentsTab), controller(), name, *item.bytes);
+    co_await std::move(importing);
+}
+
+} // namespace toravel

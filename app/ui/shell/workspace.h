@@ -1,0 +1,165 @@
+#pragma once
+
+#include "core/entity.h"
+#include "data/lock_delay.h"
+#include "ui/shell/app_lifecycle.h"
+#include "ui/shell/space.h"
+
+#include <QCoro/QCoroTask>
+#include <QByteArray>
+#include <QDateTime>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+QT_BEGIN_NAMESPACE
+class QStackedWidget;
+class QHBoxLayout;
+QT_END_NAMESPACE
+
+namespace toravel {
+
+class BottomBar;
+class Navigator;
+class OrvoController;
+class Sidebar;
+struct Received;
+
+// The tabs of an open account, in order.
+struct TabInfo {
+    QString label;
+    QString icon; // outlined
+    QString selectedIcon; // filled
+};
+const std::array<TabInfo, 4> &workspaceTabs();
+
+// The shell of an open account: four tabs, each with its own stack of pages kept alive while
+// another shows; the sidebar on wide windows, a bottom bar on narrow ones. It locks after
+// inactivity and on a late return, shows the account's opening notice once, opens the record
+// of a clicked notification and takes what the system hands over (files, invitation links).
+class Workspace : public QWidget {
+    Q_OBJECT
+public:
+    using Lock = std::function<void(LockReason)>;
+    using Clock = std::function<QDateTime()>;
+
+    struct Fields {
+        OrvoController *controller = nullptr;
+        Lock lock;
+        std::chrono::milliseconds backgroundDelay = std::chrono::minutes(5);
+        std::chrono::milliseconds idleDelay = std::chrono::minutes(15);
+        // The record to open because the user clicked its notification; read, then cleared.
+        std::function<EntityPtr()> notified;
+        std::function<void()> clearNotified;
+        Clock now; // the wall clock when empty
+        // Joins the household of an invitation handed over by the system, given as it came.
+        std::function<QCoro::Task<void>(QWidget *context, OrvoController &, QString given)> join;
+        // Asks how to keep a document handed over by the system, then saves it.
+        std::function<QCoro::Task<void>(QWidget *context, OrvoController &, QString name, QByteArray bytes)>
+            importDocument;
+    };
+
+    // The extension of an accepted document type ("pdf", "jpg", "png"); none for another.
+    static std::optional<QString> extensionOf(const QString &mimeType);
+    // The name a received file is kept under: its type's extension appended unless it already
+    // ends with it (".jpeg" counts for "jpg").
+    static QString fileNameFor(const QString &name, const QString &extension);
+
+    explicit Workspace(Fields fields, QWidget *parent = nullptr);
+    ~Workspace() override;
+
+    // The workspace above `context`; its absence is a programming error (std::logic_error).
+    static Workspace &of(const QWidget *context);
+    static Workspace *maybeOf(const QWidget *context);
+
+    OrvoController &controller() const { return *_fields.controller; }
+    int tab() const { return _tab; }
+    const std::optional<Space> &space() const { return _space; }
+    Navigator *navigator(int tab) const { return _navigators.at(tab); }
+    Navigator *currentNavigator() const { return _navigators.at(_tab); }
+    bool wide() const;
+
+    // Brings the current tab back to its root page and top; shows `tab`, brought back too.
+    void select(int tab);
+    // The emergency page on the Accueil tab.
+    void open();
+    // The space's page alone on the Espaces tab, then `page` above it when given.
+    void openSpace(const Space &space, QWidget *page = nullptr);
+    // The home's page: the Maison space, and the home's own page above it unless it is the
+    // household's only home.
+    void openHome(const QString &homeId);
+    // The settings page on the stack of `from`'s page, or on the current tab.
+    void openSettings(const QWidget *from = nullptr);
+    // The controls that end the app bar of every tab root page: on narrow windows, the
+    // compact sync status and the avatar that opens the settings; always a gap of 8 last.
+    QList<QWidget *> rootActions();
+
+    // The delays of the lock, changed in the settings; the running idle timer keeps its
+    // duration until the next activity.
+    void setDelays(std::chrono::milliseconds background, std::chrono::milliseconds idle);
+    // Restarts the idle timer (every key press, pointer press or wheel turn anywhere).
+    void activity();
+    // The application went away or came back.
+    void lifecycleChanged(AppLifecycle::State state);
+    // Runs again what a clicked notification asks, once the record is set.
+    void notifiedChanged();
+    bool idleTimerActive() const { return _idleTimer.isActive(); }
+    std::chrono::milliseconds idleInterval() const { return _idleTimer.intervalAsDuration(); }
+    // Asks the root view to lock, unless this workspace is already being dropped.
+    void lock(LockReason reason);
+    // Called by the root view as it drops the workspace: nothing more starts from here.
+    void retire();
+    bool shown() const;
+
+Q_SIGNALS:
+    void tabChanged(int tab);
+    void spaceChanged();
+    void wideChanged(bool wide);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    Navigator *makeNavigator(int tab);
+    void buildNavigators();
+    void layOut();
+    void toBase(int tab);
+    void show(int tab);
+    void householdChanged();
+    void spaceRoutePushed(const QString &name, const QString &argument);
+    void spaceRoutePopped(const QString &name);
+    void spaceReported(const QString &name);
+    QWidget *messageContext() const;
+    QCoro::Task<void> showNotice();
+    void handleNotified();
+    void received();
+    QCoro::Task<void> drain();
+    QCoro::Task<void> start();
+    QCoro::Task<void> invitation(QString text);
+    QCoro::Task<void> document(Received item);
+    QDateTime now() const;
+
+    Fields _fields;
+    std::array<Navigator *, 4> _navigators {};
+    QStackedWidget *_stack = nullptr;
+    QHBoxLayout *_row = nullptr;
+    Sidebar *_sidebar = nullptr;
+    QWidget *_sideLine = nullptr;
+    BottomBar *_bottomBar = nullptr;
+    std::optional<QString> _shownHousehold;
+    int _tab = 0;
+    std::optional<Space> _space;
+    std::optional<QDateTime> _awaySince;
+    QTimer _idleTimer;
+    bool _draining = false;
+    bool _retired = false;
+    bool _wide = false;
+};
+
+} // namespace toravel
