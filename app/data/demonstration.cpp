@@ -43,6 +43,13 @@ QCoro::Task<void> fill(OrvoController *controller, QDateTime now)
 
 QCoro::Task<std::unique_ptr<OrvoController>> openDemonstration(QDateTime now)
 {
+    ControllerOptions options;
+    options.demo = true;
+    return openSampleHousehold(std::move(now), std::move(options));
+}
+
+QCoro::Task<std::unique_ptr<OrvoController>> openSampleHousehold(QDateTime now, ControllerOptions options)
+{
     std::unique_ptr<Vault> vault;
     {
         QByteArray key = secureRandomBytes(Cipher::keySize);
@@ -53,8 +60,6 @@ QCoro::Task<std::unique_ptr<OrvoController>> openDemonstration(QDateTime now)
     QCoro::Task<void> initializing = vault->initialize();
     co_await std::move(initializing);
 
-    ControllerOptions options;
-    options.demo = true;
     auto controller
         = std::make_unique<OrvoController>(std::move(vault), demoUser(), nullptr, options);
     std::exception_ptr failure;

@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "platform/file_picker.h"
+#include "support/screenshots.h"
 #include "support/async.h"
 #include "support/temp_dir.h"
 #include "ui/capitals.h"
@@ -370,9 +371,7 @@ TEST_F(WindowTest, PanelEndsWithTheValueItsControlGives)
 
 TEST_F(WindowTest, ScreenshotsOfConfirmationSheetAndUndo)
 {
-    const QString folder = qEnvironmentVariable("TORAVEL_SCREENSHOTS",
-        QDir(QCoreApplication::applicationDirPath()).filePath(u"screenshots"_s));
-    QDir().mkpath(folder);
+    const QString folder = test::screenshotFolder();
     applyTheme(*qApp, false);
     window.resize(1280, 800);
     DialogService::setNextAnswer(QDialog::Rejected, [&folder](QDialog &dialog) {

@@ -4,6 +4,7 @@
 #include "ui/components.h"
 #include "ui/flow_layout.h"
 #include "ui/page_body.h"
+#include "support/screenshots.h"
 #include "ui/scope.h"
 #include "ui/tiles.h"
 
@@ -280,19 +281,9 @@ QWidget *buildGallery(QWidget *window)
     return page;
 }
 
-QString screenshotFolder()
-{
-    const QString fromEnvironment = qEnvironmentVariable("TORAVEL_SCREENSHOTS");
-    const QString folder = fromEnvironment.isEmpty()
-        ? QDir(QCoreApplication::applicationDirPath()).filePath(u"screenshots"_s)
-        : fromEnvironment;
-    QDir().mkpath(folder);
-    return folder;
-}
-
 TEST(Gallery, ScreenshotsInBothPalettesAndLayouts)
 {
-    const QString folder = screenshotFolder();
+    const QString folder = test::screenshotFolder();
     for (const bool dark : { false, true }) {
         applyTheme(*qApp, dark);
         for (const QSize size : { QSize(1280, 800), QSize(600, 900) }) {

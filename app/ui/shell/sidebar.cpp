@@ -142,7 +142,10 @@ void Sidebar::rebuild()
     auto *column = static_cast<QVBoxLayout *>(layout());
     while (QLayoutItem *item = column->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
+            // The row may be emitting the click that brought us here: it goes on a later turn,
+            // out of the sidebar at once.
             widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
         }
         delete item;

@@ -89,7 +89,7 @@ void SyncStatus::rebuild()
         return;
     setText(_wide ? description->text : compact(description->text));
     setIcon(toravel::icon(description->icon, description->color));
-    const QString style = u"QToolButton { color: %1; padding: 0 8px; }"_s.arg(description->color.name());
+    const QString style = u"QToolButton { color: %1; background: transparent; padding: 0 8px; border-radius: 12px; }"_s.arg(description->color.name());
     if (styleSheet() != style)
         setStyleSheet(style);
 }

@@ -1,0 +1,187 @@
+#include "ui/shell/sync_status.h"
+
+#include "data/api.h"
+#include "data/demonstration.h"
+#include "data/orvo_controller.h"
+#include "data/sqlite.h"
+#include "data/sync_engine.h"
+#include "data/vault.h"
+#include "data/vault_cipher.h"
+#include "platform/cipher_openssl.h"
+#include "support/async.h"
+#include "support/fake_server.h"
+#include "ui/controls.h"
+#include "ui/scope.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/sidebar.h"
+#include "ui/shell/workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QToolButton>
+
+namespace toravel {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::await;
+using test::waitUntil;
+
+// An account in memory signed in as a user without a name, with a server client when an
+// origin is given; its opening pass has ended.
+std::unique_ptr<OrvoController> account(const QString &origin = {}, const QString &token = {})
+{
+    auto vault = std::make_unique<Vault>(Database::openInMemory(),
+        std::make_unique<VaultCipher>(std::make_shared<OpenSslCipher>(), QByteArray(32, 'k')));
+    await(vault->initialize());
+    std::unique_ptr<NativeApi> api;
+    if (!origin.isEmpty()) {
+        api = std::make_unique<NativeApi>(origin);
+        api->setToken(token);
+    }
+    auto controller = std::make_unique<OrvoController>(std::move(vault), Json { { "id", "u1" } }, std::move(api));
+    await(controller->start());
+    if (controller->sync()) {
+        EXPECT_TRUE(waitUntil([&] { return !controller->sync()->running(); }));
+    }
+    return controller;
+}
+
+void putOperation(OrvoController &controller, const char *id, const char *status)
+{
+    await(controller.vault().put(bucket::ops, QString::fromUtf8(id),
+        Json { { "opId", id }, { "id", id }, { "status", status } }));
+}
+
+void putUpload(OrvoController &controller, const char *id, Json error)
+{
+    await(controller.vault().put(bucket::uploads, QString::fromUtf8(id), Json { { "id", id }, { "error", error } }));
+}
+
+struct Expected {
+    QString text; // empty: nothing shown
+    QString compact;
+    QRgb Palette::*color = nullptr;
+};
+
+void expectDescribed(const OrvoController &controller, const Expected &expected)
+{
+    const Palette &palette = Palette::light();
+    const auto described = SyncStatus::describe(controller, palette);
+    if (expected.text.isEmpty()) {
+        EXPECT_FALSE(described);
+        return;
+    }
+    ASSERT_TRUE(described);
+    EXPECT_EQ(described->text, expected.text);
+    EXPECT_EQ(SyncStatus::compact(described->text), expected.compact);
+    EXPECT_EQ(described->color, palette.color(palette.*expected.color));
+}
+
+TEST(SyncStatusDescribe, FirstRuleThatHoldsDecides)
+{
+    {
+        SCOPED_TRACE("demonstration, even with pending changes");
+        ControllerOptions options;
+        options.demo = true;
+        auto demo = await(openSampleHousehold(QDateTime::currentDateTime(), options));
+        putOperation(*demo, "a", "pending");
+        await(demo->refresh(true).result());
+        expectDescribed(*demo, { u"Démonstration"_s, u"Démo"_s, &Palette::muted });
+        await(demo->shutdown().result());
+    }
+    auto controller = account();
+    {
+        SCOPED_TRACE("nothing pending");
+        expectDescribed(*controller, {});
+    }
+    {
+        SCOPED_TRACE("one pending: the same words for one");
+        putOperation(*controller, "a", "pending");
+        await(controller->refresh(true).result());
+        expectDescribed(*controller, { u"1 en attente"_s, u"1 en attente"_s, &Palette::muted });
+    }
+    {
+        SCOPED_TRACE("an upload refused while every operation is pending");
+        putUpload(*controller, "d1", "Fichier refusé.");
+        await(controller->refresh(true).result());
+        expectDescribed(*controller, { u"Action requise"_s, u"À traiter"_s, &Palette::warning });
+        putUpload(*controller, "d1", nullptr);
+        await(controller->refresh(true).result());
+        expectDescribed(*controller, { u"1 en attente"_s, u"1 en attente"_s, &Palette::muted });
+    }
+    {
+        SCOPED_TRACE("one conflict and three pending");
+        putOperation(*controller, "b", "pending");
+        putOperation(*controller, "c", "pending");
+        putOperation(*controller, "d", "conflict");
+        await(controller->refresh(true).result());
+        expectDescribed(*controller, { u"Action requise"_s, u"À traiter"_s, &Palette::warning });
+    }
+    await(controller->shutdown().result());
+}
+
+TEST(SyncStatusDescribe, ServerStateAfterAPass)
+{
+    {
+        SCOPED_TRACE("no network, with pending changes");
+        // Nothing listens on the discard port.
+        auto offline = account(u"http://127.0.0.1:9"_s, u"t"_s);
+        ASSERT_TRUE(offline->sync() && offline->sync()->error());
+        putOperation(*offline, "a", "pending");
+        await(offline->refresh(true).result());
+        expectDescribed(*offline, { u"Hors connexion"_s, u"Hors connexion"_s, &Palette::muted });
+        await(offline->shutdown().result());
+    }
+    {
+        SCOPED_TRACE("a session the server refuses");
+        test::FakeServer server;
+        auto refused = account(server.origin(), u"not-a-session"_s);
+        ASSERT_TRUE(refused->sync() && refused->sync()->unauthorized());
+        expectDescribed(*refused, { u"Action requise"_s, u"À traiter"_s, &Palette::warning });
+        await(refused->shutdown().result());
+    }
+}
+
+TEST(Sidebar, AccountRowAndEmergencyEntryFollowTheHousehold)
+{
+    // A user without a name, a household without a home.
+    auto controller = account();
+    QWidget window;
+    new Scope(&window);
+    Workspace::Fields fields;
+    fields.controller = controller.get();
+    auto *workspace = new Workspace(std::move(fields), &window);
+    workspace->resize(1280, 800);
+    auto *sidebar = workspace->findChild<Sidebar *>();
+    ASSERT_TRUE(sidebar);
+    EXPECT_EQ(sidebar->findChild<Avatar *>(u"accountAvatar"_s)->initial(), u"?"_s);
+    EXPECT_EQ(sidebar->findChild<ElidedLabel *>(u"accountName"_s)->text(), u"Vous"_s);
+    EXPECT_FALSE(sidebar->findChild<QWidget *>(u"emergencyEntry"_s));
+    EXPECT_FALSE(sidebar->findChild<QWidget *>(u"emergencyDivider"_s));
+    EXPECT_FALSE(sidebar->findChild<SyncStatus *>(u"syncStatus"_s)->isVisibleTo(sidebar)) << "all sent";
+    delete workspace;
+    await(controller->shutdown().result());
+
+    ControllerOptions options;
+    options.demo = true;
+    auto demo = await(openSampleHousehold(QDateTime::currentDateTime(), options));
+    fields = {};
+    fields.controller = demo.get();
+    workspace = new Workspace(std::move(fields), &window);
+    sidebar = workspace->findChild<Sidebar *>();
+    ASSERT_FALSE(demo->list(u"home"_s).isEmpty());
+    auto *emergency = sidebar->findChild<QToolButton *>(u"emergencyEntry"_s);
+    ASSERT_TRUE(emergency);
+    EXPECT_EQ(emergency->text(), u"En cas d’urgence"_s);
+    emergency->click();
+    EXPECT_EQ(workspace->tab(), 0);
+    EXPECT_EQ(workspace->navigator(0)->routes().last().name, u"emergency"_s);
+    EXPECT_EQ(sidebar->findChild<SyncStatus *>(u"syncStatus"_s)->text(), u"Démonstration"_s);
+    delete workspace;
+    await(demo->shutdown().result());
+}
+
+} // namespace
+} // namespace toravel

@@ -1,0 +1,432 @@
+#include "ui/shell/workspace.h"
+
+#include "data/demonstration.h"
+#include "data/invitations.h"
+#include "data/orvo_controller.h"
+#include "design.h"
+#include "support/async.h"
+#include "support/screenshots.h"
+#include "ui/dialogs.h"
+#include "ui/messenger.h"
+#include "ui/scope.h"
+#include "ui/shell/bottom_bar.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/sidebar.h"
+#include "ui/shell/sync_status.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+namespace toravel {
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using test::await;
+using test::waitUntil;
+
+QCoro::Task<void> done()
+{
+    co_return;
+}
+
+// A window holding a workspace over the sample household, with a clock the test moves.
+class WorkspaceTest : public ::testing::Test {
+protected:
+    void open(bool demo, std::optional<QString> notice = {})
+    {
+        ControllerOptions options;
+        options.demo = demo;
+        options.notice = std::move(notice);
+        controller = await(openSampleHousehold(QDateTime::currentDateTime(), options));
+        window = std::make_unique<QWidget>();
+        new Scope(window.get());
+        install();
+    }
+
+    Workspace &install()
+    {
+        Workspace::Fields fields;
+        fields.controller = controller.get();
+        fields.lock = [this](LockReason reason) { locks.append(reason); };
+        fields.backgroundDelay = 5min;
+        fields.idleDelay = 15min;
+        fields.notified = [this] { return notified; };
+        fields.clearNotified = [this] { notified.reset(); };
+        fields.now = [this] { return clock; };
+        fields.join = [this](QWidget *, OrvoController &, QString given) {
+            joined.append(given);
+            return done();
+        };
+        fields.importDocument = [this](QWidget *, OrvoController &, QString name, QByteArray bytes) {
+            imported.append({ name, bytes });
+            return done();
+        };
+        delete workspace;
+        workspace = new Workspace(std::move(fields), window.get());
+        workspace->resize(1280, 800);
+        window->resize(1280, 800);
+        window->show();
+        QApplication::processEvents();
+        return *workspace;
+    }
+
+    void TearDown() override
+    {
+        SystemBridge::takeAll();
+        delete workspace;
+        window.reset();
+        if (controller)
+            await(controller->shutdown().result());
+    }
+
+    QString lastMessage() const { return Messenger::of(workspace)->text(); }
+
+    std::unique_ptr<OrvoController> controller;
+    std::unique_ptr<QWidget> window;
+    QPointer<Workspace> workspace;
+    QList<LockReason> locks;
+    EntityPtr notified;
+    QDateTime clock = QDateTime(QDate(2026, 3, 2), QTime(10, 0));
+    QStringList joined;
+    QList<std::pair<QString, QByteArray>> imported;
+};
+
+TEST_F(WorkspaceTest, SidebarFromNineHundredPixelsBottomBarBelow)
+{
+    open(true);
+    const auto *sidebar = workspace->findChild<Sidebar *>();
+    const auto *bottom = workspace->findChild<BottomBar *>();
+    const auto *narrowActions = workspace->currentNavigator()->root()->findChild<QWidget *>(u"rootActions"_s);
+    ASSERT_TRUE(sidebar && bottom && narrowActions);
+    for (const auto &[width, wide] : { std::pair(899, false), std::pair(900, true), std::pair(600, false) }) {
+        SCOPED_TRACE(width);
+        workspace->resize(width, 800);
+        QApplication::processEvents();
+        EXPECT_EQ(workspace->wide(), wide);
+        EXPECT_EQ(sidebar->isVisible(), wide);
+        EXPECT_EQ(bottom->isVisible(), !wide);
+        // The compact status and the settings avatar stand in the app bar only when narrow.
+        EXPECT_EQ(workspace->currentNavigator()->root()->findChild<QWidget *>(u"settingsAvatar"_s)->isVisible(), !wide);
+    }
+    EXPECT_EQ(sidebar->width(), Sidebar::preferredWidth);
+}
+
+TEST(TabLabels, ShrinkUntilTheWidestFitsThenHide)
+{
+    ASSERT_TRUE(loadFonts());
+    const auto widest = [](qreal size) {
+        const QFontMetricsF metrics(tabLabelStyle(currentPalette(), size).font);
+        qreal most = 0;
+        for (const TabInfo &tab : workspaceTabs())
+            most = std::max(most, metrics.horizontalAdvance(tab.label));
+        return most;
+    };
+    EXPECT_EQ(tabLabelSize(1280), 12.0);
+    const auto at300 = tabLabelSize(300);
+    ASSERT_TRUE(at300);
+    EXPECT_LE(widest(*at300), 74.0);
+    EXPECT_GE(*at300, 8.0);
+    if (*at300 < 12.0) {
+        EXPECT_GT(widest(*at300 + 0.25), 74.0) << "the largest size that fits is taken";
+    }
+    EXPECT_EQ(tabLabelSize(300), at300) << "remembered";
+    EXPECT_FALSE(tabLabelSize(100)) << "even 8 does not fit: labels hidden";
+}
+
+TEST_F(WorkspaceTest, IdleLockAfterTheDelayNeverInTheDemonstration)
+{
+    open(true);
+    EXPECT_FALSE(workspace->idleTimerActive());
+    QTest::keyClick(workspace, Qt::Key_A);
+    EXPECT_FALSE(workspace->idleTimerActive());
+    workspace->lifecycleChanged(AppLifecycle::State::hidden);
+    clock = clock.addSecs(3 * 3600);
+    workspace->lifecycleChanged(AppLifecycle::State::resumed);
+    EXPECT_TRUE(locks.isEmpty());
+
+    await(controller->shutdown().result());
+    controller.reset();
+    open(false);
+    EXPECT_TRUE(workspace->idleTimerActive());
+    EXPECT_EQ(workspace->idleInterval(), 15min);
+    // A changed delay holds from the next activity.
+    workspace->setDelays(1min, 40ms);
+    EXPECT_EQ(workspace->idleInterval(), 15min);
+    QTest::mouseClick(workspace->currentNavigator(), Qt::LeftButton);
+    EXPECT_EQ(workspace->idleInterval(), 40ms);
+    ASSERT_TRUE(waitUntil([&] { return !locks.isEmpty(); }));
+    EXPECT_EQ(locks, QList<LockReason> { LockReason::idle });
+}
+
+TEST_F(WorkspaceTest, ReturnLocksOnlyAfterTheBackgroundDelay)
+{
+    open(false);
+    // Hidden four minutes with a five-minute delay: back in front, the idle timer restarted.
+    workspace->lifecycleChanged(AppLifecycle::State::hidden);
+    clock = clock.addSecs(60);
+    workspace->lifecycleChanged(AppLifecycle::State::hidden); // the first hiding counts
+    clock = clock.addSecs(3 * 60);
+    workspace->lifecycleChanged(AppLifecycle::State::resumed);
+    EXPECT_TRUE(locks.isEmpty());
+    EXPECT_TRUE(workspace->idleTimerActive());
+
+    workspace->lifecycleChanged(AppLifecycle::State::hidden);
+    clock = clock.addSecs(10 * 60);
+    workspace->lifecycleChanged(AppLifecycle::State::resumed);
+    EXPECT_EQ(locks, QList<LockReason> { LockReason::returned });
+
+    // Once dropped by the root view nothing locks any more.
+    locks.clear();
+    workspace->retire();
+    workspace->lifecycleChanged(AppLifecycle::State::hidden);
+    clock = clock.addSecs(3600);
+    workspace->lifecycleChanged(AppLifecycle::State::resumed);
+    EXPECT_TRUE(locks.isEmpty());
+}
+
+TEST_F(WorkspaceTest, SelectingTheShownTabBringsItBackToItsRoot)
+{
+    open(true);
+    Navigator *agenda = workspace->navigator(1);
+    workspace->select(1);
+    EXPECT_EQ(workspace->tab(), 1);
+    auto *list = new QScrollArea(agenda->root());
+    auto *content = new QWidget;
+    content->setMinimumHeight(5000);
+    list->setWidget(content);
+    list->resize(300, 300);
+    list->verticalScrollBar()->setValue(400);
+    agenda->push(new QWidget);
+    agenda->push(new QWidget);
+    EXPECT_EQ(agenda->count(), 3);
+
+    workspace->select(1);
+    EXPECT_EQ(agenda->count(), 1);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(workspace->tab(), 1);
+
+    // Leaving a tab brings it back to its root as well.
+    agenda->push(new QWidget);
+    workspace->select(3);
+    EXPECT_EQ(agenda->count(), 1);
+    EXPECT_EQ(workspace->tab(), 3);
+    workspace->select(1);
+
+    // Alt+Left pops the current tab's stack.
+    agenda->push(new QWidget);
+    QTest::keyClick(workspace->currentNavigator()->top(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(agenda->count(), 1);
+}
+
+TEST_F(WorkspaceTest, OpeningASpaceLeavesItAloneOnItsStackAndMarksIt)
+{
+    open(true);
+    auto *sidebar = workspace->findChild<Sidebar *>();
+    const auto marked = [&](const QString &name) {
+        auto *entry = sidebar->findChild<SidebarEntry *>(name);
+        return entry && entry->selected();
+    };
+    workspace->openSpace(*Space::named(u"Maison"_s), new QWidget);
+    workspace->openSpace(*Space::named(u"Notes"_s));
+    QApplication::processEvents();
+    EXPECT_EQ(workspace->tab(), 2);
+    const QList<Navigator::Route> routes = workspace->navigator(2)->routes();
+    ASSERT_EQ(routes.size(), 2);
+    EXPECT_EQ(routes.at(1).name, u"space"_s);
+    EXPECT_EQ(routes.at(1).argument, u"Notes"_s);
+    ASSERT_TRUE(workspace->space());
+    EXPECT_EQ(workspace->space()->name, u"Notes"_s);
+    EXPECT_TRUE(marked(u"space:Notes"_s));
+    EXPECT_FALSE(marked(u"space:Maison"_s));
+    EXPECT_FALSE(marked(u"tab2"_s));
+
+    // Back on the root page of the tab, "Espaces" is marked again.
+    workspace->navigator(2)->pop();
+    QApplication::processEvents();
+    EXPECT_FALSE(workspace->space());
+    EXPECT_TRUE(marked(u"tab2"_s));
+
+    // The spaces are listed in the order of their folded names.
+    QStringList names;
+    for (const Space &space : Space::all())
+        names.append(space.name);
+    EXPECT_EQ(names, (QStringList { u"Famille"_s, u"Maison"_s, u"Notes"_s, u"Véhicules"_s }));
+    EXPECT_FALSE(Space::named(u"maison"_s));
+}
+
+TEST_F(WorkspaceTest, AChangeOfHouseholdRestartsEveryStackAndKeepsTheTab)
+{
+    open(true);
+    workspace->select(3);
+    workspace->navigator(3)->push(new QWidget);
+    workspace->openSpace(*Space::named(u"Famille"_s));
+    QApplication::processEvents();
+    ASSERT_TRUE(workspace->space());
+    const QPointer<Navigator> before = workspace->navigator(3);
+
+    controller->selectHousehold(u"another-household"_s);
+    QApplication::processEvents();
+    EXPECT_EQ(workspace->tab(), 2);
+    EXPECT_FALSE(workspace->space());
+    EXPECT_NE(workspace->navigator(3), before.data());
+    for (int tab = 0; tab < 4; ++tab)
+        EXPECT_EQ(workspace->navigator(tab)->count(), 1) << tab;
+}
+
+TEST_F(WorkspaceTest, TheOpeningNoticeShowsExactlyOnce)
+{
+    int shown = 0;
+    DialogService::setNextAnswer(QDialog::Accepted, [&shown](QDialog &dialog) {
+        ++shown;
+        EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmTitle"_s)->text(), u"À savoir"_s);
+        EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmMessage"_s)->text(), u"Vos données ont été mises de côté."_s);
+        EXPECT_EQ(dialog.findChild<QPushButton *>(u"confirmAction"_s)->text(), u"Compris"_s);
+        EXPECT_FALSE(dialog.findChild<QPushButton *>(u"confirmCancel"_s));
+    });
+    open(true, u"Vos données ont été mises de côté."_s);
+    ASSERT_TRUE(waitUntil([&] { return shown == 1; }));
+    EXPECT_FALSE(controller->notice());
+    install();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(shown, 1);
+    DialogService::clearAnswers();
+}
+
+TEST_F(WorkspaceTest, AClickedNotificationOpensItsRecord)
+{
+    open(true);
+    workspace->select(1);
+    const QList<EntityPtr> tasks = controller->list(u"task"_s);
+    ASSERT_FALSE(tasks.isEmpty());
+    notified = tasks.first();
+    workspace->notifiedChanged();
+    EXPECT_FALSE(notified) << "taken";
+    ASSERT_EQ(workspace->navigator(1)->count(), 2);
+    EXPECT_EQ(workspace->navigator(1)->routes().last().argument, tasks.first()->id());
+
+    // A household brings the Accueil tab back to its root.
+    notified = controller->find(controller->householdId());
+    ASSERT_TRUE(notified);
+    workspace->notifiedChanged();
+    EXPECT_EQ(workspace->tab(), 0);
+    EXPECT_EQ(workspace->navigator(0)->count(), 1);
+}
+
+TEST(ReceivedFiles, NamedWithTheirTypesExtension)
+{
+    struct Row {
+        QString name;
+        QString mime;
+        QString kept;
+    };
+    for (const Row &row : { Row { u"photo.JPEG"_s, u"image/jpeg"_s, u"photo.JPEG"_s },
+             Row { u"scan"_s, u"application/pdf"_s, u"scan.pdf"_s },
+             Row { u"image.png"_s, u"image/jpeg"_s, u"image.png.jpg"_s },
+             Row { u"plan.PNG"_s, u"image/png"_s, u"plan.PNG"_s },
+             Row { u"photo.jpg"_s, u"image/jpeg"_s, u"photo.jpg"_s } }) {
+        SCOPED_TRACE(row.name.toStdString());
+        const auto extension = Workspace::extensionOf(row.mime);
+        ASSERT_TRUE(extension);
+        EXPECT_EQ(Workspace::fileNameFor(row.name, *extension), row.kept);
+    }
+    EXPECT_FALSE(Workspace::extensionOf(u"text/plain"_s));
+}
+
+TEST_F(WorkspaceTest, TheInboxRefusesWhatCannotBeImportedAndHandsOnTheRest)
+{
+    open(false);
+    struct Row {
+        Received item;
+        QString message; // empty: handed to the import
+    };
+    const QByteArray pdf = "%PDF-1.7";
+    const QList<Row> rows {
+        { { {}, u"gros.pdf"_s, u"application/pdf"_s, {}, u"tooLarge"_s },
+            u"« gros.pdf » dépasse 25 Mo : il n’a pas été importé."_s },
+        { { {}, u"notes.txt"_s, u"text/plain"_s, QByteArray("x"), {} },
+            u"« notes.txt » n’est ni un PDF ni une image : il n’a pas été importé."_s },
+        { { {}, u"abime.pdf"_s, u"application/pdf"_s, {}, u"unreadable"_s }, u"« abime.pdf » n’a pas pu être lu."_s },
+        { { {}, u"vide.pdf"_s, u"application/pdf"_s, {}, {} }, u"« vide.pdf » n’a pas pu être lu."_s },
+        { { u"voici le lien https://x/rejoindre#abc"_s, {}, {}, {}, {} }, u"Ce lien d’invitation est incomplet."_s },
+        { { {}, u"scan"_s, u"application/pdf"_s, pdf, {} }, {} },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.item.name.toStdString());
+        imported.clear();
+        SystemBridge::receive(row.item);
+        if (row.message.isEmpty()) {
+            ASSERT_TRUE(waitUntil([&] { return !imported.isEmpty(); }));
+            EXPECT_EQ(imported.first().first, u"scan.pdf"_s);
+            EXPECT_EQ(imported.first().second, pdf);
+            EXPECT_EQ(workspace->tab(), 3);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return lastMessage() == row.message; })) << lastMessage().toStdString();
+            EXPECT_TRUE(imported.isEmpty());
+        }
+        EXPECT_TRUE(SystemBridge::inbox().isEmpty());
+    }
+
+    // An invitation goes to the join dialog whole, as it was given.
+    const QString link = u"https://toravel.example/rejoindre#"_s + QString(48, u'a');
+    SystemBridge::receive({ link, {}, {}, {}, {} });
+    ASSERT_TRUE(waitUntil([&] { return !joined.isEmpty(); }));
+    EXPECT_EQ(joined, QStringList { link });
+}
+
+TEST_F(WorkspaceTest, TheDemonstrationJoinsNoHousehold)
+{
+    open(true);
+    SystemBridge::receive({ QString(48, u'b'), {}, {}, {}, {} });
+    ASSERT_TRUE(waitUntil([&] {
+        return lastMessage() == u"Quittez la démonstration et connectez-vous pour rejoindre ce foyer."_s;
+    }));
+    EXPECT_TRUE(joined.isEmpty());
+}
+
+} // namespace
+} // namespace toravel
+
+namespace toravel {
+namespace {
+
+TEST_F(WorkspaceTest, ScreenshotsOfTheDemonstrationWideAndNarrow)
+{
+    open(true);
+    const QString folder = test::screenshotFolder();
+    for (const bool dark : { false, true }) {
+        applyTheme(*qApp, dark);
+        for (const QSize size : { QSize(1280, 800), QSize(600, 900) }) {
+            window->resize(size);
+            workspace->resize(size);
+            QApplication::processEvents();
+            const QPixmap shot = workspace->grab();
+            EXPECT_EQ(shot.size() / shot.devicePixelRatio(), size);
+            const QString name = u"workspace-%1-%2x%3.png"_s.arg(dark ? u"dark"_s : u"light"_s)
+                                     .arg(size.width())
+                                     .arg(size.height());
+            EXPECT_TRUE(shot.save(QDir(folder).filePath(name)));
+            // The navigation stands on the surface colour: the sidebar at the left, the bar
+            // at the bottom.
+            const QImage image = shot.toImage();
+            const Palette &palette = dark ? Palette::dark() : Palette::light();
+            const QPoint probe = size.width() >= 900 ? QPoint(4, size.height() / 2) : QPoint(2, size.height() - 2);
+            EXPECT_EQ(image.pixel(probe), palette.surface) << name.toStdString();
+        }
+    }
+    applyTheme(*qApp, false);
+}
+
+} // namespace
+} // namespace toravel
