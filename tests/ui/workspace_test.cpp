@@ -86,6 +86,7 @@ protected:
         SystemBridge::takeAll();
         delete workspace;
         window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (controller)
             await(controller->shutdown().result());
     }

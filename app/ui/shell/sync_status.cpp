@@ -26,7 +26,7 @@ bool pending(const Json &operation)
 
 SyncStatus::SyncStatus(OrvoController &controller, bool wide, QWidget *parent)
     : QToolButton(parent)
-    , _controller(controller)
+    , _controller(&controller)
     , _wide(wide)
 {
     setObjectName(wide ? u"syncStatus"_s : u"syncStatusCompact"_s);
@@ -81,9 +81,9 @@ QString SyncStatus::compact(const QString &text)
 
 void SyncStatus::rebuild()
 {
-    if (_controller.closed())
+    if (!_controller || _controller->closed())
         return;
-    const auto description = describe(_controller, currentPalette());
+    const auto description = describe(*_controller, currentPalette());
     setVisible(description.has_value());
     if (!description)
         return;

@@ -2,6 +2,7 @@
 
 #include "design.h"
 
+#include <QPointer>
 #include <QString>
 #include <QToolButton>
 
@@ -38,7 +39,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    OrvoController &_controller;
+    // A status waiting for its deletion can outlive the account.
+    QPointer<OrvoController> _controller;
     bool _wide;
 };
 
