@@ -1,5 +1,6 @@
 #include "ui/settings_page.h"
 
+#include "core/data_values.h"
 #include "data/orvo_controller.h"
 #include "ui/controls.h"
 #include "ui/page_body.h"
@@ -38,13 +39,8 @@ SettingsPage::SettingsPage(Workspace &workspace, QWidget *parent)
     auto *name = plainLabel(controller.name(), TextStyle::titleMedium, card);
     name->setObjectName(u"settingsName"_s);
     texts->addWidget(name);
-    QString subtitle;
-    if (controller.demo()) {
-        subtitle = u"Démonstration : rien n’est conservé"_s;
-    } else if (const Json &user = controller.user(); user.is_object() && user.contains("email")
-               && user.at("email").is_string()) {
-        subtitle = QString::fromStdString(user.at("email").get<std::string>());
-    }
+    const QString subtitle = controller.demo() ? u"Démonstration : rien n’est conservé"_s
+                                               : dataText(controller.user(), "email");
     texts->addWidget(plainLabel(subtitle, TextStyle::bodySmall, card));
     row->addLayout(texts, 1);
     body->addWidget(card);

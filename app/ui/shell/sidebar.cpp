@@ -1,5 +1,6 @@
 #include "ui/shell/sidebar.h"
 
+#include "core/data_values.h"
 #include "data/orvo_controller.h"
 #include "design.h"
 #include "ui/brand_mark.h"
@@ -35,11 +36,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 8, 10, 8);
         row->setSpacing(10);
-        const Json &user = controller.user();
-        const auto name = user.is_object() && user.contains("name") && user.at("name").is_string()
-            ? QString::fromStdString(user.at("name").get<std::string>())
-            : QString();
-        auto *avatar = new Avatar(name, 36, this);
+        auto *avatar = new Avatar(dataText(controller.user(), "name"), 36, this);
         avatar->setObjectName(u"accountAvatar"_s);
         row->addWidget(avatar);
         auto *texts = new QVBoxLayout;

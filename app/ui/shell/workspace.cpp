@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "data/invitations.h"
+#include "core/data_values.h"
 #include "data/orvo_controller.h"
 #include "ui/components.h"
 #include "ui/controls.h"
@@ -61,11 +62,7 @@ public:
         avatarButton->setFixedSize(44, 44);
         auto *inside = new QHBoxLayout(avatarButton);
         inside->setContentsMargins(4, 4, 4, 4);
-        const Json &user = workspace.controller().user();
-        const QString name = user.is_object() && user.contains("name") && user.at("name").is_string()
-            ? QString::fromStdString(user.at("name").get<std::string>())
-            : QString();
-        auto *avatar = new Avatar(name, 36, avatarButton);
+        auto *avatar = new Avatar(dataText(workspace.controller().user(), "name"), 36, avatarButton);
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
         inside->addWidget(avatar);
         connect(avatarButton, &QToolButton::clicked, this,
