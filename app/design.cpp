@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
 #include <QWidget>
 
 #include <algorithm>
@@ -420,11 +423,43 @@ void applyTheme(QApplication &application, bool dark)
     application.setStyleSheet(styleSheetOf(*themePalette));
 }
 
+namespace {
+
+// The window as it looked, laid over it and faded out, so a change of theme eases in.
+void crossFade(QWidget *window)
+{
+    auto *veil = new QLabel(window);
+    veil->setObjectName(QStringLiteral("themeVeil"));
+    veil->setPixmap(window->grab());
+    veil->setGeometry(window->rect());
+    veil->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *effect = new QGraphicsOpacityEffect(veil);
+    veil->setGraphicsEffect(effect);
+    veil->show();
+    veil->raise();
+    auto *fade = new QPropertyAnimation(effect, "opacity", veil);
+    fade->setDuration(200);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    QObject::connect(fade, &QPropertyAnimation::finished, veil, &QObject::deleteLater);
+    fade->start();
+}
+
+} // namespace
+
 void followAppearance(QApplication &application, Appearance &appearance)
 {
     applyTheme(application, appearance.dark());
-    QObject::connect(&appearance, &Appearance::changed, &appearance,
-        [&application, &appearance] { applyTheme(application, appearance.dark()); });
+    QObject::connect(&appearance, &Appearance::changed, &appearance, [&application, &appearance] {
+        const bool dark = appearance.dark();
+        if (dark != currentPalette().isDark()) {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (window->isVisible() && !window->isMinimized() && window->windowType() == Qt::Window)
+                    crossFade(window);
+            }
+        }
+        applyTheme(application, dark);
+    });
 }
 
 } // namespace toravel

@@ -1,6 +1,7 @@
 #include "design.h"
 
 #include "data/appearance.h"
+#include "support/async.h"
 #include "ui/icons.h"
 #include "ui/scope.h"
 
@@ -12,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 
 #include <stdexcept>
@@ -209,8 +211,19 @@ TEST(Theme, FollowsTheAppearanceAsItChanges)
     appearance->choose(ThemeMode::light);
     followAppearance(*qApp, *appearance);
     EXPECT_FALSE(currentPalette().isDark());
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
     appearance->choose(ThemeMode::dark);
     EXPECT_TRUE(currentPalette().isDark());
+    // The window as it was fades out over the new colours, then goes.
+    QPointer<QWidget> veil = window.findChild<QWidget *>(u"themeVeil"_s);
+    ASSERT_TRUE(veil);
+    EXPECT_EQ(veil->geometry(), window.rect());
+    EXPECT_TRUE(test::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !veil;
+    }));
     EXPECT_EQ(qApp->palette().color(QPalette::Base).rgba(), 0xFF19211Eu);
     appearance->choose(ThemeMode::system);
     EXPECT_FALSE(currentPalette().isDark());
