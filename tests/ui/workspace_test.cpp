@@ -121,6 +121,12 @@ TEST_F(WorkspaceTest, SidebarFromNineHundredPixelsBottomBarBelow)
         EXPECT_EQ(workspace->currentNavigator()->root()->findChild<QWidget *>(u"settingsAvatar"_s)->isVisible(), !wide);
     }
     EXPECT_EQ(sidebar->width(), Sidebar::preferredWidth);
+
+    // Narrow, the bottom bar chooses the tab.
+    QTest::mouseClick(bottom->tab(3), Qt::LeftButton);
+    EXPECT_EQ(workspace->tab(), 3);
+    EXPECT_TRUE(bottom->tab(3)->selected());
+    EXPECT_FALSE(bottom->tab(0)->selected());
 }
 
 TEST(TabLabels, ShrinkUntilTheWidestFitsThenHide)
@@ -164,8 +170,13 @@ TEST_F(WorkspaceTest, IdleLockAfterTheDelayNeverInTheDemonstration)
     // A changed delay holds from the next activity.
     workspace->setDelays(1min, 40ms);
     EXPECT_EQ(workspace->idleInterval(), 15min);
-    QTest::mouseClick(workspace->currentNavigator(), Qt::LeftButton);
+    QTest::keyClick(workspace->currentNavigator()->top(), Qt::Key_B);
     EXPECT_EQ(workspace->idleInterval(), 40ms);
+    workspace->setDelays(1min, 30min);
+    QTest::mouseClick(workspace->currentNavigator(), Qt::LeftButton);
+    EXPECT_EQ(workspace->idleInterval(), 30min);
+    workspace->setDelays(1min, 40ms);
+    workspace->activity();
     ASSERT_TRUE(waitUntil([&] { return !locks.isEmpty(); }));
     EXPECT_EQ(locks, QList<LockReason> { LockReason::idle });
 }
