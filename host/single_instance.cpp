@@ -131,7 +131,9 @@ void SingleInstance::read(QLocalSocket *socket)
         return;
     }
     const std::optional<QStringList> items = decode(socket->readLine(maxMessageBytes + 1));
-    // Answered by closing: the later launch waits for that before it leaves.
+    // One message per connection, answered by closing: the later launch waits for that before
+    // it leaves.
+    QObject::disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
     socket->disconnectFromServer();
     if (!items) {
         qCWarning(lcPlatform) << "A later launch sent a message that cannot be read; ignored";
