@@ -1,7 +1,9 @@
+#include "launch_items.h"
 #include "main_window.h"
 #include "single_instance.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QStandardPaths>
 
 int main(int argc, char *argv[])
@@ -18,13 +20,19 @@ int main(int argc, char *argv[])
     QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty())
         runtime = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // Qt has taken its own options out; what is left after the program is files and links.
+    const QStringList items =
+        toravel::launchItems(QApplication::arguments().mid(1), QDir::currentPath());
     toravel::SingleInstance instance(runtime);
-    if (!instance.claim())
+    if (!instance.claim(items))
         return 0;
 
     toravel::MainWindow window;
     QObject::connect(&instance, &toravel::SingleInstance::activationRequested, &window,
                      &toravel::MainWindow::bringToFront);
+    QObject::connect(&instance, &toravel::SingleInstance::itemsReceived, &window,
+                     &toravel::handOver);
     window.show();
+    toravel::handOver(items);
     return application.exec();
 }
