@@ -1,8 +1,13 @@
 #include "main_window.h"
 
+#include "launch_items.h"
 #include "main.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QSettings>
 
 namespace toravel {
@@ -18,6 +23,7 @@ MainWindow::MainWindow(Registration registration, Entry entry, QWidget *parent)
     setWindowTitle(QStringLiteral("Toravel"));
     resize(1200, 800);
     setMinimumSize(360, 480);
+    setAcceptDrops(true);
     restoreFrame();
 
     // Every plug-in is in place before the library starts: it may replay a notification
@@ -43,6 +49,38 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     QSettings().setValue(geometryKey, saveGeometry());
     QMainWindow::closeEvent(event);
+}
+
+namespace {
+
+// The dropped files as file URLs, else the dropped text (a link or a code).
+QStringList droppedArguments(const QMimeData &data)
+{
+    QStringList arguments;
+    if (data.hasUrls()) {
+        for (const QUrl &url : data.urls())
+            arguments.append(url.toString(QUrl::FullyEncoded));
+    } else if (data.hasText()) {
+        arguments.append(data.text().trimmed());
+    }
+    return arguments;
+}
+
+} // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!launchItems(droppedArguments(*event->mimeData()), QDir::currentPath()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QStringList items = launchItems(droppedArguments(*event->mimeData()), QDir::currentPath());
+    if (items.isEmpty())
+        return;
+    event->acceptProposedAction();
+    handOver(items);
 }
 
 void MainWindow::bringToFront()

@@ -28,6 +28,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Files and invitation links dropped on the window go to the inbox, as if handed over
+    // by a launch.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void restoreFrame();

@@ -1,8 +1,14 @@
 #include "main_window.h"
 
+#include "data/invitations.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -61,6 +67,42 @@ TEST(MainWindow, ClosingTheLastWindowQuits)
     QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(2); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(quitting.count(), 1);
+}
+
+TEST(MainWindow, DroppedFilesAndLinksGoToTheInbox)
+{
+    SystemBridge::takeAll();
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("facture.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.7\n");
+    file.close();
+    MainWindow window({}, [](PluginRegistry &, QMainWindow &) {});
+
+    const auto drop = [&window](QMimeData &data) {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        const bool accepted = enter.isAccepted();
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &drop);
+        return accepted;
+    };
+    QMimeData files;
+    files.setUrls({ QUrl::fromLocalFile(file.fileName()) });
+    EXPECT_TRUE(drop(files));
+    QMimeData link;
+    link.setText(QStringLiteral("https://toravel.example/rejoindre#") + QString(48, u'c'));
+    EXPECT_TRUE(drop(link));
+    QMimeData words;
+    words.setText(QStringLiteral("bonjour"));
+    EXPECT_FALSE(drop(words)) << "neither a file nor an invitation";
+
+    const QList<Received> received = SystemBridge::takeAll();
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(received.at(0).name, QStringLiteral("facture.pdf"));
+    EXPECT_EQ(received.at(0).mimeType, QStringLiteral("application/pdf"));
+    ASSERT_TRUE(received.at(1).token);
+    EXPECT_TRUE(received.at(1).token->endsWith(QString(48, u'c')));
 }
 
 } // namespace
