@@ -53,6 +53,7 @@ constexpr auto glyphs = std::to_array<Glyph>({
     { u"cloud_sync", 0xeb5a },
     { u"construction", 0xea3c },
     { u"content_copy", 0xe14d },
+    { u"content_paste", 0xe14f },
     { u"dark_mode", 0xe51c },
     { u"delete", 0xe872 },
     { u"delete_forever", 0xe92b },
