@@ -171,16 +171,25 @@ TEST_F(ImportTest, SavesOneDocumentWithItsFile)
     EXPECT_FALSE(messenger().isShowing());
 }
 
-TEST_F(ImportTest, ABlankTitleIsRefusedInPlaceAndCancellingSavesNothing)
+TEST_F(ImportTest, AWrongTitleIsRefusedInPlaceAndCancellingSavesNothing)
 {
     const qsizetype operations = demo->operations().size();
     DialogService::setNextAnswer(QDialog::Rejected, [](QDialog &dialog) {
-        dialog.findChild<QLineEdit *>(u"field0"_s)->setText(u"   "_s);
-        dialog.findChild<QPushButton *>(u"importSave"_s)->click();
-        EXPECT_TRUE(dialog.isVisible());
-        auto *failure = dialog.findChild<QLabel *>(u"importFailure"_s);
-        EXPECT_TRUE(failure->isVisible());
-        EXPECT_EQ(failure->text(), u"Indiquez un nom."_s);
+        struct Case {
+            QString title;
+            QString failure;
+        };
+        for (const Case &c : { Case { u"   "_s, u"Indiquez un nom."_s },
+                 Case { QString(181, u'a'), u"Indiquez un titre de 1 à 180 caractères."_s } }) {
+            SCOPED_TRACE(c.title.size());
+            dialog.findChild<QLineEdit *>(u"field0"_s)->setText(c.title);
+            dialog.findChild<QPushButton *>(u"importSave"_s)->click();
+            EXPECT_TRUE(dialog.isVisible());
+            auto *failure = dialog.findChild<QLabel *>(u"importFailure"_s);
+            EXPECT_TRUE(failure->isVisible());
+            EXPECT_EQ(failure->text(), c.failure);
+            EXPECT_EQ(dialog.findChild<QLineEdit *>(u"field0"_s)->text(), c.title);
+        }
     });
     await(capture::importDocument(page, *demo, u"photo.jpg"_s, jpeg));
     EXPECT_FALSE(DialogService::hasAnswers());
