@@ -54,6 +54,7 @@ constexpr auto glyphs = std::to_array<Glyph>({
     { u"cloud_upload", 0xe2c3 },
     { u"construction", 0xea3c },
     { u"content_copy", 0xe14d },
+    { u"content_paste", 0xe14f },
     { u"dark_mode", 0xe51c },
     { u"dashboard", 0xe871 },
     { u"delete", 0xe872 },

@@ -170,7 +170,7 @@ TEST(Icons, NamesResolveToGlyphsOfTheShippedFont)
     font.setPixelSize(24);
     const QFontMetricsF metrics(font);
     for (const char *name : { "home_outlined", "close", "add", "chevron_right", "task_alt",
-             "electric_bolt_outlined", "yard_outlined", "error_outline" }) {
+             "electric_bolt_outlined", "yard_outlined", "error_outline", "content_paste" }) {
         SCOPED_TRACE(name);
         const char32_t codepoint = iconCodepoint(QString::fromLatin1(name));
         ASSERT_NE(codepoint, 0u);

@@ -1,0 +1,220 @@
+#include "ui/forms/capture.h"
+
+#include "core/entity.h"
+#include "core/errors.h"
+#include "core/queries.h"
+#include "data/orvo_controller.h"
+#include "data/vault.h"
+#include "design.h"
+#include "ui/components.h"
+#include "ui/controls.h"
+#include "ui/dialogs.h"
+#include "ui/messenger.h"
+#include "ui/tiles.h"
+
+#include <QCryptographicHash>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <utility>
+#include <vector>
+
+namespace toravel {
+
+using namespace Qt::StringLiterals;
+
+namespace capture {
+
+namespace {
+
+// The type a name announces: the text after its last ".", lower-cased; none without ".".
+QString extensionOf(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+}
+
+// The title a file proposes: its name without the last "." and what follows it.
+QString titleOf(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? name : name.left(dot);
+}
+
+// A new document of the current household keeping the file described by `fileData`. The
+// title is required, as in the entry form.
+Entity newDocument(const OrvoController &controller, const QString &title, const Json &fileData)
+{
+    if (title.isEmpty())
+        throw FormatError(u"Indiquez un nom."_s);
+    Json data { { "title", title.toStdString() } };
+    for (const auto &[key, value] : fileData.items())
+        data[key] = value;
+    // A new document starts private, as the entry form makes it.
+    return Entity::create(u"document"_s, controller.userId(), std::move(data),
+        { .householdId = controller.householdId() });
+}
+
+FieldsDialog *titleDialog(QWidget *context, QPointer<OrvoController> controller,
+    const QString &name, const Json &fileData)
+{
+    const auto build
+        = [controller, name, fileData](FieldsDialog &dialog, const QList<QLineEdit *> &fields) {
+              QLineEdit *field = fields.front();
+              dialog.setWindowTitle(u"Nouveau document"_s);
+              auto *column = new QVBoxLayout(&dialog);
+              column->setContentsMargins(24, 24, 24, 16);
+              column->setSpacing(12);
+              auto *heading = plainLabel(u"Nouveau document"_s, TextStyle::titleLarge);
+              heading->setObjectName(u"importTitle"_s);
+              column->addWidget(heading);
+              // The name comes from outside: plain text, never markup.
+              auto *file = plainLabel(name, TextStyle::bodySmall);
+              file->setObjectName(u"importFile"_s);
+              column->addWidget(file);
+              auto *caption = plainLabel(u"Nom"_s, TextStyle::labelLarge);
+              caption->setBuddy(field);
+              column->addWidget(caption);
+              column->addWidget(field);
+              field->setFocus();
+              auto *failure = plainLabel(QString(), TextStyle::bodyMedium);
+              failure->setObjectName(u"importFailure"_s);
+              failure->setProperty("textStyle", u"danger"_s);
+              failure->hide();
+              column->addWidget(failure);
+
+              auto *buttons = new QHBoxLayout;
+              buttons->addStretch(1);
+              auto *cancel = makeButton(u"Annuler"_s, ButtonStyle::text, u"importCancel"_s);
+              auto *save = makeButton(u"Enregistrer"_s, ButtonStyle::filled, u"importSave"_s);
+              save->setDefault(true);
+              buttons->addWidget(cancel);
+              buttons->addWidget(save);
+              column->addLayout(buttons);
+              QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+              // Refused in place, with what was typed kept: the same record is built again once
+              // the dialog has closed.
+              QObject::connect(save, &QPushButton::clicked, &dialog,
+                  [&dialog, field, failure, controller, fileData] {
+                      if (!controller) {
+                          dialog.reject();
+                          return;
+                      }
+                      try {
+                          newDocument(*controller, field->text().trimmed(), fileData).validate();
+                      } catch (const UserError &refusal) {
+                          failure->setText(QString::fromUtf8(refusal.what()));
+                          failure->show();
+                          return;
+                      }
+                      dialog.accept();
+                  });
+              dialog.setMinimumWidth(360);
+              dialog.setMaximumWidth(560);
+          };
+    return new FieldsDialog({ titleOf(name) }, build, context);
+}
+
+QCoro::Task<void> keep(QPointer<QWidget> context, QPointer<OrvoController> controller,
+    DocumentFile file, Json fileData)
+{
+    if (!context || !controller)
+        co_return;
+    // As the entry form does: a document always goes to a household, made when none is.
+    QCoro::Task<void> household = ensureHousehold(*controller);
+    co_await std::move(household);
+    if (!context || !controller)
+        co_return;
+
+    const QPointer<FieldsDialog> dialog = titleDialog(context, controller, file.name, fileData);
+    const int result = co_await awaitDialog(dialog);
+    if (!dialog)
+        co_return;
+    const QString title = dialog->texts().front().trimmed();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || !context || !controller)
+        co_return;
+
+    const Entity document = newDocument(*controller, title, fileData);
+    std::vector<VaultFile> files;
+    files.push_back(VaultFile { document.id(), file.bytes,
+        Json { { "id", document.id().toStdString() }, { "uploaded", false } } });
+    QCoro::Task<void> save = controller->saveAll(QList<Entity> { document }, std::move(files));
+    co_await std::move(save);
+}
+
+QCoro::Task<void> doImport(
+    QPointer<QWidget> context, QPointer<OrvoController> controller, DocumentFile file)
+{
+    if (!context || !controller)
+        co_return;
+    Json fileData;
+    try {
+        fileData = documentData(file);
+    } catch (const UserError &refusal) {
+        toast(context, QString::fromUtf8(refusal.what()));
+        co_return;
+    }
+    QCoro::Task<> steps = components::attempt(context, [context, controller, file, fileData] {
+        return keep(context, controller, file, fileData);
+    });
+    co_await std::move(steps);
+}
+
+} // namespace
+
+QString tooLargeText()
+{
+    return u"Le fichier doit faire moins de 25 Mo."_s;
+}
+
+QString unsupportedContentText()
+{
+    return u"Le contenu ne correspond pas à un PDF ou une image prise en charge."_s;
+}
+
+QString acceptedMime(const QString &name, const QByteArray &bytes)
+{
+    if (bytes.size() > maxDocumentSize)
+        throw FormatError(tooLargeText());
+    const QString extension = extensionOf(name);
+    if (extension == u"pdf") {
+        if (bytes.startsWith("%PDF-"))
+            return u"application/pdf"_s;
+    } else if (extension == u"png") {
+        if (bytes.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n", 8)))
+            return u"image/png"_s;
+    } else if (bytes.size() >= 4 && bytes.startsWith("\xFF\xD8\xFF")) {
+        // Any other name is taken for a JPEG; its content decides.
+        return u"image/jpeg"_s;
+    }
+    throw FormatError(unsupportedContentText());
+}
+
+QString fingerprint(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+Json documentData(const DocumentFile &file)
+{
+    const QString mime = acceptedMime(file.name, file.bytes);
+    const std::string name = file.name.toStdString();
+    return Json { { "name", name }, { "filename", name }, { "size", file.bytes.size() },
+        { "mime", mime.toStdString() }, { "sha256", fingerprint(file.bytes).toStdString() } };
+}
+
+QCoro::Task<void> importDocument(
+    QWidget *context, OrvoController &controller, QString name, QByteArray bytes)
+{
+    return doImport(QPointer<QWidget>(context), QPointer<OrvoController>(&controller),
+        DocumentFile { std::move(bytes), std::move(name) });
+}
+
+} // namespace capture
+
+} // namespace toravel
