@@ -6,6 +6,8 @@
 #include "data/orvo_controller.h"
 #include "ui/components.h"
 #include "ui/controls.h"
+#include "ui/forms/capture.h"
+#include "ui/household_section.h"
 #include "ui/messenger.h"
 #include "ui/settings_page.h"
 #include "ui/shell/app_bar.h"
@@ -106,6 +108,13 @@ Workspace::Workspace(Fields fields, QWidget *parent)
 {
     if (!_fields.controller)
         throw std::logic_error("A workspace needs an open account");
+    if (!_fields.join) {
+        _fields.join = [](QWidget *context, OrvoController &controller, QString given) {
+            return household_section::joinHousehold(context, controller, std::move(given));
+        };
+    }
+    if (!_fields.importDocument)
+        _fields.importDocument = &capture::importDocument;
     setObjectName(u"workspace"_s);
     _idleTimer.setSingleShot(true);
     connect(&_idleTimer, &QTimer::timeout, this, [this] { lock(LockReason::idle); });
@@ -542,7 +551,8 @@ QCoro::Task<void> Workspace::invitation(QString text)
     }
     if (!_fields.join)
         co_return;
-    auto joining = _fields.join(messageContext(), controller(), text);
+    // The workspace outlives the stacks, which joining rebuilds with the new household.
+    auto joining = _fields.join(this, controller(), text);
     co_await std::move(joining);
 }
 
@@ -592,7 +602,8 @@ QCoro::Task<void> Workspace::document(Received item)
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!self || !shown() || !_fields.importDocument)
         co_return;
-    auto importing = _fields.importDocument(_navigators.at(documentsTab), controller(), name, *item.bytes);
+    // The workspace outlives the stacks, which a household made for the document rebuilds.
+    auto importing = _fields.importDocument(this, controller(), name, *item.bytes);
     co_await std::move(importing);
 }
 

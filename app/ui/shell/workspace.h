@@ -57,9 +57,11 @@ public:
         std::function<EntityPtr()> notified;
         std::function<void()> clearNotified;
         Clock now; // the wall clock when empty
-        // Joins the household of an invitation handed over by the system, given as it came.
+        // Joins the household of an invitation handed over by the system, given as it came
+        // (the join dialog when empty).
         std::function<QCoro::Task<void>(QWidget *context, OrvoController &, QString given)> join;
-        // Asks how to keep a document handed over by the system, then saves it.
+        // Asks how to keep a document handed over by the system, then saves it (the document
+        // import when empty).
         std::function<QCoro::Task<void>(QWidget *context, OrvoController &, QString name, QByteArray bytes)>
             importDocument;
     };
