@@ -13,6 +13,7 @@
 #include "design.h"
 #include "platform/plugin_registry.h"
 #include "ui/scope.h"
+#include "ui/shell/app_lifecycle.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -133,6 +134,14 @@ void ToravelApp::setUp()
         connect(scope->notifications(), &DeviceNotifications::changed, this, &ToravelApp::replan);
         connect(scope->notifications(), &DeviceNotifications::answersChanged, this, &ToravelApp::answer);
     }
+    // Answers given while the application was away wait in the queue until it is back.
+    AppLifecycle *lifecycle = AppLifecycle::of(this);
+    if (!lifecycle)
+        lifecycle = new AppLifecycle(window());
+    connect(lifecycle, &AppLifecycle::stateChanged, this, [this](AppLifecycle::State state) {
+        if (state == AppLifecycle::State::resumed)
+            answer();
+    });
     open(nullptr);
 }
 
