@@ -25,7 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto planDelay = std::chrono::seconds(2);
 
 
 // Failures of background notification work are not the user's business.
@@ -49,6 +48,8 @@ QCoro::Task<DeviceSettings> loadDeviceSettings(
     settings.lockDelay = LockDelay::load(directory);
     co_return settings;
 }
+
+std::chrono::milliseconds ToravelApp::planDelay = std::chrono::seconds(2);
 
 ToravelApp::ToravelApp(PluginRegistry &plugins, QWidget *parent)
     : QWidget(parent)
@@ -78,9 +79,14 @@ void ToravelApp::setUp()
         connect(scope->notifications(), &DeviceNotifications::changed, this, &ToravelApp::replan);
         connect(scope->notifications(), &DeviceNotifications::answersChanged, this, &ToravelApp::answer);
     }
+    // Answers given while the application was away wait in the queue until it is back.
     _lifecycle = AppLifecycle::of(this);
     if (!_lifecycle)
         _lifecycle = new AppLifecycle(window());
+    connect(_lifecycle, &AppLifecycle::stateChanged, this, [this](AppLifecycle::State state) {
+        if (state == AppLifecycle::State::resumed)
+            answer();
+    });
     open(nullptr);
 }
 

@@ -44,10 +44,15 @@ QCoro::Task<DeviceSettings> loadDeviceSettings(
 
 // The root view: the welcome screen while no account is open, the open account's workspace
 // otherwise. It alone installs and drops the account's controller. The device settings come
-// from the window's Scope.
+// from the window's Scope; the window's AppLifecycle (made on the spot when the window has
+// none) tells it when the application is back in front.
 class ToravelApp : public QWidget {
     Q_OBJECT
 public:
+    // How long after the last of a burst of changes the notifications are planned. Tests
+    // shorten it.
+    static std::chrono::milliseconds planDelay;
+
     // Opens accounts with the plug-ins' keychain, local authentication and browser, on the
     // build's server.
     explicit ToravelApp(PluginRegistry &plugins, QWidget *parent = nullptr);

@@ -12,6 +12,7 @@
 #include "ui/controls.h"
 #include "ui/icons.h"
 #include "ui/scope.h"
+#include "ui/tiles.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -40,7 +41,7 @@ constexpr QRgb featureTint = 0xFFBFE3D5;
 constexpr int narrowLimit = 900;
 
 // Text from the server or the user always shows as typed, never as markup.
-QLabel *plainLabel(const QString &text, QWidget *parent = nullptr)
+QLabel *wrappedLabel(const QString &text, QWidget *parent = nullptr)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -50,7 +51,7 @@ QLabel *plainLabel(const QString &text, QWidget *parent = nullptr)
 
 QLabel *styledLabel(const QString &text, TextStyle style)
 {
-    auto *label = plainLabel(text);
+    auto *label = wrappedLabel(text);
     applyTextStyle(label, style);
     return label;
 }
@@ -70,7 +71,7 @@ QWidget *brandPanel(QFrame *panel)
     layout->setSpacing(20);
     layout->addStretch();
     layout->addWidget(new BrandMark(64));
-    auto *headline = plainLabel(u"Toutes les informations de la maison, au même endroit."_s);
+    auto *headline = wrappedLabel(u"Toutes les informations de la maison, au même endroit."_s);
     headline->setFont(interfaceFont(30, QFont::Bold));
     layout->addWidget(headline);
     const std::pair<const char16_t *, const char16_t *> features[] = {
@@ -84,7 +85,7 @@ QWidget *brandPanel(QFrame *panel)
         mark->setPixmap(iconPixmap(QString::fromUtf16(glyph), QColor::fromRgba(featureTint), 22,
             panel->devicePixelRatioF()));
         line->addWidget(mark);
-        auto *label = plainLabel(QString::fromUtf16(text));
+        auto *label = wrappedLabel(QString::fromUtf16(text));
         label->setFont(interfaceFont(16));
         line->addWidget(label, 1);
         layout->addLayout(line);
@@ -121,9 +122,14 @@ WelcomeScreen::WelcomeScreen(WelcomeServices services, Opening opening, QWidget 
     outer->addWidget(brandPanel(_brand), 1);
 
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(u"welcomeScroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *page = new QWidget;
+    page->setObjectName(u"welcomePage"_s);
+    // The sign-in side stands on the surface colour; the palette's base is that colour in
+    // both themes, so it follows a change of theme.
+    setStyleSheet(u"QScrollArea#welcomeScroll, QWidget#welcomePage { background: palette(base); }"_s);
     auto *centring = new QHBoxLayout(page);
     auto *column = new QWidget;
     column->setMaximumWidth(400);
@@ -168,7 +174,7 @@ WelcomeScreen::WelcomeScreen(WelcomeServices services, Opening opening, QWidget 
     waiting->setTextVisible(false);
     waiting->setFixedSize(20, 6);
     browser->addWidget(waiting);
-    browser->addWidget(plainLabel(u"Terminez la connexion dans la fenêtre de Google…"_s), 1);
+    browser->addWidget(wrappedLabel(u"Terminez la connexion dans la fenêtre de Google…"_s), 1);
     auto *cancel = new QPushButton(u"Annuler"_s);
     cancel->setObjectName(u"cancelSignIn"_s);
     cancel->setProperty("variant", u"text"_s);
@@ -180,8 +186,8 @@ WelcomeScreen::WelcomeScreen(WelcomeServices services, Opening opening, QWidget 
     _googleButton->setObjectName(u"googleButton"_s);
     _googleButton->setProperty("variant", u"filled"_s);
     {
-        // The white badge with the blue "G".
-        QPixmap badge(22 * 2, 22 * 2);
+        // The white badge with the blue "G", and a little room before the text.
+        QPixmap badge(28 * 2, 22 * 2);
         badge.setDevicePixelRatio(2);
         badge.fill(Qt::transparent);
         QPainter painter(&badge);
@@ -194,13 +200,14 @@ WelcomeScreen::WelcomeScreen(WelcomeServices services, Opening opening, QWidget 
         painter.drawText(QRectF(0, 0, 22, 22), Qt::AlignCenter, u"G"_s);
         painter.end();
         _googleButton->setIcon(QIcon(badge));
+        _googleButton->setIconSize(QSize(28, 22));
     }
     connect(_googleButton, &QPushButton::clicked, this, [this] { start([this] { return enter(false); }); });
     layout->addWidget(_googleButton);
 
-    _errorLabel = plainLabel(QString());
+    _errorLabel = wrappedLabel(QString());
     _errorLabel->setObjectName(u"welcomeError"_s);
-    _errorLabel->setStyleSheet(u"color: %1;"_s.arg(colorCss(currentPalette().danger)));
+    _errorLabel->setProperty("textStyle", u"danger"_s);
     layout->addWidget(_errorLabel);
 
     auto *divider2 = new QFrame;
@@ -391,26 +398,38 @@ QWidget *WelcomeScreen::accountRow(const DeviceAccount &account)
     auto *row = new QWidget;
     row->setObjectName(u"accountRow"_s);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->addWidget(new Avatar(account.userName()));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
     const Json &user = account.user();
     QString email;
     if (const auto found = user.find("email"); found != user.end() && found->is_string())
         email = QString::fromStdString(found->get<std::string>());
     if (account.signedOut())
         email += u" · déconnecté, reconnexion avec Google"_s;
-    // A flat button: the whole row opens the account; its text is never read as markup.
-    auto *open = new QPushButton(account.userName() + u'\n' + email);
-    open->setObjectName(u"accountOpen"_s);
-    open->setFlat(true);
-    open->setStyleSheet(u"text-align: left; padding: 6px;"_s);
-    open->setEnabled(!_busy);
-    connect(open, &QPushButton::clicked, this, [this, account] {
+    // The whole row opens the account.
+    auto *open = new TapRow([this, account] {
         if (account.signedOut())
             start([this] { return enter(false); });
         else
             start([this, account] { return unlock(account); });
     });
+    open->setObjectName(u"accountOpen"_s);
+    // Not painted: the labels show it; assistive technologies read it.
+    open->setText(account.userName() + u'\n' + email);
+    open->setEnabled(!_busy);
+    auto *content = new QHBoxLayout(open);
+    content->setContentsMargins(8, 8, 8, 8);
+    content->setSpacing(12);
+    content->addWidget(new Avatar(account.userName()), 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *name = styledLabel(account.userName(), TextStyle::titleMedium);
+    name->setObjectName(u"accountName"_s);
+    texts->addWidget(name);
+    auto *address = styledLabel(email, TextStyle::bodySmall);
+    address->setObjectName(u"accountEmail"_s);
+    texts->addWidget(address);
+    content->addLayout(texts, 1);
     layout->addWidget(open, 1);
     if (_openingAccount == account.identity()) {
         auto *progress = new QProgressBar;
@@ -423,7 +442,10 @@ QWidget *WelcomeScreen::accountRow(const DeviceAccount &account)
         options->setObjectName(u"accountOptions"_s);
         options->setIcon(icon(u"more_vert"));
         options->setToolTip(u"Options du compte"_s);
+        options->setAccessibleName(u"Options du compte"_s);
         options->setPopupMode(QToolButton::InstantPopup);
+        // The three dots already say that a menu opens.
+        options->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
         options->setEnabled(!_busy);
         auto *menu = new QMenu(options);
         menu->addAction(u"Retirer de cet appareil"_s, this, [this, account] {

@@ -133,6 +133,7 @@ QCoro::Task<bool> FakeNotifier::allow()
 
 QCoro::Task<QList<qint32>> FakeNotifier::pending()
 {
+    ++_pendingCalls;
     QList<qint32> ids;
     for (const ScheduledNotification &notification : std::as_const(_scheduled))
         ids.append(notification.id);

@@ -199,6 +199,8 @@ public:
     const QList<qint32> &cancelled() const { return _cancelled; }
     int starts() const { return _starts; }
     int allowCalls() const { return _allowCalls; }
+    // Every replacement of the planned notifications starts by asking what is pending.
+    int pendingCalls() const { return _pendingCalls; }
 
 private:
     std::optional<NotificationResponse> _launch;
@@ -212,6 +214,7 @@ private:
     QList<qint32> _cancelled;
     int _starts = 0;
     int _allowCalls = 0;
+    int _pendingCalls = 0;
 
 Q_SIGNALS:
     void released();

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTimer>
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QFile>
 #include <QFrame>
@@ -188,7 +189,7 @@ TEST_F(ShellTest, BrandPanelShowsOnlyAboveNineHundredPixels)
         EXPECT_EQ(!screen->findChild<QFrame *>(u"brandPanel"_s)->isHidden(), shown);
     }
     // A nameless account has an empty title.
-    const auto *row = screen->findChild<QPushButton *>(u"accountOpen"_s);
+    const auto *row = screen->findChild<QAbstractButton *>(u"accountOpen"_s);
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->text().startsWith(u'\n'));
 }

@@ -1,0 +1,96 @@
+#include "ui/welcome.h"
+
+#include "core/device_account.h"
+#include "design.h"
+#include "support/async.h"
+#include "ui/scope.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFrame>
+#include <QImage>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace toravel {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::waitUntil;
+
+// Written next to the test program unless TORAVEL_SCREENSHOTS names another folder.
+QString screenshotFolder()
+{
+    const QString fromEnvironment = qEnvironmentVariable("TORAVEL_SCREENSHOTS");
+    const QString folder = fromEnvironment.isEmpty()
+        ? QDir(QCoreApplication::applicationDirPath()).filePath(u"screenshots"_s)
+        : fromEnvironment;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+DeviceAccount remembered(char digit, const char *name, const char *email, bool signedOut)
+{
+    return DeviceAccount(QString(64, QLatin1Char(digit)), u"https://toravel.example"_s,
+        Json { { "id", std::string(1, digit) }, { "name", name }, { "email", email } },
+        QDateTime(QDate(2026, 3, 1), QTime(9, 0)), signedOut);
+}
+
+// The theme goes back to light whatever happens, for the tests that follow.
+struct LightAfterwards {
+    ~LightAfterwards() { applyTheme(*qApp, false); }
+};
+
+TEST(Screenshots, WelcomeWithTwoAccountsInBothPalettesAndLayouts)
+{
+    const LightAfterwards restore;
+    const QString folder = screenshotFolder();
+    WelcomeServices services;
+    services.accounts = [] {
+        return QList<DeviceAccount> {
+            remembered('a', "Anne Martin", "anne.martin@exemple.fr", false),
+            remembered('b', "Bruno Lefèvre", "bruno.lefevre@exemple.fr", true),
+        };
+    };
+    for (const QSize size : { QSize(1280, 800), QSize(600, 900) }) {
+        SCOPED_TRACE(size.width());
+        QImage shots[2];
+        for (const bool dark : { false, true }) {
+            SCOPED_TRACE(dark ? "dark" : "light");
+            applyTheme(*qApp, dark);
+            QWidget window;
+            new Scope(&window);
+            auto *layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto *screen = new WelcomeScreen(services, Opening::none);
+            layout->addWidget(screen);
+            window.resize(size);
+            window.show();
+            ASSERT_TRUE(waitUntil([&] { return screen->accounts().size() == 2; }));
+            QApplication::processEvents();
+            EXPECT_EQ(!screen->findChild<QFrame *>(u"brandPanel"_s)->isHidden(), size.width() > 900);
+            EXPECT_EQ(screen->findChildren<QAbstractButton *>(u"accountOpen"_s).size(), 2);
+
+            const QString file = QDir(folder).filePath(u"welcome-%1-%2x%3.png"_s
+                    .arg(dark ? u"dark"_s : u"light"_s)
+                    .arg(size.width())
+                    .arg(size.height()));
+            QFile::remove(file);
+            ASSERT_TRUE(window.grab().save(file));
+            const QImage written(file);
+            ASSERT_FALSE(written.isNull());
+            EXPECT_EQ(written.size() / written.devicePixelRatio(), size);
+            // The sign-in column stands on the palette's surface.
+            const Palette &palette = dark ? Palette::dark() : Palette::light();
+            EXPECT_EQ(written.pixel(written.width() - 3, 3), palette.surface);
+            shots[dark ? 1 : 0] = written;
+        }
+        EXPECT_NE(shots[0], shots[1]) << "the dark screen looks like the light one";
+    }
+}
+
+} // namespace
+} // namespace toravel
