@@ -85,6 +85,8 @@ TEST_F(SingleInstanceTest, ItemsThatDoNotFitAreLeftOutFromTheEnd)
 struct Malformed {
     const char *name;
     QByteArray bytes;
+
+    friend void PrintTo(const Malformed &row, std::ostream *out) { *out << row.name; }
 };
 
 class MalformedMessageTest : public SingleInstanceTest,
