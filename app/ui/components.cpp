@@ -69,31 +69,15 @@ QDialog *confirmDialog(QWidget *context, const QString &action, const QString &m
 {
     auto *dialog = new QDialog(context);
     dialog->setObjectName(u"confirmDialog"_s);
-    dialog->setWindowTitle(title);
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(12);
-    // Titles and messages quote record titles: plain text.
-    auto *heading = plainLabel(title, TextStyle::titleLarge);
-    heading->setObjectName(u"confirmTitle"_s);
-    heading->setWordWrap(true);
+    QVBoxLayout *column = dialogColumn(*dialog, title, u"confirmTitle"_s);
+    // Messages quote record titles: plain text.
     auto *body = plainLabel(message, TextStyle::bodyMedium);
     body->setObjectName(u"confirmMessage"_s);
     body->setWordWrap(true);
-    column->addWidget(heading);
     column->addWidget(body);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    if (cancellable) {
-        auto *cancel = makeButton(u"Annuler"_s, ButtonStyle::text, u"confirmCancel"_s);
-        QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-        buttons->addWidget(cancel);
-    }
-    auto *confirmButton = makeButton(
-        action, destructive ? ButtonStyle::danger : ButtonStyle::filled, u"confirmAction"_s);
-    QObject::connect(confirmButton, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addWidget(confirmButton);
-    column->addLayout(buttons);
+    const DialogActions actions = addDialogActions(*dialog, *column, action, u"confirmCancel"_s,
+        u"confirmAction"_s, destructive ? ButtonStyle::danger : ButtonStyle::filled, cancellable);
+    QObject::connect(actions.action, &QPushButton::clicked, dialog, &QDialog::accept);
     dialog->setMinimumWidth(360);
     dialog->setMaximumWidth(560);
     return dialog;
@@ -142,16 +126,10 @@ QDialog *datePicker(QWidget *context, QDate first, QDate initial, QDate last)
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(initial);
     column->addWidget(calendar);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = makeButton(u"Annuler"_s, ButtonStyle::text, u"datePickerCancel"_s);
-    auto *ok = makeButton(u"OK"_s, ButtonStyle::filled, u"datePickerOk"_s);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    const DialogActions actions
+        = addDialogActions(*dialog, *column, u"OK"_s, u"datePickerCancel"_s, u"datePickerOk"_s);
+    QObject::connect(actions.action, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    column->addLayout(buttons);
     return dialog;
 }
 

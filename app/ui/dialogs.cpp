@@ -1,9 +1,16 @@
 #include "ui/dialogs.h"
 
+#include "ui/tiles.h"
+
+#include <QBoxLayout>
 #include <QCoro/QCoroSignal>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <deque>
 #include <memory>
@@ -96,6 +103,37 @@ QCoro::Task<int> awaitDialog(QDialog *dialog)
     if (!settled->done)
         co_await qCoro(settled.get(), &Settled::settled);
     co_return settled->result;
+}
+
+QVBoxLayout *dialogColumn(QDialog &dialog, const QString &title, const QString &headingName)
+{
+    dialog.setWindowTitle(title);
+    auto *column = new QVBoxLayout(&dialog);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(12);
+    auto *heading = plainLabel(title, TextStyle::titleLarge);
+    heading->setObjectName(headingName);
+    heading->setWordWrap(true);
+    column->addWidget(heading);
+    return column;
+}
+
+DialogActions addDialogActions(QDialog &dialog, QBoxLayout &column, const QString &action,
+    const QString &cancelName, const QString &actionName, ButtonStyle style, bool cancellable)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    DialogActions actions;
+    if (cancellable) {
+        actions.cancel = makeButton(QStringLiteral("Annuler"), ButtonStyle::text, cancelName);
+        QObject::connect(actions.cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+        row->addWidget(actions.cancel);
+    }
+    actions.action = makeButton(action, style, actionName);
+    actions.action->setDefault(true);
+    row->addWidget(actions.action);
+    column.addLayout(row);
+    return actions;
 }
 
 FieldsDialog::FieldsDialog(const QStringList &initial, const Builder &builder, QWidget *parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls.h"
+
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QList>
@@ -8,7 +10,10 @@
 #include <functional>
 
 QT_BEGIN_NAMESPACE
+class QBoxLayout;
+class QVBoxLayout;
 class QLineEdit;
+class QPushButton;
 QT_END_NAMESPACE
 
 namespace toravel {
@@ -32,6 +37,21 @@ public:
 // QDialog::Rejected. The caller keeps ownership and must check that the dialog still exists
 // before reading from it.
 QCoro::Task<int> awaitDialog(QDialog *dialog);
+
+// Lays out a dialog as a column under its title (plain text: titles quote record names and
+// links), which is also its window title; `headingName` names the title's label.
+QVBoxLayout *dialogColumn(QDialog &dialog, const QString &title, const QString &headingName);
+
+// The actions at the foot of a dialog, added at the end of `column`: "Annuler", a text button
+// that rejects the dialog (unless not cancellable), then the default button labelled `action`,
+// whose effect the caller connects.
+struct DialogActions {
+    QPushButton *cancel = nullptr;
+    QPushButton *action = nullptr;
+};
+DialogActions addDialogActions(QDialog &dialog, QBoxLayout &column, const QString &action,
+    const QString &cancelName, const QString &actionName, ButtonStyle style = ButtonStyle::filled,
+    bool cancellable = true);
 
 // A small edit dialog holding one line edit per initial text ("field0", "field1", …). The
 // builder lays out the dialog around the fields once; the fields keep what is typed until

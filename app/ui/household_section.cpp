@@ -34,14 +34,8 @@ FieldsDialog *joinDialog(QWidget *context, const std::optional<QString> &given)
     const bool handedOver = given.has_value();
     const auto build = [handedOver](FieldsDialog &dialog, const QList<QLineEdit *> &fields) {
         QLineEdit *field = fields.front();
-        dialog.setWindowTitle(u"Rejoindre un foyer"_s);
         dialog.setFixedWidth(420);
-        auto *column = new QVBoxLayout(&dialog);
-        column->setContentsMargins(24, 24, 24, 16);
-        column->setSpacing(12);
-        auto *heading = plainLabel(u"Rejoindre un foyer"_s, TextStyle::titleLarge);
-        heading->setObjectName(u"joinTitle"_s);
-        column->addWidget(heading);
+        QVBoxLayout *column = dialogColumn(dialog, u"Rejoindre un foyer"_s, u"joinTitle"_s);
         auto *text = plainLabel(handedOver
                 ? u"Vous avez reçu une invitation à rejoindre un foyer."_s
                 : u"Collez le lien ou le code reçu de l’administrateur du foyer."_s,
@@ -69,15 +63,7 @@ FieldsDialog *joinDialog(QWidget *context, const std::optional<QString> &given)
             field->setFocus();
         }
 
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        auto *cancel = makeButton(u"Annuler"_s, ButtonStyle::text, u"joinCancel"_s);
-        auto *join = makeButton(u"Rejoindre"_s, ButtonStyle::filled, u"joinAccept"_s);
-        join->setDefault(true);
-        buttons->addWidget(cancel);
-        buttons->addWidget(join);
-        column->addLayout(buttons);
-        QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+        QPushButton *join = addDialogActions(dialog, *column, u"Rejoindre"_s, u"joinCancel"_s, u"joinAccept"_s).action;
         QObject::connect(join, &QPushButton::clicked, &dialog, &QDialog::accept);
         // A truncated link can never be sent: without a whole token there is nothing to press.
         const auto follow

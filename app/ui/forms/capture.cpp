@@ -65,13 +65,7 @@ FieldsDialog *titleDialog(QWidget *context, QPointer<OrvoController> controller,
     const auto build
         = [controller, name, fileData](FieldsDialog &dialog, const QList<QLineEdit *> &fields) {
               QLineEdit *field = fields.front();
-              dialog.setWindowTitle(u"Nouveau document"_s);
-              auto *column = new QVBoxLayout(&dialog);
-              column->setContentsMargins(24, 24, 24, 16);
-              column->setSpacing(12);
-              auto *heading = plainLabel(u"Nouveau document"_s, TextStyle::titleLarge);
-              heading->setObjectName(u"importTitle"_s);
-              column->addWidget(heading);
+              QVBoxLayout *column = dialogColumn(dialog, u"Nouveau document"_s, u"importTitle"_s);
               // The name comes from outside: plain text, never markup.
               auto *file = plainLabel(name, TextStyle::bodySmall);
               file->setObjectName(u"importFile"_s);
@@ -87,15 +81,8 @@ FieldsDialog *titleDialog(QWidget *context, QPointer<OrvoController> controller,
               failure->hide();
               column->addWidget(failure);
 
-              auto *buttons = new QHBoxLayout;
-              buttons->addStretch(1);
-              auto *cancel = makeButton(u"Annuler"_s, ButtonStyle::text, u"importCancel"_s);
-              auto *save = makeButton(u"Enregistrer"_s, ButtonStyle::filled, u"importSave"_s);
-              save->setDefault(true);
-              buttons->addWidget(cancel);
-              buttons->addWidget(save);
-              column->addLayout(buttons);
-              QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+              QPushButton *save = addDialogActions(
+                  dialog, *column, u"Enregistrer"_s, u"importCancel"_s, u"importSave"_s).action;
               // Refused in place, with what was typed kept: the same record is built again once
               // the dialog has closed.
               QObject::connect(save, &QPushButton::clicked, &dialog,
