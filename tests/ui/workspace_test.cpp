@@ -3,6 +3,7 @@
 #include "data/demonstration.h"
 #include "data/invitations.h"
 #include "data/orvo_controller.h"
+#include "data/vault.h"
 #include "design.h"
 #include "support/async.h"
 #include "support/screenshots.h"
@@ -389,6 +390,20 @@ TEST_F(WorkspaceTest, TheInboxRefusesWhatCannotBeImportedAndHandsOnTheRest)
         }
         EXPECT_TRUE(SystemBridge::inbox().isEmpty());
     }
+
+    // A reader of the household imports nothing.
+    Json memberships = Json::array();
+    memberships.push_back(Json { { "householdId", controller->householdId()->toStdString() },
+        { "userId", controller->userId().toStdString() }, { "role", "reader" } });
+    await(controller->vault().put(bucket::meta, u"memberships"_s, Json { { "value", memberships } }));
+    await(controller->refresh(true).result());
+    ASSERT_TRUE(controller->reader());
+    imported.clear();
+    SystemBridge::receive({ {}, u"scan.pdf"_s, u"application/pdf"_s, pdf, {} });
+    ASSERT_TRUE(waitUntil([&] {
+        return lastMessage() == u"Vous avez accès à ce foyer en lecture seule : « scan.pdf » n’a pas été importé."_s;
+    }));
+    EXPECT_TRUE(imported.isEmpty());
 
     // An invitation goes to the join dialog whole, as it was given.
     const QString link = u"https://toravel.example/rejoindre#"_s + QString(48, u'a');
