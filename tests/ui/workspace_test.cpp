@@ -270,6 +270,15 @@ TEST_F(WorkspaceTest, OpeningASpaceLeavesItAloneOnItsStackAndMarksIt)
     EXPECT_FALSE(workspace->space());
     EXPECT_TRUE(marked(u"tab2"_s));
 
+    // A home opens in the Maison space; its own page stands above only when there are others.
+    const QList<EntityPtr> homes = controller->list(u"home"_s);
+    ASSERT_FALSE(homes.isEmpty());
+    workspace->select(0);
+    workspace->openHome(homes.first()->id());
+    EXPECT_EQ(workspace->tab(), 2);
+    EXPECT_EQ(workspace->navigator(2)->routes().at(1).argument, u"Maison"_s);
+    EXPECT_EQ(workspace->navigator(2)->count(), homes.size() == 1 ? 2 : 3);
+
     // The spaces are listed in the order of their folded names.
     QStringList names;
     for (const Space &space : Space::all())
