@@ -530,6 +530,12 @@ Avatar::Avatar(const QString &name, int size, QWidget *parent)
     setFixedSize(size, size);
 }
 
+void Avatar::setName(const QString &name)
+{
+    _initial = initialOf(name);
+    update();
+}
+
 QString Avatar::initialOf(const QString &name)
 {
     const QString trimmed = name.trimmed();

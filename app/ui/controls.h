@@ -194,6 +194,7 @@ public:
     // The first character (a whole one, even outside the basic plane) in upper case.
     static QString initialOf(const QString &name);
     QString initial() const { return _initial; }
+    void setName(const QString &name);
     QSize sizeHint() const override { return { _size, _size }; }
 
 protected:

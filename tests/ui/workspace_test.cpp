@@ -180,6 +180,14 @@ TEST_F(WorkspaceTest, IdleLockAfterTheDelayNeverInTheDemonstration)
     workspace->activity();
     ASSERT_TRUE(waitUntil([&] { return !locks.isEmpty(); }));
     EXPECT_EQ(locks, QList<LockReason> { LockReason::idle });
+
+    // A computer asleep stops the timer but not the clock: the first touch after waking locks.
+    locks.clear();
+    workspace->setDelays(5min, 15min);
+    workspace->activity();
+    clock = clock.addSecs(20 * 60);
+    QTest::keyClick(workspace->currentNavigator()->top(), Qt::Key_C);
+    EXPECT_EQ(locks.value(0), LockReason::idle);
 }
 
 TEST_F(WorkspaceTest, ReturnLocksOnlyAfterTheBackgroundDelay)

@@ -79,7 +79,7 @@ void BottomTab::paintEvent(QPaintEvent *)
     const TabInfo &tab = workspaceTabs().at(size_t(_index));
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal iconTop = _labelSize ? 12 : (height() - 32) / 2.0;
+    const qreal iconTop = _labelSize ? 8 : (height() - 32) / 2.0;
     const QRectF pill(width() / 2.0 - 32, iconTop, 64, 32);
     if (_selected) {
         painter.setPen(Qt::NoPen);
@@ -103,7 +103,7 @@ BottomBar::BottomBar(QWidget *parent)
 {
     setObjectName(u"bottomBar"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setFixedHeight(80);
+    setFixedHeight(72);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

@@ -89,7 +89,11 @@ void SyncStatus::rebuild()
         return;
     setText(_wide ? description->text : compact(description->text));
     setIcon(toravel::icon(description->icon, description->color));
-    const QString style = u"QToolButton { color: %1; background: transparent; padding: 0 8px; border-radius: 12px; }"_s.arg(description->color.name());
+    // In an app bar the status keeps a small gap before the avatar; gone with the status.
+    const QString style = u"QToolButton { color: %1; background: transparent; padding: 0 8px; "
+                          "border-radius: 12px; margin-right: %2px; }"_s
+                              .arg(description->color.name())
+                              .arg(_wide ? 0 : 4);
     if (styleSheet() != style)
         setStyleSheet(style);
 }

@@ -56,7 +56,6 @@ public:
         narrowRow->setContentsMargins(0, 0, 0, 0);
         narrowRow->setSpacing(0);
         narrowRow->addWidget(new SyncStatus(workspace.controller(), false, _narrow));
-        narrowRow->addSpacing(4);
         auto *avatarButton = new QToolButton(_narrow);
         avatarButton->setObjectName(u"settingsAvatar"_s);
         avatarButton->setToolTip(u"Réglages et compte"_s);
@@ -66,6 +65,11 @@ public:
         inside->setContentsMargins(4, 4, 4, 4);
         auto *avatar = new Avatar(dataText(workspace.controller().user(), "name"), 36, avatarButton);
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+        const QPointer<OrvoController> controller = &workspace.controller();
+        connect(controller, &OrvoController::changed, avatar, [avatar, controller] {
+            if (controller && !controller->closed())
+                avatar->setName(dataText(controller->user(), "name"));
+        });
         inside->addWidget(avatar);
         connect(avatarButton, &QToolButton::clicked, this,
             [this] { Workspace::of(this).openSettings(this); });
@@ -390,6 +394,13 @@ void Workspace::activity()
     _idleTimer.stop();
     if (controller().demo() || !shown())
         return;
+    // The timer does not count while the computer sleeps, and sleeping hides no window: the
+    // first touch after waking past the deadline locks.
+    if (_idleDeadline && now() >= *_idleDeadline) {
+        lock(LockReason::idle);
+        return;
+    }
+    _idleDeadline = now().addMSecs(_fields.idleDelay.count());
     _idleTimer.start(_fields.idleDelay);
 }
 
@@ -460,7 +471,13 @@ QCoro::Task<void> Workspace::start()
     co_await std::move(notice);
     if (!self)
         co_return;
-    received();
+    // What was handed over is dealt with before the clicked record opens over it.
+    if (!_draining && shown() && !SystemBridge::inbox().isEmpty()) {
+        auto draining = drain();
+        co_await std::move(draining);
+        if (!self)
+            co_return;
+    }
     handleNotified();
 }
 

@@ -158,6 +158,8 @@ private:
     int _tab = 0;
     std::optional<Space> _space;
     std::optional<QDateTime> _awaySince;
+    // When the idle lock falls due by the wall clock.
+    std::optional<QDateTime> _idleDeadline;
     QTimer _idleTimer;
     bool _draining = false;
     bool _retired = false;
