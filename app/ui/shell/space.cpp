@@ -2,6 +2,7 @@
 
 #include "core/entity.h"
 #include "ui/shell/app_bar.h"
+#include "ui/shell/workspace.h"
 
 #include <algorithm>
 
@@ -13,8 +14,10 @@ namespace {
 
 Space space(const QString &name, QStringView kind)
 {
-    // Each space's own page comes with its screens; until then it shows its title.
-    return Space { name, &domainOf(kind), [name] { return new TitlePage(name); } };
+    // Each space's own page comes with its screens; until then it shows its title and, as the
+    // root of its space, the workspace's actions.
+    return Space { name, &domainOf(kind),
+        [name](Workspace &workspace) { return new TitlePage(name, workspace.rootActions()); } };
 }
 
 } // namespace

@@ -304,7 +304,7 @@ void Workspace::openSpace(const Space &space, QWidget *page)
     navigator->popToRoot();
     if (_tab != spacesTab)
         show(spacesTab);
-    navigator->push(space.page(), { spaceRoute, space.name });
+    navigator->push(space.page(*this), { spaceRoute, space.name });
     if (page)
         navigator->push(page);
 }
@@ -320,7 +320,7 @@ void Workspace::openHome(const QString &homeId)
         return;
     }
     const EntityPtr home = controller().find(homeId);
-    openSpace(*homes, new TitlePage(home ? displayTitle(home) : u"Maison"_s));
+    openSpace(*homes, new TitlePage(home ? displayTitle(home) : u"Maison"_s, rootActions()));
 }
 
 void Workspace::openSettings(const QWidget *from)
