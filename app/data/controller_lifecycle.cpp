@@ -33,12 +33,8 @@ QCoro::Task<void> OrvoController::_opening()
 {
     const QPointer<OrvoController> self(this);
     try {
-        QCoro::Task<void> pass = _sync->run().result();
-        co_await std::move(pass);
-        if (!self)
-            co_return;
-        QCoro::Task<void> upgrading = self->_upgrade();
-        co_await std::move(upgrading);
+        QCoro::Task<void> passing = _passAndUpgrade();
+        co_await std::move(passing);
         if (!self || self->_closed || !self->_api->token() || self->_sync->error())
             co_return;
         QCoro::Task<Json> calendar = self->_api->googleSync();
@@ -69,18 +65,24 @@ void OrvoController::cancelTimer()
 
 QCoro::Task<void> OrvoController::_tick()
 {
-    const QPointer<OrvoController> self(this);
     try {
-        // Joins the pass under way, if any.
-        QCoro::Task<void> pass = _sync->run().result();
-        co_await std::move(pass);
-        if (!self)
-            co_return;
-        QCoro::Task<void> upgrading = self->_upgrade();
-        co_await std::move(upgrading);
+        QCoro::Task<void> passing = _passAndUpgrade();
+        co_await std::move(passing);
     } catch (const std::exception &error) {
         qCInfo(lcSync) << "Timed pass:" << error.what();
     }
+}
+
+QCoro::Task<void> OrvoController::_passAndUpgrade()
+{
+    const QPointer<OrvoController> self(this);
+    // Joins the pass under way, if any.
+    QCoro::Task<void> pass = _sync->run().result();
+    co_await std::move(pass);
+    if (!self)
+        co_return;
+    QCoro::Task<void> upgrading = self->_upgrade();
+    co_await std::move(upgrading);
 }
 
 QCoro::Task<void> OrvoController::_upgrade()

@@ -317,6 +317,8 @@ private:
     void _every20Seconds();
     void cancelTimer();
     QCoro::Task<void> _tick();
+    // A sync pass (the one under way, if any), then the upgrade of what it brought.
+    QCoro::Task<void> _passAndUpgrade();
     QCoro::Task<void> _upgrade();
     QCoro::Task<void> _shutdown();
     QTimer *_timer = nullptr; // a child of the controller
