@@ -1,5 +1,7 @@
 #include "ui/household_section.h"
 
+#include "core/data_values.h"
+
 #include "core/entity.h"
 #include "data/invitations.h"
 #include "data/orvo_controller.h"
@@ -79,9 +81,8 @@ QString welcome(const OrvoController &controller)
     const EntityPtr household = controller.find(controller.householdId());
     if (!household || household->deleted())
         return u"Bienvenue dans ce foyer."_s;
-    // text() reads a title of any shape the server sent, where title() would refuse it after
-    // the household was already joined.
-    return u"Bienvenue dans « "_s + household->text("title") + u" »."_s;
+    // A title of any shape the server sent is read, never refused once the household is joined.
+    return u"Bienvenue dans « "_s + titleText(*household) + u" »."_s;
 }
 
 QCoro::Task<void> joinAndWelcome(

@@ -45,14 +45,8 @@ public:
         title->setObjectName(u"accountName"_s);
         title->setFont(interfaceFont(14, QFont::DemiBold));
         texts->addWidget(title);
-        QString household;
-        try {
-            if (const auto record = controller.find(controller.householdId()))
-                household = record->title();
-        } catch (const std::exception &) {
-            // A damaged household record shows no title.
-        }
-        auto *subtitle = new ElidedLabel(household, 1, this);
+        const EntityPtr record = controller.find(controller.householdId());
+        auto *subtitle = new ElidedLabel(record ? titleText(*record) : QString(), 1, this);
         subtitle->setObjectName(u"accountHousehold"_s);
         subtitle->setFont(interfaceFont(12.5));
         subtitle->setColor(currentPalette().color(currentPalette().muted));

@@ -84,15 +84,6 @@ private:
     QWidget *_narrow;
 };
 
-QString displayTitle(const EntityPtr &record)
-{
-    try {
-        return record->title();
-    } catch (const std::exception &) {
-        return {};
-    }
-}
-
 } // namespace
 
 const std::array<TabInfo, 4> &workspaceTabs()
@@ -320,7 +311,7 @@ void Workspace::openHome(const QString &homeId)
         return;
     }
     const EntityPtr home = controller().find(homeId);
-    openSpace(*homes, new TitlePage(home ? displayTitle(home) : u"Maison"_s, rootActions()));
+    openSpace(*homes, new TitlePage(home ? titleText(*home) : u"Maison"_s, rootActions()));
 }
 
 void Workspace::openSettings(const QWidget *from)
@@ -515,7 +506,7 @@ void Workspace::handleNotified()
     if (record->householdId() && record->householdId() != controller().householdId())
         controller().selectHousehold(record->householdId());
     // The record's own sheet comes with its screens; its page stands here meanwhile.
-    currentNavigator()->push(new TitlePage(displayTitle(record)), { u"record"_s, record->id() });
+    currentNavigator()->push(new TitlePage(titleText(*record)), { u"record"_s, record->id() });
 }
 
 void Workspace::received()
