@@ -128,7 +128,8 @@ void ToravelApp::open(std::unique_ptr<OrvoController> controller)
 
 Workspace *ToravelApp::makeWorkspace()
 {
-    const LockDelay *delay = Scope::maybeOf(this) ? Scope::maybeOf(this)->lockDelay() : nullptr;
+    const Scope *scope = Scope::maybeOf(this);
+    const LockDelay *delay = scope ? scope->lockDelay() : nullptr;
     Workspace::Fields fields;
     fields.controller = _controller.get();
     // The lock catches its own failures; nothing waits for it.
