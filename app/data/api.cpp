@@ -340,7 +340,9 @@ QCoro::Task<> NativeApi::upload(const QString &id, const QByteArray &bytes)
 QCoro::Task<> NativeApi::doUpload(QString id, QByteArray bytes)
 {
     const QString path = filePath(id);
-    co_await doRequest(path, RequestOptions { QByteArrayLiteral("PUT"), std::move(bytes), {} }, -1);
+    RequestOptions options { QByteArrayLiteral("PUT"), std::move(bytes), {} };
+    auto sending = doRequest(path, std::move(options), -1);
+    co_await sending;
 }
 
 QCoro::Task<QByteArray> NativeApi::download(const QString &id)

@@ -8,14 +8,10 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace toravel::test {
 namespace {
-
-using namespace std::chrono_literals;
 
 const char *const childPathVariable = "TORAVEL_VAULT_CRASH_CHILD";
 const char *const childCycleVariable = "TORAVEL_VAULT_CRASH_CYCLE";
@@ -55,7 +51,9 @@ TEST(VaultCrashChild, writesUntilKilled)
 
 class VaultCrashTest : public VaultTest {
 protected:
-    // Starts the child, lets it write for a random moment, kills it; the commits it reported.
+    // Starts the child, lets it report a random number of commits (often none: the kill then
+    // falls in its first writes), kills it; the commits it reported. The work is bounded by
+    // counts, never by time, so a busy machine only makes it slower.
     QList<int> runAndKill(int cycle)
     {
         QProcess child;
@@ -66,16 +64,17 @@ protected:
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
             { QStringLiteral("--gtest_filter=VaultCrashChild.*") });
-        EXPECT_TRUE(child.waitForStarted(10'000));
+        EXPECT_TRUE(child.waitForStarted(60'000));
+        const QByteArray awaited = QRandomGenerator::global()->bounded(3) == 0
+            ? QByteArray("ready\n")
+            : "committed " + QByteArray::number(QRandomGenerator::global()->bounded(4)) + '\n';
         QByteArray output;
-        while (!output.contains("ready\n") && child.state() == QProcess::Running) {
-            child.waitForReadyRead(10'000);
+        while (!output.contains(awaited) && child.state() == QProcess::Running) {
+            child.waitForReadyRead(60'000);
             output += child.readAllStandardOutput();
         }
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(QRandomGenerator::global()->bounded(1, 60)));
         child.kill(); // SIGKILL: no handler, no flush, no clean close
-        child.waitForFinished(10'000);
+        child.waitForFinished(60'000);
         output += child.readAllStandardOutput();
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << output.toStdString();
 
