@@ -186,6 +186,9 @@ TEST_F(FieldsTest, LabelsHintsAndUnitsOfTheFields)
     EXPECT_EQ(fieldOf(fieldsOf(u"household"_s), u"title"_s).label, u"Nom du foyer"_s);
     EXPECT_TRUE(fieldOf(fieldsOf(u"vehicle"_s), u"registration"_s).upper);
     EXPECT_TRUE(fieldOf(fieldsOf(u"circuit"_s), u"rating"_s).other);
+    const Field service = fieldOf(fieldsOf(u"equipment"_s), u"annualService"_s);
+    EXPECT_TRUE(service.automatic(J(R"({"title": "Chaudière gaz"})")));
+    EXPECT_FALSE(service.automatic(J(R"({"title": "Four"})")));
     EXPECT_EQ(fieldOf(fieldsOf(u"pet"_s), u"weight"_s).suffix, u"kg"_s);
     EXPECT_EQ(fieldOf(fieldsOf(u"task"_s), u"afterDone"_s).label,
         u"Compter à partir du jour où c’est fait"_s);
