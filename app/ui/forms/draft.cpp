@@ -43,6 +43,21 @@ Json monthSet(const Json &list)
     return Json(months);
 }
 
+// What the form concerns when it opens: the home of a task or a document made from a home's
+// page, else the vehicle, else the pet or person the record hangs on.
+QString openingTarget(const RecordSource &source, const QString &kind, const Json &values)
+{
+    const QString home = dataText(values, "homeId");
+    if (!home.isEmpty() && (kind == u"task" || kind == u"document"))
+        return u"home:"_s + home;
+    if (const QString vehicle = dataText(values, "vehicleId"); !vehicle.isEmpty())
+        return u"vehicle:"_s + vehicle;
+    const EntityPtr parent = source.find(dataString(values, "parentId"));
+    if (parent && (parent->kind() == u"pet" || parent->kind() == u"person"))
+        return parent->kind() + u':' + parent->id();
+    return {};
+}
+
 QString shortId()
 {
     return newUuid().left(8);
@@ -57,7 +72,7 @@ FormDraft::FormDraft(
     , _entity(std::move(entity))
     , _today(today)
 {
-    // 1. The stored data wins over the values the form is opened with.
+    // The stored data wins over the values the form is opened with.
     if (!values.is_object())
         values = Json::object();
     _given = values;
@@ -67,7 +82,7 @@ FormDraft::FormDraft(
             _values[key] = value;
     }
 
-    // 2 to 9: the values in the shapes the controls edit.
+    // The values in the shapes the controls edit.
     for (const char *key : { "modules", "position" }) {
         if (_values.contains(key) && _values[key].is_number_integer())
             _values[key] = _values[key].dump();
@@ -84,19 +99,7 @@ FormDraft::FormDraft(
         _values["weekdays"] = integersOf(_values["weekdays"]);
     if (_kind == u"project" && !hasValue(_values, "stage"))
         _values["stage"] = "idea";
-    _values["target"] =
-        [this] {
-            const QString home = dataText(_values, "homeId");
-            if (!home.isEmpty() && (_kind == u"task" || _kind == u"document"))
-                return u"home:"_s + home;
-            if (const QString vehicle = dataText(_values, "vehicleId"); !vehicle.isEmpty())
-                return u"vehicle:"_s + vehicle;
-            const EntityPtr parent = _controller.find(dataString(_values, "parentId"));
-            if (parent && (parent->kind() == u"pet" || parent->kind() == u"person"))
-                return parent->kind() + u':' + parent->id();
-            return QString();
-        }()
-            .toStdString();
+    _values["target"] = openingTarget(_controller, _kind, _values).toStdString();
     if (_values.contains("care") && _values["care"].is_object()) {
         Json care = Json::object();
         for (const auto &[action, months] : _values["care"].items())
@@ -108,14 +111,14 @@ FormDraft::FormDraft(
         _timedAtOpen = timed(_values);
     }
 
-    // 10. A module titled automatically opens without a title, and makes it again on saving.
+    // A module titled automatically opens without a title, and makes it again on saving.
     if (_kind == u"circuit" && _entity) {
         const QString stored = dataText(_entity->data(), "title");
         if (stored == fields::circuitTitle(_entity->data()) || stored != titleText(*_entity))
             _values.erase("title");
     }
 
-    // 11 to 16: the fields, then their editors and lines.
+    // The fields, then their editors and lines.
     _fields = fields::fieldsFor(_kind, FieldContext { _controller, _today }, _values);
     const auto hasInput = [this](Input input) {
         return std::any_of(_fields.cbegin(), _fields.cend(),
@@ -148,7 +151,7 @@ FormDraft::FormDraft(
     if (hasInput(Input::loads))
         seedLoads();
 
-    // 17. A stored person in charge who is none of the choices is typed freely.
+    // A stored person in charge who is none of the choices is typed freely.
     if (const TextEditor *assignee = text(u"assignee"_s);
         assignee && !assignee->trimmed().isEmpty()) {
         const QString name = fold(assignee->trimmed());

@@ -93,14 +93,14 @@ QString linesTitle(const QStringList &labels, const QString &plural)
 
 Json FormDraft::collect() const
 {
-    // 1, 2: a copy of the values; a moved date starts a fresh series day.
+    // A copy of the values; a moved date starts a fresh series day.
     Json data = _values;
     if (_entity && valueAt(_values, u"date"_s) != valueAt(_entity->data(), u"date"_s)) {
         data.erase("planned");
         data.erase("repeatDay");
     }
 
-    // 3, 4: typed texts and proposals.
+    // Typed texts and proposals.
     for (const auto &[key, editor] : _texts) {
         const Field *owner = field(key);
         const QString typed = editor->trimmed();
@@ -111,7 +111,7 @@ Json FormDraft::collect() const
             data[keyOf(each.key)] = value->toStdString();
     }
 
-    // 5, 6: the lines.
+    // The lines.
     if (hasInput(_fields, Input::items)) {
         Json items = Json::array();
         qint64 cents = 0;
@@ -151,7 +151,7 @@ Json FormDraft::collect() const
         data["loads"] = std::move(loads);
     }
 
-    // 7 to 9: what each field keeps; reminders aside, since an empty list of them is a choice.
+    // What each field keeps; reminders aside, since an empty list of them is a choice.
     const Json reminders = valueAt(data, u"reminders"_s);
     data.erase("reminders");
     for (const Field &each : _fields) {
@@ -184,7 +184,7 @@ Json FormDraft::collect() const
         data["reminders"] = std::move(offsets);
     }
 
-    // 10 to 13: the shapes of stored values.
+    // The shapes of stored values.
     if (_kind == u"circuit") {
         const QString device = dataText(data, "device");
         if (dataFlag(data, "spare") || fields::canFeed(device.isEmpty() ? u"breaker"_s : device)) {
@@ -228,7 +228,7 @@ Json FormDraft::collect() const
             data["care"] = std::move(care);
     }
 
-    // 14: what the record concerns.
+    // What the record concerns.
     const QString target = dataText(data, "target");
     data.erase("target");
     if (hasKey(_fields, u"target")) {
@@ -250,7 +250,7 @@ Json FormDraft::collect() const
         }
     }
 
-    // 15, 16: the title.
+    // The title.
     if (_kind == u"circuit" && _entity && data.contains("title")) {
         const bool spare = dataFlag(data, "spare");
         const bool wasSpare = dataFlag(_entity->data(), "spare");
@@ -269,7 +269,7 @@ Json FormDraft::collect() const
         data["title"] = title.toStdString();
     }
 
-    // 17 to 19: repetition, who is in charge, a task's state.
+    // Repetition, who is in charge, a task's state.
     if (hasKey(_fields, u"repeat"))
         repeatRule(data);
     const Field *assignee = field(u"assignee"_s);
