@@ -381,4 +381,52 @@ QStringList petCareFor(const QString &species)
     return care;
 }
 
+const QStringList &vehicleOperations(const QString &vehicleType)
+{
+    static const QStringList motorbike { u"Vidange"_s, u"Filtre à huile"_s, u"Filtre à air"_s,
+        u"Bougies"_s, u"Kit chaîne"_s, u"Graissage de la chaîne"_s, u"Plaquettes de frein avant"_s,
+        u"Plaquettes de frein arrière"_s, u"Liquide de frein"_s, u"Pneu avant"_s, u"Pneu arrière"_s,
+        u"Batterie"_s, u"Liquide de refroidissement"_s, u"Courroie de transmission"_s,
+        u"Galets de variateur"_s, u"Révision constructeur"_s };
+    static const QStringList bicycle { u"Chambre à air"_s, u"Pneu avant"_s, u"Pneu arrière"_s,
+        u"Plaquettes ou patins de frein"_s, u"Chaîne"_s, u"Cassette"_s, u"Câbles et gaines"_s,
+        u"Réglage des dérailleurs"_s, u"Réglage des freins"_s, u"Batterie"_s,
+        u"Révision complète"_s };
+    static const QStringList car { u"Vidange"_s, u"Filtre à huile"_s, u"Filtre à air"_s,
+        u"Filtre d’habitacle"_s, u"Filtre à carburant"_s, u"Bougies"_s, u"Pneus avant"_s,
+        u"Pneus arrière"_s, u"Permutation des pneus"_s, u"Géométrie / parallélisme"_s,
+        u"Plaquettes de frein avant"_s, u"Plaquettes de frein arrière"_s, u"Disques de frein"_s,
+        u"Liquide de frein"_s, u"Batterie"_s, u"Courroie de distribution"_s,
+        u"Courroie d’accessoires"_s, u"Liquide de refroidissement"_s,
+        u"Recharge de climatisation"_s, u"Balais d’essuie-glace"_s, u"Amortisseurs"_s,
+        u"Embrayage"_s, u"Ampoules"_s, u"Contrôle technique"_s, u"Révision constructeur"_s };
+    if (vehicleType == u"Moto"_s || vehicleType == u"Scooter"_s)
+        return motorbike;
+    if (vehicleType == u"Vélo"_s)
+        return bicycle;
+    return car;
+}
+
+const QStringList &homeOperations()
+{
+    static const QStringList operations { u"Entretien de la chaudière"_s, u"Ramonage"_s,
+        u"Nettoyage des gouttières"_s, u"Détartrage du chauffe-eau"_s, u"Purge des radiateurs"_s,
+        u"Nettoyage des filtres de la VMC"_s, u"Entretien de la pompe à chaleur"_s,
+        u"Joints de la douche"_s, u"Joints de fenêtres"_s, u"Démoussage de la toiture"_s,
+        u"Vidange de la fosse septique"_s, u"Entretien de la climatisation"_s,
+        u"Test des détecteurs de fumée"_s, u"Graissage des volets et serrures"_s,
+        u"Traitement de la terrasse"_s, u"Élagage"_s };
+    return operations;
+}
+
+QStringList personCare(bool child)
+{
+    QStringList care = child ? QStringList { u"Visite chez le pédiatre"_s, u"Vaccin ROR"_s,
+        u"Rappel DTP"_s, u"Vaccin contre le méningocoque"_s, u"Vaccin HPV"_s, u"Bilan de santé"_s }
+                             : QStringList { u"Consultation médecin"_s, u"Rappel DTP"_s,
+                                   u"Vaccin contre la grippe"_s, u"Prise de sang"_s };
+    care.append({ u"Dentiste"_s, u"Ophtalmologue"_s, u"Orthodontiste"_s, u"Kinésithérapeute"_s });
+    return care;
+}
+
 } // namespace toravel

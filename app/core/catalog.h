@@ -38,4 +38,12 @@ QStringList makesOfAppliance(const QString &name);
 // The care lines suggested for a new pet of that species; a new list the caller may change.
 QStringList petCareFor(const QString &species);
 
+// The operations suggested for the upkeep of a vehicle of that type: the motorbike list for
+// "Moto" and "Scooter", the bicycle list for "Vélo", the car list for any other type.
+const QStringList &vehicleOperations(const QString &vehicleType);
+// The operations suggested for the upkeep of a home.
+const QStringList &homeOperations();
+// The care suggested for a person: a child's or an adult's, then the usual specialists.
+QStringList personCare(bool child);
+
 } // namespace toravel

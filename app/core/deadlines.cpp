@@ -89,9 +89,8 @@ bool mentions(const Entity &intervention, std::initializer_list<QStringView> wor
     return false;
 }
 
-const TestRhythm *rhythmOf(const Entity &vehicle)
+const TestRhythm *rhythmOf(const QString &type)
 {
-    const QString type = vehicle.text("type");
     for (const TestRhythm &rhythm : testRhythms) {
         if (type == rhythm.type)
             return &rhythm;
@@ -114,7 +113,7 @@ QDate serviceDue(int period, const std::optional<QDate> &last, QDate purchased, 
 
 std::optional<QDate> inspectionDue(const Entity &vehicle, const std::optional<QDate> &last)
 {
-    const TestRhythm *rhythm = rhythmOf(vehicle);
+    const TestRhythm *rhythm = rhythmOf(vehicle.text("type"));
     if (rhythm == nullptr)
         return std::nullopt;
     if (last)
@@ -271,6 +270,11 @@ bool isService(const Entity &intervention)
 bool isInspection(const Entity &intervention)
 {
     return mentions(intervention, { u"controle technique" });
+}
+
+bool hasInspections(const QString &vehicleType)
+{
+    return rhythmOf(vehicleType) != nullptr;
 }
 
 std::optional<int> servicePeriod(const Entity &appliance)

@@ -73,6 +73,8 @@ QDate monthsBefore(QDate date, int months);
 bool isService(const Entity &intervention);
 // An intervention that was a vehicle's roadworthiness test.
 bool isInspection(const Entity &intervention);
+// Whether vehicles of that "type" (exact text) have roadworthiness tests.
+bool hasInspections(const QString &vehicleType);
 // The years between two mandatory services of an appliance, if it has any.
 std::optional<int> servicePeriod(const Entity &appliance);
 // Whether a title names an appliance that usually has a mandatory service.

@@ -3,6 +3,7 @@
 #include "core/entity.h"
 #include "core/errors.h"
 #include "core/format.h"
+#include "core/vocabulary.h"
 
 #include <QSet>
 #include <QStringList>
@@ -342,10 +343,7 @@ std::optional<QString> repeatSummary(const Json &data)
             : unit == u"month" ? QStringLiteral("Chaque mois")
                                : QStringLiteral("Chaque année");
     } else {
-        const QString plural = unit == u"day" ? QStringLiteral("jours")
-            : unit == u"week"                 ? QStringLiteral("semaines")
-            : unit == u"month"                ? QStringLiteral("mois")
-                                              : QStringLiteral("ans");
+        const QString plural = repeatUnitLabels().label(unit);
         head = QStringLiteral("Tous les %1 %2").arg(count).arg(plural);
     }
 

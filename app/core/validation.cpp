@@ -66,6 +66,11 @@ bool isOneOf(const Json &value, Values allowed)
     return false;
 }
 
+bool isOneOf(const Json &value, const QStringList &allowed)
+{
+    return value.is_string() && allowed.contains(textOf(value));
+}
+
 bool isDate(const Json *value)
 {
     return value && value->is_string() && isIsoDate(textOf(*value));
@@ -331,21 +336,15 @@ void Entity::validate() const
         fail(u"Le texte est trop volumineux."_s);
 
     // 9 to 14: what some kinds require.
-    if (_kind == u"vehicle"
-        && !isOneOf(data.value("type", Json()),
-            { "Voiture", "Moto", "Scooter", "Utilitaire", "Camping-car", "Vélo", "Autre" }))
+    if (_kind == u"vehicle" && !isOneOf(data.value("type", Json()), vehicleTypes()))
         fail(u"Choisissez le type de véhicule."_s);
-    if (_kind == u"pet"
-        && !isOneOf(data.value("species", Json()),
-            { "Chien", "Chat", "Lapin", "Rongeur", "Oiseau", "Poisson", "Reptile", "Cheval",
-                "Autre" }))
+    if (_kind == u"pet" && !isOneOf(data.value("species", Json()), petSpecies()))
         fail(u"Choisissez l’espèce de l’animal."_s);
     if ((_kind == u"equipment" || _kind == u"plant" || _kind == u"circuit" || _kind == u"panel"
             || _kind == u"plumbing" || _kind == u"project" || _kind == u"meter")
         && !isIdentifier(data.value("homeId", Json())))
         fail(u"Choisissez la maison concernée."_s);
-    if (_kind == u"meter"
-        && !isOneOf(data.value("energy", Json()), { "water", "electricity", "gas", "other" }))
+    if (_kind == u"meter" && !isKeyOf(data.value("energy", Json()), energyLabels()))
         fail(u"Choisissez ce que mesure le compteur."_s);
     if (_kind == u"intervention" && !isIdentifier(data.value("vehicleId", Json()))
         && !isIdentifier(data.value("parentId", Json())))
@@ -438,9 +437,7 @@ void Entity::validate() const
     }
 
     // 34, 35: people.
-    if (const Json *blood = given(data, "bloodType"); blood
-        && !isOneOf(
-            *blood, { "A+", "A\u2212", "B+", "B\u2212", "AB+", "AB\u2212", "O+", "O\u2212" }))
+    if (const Json *blood = given(data, "bloodType"); blood && !isOneOf(*blood, bloodTypes()))
         fail(u"Choisissez le groupe sanguin dans la liste."_s);
     if (const Json *measures = present(data, "measures")) {
         const QString message = u"Les mesures de taille et de poids sont incorrectes."_s;

@@ -170,6 +170,85 @@ const LabelTable &statusLabels()
     return table;
 }
 
+const QStringList &homeTypes()
+{
+    static const QStringList types {
+        u"Maison"_s,
+        u"Appartement"_s,
+        u"Résidence secondaire"_s,
+        u"Location"_s,
+        u"Autre"_s,
+    };
+    return types;
+}
+
+const QStringList &vehicleTypes()
+{
+    static const QStringList types {
+        u"Voiture"_s,
+        u"Moto"_s,
+        u"Scooter"_s,
+        u"Utilitaire"_s,
+        u"Camping-car"_s,
+        u"Vélo"_s,
+        u"Autre"_s,
+    };
+    return types;
+}
+
+const QStringList &petSpecies()
+{
+    static const QStringList species {
+        u"Chien"_s,
+        u"Chat"_s,
+        u"Lapin"_s,
+        u"Rongeur"_s,
+        u"Oiseau"_s,
+        u"Poisson"_s,
+        u"Reptile"_s,
+        u"Cheval"_s,
+        u"Autre"_s,
+    };
+    return species;
+}
+
+const QStringList &bloodTypes()
+{
+    static const QStringList types {
+        u"A+"_s,
+        u"A\u2212"_s,
+        u"B+"_s,
+        u"B\u2212"_s,
+        u"AB+"_s,
+        u"AB\u2212"_s,
+        u"O+"_s,
+        u"O\u2212"_s,
+    };
+    return types;
+}
+
+const LabelTable &energyLabels()
+{
+    static const LabelTable table {
+        { u"water"_s, u"Eau"_s },
+        { u"electricity"_s, u"Électricité"_s },
+        { u"gas"_s, u"Gaz"_s },
+        { u"other"_s, u"Autre"_s },
+    };
+    return table;
+}
+
+const LabelTable &repeatUnitLabels()
+{
+    static const LabelTable table {
+        { u"day"_s, u"jours"_s },
+        { u"week"_s, u"semaines"_s },
+        { u"month"_s, u"mois"_s },
+        { u"year"_s, u"ans"_s },
+    };
+    return table;
+}
+
 const QStringList &monthNames()
 {
     static const QStringList names {

@@ -14,6 +14,8 @@ namespace toravel {
 struct Labelled {
     QString key;
     QString label;
+
+    friend bool operator==(const Labelled &, const Labelled &) = default;
 };
 
 // The labels of one coded field, in the order the screens offer them.
@@ -53,6 +55,18 @@ const LabelTable &stageLabels();
 const LabelTable &careLabels();
 // A record's information "status".
 const LabelTable &statusLabels();
+
+// The values stored as French names, in the order the forms offer them: a home's "type", a
+// vehicle's "type", a pet's "species" and a person's "bloodType" (the negative groups written
+// with the minus sign U+2212, never a hyphen).
+const QStringList &homeTypes();
+const QStringList &vehicleTypes();
+const QStringList &petSpecies();
+const QStringList &bloodTypes();
+// A meter's "energy".
+const LabelTable &energyLabels();
+// The unit of a repeat rule ("repeatUnit") named in the plural: "jours", "semaines"…
+const LabelTable &repeatUnitLabels();
 
 // "janvier" to "décembre", month 1 first.
 const QStringList &monthNames();

@@ -137,5 +137,32 @@ TEST(CatalogTest, petCareFor)
             u"Visite chez le vétérinaire"_s, u"Pesée"_s }));
 }
 
+TEST(CatalogTest, upkeepSuggestionsFollowTheVehicleTypeAndThePersonsAge)
+{
+    const QStringList car = vehicleOperations(u"Voiture"_s);
+    ASSERT_EQ(car.size(), 25);
+    EXPECT_EQ(car.at(11), u"Plaquettes de frein arrière"_s);
+    EXPECT_EQ(car.constLast(), u"Révision constructeur"_s);
+    EXPECT_EQ(vehicleOperations(u"Autre"_s), car);
+    EXPECT_EQ(vehicleOperations(QString()), car);
+    EXPECT_EQ(vehicleOperations(u"Scooter"_s), vehicleOperations(u"Moto"_s));
+    EXPECT_EQ(vehicleOperations(u"Moto"_s).size(), 16);
+    EXPECT_EQ(vehicleOperations(u"Moto"_s).at(4), u"Kit chaîne"_s);
+    EXPECT_EQ(vehicleOperations(u"Vélo"_s).constFirst(), u"Chambre à air"_s);
+    EXPECT_EQ(homeOperations().size(), 16);
+    EXPECT_EQ(homeOperations().constLast(), u"Élagage"_s);
+
+    const QStringList specialists { u"Dentiste"_s, u"Ophtalmologue"_s, u"Orthodontiste"_s,
+        u"Kinésithérapeute"_s };
+    EXPECT_EQ(personCare(false),
+        QStringList({ u"Consultation médecin"_s, u"Rappel DTP"_s, u"Vaccin contre la grippe"_s,
+            u"Prise de sang"_s })
+            + specialists);
+    const QStringList child = personCare(true);
+    ASSERT_EQ(child.size(), 10);
+    EXPECT_EQ(child.constFirst(), u"Visite chez le pédiatre"_s);
+    EXPECT_EQ(child.mid(6), specialists);
+}
+
 } // namespace
 } // namespace toravel
