@@ -66,8 +66,9 @@ public:
     // sign-out.
     QCoro::Task<std::unique_ptr<OrvoController>> unlockDevice(DeviceAccount account);
     // Opens the account's vault with its device key, writes its profile and starts its
-    // controller. With a session (a fresh sign-in) a vault the key no longer opens is set aside
-    // and a new one made; without one, that is refused.
+    // controller. With a session (a fresh sign-in) a vault that the key opens nowhere is set
+    // aside and the key replaced, and a damaged or newer file is set aside with the key kept; a
+    // new vault is made either way. Without a session, both are refused with their sentence.
     QCoro::Task<std::unique_ptr<OrvoController>> openWithDeviceKey(std::unique_ptr<NativeApi> api,
         QString identity, Json user, std::optional<QString> session = std::nullopt);
 

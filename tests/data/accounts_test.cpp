@@ -268,6 +268,11 @@ struct UnusableFile {
     qint64 operations; // counted when the file is set aside
 };
 
+void PrintTo(const UnusableFile &file, std::ostream *out)
+{
+    *out << file.name;
+}
+
 class UnusableVaultTest : public AccountsTest,
                           public ::testing::WithParamInterface<UnusableFile> { };
 
@@ -341,6 +346,11 @@ struct DamagedRow {
     const char *bucket;
     const char *id; // "A" and "B" stand for the two households' ids
 };
+
+void PrintTo(const DamagedRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class DamagedRowTest : public AccountsTest, public ::testing::WithParamInterface<DamagedRow> {
 protected:

@@ -199,6 +199,11 @@ struct CheckCase {
     bool opens;
 };
 
+void PrintTo(const CheckCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class CheckRecordTest : public VaultTest, public ::testing::WithParamInterface<CheckCase> { };
 
 TEST_P(CheckRecordTest, theKeyFitsWhenAnyRowOpens)
