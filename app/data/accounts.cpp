@@ -13,11 +13,13 @@
 #include "data/vault.h"
 #include "data/vault_cipher.h"
 #include "platform/cipher_openssl.h"
+#include "platform/secure_store.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 
 #include <tuple>
 
@@ -29,8 +31,6 @@ namespace {
 
 using bucket::meta;
 const QString sessionKey = u"session"_s;
-// The vault's own sentence when its check record does not match the key's.
-const QString unreadableVault = u"Espace local illisible."_s;
 const QStringList journalSuffixes { QString(), u"-wal"_s, u"-shm"_s };
 
 QString lostData()
@@ -42,6 +42,41 @@ QString lostData()
 QString notPrepared()
 {
     return u"Impossible de préparer les données de cet appareil."_s;
+}
+
+QString unusableText(VaultFileUnusable::Cause cause)
+{
+    const QString what = cause == VaultFileUnusable::Cause::Newer
+        ? u"Les données de ce compte sur cet appareil ont été enregistrées par une version plus "
+          u"récente de Toravel. Installez-la pour les ouvrir, ou reconnectez-vous avec Google : "_s
+        : u"Le fichier des données de ce compte est abîmé sur cet appareil et ne peut pas être "
+          u"ouvert. Reconnectez-vous avec Google : "_s;
+    return what
+        + u"le fichier sera mis de côté sur cet appareil, et tout ce qui est sur le serveur sera "
+          u"téléchargé de nouveau."_s;
+}
+
+// The failures that no retry mends and no key explains: the file itself cannot be read as a
+// vault of this version.
+std::optional<VaultFileUnusable::Cause> unusableCause(const std::exception &failure)
+{
+    if (dynamic_cast<const VaultTooNew *>(&failure))
+        return VaultFileUnusable::Cause::Newer;
+    if (dynamic_cast<const VaultUnreadable *>(&failure))
+        return VaultFileUnusable::Cause::Damaged;
+    if (const auto *sqlite = dynamic_cast<const SqliteError *>(&failure);
+        sqlite && sqlite->corrupt())
+        return VaultFileUnusable::Cause::Damaged;
+    return std::nullopt;
+}
+
+// The opening's failure as the user reads it: what happened to the file, or, for what may pass
+// (a busy file, a full disk), to try again.
+[[noreturn]] void throwOpeningFailure(const std::exception &failure)
+{
+    if (const std::optional<VaultFileUnusable::Cause> cause = unusableCause(failure))
+        throw VaultFileUnusable(*cause);
+    throw FormatError(Accounts::notOpened(failure));
 }
 
 // The closing of the last vault opened on each file, by absolute path. An entry is replaced by
@@ -65,6 +100,19 @@ std::pair<Json, QString> signedInUser(const Json &answer)
 }
 
 } // namespace
+
+VaultFileUnusable::VaultFileUnusable(Cause cause)
+    : FormatError(unusableText(cause))
+    , _cause(cause)
+{
+}
+
+AccountKeyKept::AccountKeyKept()
+    : StateError(u"Le compte a été retiré de cet appareil et ses données effacées, mais sa clé "
+                 u"est restée dans le trousseau de clés de la session, qui n’a pas répondu. Elle "
+                 u"ne protège plus aucune donnée."_s)
+{
+}
 
 Accounts::Accounts(SystemDeviceKeys &keys, AccountDirectory directory)
     : _keys(keys)
@@ -145,21 +193,27 @@ QCoro::Task<std::unique_ptr<Vault>> Accounts::openVault(
     const QString name = AccountDirectory::keyName(identity);
     const QString path = _directory.vaultPath(identity);
     std::unique_ptr<Vault> vault;
-    {
-        bool lost = false;
-        QByteArray key;
+    QByteArray key;
+    const auto wipeKey = qScopeGuard([&key] { wipe(key); });
+    bool lost = false;
+    std::optional<VaultFileUnusable::Cause> unusable;
+    try {
+        QCoro::Task<QByteArray> obtaining = obtainKey(name, reason, QFileInfo::exists(path));
+        key = co_await std::move(obtaining);
+    } catch (const DeviceKeyLost &) {
+        // No key is stored for data that exists. A store that cannot be read right now is no
+        // lost key: its failure goes to the caller and nothing is touched.
+        lost = true;
+    }
+    if (!lost) {
         try {
-            QCoro::Task<QByteArray> obtaining = obtainKey(name, reason, QFileInfo::exists(path));
-            key = co_await std::move(obtaining);
-        } catch (const DeviceKeyLost &) {
-            // No key is stored for data that exists. A store that cannot be read right now is
-            // no lost key: its failure goes to the caller and nothing is touched.
-            lost = true;
-        }
-        if (!lost) {
             QCoro::Task<std::unique_ptr<Vault>> opening = openLocal(path, key);
-            wipe(key);
             vault = co_await std::move(opening);
+        } catch (const VaultFileUnusable &failure) {
+            // Without a sign-in the user learns what to do; nothing is touched.
+            if (!signingIn)
+                throw;
+            unusable = failure.cause();
         }
     }
     if (vault)
@@ -167,15 +221,25 @@ QCoro::Task<std::unique_ptr<Vault>> Accounts::openVault(
     if (!signingIn)
         throw FormatError(lostData());
 
-    // The server holds everything that was sent: the old vault is set aside, what had not been
-    // sent yet is counted so the user learns what was lost, and a new key and vault are made.
+    // The server holds everything that was sent: the old file is set aside, what had not been
+    // sent yet is counted so the user learns what is missing, and a new vault is made.
     const qint64 count = setAside(path, _directory.asidePath(identity));
-    if (count >= 1)
-        *notice = setAsideNotice(count);
-    QCoro::Task<> forgetting = _keys.forget(name);
-    co_await std::move(forgetting);
-    QCoro::Task<QByteArray> obtaining = obtainKey(name, reason, false);
-    QByteArray key = co_await std::move(obtaining);
+    if (unusable) {
+        // Nothing said the key was wrong: it is kept, may still open the file set aside, and
+        // enciphers the new vault.
+        qCWarning(lcAccounts) << "An unusable vault file was set aside; its key is kept";
+        if (count >= 1)
+            *notice = setAsideNotice(count, *unusable);
+    } else {
+        // The key opens no row of the file, or there is none: only then is it replaced.
+        if (count >= 1)
+            *notice = setAsideNotice(count);
+        wipe(key);
+        QCoro::Task<> forgetting = _keys.forget(name);
+        co_await std::move(forgetting);
+        QCoro::Task<QByteArray> obtaining = obtainKey(name, reason, false);
+        key = co_await std::move(obtaining);
+    }
     QCoro::Task<std::unique_ptr<Vault>> opening = openLocal(path, key);
     wipe(key);
     vault = co_await std::move(opening);
@@ -272,7 +336,7 @@ QCoro::Task<std::unique_ptr<Vault>> Accounts::openLocal(QString path, QByteArray
         vault = std::make_unique<Vault>(Database::open(path), std::move(cipher));
     } catch (const std::exception &error) {
         wipe(key);
-        throw FormatError(notOpened(error));
+        throwOpeningFailure(error);
     }
     wipe(key);
 
@@ -290,17 +354,14 @@ QCoro::Task<std::unique_ptr<Vault>> Accounts::openLocal(QString path, QByteArray
 
     QCoro::Task<void> closing = vault->close();
     co_await std::move(closing);
-    // Only a key that does not fit yields nothing.
+    // Only a key that opens no row yields nothing (the vault reads past damaged rows and
+    // writes a damaged check record again): that alone may lead to setting the file aside
+    // with its key forgotten.
     try {
         std::rethrow_exception(failure);
     } catch (const CipherAuthenticationError &) {
-    } catch (const StateError &error) {
-        // Only the check record's own sentence says the key is not this vault's; a locked file
-        // or a newer schema is a state failure too, and must never lead to setting data aside.
-        if (error.message() != unreadableVault)
-            throw FormatError(notOpened(error));
     } catch (const std::exception &error) {
-        throw FormatError(notOpened(error));
+        throwOpeningFailure(error);
     }
     co_return std::unique_ptr<Vault>();
 }
@@ -334,21 +395,66 @@ qint64 Accounts::setAside(const QString &path, const QString &aside)
     return count;
 }
 
-QString Accounts::setAsideNotice(qint64 count)
+namespace {
+
+// "n modification(s) faite(s) sur cet appareil sans connexion n’a/ont pas pu être
+// récupérée(s)", agreed with n.
+QString notRecovered(qint64 count)
 {
     const bool many = count >= 2;
     const QString plural = many ? u"s"_s : QString();
     return QString::number(count) + u" modification"_s + plural + u" faite"_s + plural
         + u" sur cet appareil sans connexion n’"_s + (many ? u"ont"_s : u"a"_s)
-        + u" pas pu être récupérée"_s + plural + u" : la clé qui les protégeait a été perdue."_s;
+        + u" pas pu être récupérée"_s + plural;
+}
+
+} // namespace
+
+QString Accounts::setAsideNotice(qint64 count)
+{
+    return notRecovered(count) + u" : la clé qui les protégeait a été perdue."_s;
+}
+
+QString Accounts::setAsideNotice(qint64 count, VaultFileUnusable::Cause cause)
+{
+    const bool many = count >= 2;
+    const QString why = cause == VaultFileUnusable::Cause::Newer
+        ? (many ? u" : elles ont été enregistrées par une version plus récente de Toravel."_s
+                : u" : elle a été enregistrée par une version plus récente de Toravel."_s)
+        : (many ? u" : le fichier qui les gardait est abîmé."_s
+                : u" : le fichier qui la gardait est abîmé."_s);
+    return notRecovered(count) + why
+        + u" Ce fichier a été mis de côté sur cet appareil, sans être effacé."_s;
 }
 
 // --- Forgetting --------------------------------------------------------------------------------
 
 QCoro::Task<void> Accounts::forgetDevice(DeviceAccount account)
 {
+    return doForget(std::move(account));
+}
+
+QCoro::Task<void> Accounts::doForget(DeviceAccount account)
+{
     const QString identity = account.identity();
     const QString name = AccountDirectory::keyName(identity);
+
+    // The key store is asked first: deleting the files and then failing on the key would leave
+    // the user told to retry on an account already gone from the list.
+    bool keyStored = true;
+    try {
+        QCoro::Task<bool> asking = _keys.stored(name);
+        keyStored = co_await std::move(asking);
+    } catch (const SecureStoreDenied &) {
+        throw StateError(u"Rien n’a été effacé : le trousseau de clés de la session a refusé "
+                         u"l’accès à la clé de ce compte."_s);
+    } catch (const std::exception &error) {
+        qCWarning(lcAccounts) << "The key store did not answer; nothing forgotten:" << error.what();
+        throw StateError(u"Rien n’a été effacé : le trousseau de clés de la session, qui garde "
+                         u"la clé de ce compte, ne répond pas. Vérifiez qu’il est ouvert et "
+                         u"déverrouillé, puis réessayez."_s);
+    }
+
     QStringList files;
     for (const QString &base : { _directory.vaultPath(identity), _directory.asidePath(identity) })
         for (const QString &suffix : journalSuffixes)
@@ -363,8 +469,16 @@ QCoro::Task<void> Accounts::forgetDevice(DeviceAccount account)
     // attempt finishes the work.
     if (kept)
         throw StateError(u"Les données de ce compte n’ont pas pu être effacées de cet appareil."_s);
-    QCoro::Task<> forgetting = _keys.forget(name);
-    co_await std::move(forgetting);
+    if (!keyStored)
+        co_return;
+    try {
+        QCoro::Task<> forgetting = _keys.forget(name);
+        co_await std::move(forgetting);
+    } catch (const std::exception &error) {
+        qCWarning(lcAccounts) << "The key of a forgotten account stayed in the store:"
+                              << error.what();
+        throw AccountKeyKept();
+    }
 }
 
 } // namespace toravel

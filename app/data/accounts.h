@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/device_account.h"
+#include "core/errors.h"
 #include "core/json.h"
 #include "data/account_directory.h"
 
@@ -20,6 +21,26 @@ class OrvoController;
 class SystemDeviceKeys;
 class SystemGoogleAuth;
 class Vault;
+
+// A vault file that cannot open whatever the key: damaged, or written by a newer version of the
+// application. message() tells the user what happened and that signing in again sets the file
+// aside and fetches the household from the server; a sign-in does exactly that, keeping the key.
+class VaultFileUnusable : public FormatError {
+public:
+    enum class Cause { Damaged, Newer };
+    explicit VaultFileUnusable(Cause cause);
+    Cause cause() const { return _cause; }
+
+private:
+    Cause _cause;
+};
+
+// Forgetting an account deleted its files, but the key store did not delete its key: the account
+// is gone from this device all the same.
+class AccountKeyKept : public StateError {
+public:
+    AccountKeyKept();
+};
 
 // Opens the accounts remembered on this computer: a Google sign-in, a reopening without the
 // server, and what happens when the device key no longer opens the account's vault. Each
@@ -45,24 +66,30 @@ public:
     // sign-out.
     QCoro::Task<std::unique_ptr<OrvoController>> unlockDevice(DeviceAccount account);
     // Opens the account's vault with its device key, writes its profile and starts its
-    // controller. With a session (a fresh sign-in) a vault the key no longer opens is set aside
-    // and a new one made; without one, that is refused.
+    // controller. With a session (a fresh sign-in) a vault that the key opens nowhere is set
+    // aside and the key replaced, and a damaged or newer file is set aside with the key kept; a
+    // new vault is made either way. Without a session, both are refused with their sentence.
     QCoro::Task<std::unique_ptr<OrvoController>> openWithDeviceKey(std::unique_ptr<NativeApi> api,
         QString identity, Json user, std::optional<QString> session = std::nullopt);
 
-    // Deletes the account's vault, its set-aside copy, its profile and its key.
+    // Deletes the account's vault, its set-aside copy, its profile and its key. Asks the key
+    // store first: when it does not answer, nothing is deleted. When the files are gone but the
+    // key could not be deleted, fails with AccountKeyKept.
     QCoro::Task<void> forgetDevice(DeviceAccount account);
 
     // The vault at `path` opened and initialised with `key`, once the last vault opened on the
-    // same file has closed (or `closeWait` has passed); nothing when the key does not open it.
-    // Any other failure is a FormatError worded by `notOpened`.
+    // same file has closed (or `closeWait` has passed); nothing when the key opens no row of
+    // it. A damaged or newer file fails with VaultFileUnusable; any other failure is a
+    // FormatError worded by `notOpened`.
     static QCoro::Task<std::unique_ptr<Vault>> openLocal(QString path, QByteArray key);
     static QString notOpened(const std::exception &failure);
     // Moves the vault file and its journal to `aside` (replacing the last copy set aside);
     // yields the number of sync operations it held, 0 when they cannot be counted.
     static qint64 setAside(const QString &path, const QString &aside);
-    // What the user is told once about `count` (at least 1) changes lost with a vault.
+    // What the user is told once about `count` (at least 1) changes lost with a vault whose key
+    // was lost, or with a file that could not be opened.
     static QString setAsideNotice(qint64 count);
+    static QString setAsideNotice(qint64 count, VaultFileUnusable::Cause cause);
 
 private:
     QCoro::Task<std::unique_ptr<OrvoController>> doLogin(QString address, SystemGoogleAuth *auth);
@@ -70,6 +97,7 @@ private:
     QCoro::Task<std::unique_ptr<Vault>> openVault(
         QString identity, QString reason, bool signingIn, std::optional<QString> *notice);
     QCoro::Task<QByteArray> obtainKey(QString name, QString reason, bool existing);
+    QCoro::Task<void> doForget(DeviceAccount account);
 
     SystemDeviceKeys &_keys;
     AccountDirectory _directory;

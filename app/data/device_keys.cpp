@@ -80,6 +80,21 @@ QCoro::Task<> SystemDeviceKeys::forget(const QString &name) const
     return _store.remove(name);
 }
 
+QCoro::Task<bool> SystemDeviceKeys::stored(const QString &name) const
+{
+    return doStored(name);
+}
+
+QCoro::Task<bool> SystemDeviceKeys::doStored(QString name) const
+{
+    QCoro::Task<std::optional<QString>> reading = _store.read(std::move(name));
+    std::optional<QString> found = co_await std::move(reading);
+    if (!found)
+        co_return false;
+    wipe(*found);
+    co_return true;
+}
+
 QCoro::Task<> SystemDeviceKeys::_confirmPresence(QString reason) const
 {
     // Each awaited answer goes to a variable first: g++ 12 leaks the awaited task of a

@@ -47,6 +47,11 @@ public:
     // Deletes the stored key; a name that holds nothing is no failure.
     QCoro::Task<> forget(const QString &name) const;
 
+    // Whether a key is stored under name, asked of the store without handing the key out or
+    // asking for the user's presence. Fails with the store's own failure when it does not
+    // answer, so a caller learns before changing anything whether the store can be reached.
+    QCoro::Task<bool> stored(const QString &name) const;
+
     // Absent until the first check; true after a local authentication succeeded, false when
     // the last check found that the device offers none (the data is then protected only by
     // the user's session on this computer).
@@ -55,6 +60,7 @@ public:
 private:
     QCoro::Task<QByteArray> doObtain(QString name, QString reason, bool existing) const;
     QCoro::Task<> _confirmPresence(QString reason) const;
+    QCoro::Task<bool> doStored(QString name) const;
 
     SecureStore &_store;
     LocalAuth &_auth;

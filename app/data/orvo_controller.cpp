@@ -1,9 +1,9 @@
 #include "data/orvo_controller.h"
 
 #include "core/data_values.h"
-#include "core/queries.h"
 #include "core/logging.h"
 #include "core/notes.h"
+#include "core/queries.h"
 #include "core/record_reading.h"
 #include "data/api.h"
 #include "data/sync_engine.h"
@@ -17,10 +17,12 @@ namespace toravel {
 
 namespace {
 
-using bucket::records;
 using bucket::meta;
+using bucket::records;
 const QString household = u"household"_s;
 const QString rememberShownKey = u"rememberShown"_s;
+// Meta record and deferred write: the damaged pending operations already told to the user.
+const QString damageToldKey = u"damageTold"_s;
 
 std::string std(const QString &text)
 {
@@ -33,6 +35,7 @@ struct OrvoController::Snapshot {
     QList<EntityPtr> entities;
     std::shared_ptr<const Remembered> remembered;
     std::vector<Json> operations;
+    QStringList damagedOperations;
     std::optional<Json> memberships;
     std::vector<Json> uploads;
     QStringList files;
@@ -125,12 +128,17 @@ QCoro::Task<OrvoController::Snapshot> OrvoController::collect(
             remembered->stamps.push_back(previous->stamps[std::size_t(row.unchanged)]);
             record = previous->records[std::size_t(row.unchanged)];
         } else {
-            try {
-                record = Entity::share(Entity::fromJson(std::move(*row.map)));
-            } catch (const std::exception &error) {
-                // Records from the server are stored unvalidated: one of an unexpected shape is
-                // left out rather than making every read fail. It is reported once per version.
-                qCWarning(lcVault) << "Record" << row.stamp.id << "left out:" << error.what();
+            // A row without a map is damaged: the vault left it out and logged it, and its
+            // stamp spares the next read a second try.
+            if (row.map) {
+                try {
+                    record = Entity::share(Entity::fromJson(std::move(*row.map)));
+                } catch (const std::exception &error) {
+                    // Records from the server are stored unvalidated: one of an unexpected
+                    // shape is left out rather than making every read fail. It is reported once
+                    // per version.
+                    qCWarning(lcVault) << "Record" << row.stamp.id << "left out:" << error.what();
+                }
             }
             remembered->stamps.push_back(std::move(row.stamp));
         }
@@ -140,6 +148,7 @@ QCoro::Task<OrvoController::Snapshot> OrvoController::collect(
     }
     snapshot.remembered = std::move(remembered);
     snapshot.operations = vault->all(bucket::ops);
+    snapshot.damagedOperations = vault->damaged(bucket::ops);
     snapshot.memberships = vault->get(meta, u"memberships"_s);
     snapshot.uploads = vault->all(bucket::uploads);
     snapshot.files = vault->ids(u"files"_s);
@@ -176,7 +185,101 @@ void OrvoController::assign(Snapshot snapshot)
     _mine = mine != nullptr && mine->is_boolean() && mine->get<bool>();
 
     chooseHousehold(snapshot.shown);
+    reportDamage(std::move(snapshot.damagedOperations));
     Q_EMIT changed();
+}
+
+// --- Damaged pending operations --------------------------------------------------------------
+
+void OrvoController::reportDamage(QStringList damaged)
+{
+    _damagedOperations = std::move(damaged);
+    if (!_damageTold && !_damagedOperations.isEmpty()) {
+        _damageTold.emplace();
+        try {
+            const std::optional<Json> told = _vault->get(meta, damageToldKey);
+            const Json *ids = told ? dataValue(*told, "operations") : nullptr;
+            if (ids != nullptr && ids->is_array()) {
+                for (const Json &id : *ids) {
+                    if (id.is_string())
+                        _damageTold->insert(QString::fromStdString(id.get<std::string>()));
+                }
+            }
+        } catch (const std::exception &error) {
+            qCWarning(lcVault) << "Damage already told not read:" << error.what();
+        }
+    }
+    QStringList toTell;
+    for (const QString &id : std::as_const(_damagedOperations)) {
+        if (!_damageTold || !_damageTold->contains(id))
+            toTell.append(id);
+    }
+    if (toTell == _damageToTell)
+        return;
+    _damageToTell = toTell;
+    _damageNotice.reset();
+    if (toTell.isEmpty())
+        return;
+
+    QStringList titles;
+    for (const QString &id : std::as_const(_damageToTell)) {
+        // Only a record the screens show can be opened and saved again.
+        const EntityPtr record = find(id);
+        const QString title = record && !record->deleted() ? titleText(*record) : QString();
+        if (!title.isEmpty())
+            titles.append(u"« "_s + title + u" »"_s);
+    }
+    const qsizetype count = _damageToTell.size();
+    QString text = count == 1
+        ? u"Une modification faite sur cet appareil n’a pas pu être relue : elle est abîmée et "
+          u"n’a pas été envoyée au serveur."_s
+        : QString::number(count)
+            + u" modifications faites sur cet appareil n’ont pas pu être relues : elles sont "
+              u"abîmées et n’ont pas été envoyées au serveur."_s;
+    if (titles.size() == 1) {
+        text += u" Ouvrez la fiche "_s + titles.first()
+            + u" et enregistrez-la de nouveau pour l’envoyer."_s;
+    } else if (titles.size() >= 2) {
+        const QString last = titles.takeLast();
+        text += u" Ouvrez les fiches "_s + titles.join(u", "_s) + u" et "_s + last
+            + u" et enregistrez-les de nouveau pour les envoyer."_s;
+    }
+    _damageNotice = text;
+}
+
+std::optional<QString> OrvoController::notice() const
+{
+    if (_options.notice && _damageNotice)
+        return *_options.notice + u"\n\n"_s + *_damageNotice;
+    return _options.notice ? _options.notice : _damageNotice;
+}
+
+void OrvoController::clearNotice()
+{
+    _options.notice.reset();
+    if (_damageToTell.isEmpty())
+        return;
+    if (!_damageTold)
+        _damageTold.emplace();
+    for (const QString &id : std::as_const(_damageToTell))
+        _damageTold->insert(id);
+    _damageToTell.clear();
+    _damageNotice.reset();
+    addDeferredWrite(damageToldKey, [this] { return _rememberDamageTold(); });
+}
+
+QCoro::Task<void> OrvoController::_rememberDamageTold()
+{
+    removeDeferredWrite(damageToldKey);
+    // Only what is still damaged: a change saved again since is no longer there to tell.
+    Json ids = Json::array();
+    for (const QString &id : std::as_const(_damagedOperations)) {
+        if (_damageTold && _damageTold->contains(id))
+            ids.push_back(std(id));
+    }
+    QCoro::Task<void> write
+        = _vault->put(meta, damageToldKey, Json { { "operations", std::move(ids) } });
+    co_await std::move(write);
 }
 
 void OrvoController::chooseHousehold(const std::optional<Json> &shown)
@@ -292,8 +395,7 @@ bool OrvoController::isAdmin() const
     const QString user = RecordSource::userId();
     return std::any_of(_memberships.cbegin(), _memberships.cend(), [&](const Json &membership) {
         return _householdId && dataText(membership, "householdId") == *_householdId
-            && dataText(membership, "userId") == user
-            && dataText(membership, "role") == u"admin"_s;
+            && dataText(membership, "userId") == user && dataText(membership, "role") == u"admin"_s;
     });
 }
 

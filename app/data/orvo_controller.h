@@ -71,8 +71,15 @@ public:
     const std::optional<DeviceAccount> &account() const { return _options.account; }
     SystemDeviceKeys *keys() const { return _options.keys; }
     const std::optional<QString> &directory() const { return _options.directory; }
-    const std::optional<QString> &notice() const { return _options.notice; }
-    void clearNotice() { _options.notice.reset(); }
+    // What the user must learn once on opening the account: the opening's own notice (changes
+    // lost with a vault set aside), then the report of pending changes found damaged. A screen
+    // shows it and calls `clearNotice`, after which neither is told again, even at a later
+    // opening.
+    std::optional<QString> notice() const;
+    void clearNotice();
+    // Ids of the pending operations that the vault holds damaged: they stay in its file, are
+    // never sent and are reported once through `notice`.
+    const QStringList &damagedOperations() const { return _damagedOperations; }
 
     // Once true nothing is read or notified any more.
     bool closed() const { return _closed; }
@@ -261,6 +268,9 @@ private:
     static QCoro::Task<Snapshot> collect(Vault *vault, std::shared_ptr<const Remembered> previous);
     void assign(Snapshot snapshot);
     void chooseHousehold(const std::optional<Json> &shown);
+    // Prepares the report of damaged pending operations not yet told.
+    void reportDamage(QStringList damaged);
+    QCoro::Task<void> _rememberDamageTold();
     const QHash<QString, QList<EntityPtr>> &_kinds() const;
     QCoro::Task<void> _rememberShown();
     QString refreshKey() const;
@@ -283,6 +293,12 @@ private:
     mutable SearchTexts _searchTexts { *this };
     std::shared_ptr<const Remembered> _remembered = std::make_shared<Remembered>();
     QList<Json> _operations;
+    QStringList _damagedOperations;
+    // The damaged operations in the report waiting to be shown, and those told already (read
+    // from the vault the first time damage is found).
+    QStringList _damageToTell;
+    std::optional<QString> _damageNotice;
+    std::optional<QSet<QString>> _damageTold;
     QList<Json> _memberships;
     std::optional<QString> _householdId;
     bool _mine = false;

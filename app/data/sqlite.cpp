@@ -43,6 +43,12 @@ SqliteError::SqliteError(int code, const char *detail)
     qCWarning(lcVault) << "SQLite failure" << code << detail;
 }
 
+bool SqliteError::corrupt() const
+{
+    const int primary = _code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 Database Database::open(const QString &path)
 {
     sqlite3 *handle = nullptr;
@@ -68,8 +74,8 @@ Database Database::open(const QString &path)
 Database Database::openReadOnly(const QString &path)
 {
     sqlite3 *handle = nullptr;
-    const int code
-        = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    const int code = sqlite3_open_v2(
+        QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
     Database database(handle);
     if (code != SQLITE_OK)
         throw SqliteError(code, handle ? sqlite3_errmsg(handle) : "cannot open");

@@ -19,6 +19,8 @@ class SqliteError : public StateError {
 public:
     SqliteError(int code, const char *detail);
     int code() const { return _code; }
+    // The file is damaged or is no database at all: no retry will open it.
+    bool corrupt() const;
 
 private:
     int _code;

@@ -179,6 +179,11 @@ bool SyncEngine::waitsForParent(const Json &op) const
         const std::optional<Json> stored = _vault->get(bucket::ops, parent);
         if (stored && integerOf(*stored, "baseRevision") == 0)
             return true;
+        // A parent whose pending change is damaged and that the server never sent back may
+        // not be on the server: what hangs on it waits until that change is saved again.
+        if (!stored && _vault->isDamaged(bucket::ops, parent)
+            && !_vault->get(bucket::server, parent))
+            return true;
     }
     return false;
 }

@@ -9,12 +9,12 @@ namespace toravel {
 
 namespace {
 
-using bucket::records;
-using bucket::meta;
-using bucket::files;
 using bucket::blobs;
-using bucket::uploads;
+using bucket::files;
 using bucket::history;
+using bucket::meta;
+using bucket::records;
+using bucket::uploads;
 
 // Written history is dropped once older than this.
 constexpr int historyDays = 180;
@@ -43,6 +43,16 @@ std::optional<QDateTime> parseMoment(const QString &text)
 }
 
 } // namespace
+
+VaultUnreadable::VaultUnreadable()
+    : StateError(QStringLiteral("Espace local illisible."))
+{
+}
+
+VaultTooNew::VaultTooNew()
+    : StateError(QStringLiteral("Cette base nécessite une version plus récente de Toravel."))
+{
+}
 
 struct Vault::CommitStatements {
     Statement begin;
@@ -101,8 +111,7 @@ Vault::Vault(Database database, std::unique_ptr<VaultCipher> cipher, QObject *pa
     _database.execute("PRAGMA cache_size=-65536");
     qint64 version = _version();
     if (version > currentVersion)
-        throw StateError(
-            QStringLiteral("Cette base nécessite une version plus récente de Toravel."));
+        throw VaultTooNew();
     _database.execute("CREATE TABLE IF NOT EXISTS items(bucket TEXT NOT NULL,id TEXT NOT NULL,"
                       "payload BLOB NOT NULL,PRIMARY KEY(bucket,id))");
     if (version == 0) {
@@ -248,6 +257,83 @@ void Vault::_commit(const std::vector<Row> &rows, const std::vector<Key> &deleti
                 statements.removeBlob.bind(1, key.id).run();
         }
     });
+    // A damaged row written again or deleted is damaged no more.
+    if (!_damaged.isEmpty()) {
+        const auto replaced = [this](const QString &bucket, const QString &id) {
+            if (const auto found = _damaged.find(bucket); found != _damaged.end())
+                found->remove(id);
+        };
+        for (const Row &row : rows)
+            replaced(row.bucket, row.id);
+        for (const Blob &blob : blobsToWrite)
+            replaced(blobs, blob.id);
+        for (const Key &key : deletions) {
+            replaced(key.bucket, key.id);
+            if (key.bucket == files)
+                replaced(blobs, key.id);
+        }
+    }
+}
+
+// --- Reading stored payloads -------------------------------------------------------------------
+
+template <typename Read>
+auto Vault::readable(const QString &bucket, const QString &id, Read &&read)
+    -> std::optional<decltype(read())>
+{
+    try {
+        auto value = read();
+        if (!_damaged.isEmpty())
+            if (const auto found = _damaged.find(bucket); found != _damaged.end())
+                found->remove(id);
+        return value;
+    } catch (const FormatError &) {
+        // A payload that does not authenticate (a flipped byte, a payload copied from another
+        // row) or holds no JSON object. Whether the key fits was settled at the opening, so this
+        // says nothing about the key: the row is left in the file as it is and out of the read,
+        // and the rest of the vault stays readable.
+    }
+    QSet<QString> &damagedIds = _damaged[bucket];
+    if (!damagedIds.contains(id)) {
+        damagedIds.insert(id);
+        qCWarning(lcVault).noquote()
+            << "damaged row left in the file and out of the reads:" << bucket << id;
+    }
+    return std::nullopt;
+}
+
+std::optional<Json> Vault::readMap(const QString &bucket, const QString &id, QByteArrayView payload)
+{
+    return readable(bucket, id, [&] { return _cipher->decode(payload, _place(bucket, id)); });
+}
+
+std::optional<QByteArray> Vault::readBlob(const QString &id, QByteArrayView payload)
+{
+    return readable(blobs, id, [&] { return _cipher->decodeBytes(payload, placeOf(blobs, id)); });
+}
+
+QStringList Vault::damaged(const QString &bucket) const
+{
+    const QSet<QString> found = _damaged.value(bucket);
+    QStringList result(found.cbegin(), found.cend());
+    result.sort();
+    return result;
+}
+
+bool Vault::isDamaged(const QString &bucket, const QString &id) const
+{
+    const auto found = _damaged.constFind(bucket);
+    return found != _damaged.cend() && found->contains(id);
+}
+
+std::optional<QByteArray> Vault::payloadOf(const QString &bucket, const QString &id)
+{
+    ensureOpen();
+    Statement select = _database.prepare("SELECT payload FROM items WHERE bucket=? AND id=?");
+    select.bind(1, bucket).bind(2, id);
+    if (!select.step())
+        return std::nullopt;
+    return select.bytes(0);
 }
 
 std::optional<Json> Vault::get(const QString &bucket, const QString &id)
@@ -263,7 +349,7 @@ std::optional<Json> Vault::get(const QString &bucket, const QString &id)
     select.bind(1, bucket).bind(2, id);
     if (!select.step())
         return std::nullopt;
-    return _cipher->decode(select.view(0), _place(bucket, id));
+    return readMap(bucket, id, select.view(0));
 }
 
 std::vector<std::pair<QString, Json>> Vault::entries(const QString &bucket)
@@ -277,8 +363,8 @@ std::vector<std::pair<QString, Json>> Vault::entries(const QString &bucket)
     std::vector<std::pair<QString, Json>> result;
     while (select.step()) {
         QString id = select.text(0);
-        Json map = _cipher->decode(select.view(1), _place(bucket, id));
-        result.emplace_back(std::move(id), std::move(map));
+        if (std::optional<Json> map = readMap(bucket, id, select.view(1)))
+            result.emplace_back(std::move(id), std::move(*map));
     }
     return result;
 }
@@ -290,8 +376,10 @@ std::vector<Json> Vault::all(const QString &bucket)
         = _database.prepare("SELECT id, payload FROM items WHERE bucket=? ORDER BY rowid");
     select.bind(1, bucket);
     std::vector<Json> result;
-    while (select.step())
-        result.push_back(_cipher->decode(select.view(1), _place(bucket, select.text(0))));
+    while (select.step()) {
+        if (std::optional<Json> map = readMap(bucket, select.text(0), select.view(1)))
+            result.push_back(std::move(*map));
+    }
     return result;
 }
 
@@ -338,7 +426,7 @@ std::vector<VaultRow> Vault::rows(const QString &bucket, const std::vector<Vault
         if (known)
             next = *known + 1;
         VaultRow row { -1, { id.toByteArray(), VaultCipher::stampOf(payload) }, std::nullopt };
-        row.map = _cipher->decode(payload, _place(bucket, QString::fromUtf8(id)));
+        row.map = readMap(bucket, QString::fromUtf8(id), payload);
         result.push_back(std::move(row));
     }
     return result;
@@ -361,7 +449,7 @@ std::optional<QByteArray> Vault::fileBytes(const QString &id)
     Statement select = _database.prepare("SELECT payload FROM items WHERE bucket='blobs' AND id=?");
     select.bind(1, id);
     if (select.step())
-        return _cipher->decodeBytes(select.view(0), placeOf(blobs, id));
+        return readBlob(id, select.view(0));
     // Older vaults kept a file's bytes as Base64 text in its metadata.
     const std::optional<Json> file = get(files, id);
     if (file && file->contains("bytes") && (*file)["bytes"].is_string())
@@ -373,6 +461,14 @@ std::optional<QByteArray> Vault::fileBytes(const QString &id)
 std::optional<QString> Vault::snapshotVersion()
 {
     const std::optional<Json> snapshot = get(meta, QStringLiteral("snapshot"));
+    // Rows found damaged that the server can give again (records, their server copies, the
+    // memberships): the complete state is asked for once, and the merge writes them back.
+    if (!_wholeSnapshotAsked
+        && (!_damaged.value(records).isEmpty() || !_damaged.value(bucket::server).isEmpty()
+            || isDamaged(meta, QStringLiteral("memberships")))) {
+        _wholeSnapshotAsked = true;
+        return std::nullopt;
+    }
     if (!snapshot || !snapshot->contains("version"))
         return std::nullopt;
     const Json &version = (*snapshot)["version"];
@@ -437,15 +533,10 @@ void Vault::initializeNow()
     ensureOpen();
     if (_schemaVersion < currentVersion)
         _bindToRows();
+    checkKey();
 
-    const std::optional<Json> check = get(meta, QStringLiteral("check"));
-    if (!check) {
-        _commit({ { meta, QStringLiteral("check"), Json { { "value", checkMarker } } } });
-    } else if (!check->contains("value") || (*check)["value"] != Json(checkMarker)) {
-        throw StateError(QStringLiteral("Espace local illisible."));
-    }
-
-    if (!get(meta, QStringLiteral("uploads"))) {
+    // Known by its presence alone: a damaged marker must not plan every upload again.
+    if (!payloadOf(meta, QStringLiteral("uploads"))) {
         std::vector<Row> rows;
         for (const Json &file : all(files)) {
             const auto uploaded = file.find("uploaded");
@@ -465,6 +556,54 @@ void Vault::initializeNow()
     _forgetOldHistory();
 }
 
+void Vault::checkKey()
+{
+    const QString checkId = QStringLiteral("check");
+    const std::optional<QByteArray> stored = payloadOf(meta, checkId);
+    if (stored) {
+        std::optional<Json> check;
+        try {
+            check = _cipher->decode(*stored, _place(meta, checkId));
+        } catch (const FormatError &) {
+        }
+        if (check) {
+            if (!check->contains("value") || (*check)["value"] != Json(checkMarker))
+                throw VaultUnreadable();
+            return;
+        }
+    }
+    // The check record is damaged or missing. A key is taken for wrong only when it opens
+    // nothing: one that opens any row is this vault's key, since a wrong key leads to the vault
+    // being set aside and the key replaced.
+    const std::optional<bool> opens = keyOpensAnotherRow();
+    if (opens == false || (stored && !opens))
+        throw CipherAuthenticationError();
+    if (stored)
+        qCWarning(lcVault) << "damaged check record written again";
+    _commit({ { meta, checkId, Json { { "value", checkMarker } } } });
+}
+
+std::optional<bool> Vault::keyOpensAnotherRow()
+{
+    // The smallest rows first: one that deciphers settles it.
+    Statement select = _database.prepare("SELECT bucket, id, payload FROM items "
+                                         "WHERE NOT (bucket='meta' AND id='check') "
+                                         "ORDER BY length(payload)");
+    bool any = false;
+    while (select.step()) {
+        any = true;
+        const QString bucket = select.text(0);
+        const QString id = select.text(1);
+        const QByteArray place = bucket == blobs ? placeOf(blobs, id) : _place(bucket, id);
+        try {
+            _cipher->decodeBytes(select.view(2), place);
+            return true;
+        } catch (const CipherAuthenticationError &) {
+        }
+    }
+    return any ? std::optional<bool>(false) : std::nullopt;
+}
+
 void Vault::_bindToRows()
 {
     struct Item {
@@ -478,6 +617,7 @@ void Vault::_bindToRows()
         while (list.step())
             items.push_back({ list.integer(0), list.text(1), list.text(2) });
     }
+    std::size_t bound = 0;
     immediateTransaction(_database, [&] {
         Statement read = _database.prepare("SELECT payload FROM items WHERE rowid=?");
         Statement update = _database.prepare("UPDATE items SET payload=? WHERE rowid=?");
@@ -485,17 +625,30 @@ void Vault::_bindToRows()
             read.bind(1, item.rowid);
             if (!read.step())
                 throw SqliteError(0, "a row vanished during the migration");
-            const Json map = _cipher->decode(read.view(0));
+            std::optional<Json> map;
+            try {
+                map = _cipher->decode(read.view(0));
+            } catch (const FormatError &) {
+                // Damaged: left as it is, which the new layout reads as damage too.
+                qCWarning(lcVault).noquote()
+                    << "damaged row left as it was by the migration:" << item.bucket << item.id;
+            }
             read.reset();
-            update.bindBlob(1, _cipher->encode(map, placeOf(item.bucket, item.id)))
+            if (!map)
+                continue;
+            update.bindBlob(1, _cipher->encode(*map, placeOf(item.bucket, item.id)))
                 .bind(2, item.rowid)
                 .run();
+            ++bound;
         }
+        // A key that deciphers no row is not this vault's key: nothing is migrated.
+        if (bound == 0 && !items.empty())
+            throw CipherAuthenticationError();
         _database.execute("PRAGMA user_version=2");
     });
     _schemaVersion = currentVersion;
-    qCInfo(lcVault) << "vault moved to layout" << currentVersion << "with" << items.size()
-                    << "rows";
+    qCInfo(lcVault) << "vault moved to layout" << currentVersion << "with" << bound << "of"
+                    << items.size() << "rows";
 }
 
 void Vault::_forgetOldHistory()

@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -55,11 +56,25 @@ struct VaultStamp {
 };
 
 // One row of a bucket as `Vault::rows` lists it: either the index of the same row, unchanged,
-// among those the caller remembered, or the row read anew.
+// among those the caller remembered, or the row read anew. A row read anew without a map is
+// damaged (`Vault::damaged`): its stamp lets the next read pass over it without a second try.
 struct VaultRow {
     qsizetype unchanged = -1;
     VaultStamp stamp;
     std::optional<Json> map;
+};
+
+// The key deciphers the vault, but its check record holds another marker: the file is not a
+// vault of this application as it stands.
+class VaultUnreadable : public StateError {
+public:
+    VaultUnreadable();
+};
+
+// The file was written by a newer version of the application, which this one cannot read.
+class VaultTooNew : public StateError {
+public:
+    VaultTooNew();
 };
 
 // The three-way note merge the sync engine hands to `rebase`: base (null when unknown), local
@@ -99,6 +114,8 @@ public:
 
     // Migrates an older layout, checks or writes the check record, plans the uploads of older
     // files once, drops old history. Run once by the opener before anything else.
+    // CipherAuthenticationError only when the key deciphers no row at all: a vault that the key
+    // opens in part opens with what it can read, and a damaged check record is written again.
     QCoro::Task<void> initialize();
     // Lets the actions queued so far finish, then closes the connection; later actions fail.
     QCoro::Task<void> close();
@@ -109,7 +126,9 @@ public:
     SharedResult<void> closedSignal() const { return _closedSignal; }
 
     // Reads, answered at once from the committed state; each fails with "Espace verrouillé."
-    // once the vault is closed.
+    // once the vault is closed. A row whose payload does not decipher under the key (or holds
+    // no JSON object) is damaged: it stays in the file as it is, reads leave it out as if it
+    // were absent, and it is logged once by bucket and id.
     std::optional<Json> get(const QString &bucket, const QString &id);
     std::vector<Json> all(const QString &bucket);
     QStringList ids(const QString &bucket);
@@ -117,9 +136,15 @@ public:
     // caller remembers of its last read (`previous`, in the order that read gave them).
     std::vector<VaultRow> rows(const QString &bucket, const std::vector<VaultStamp> &previous);
     std::optional<QByteArray> fileBytes(const QString &id);
+    // Absent also once after reads found rows damaged that the server can give again, so that
+    // the next snapshot is complete and the merge writes them back.
     std::optional<QString> snapshotVersion();
     // The "fileIds" and "available" sets of the last snapshot.
     std::pair<QSet<QString>, QSet<QString>> remoteState();
+    // The ids of the bucket's rows that reads of this vault found damaged and that no write has
+    // replaced or deleted since, sorted.
+    QStringList damaged(const QString &bucket) const;
+    bool isDamaged(const QString &bucket, const QString &id) const;
 
     // Writes, each queued and committed as one transaction.
     QCoro::Task<void> put(QString bucket, QString id, Json map);
@@ -191,6 +216,18 @@ private:
     template <typename Body> void inTransaction(Body &&body);
     qint64 _version();
     QByteArray _place(const QString &bucket, const QString &id) const;
+    // The one place where stored payloads are deciphered for a read; absent for a damaged row.
+    std::optional<Json> readMap(const QString &bucket, const QString &id, QByteArrayView payload);
+    std::optional<QByteArray> readBlob(const QString &id, QByteArrayView payload);
+    template <typename Read>
+    auto readable(const QString &bucket, const QString &id, Read &&read)
+        -> std::optional<decltype(read())>;
+    // The stored payload, not deciphered.
+    std::optional<QByteArray> payloadOf(const QString &bucket, const QString &id);
+    // Settles whether the key fits: the check record, else any other row.
+    void checkKey();
+    // Whether the key deciphers some row other than the check record; absent when there is none.
+    std::optional<bool> keyOpensAnotherRow();
     void _bindToRows();
     void _forgetOldHistory();
     void initializeNow();
@@ -227,6 +264,9 @@ private:
     SharedResult<void> _closedSignal;
     qint64 _schemaVersion = 0;
     Clock _clock;
+    // Damaged rows by bucket, as reads found them.
+    QHash<QString, QSet<QString>> _damaged;
+    bool _wholeSnapshotAsked = false;
 };
 
 } // namespace toravel

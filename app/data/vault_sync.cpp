@@ -16,13 +16,13 @@ namespace toravel {
 
 namespace {
 
+using bucket::files;
+using bucket::history;
+using bucket::meta;
+using bucket::ops;
 using bucket::records;
 using bucket::server;
-using bucket::ops;
-using bucket::meta;
-using bucket::files;
 using bucket::uploads;
-using bucket::history;
 const QString snapshotId = QStringLiteral("snapshot");
 
 const std::string pending = "pending";
@@ -161,8 +161,9 @@ void Vault::mergeNow(const Json &snapshot)
             available.push_back(std(id));
 
         const std::string text = record.dump();
+        // A damaged local copy is written again from the server's, as any other that differs.
         if (const auto found = serverTexts.find(id);
-            found != serverTexts.end() && found->second == text)
+            found != serverTexts.end() && found->second == text && !isDamaged(records, id))
             continue;
         rows.push_back({ server, id, record });
         const bool hasOperation = withOperation.contains(id);

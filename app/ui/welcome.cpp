@@ -360,12 +360,21 @@ QCoro::Task<void> WelcomeScreen::doForget(DeviceAccount account)
     const auto services = _services;
     QString error;
     try {
-        co_await services.forget(account);
+        try {
+            QCoro::Task<void> forgetting = services.forget(account);
+            co_await std::move(forgetting);
+        } catch (const AccountKeyKept &kept) {
+            // The account is gone all the same: told, and its notifications end too.
+            error = kept.message();
+        }
         // The account's notifications end with it, whether or not the screen is still there.
-        if (notifications && !account.userId().isEmpty())
-            co_await notifications->clear(account.userId());
+        if (notifications && !account.userId().isEmpty()) {
+            QCoro::Task<void> clearing = notifications->clear(account.userId());
+            co_await std::move(clearing);
+        }
     } catch (...) {
-        error = components::failureText(std::current_exception());
+        if (error.isEmpty())
+            error = components::failureText(std::current_exception());
     }
     if (!self)
         co_return;

@@ -260,19 +260,311 @@ TEST_F(AccountsTest, ALockedKeyStoreIsNoLostKey)
     EXPECT_EQ(unlock(account)->account()->identity(), identity());
 }
 
-TEST_F(AccountsTest, AVaultOfANewerVersionIsNeverSetAside)
+// A vault file that no key can open: written by a newer version, or not a database any more.
+struct UnusableFile {
+    const char *name;
+    VaultFileUnusable::Cause cause;
+    void (*spoil)(const QString &path);
+    qint64 operations; // counted when the file is set aside
+};
+
+void PrintTo(const UnusableFile &file, std::ostream *out)
+{
+    *out << file.name;
+}
+
+class UnusableVaultTest : public AccountsTest,
+                          public ::testing::WithParamInterface<UnusableFile> { };
+
+TEST_P(UnusableVaultTest, IsExplainedThenSetAsideAtSignInWithItsKeyKept)
 {
     login();
     closeAll();
-    Database::open(vaultPath()).execute("PRAGMA user_version=3");
+    addOperations(2);
+    GetParam().spoil(vaultPath());
     const QString key = store.items().value(keyName());
-    const QString newer = u"Cette base nécessite une version plus récente de Toravel."_s;
+    const DeviceAccount account = remembered();
 
-    EXPECT_TRUE(failureOf([&] { unlock(remembered()); }).contains(newer));
-    EXPECT_TRUE(failureOf([&] { login(); }).contains(newer));
+    const QString explained = VaultFileUnusable(GetParam().cause).message();
+    EXPECT_EQ(failureOf([&] { unlock(account); }), explained);
+    EXPECT_FALSE(explained.contains(u"réessayez dans un instant"_s));
+    EXPECT_TRUE(explained.contains(u"reconnectez-vous avec Google"_s, Qt::CaseInsensitive));
     EXPECT_TRUE(QFile::exists(vaultPath()));
     EXPECT_FALSE(QFile::exists(asidePath()));
+
+    // Signing in again, as the sentence says: the file is set aside, never deleted, and a new
+    // vault under the same key takes the household from the server.
+    QFile original(vaultPath());
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    OrvoController *controller = login();
+    QFile aside(asidePath());
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), bytes);
     EXPECT_EQ(store.items().value(keyName()), key);
+    EXPECT_EQ(store.removes(), 0);
+    if (GetParam().operations > 0) {
+        EXPECT_EQ(controller->notice(),
+            Accounts::setAsideNotice(GetParam().operations, GetParam().cause));
+    } else {
+        EXPECT_FALSE(controller->notice());
+    }
+    EXPECT_TRUE(controller->operations().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnusableVaultTest,
+    ::testing::Values(
+        UnusableFile { "Newer", VaultFileUnusable::Cause::Newer,
+            [](const QString &path) { Database::open(path).execute("PRAGMA user_version=3"); }, 2 },
+        UnusableFile { "NotADatabase", VaultFileUnusable::Cause::Damaged,
+            [](const QString &path) {
+                for (const QString &suffix : { u"-wal"_s, u"-shm"_s })
+                    QFile::remove(path + suffix);
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(QByteArray(8192, 'x'));
+            },
+            0 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SetAsideNotice, SaysWhyTheFileWasSetAside)
+{
+    EXPECT_EQ(Accounts::setAsideNotice(1, VaultFileUnusable::Cause::Damaged),
+        u"1 modification faite sur cet appareil sans connexion n’a pas pu être récupérée : le "
+        u"fichier qui la gardait est abîmé. Ce fichier a été mis de côté sur cet appareil, sans "
+        u"être effacé."_s);
+    EXPECT_EQ(Accounts::setAsideNotice(3, VaultFileUnusable::Cause::Newer),
+        u"3 modifications faites sur cet appareil sans connexion n’ont pas pu être récupérées : "
+        u"elles ont été enregistrées par une version plus récente de Toravel. Ce fichier a été "
+        u"mis de côté sur cet appareil, sans être effacé."_s);
+}
+
+// One row of the vault damaged on the disk: a byte flipped in its payload.
+struct DamagedRow {
+    const char *name;
+    const char *bucket;
+    const char *id; // "A" and "B" stand for the two households' ids
+};
+
+void PrintTo(const DamagedRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class DamagedRowTest : public AccountsTest, public ::testing::WithParamInterface<DamagedRow> {
+protected:
+    QByteArray storedKey() const
+    {
+        return QByteArray::fromBase64(store.items().value(keyName()).toLatin1());
+    }
+    QByteArray payload(const QString &bucket, const QString &id) const
+    {
+        Database database = Database::open(vaultPath());
+        Statement select = database.prepare("SELECT payload FROM items WHERE bucket=? AND id=?");
+        select.bind(1, bucket).bind(2, id);
+        return select.step() ? select.bytes(0) : QByteArray();
+    }
+    void setPayload(const QString &bucket, const QString &id, const QByteArray &bytes) const
+    {
+        Database::open(vaultPath())
+            .prepare("UPDATE items SET payload=? WHERE bucket=? AND id=?")
+            .bindBlob(1, bytes)
+            .bind(2, bucket)
+            .bind(3, id)
+            .run();
+    }
+    QString idOf(const char *id) const
+    {
+        if (std::string_view(id) == "A")
+            return a.id();
+        if (std::string_view(id) == "B")
+            return b.id();
+        return QString::fromUtf8(id);
+    }
+
+    // Two households with a change still to send each, a trace in the history and the to-do
+    // filter, written to the closed vault of a signed-in account. The server's household "h1"
+    // came with the sign-in's first pass.
+    void fill()
+    {
+        server->addHousehold("h1", "u1");
+        OrvoController *controller = login();
+        ASSERT_TRUE(
+            waitUntil([&] { return controller->find(u"h1"_s) && !controller->sync()->running(); }));
+        closeAll();
+        std::unique_ptr<Vault> vault = await(Accounts::openLocal(vaultPath(), storedKey()));
+        ASSERT_TRUE(vault);
+        await(vault->save({ a, b }));
+        const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+        await(vault->put(
+            u"history"_s, u"trace"_s, Json { { "id", "x" }, { "at", now.toStdString() } }));
+        await(vault->put(u"meta"_s, u"todo"_s, Json { { "mine", true } }));
+        await(vault->close());
+    }
+
+    const Entity a = Entity::create(u"household"_s, u"u1"_s, Json { { "title", "Maison A" } },
+        NewEntity { std::nullopt, u"household"_s });
+    const Entity b = Entity::create(u"household"_s, u"u1"_s, Json { { "title", "Maison B" } },
+        NewEntity { std::nullopt, u"household"_s });
+};
+
+QStringList idsOf(const QList<EntityPtr> &records)
+{
+    QStringList ids;
+    for (const EntityPtr &record : records)
+        ids.append(record->id());
+    return ids;
+}
+
+QStringList idsOf(const QList<Json> &operations)
+{
+    QStringList ids;
+    for (const Json &operation : operations)
+        ids.append(QString::fromStdString(operation.value("id", std::string())));
+    return ids;
+}
+
+TEST_P(DamagedRowTest, OpensWithTheRestAndKeepsTheKey)
+{
+    fill();
+    const QString bucket = QString::fromUtf8(GetParam().bucket);
+    const QString id = idOf(GetParam().id);
+    QByteArray damaged = payload(bucket, id);
+    ASSERT_FALSE(damaged.isEmpty());
+    damaged[20] = char(damaged[20] ^ 1);
+    setPayload(bucket, id, damaged);
+    const QString key = store.items().value(keyName());
+    const DeviceAccount account = remembered();
+    // Offline: nothing the server says mends or hides the damage.
+    server.reset();
+
+    OrvoController *controller = unlock(account);
+    EXPECT_EQ(store.items().value(keyName()), key);
+    EXPECT_EQ(store.removes(), 0);
+    EXPECT_FALSE(QFile::exists(asidePath()));
+
+    const bool records = bucket == u"records"_s;
+    const bool ops = bucket == u"ops"_s;
+    EXPECT_EQ(idsOf(controller->entities()),
+        records ? (QStringList { u"h1"_s, b.id() }) : (QStringList { u"h1"_s, a.id(), b.id() }));
+    EXPECT_EQ(idsOf(controller->operations()),
+        ops ? QStringList { a.id() } : (QStringList { a.id(), b.id() }));
+    EXPECT_EQ(controller->mine(), !(bucket == u"meta"_s && id == u"todo"_s));
+    if (id == u"check"_s) {
+        // Written again: the key is this vault's, and the next opening checks it at once.
+        EXPECT_NE(payload(bucket, id), damaged);
+        EXPECT_EQ(controller->vault().get(bucket, id), (Json { { "value", Vault::checkMarker } }));
+    } else {
+        EXPECT_EQ(payload(bucket, id), damaged) << "a damaged row stays in the file as it is";
+    }
+
+    // The damaged pending change is told once, with what the user can do about it.
+    if (ops) {
+        EXPECT_EQ(controller->damagedOperations(), QStringList { b.id() });
+        EXPECT_EQ(controller->notice(),
+            u"Une modification faite sur cet appareil n’a pas pu être relue : elle est abîmée "
+            u"et n’a pas été envoyée au serveur. Ouvrez la fiche « Maison B » et "
+            u"enregistrez-la de nouveau pour l’envoyer."_s);
+        controller->clearNotice();
+    }
+    EXPECT_FALSE(controller->notice());
+    await(controller->refresh(true).result());
+    EXPECT_FALSE(controller->notice());
+    closeAll();
+    controller = unlock(account);
+    EXPECT_FALSE(controller->notice());
+    EXPECT_EQ(controller->damagedOperations(), ops ? QStringList { b.id() } : QStringList {});
+    closeAll();
+    if (id != u"check"_s) {
+        EXPECT_EQ(payload(bucket, id), damaged) << "neither sent nor deleted";
+    }
+    EXPECT_EQ(store.items().value(keyName()), key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buckets, DamagedRowTest,
+    ::testing::Values(DamagedRow { "Check", "meta", "check" },
+        DamagedRow { "Meta", "meta", "todo" }, DamagedRow { "History", "history", "trace" },
+        DamagedRow { "Records", "records", "A" }, DamagedRow { "Ops", "ops", "B" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DamagedRowTest, AtSignInTheKeyStaysTheDamagedChangeIsNotSentAndRecordsComeBack)
+{
+    fill();
+    // B's pending change and the local copy of "h1" are damaged; a payload copied from another
+    // row is damage as much as a flipped byte.
+    const QByteArray moved = payload(u"ops"_s, a.id());
+    setPayload(u"ops"_s, b.id(), moved);
+    QByteArray record = payload(u"records"_s, u"h1"_s);
+    record[30] = char(record[30] ^ 0x40);
+    setPayload(u"records"_s, u"h1"_s, record);
+    const QString key = store.items().value(keyName());
+    server->clearRequests();
+
+    OrvoController *controller = login();
+    ASSERT_TRUE(waitUntil([&] {
+        return controller->operations().size() == 0 && controller->find(u"h1"_s)
+            && !controller->sync()->running();
+    }));
+    EXPECT_FALSE(QFile::exists(asidePath()));
+    EXPECT_EQ(store.items().value(keyName()), key);
+    QStringList sent;
+    for (const auto &request : server->requestsTo("sync"))
+        sent.append(QString::fromStdString(request.json().value("id", std::string())));
+    EXPECT_EQ(sent, QStringList { a.id() });
+    EXPECT_EQ(payload(u"ops"_s, b.id()), moved);
+    // The server's complete state was asked for and wrote the damaged copy back.
+    const auto snapshots = server->requestsTo("snapshot");
+    ASSERT_FALSE(snapshots.empty());
+    EXPECT_TRUE(snapshots.front().query.empty());
+    EXPECT_NE(payload(u"records"_s, u"h1"_s), record);
+    EXPECT_EQ(idsOf(controller->entities()).size(), 3);
+    ASSERT_TRUE(controller->notice());
+    EXPECT_TRUE(controller->notice()->contains(u"« Maison B »"_s));
+
+    // Saving B again replaces the damaged change, which then goes out like any other.
+    await(controller->save(*controller->find(b.id())));
+    ASSERT_TRUE(waitUntil(
+        [&] { return controller->operations().isEmpty() && !controller->sync()->running(); }));
+    EXPECT_TRUE(controller->damagedOperations().isEmpty());
+    EXPECT_EQ(server->requestsTo("sync").size(), 2u);
+}
+
+TEST_F(AccountsTest, ForgettingAsksTheKeyStoreBeforeDeletingAnything)
+{
+    login();
+    closeAll();
+    const DeviceAccount account = remembered();
+    const QStringList before = QDir(path()).entryList(QDir::Files);
+    struct Case {
+        test::FakeSecureStore::Failure failure;
+        QString sentence;
+    };
+    for (const Case &refusal : {
+             Case { test::FakeSecureStore::Failure::Unavailable,
+                 u"Rien n’a été effacé : le trousseau de clés de la session, qui garde la clé de "
+                 u"ce compte, ne répond pas. Vérifiez qu’il est ouvert et déverrouillé, puis "
+                 u"réessayez."_s },
+             Case { test::FakeSecureStore::Failure::Denied,
+                 u"Rien n’a été effacé : le trousseau de clés de la session a refusé l’accès à "
+                 u"la clé de ce compte."_s },
+         }) {
+        store.failNext(refusal.failure);
+        EXPECT_EQ(failureOf([&] { await(accounts.forgetDevice(account)); }), refusal.sentence);
+        EXPECT_EQ(QDir(path()).entryList(QDir::Files), before);
+        EXPECT_TRUE(store.items().contains(keyName()));
+        EXPECT_EQ(remembered().identity(), identity());
+    }
+
+    // The store answers, then fails on the key: the files are gone, and the user is told so.
+    store.failNext(test::FakeSecureStore::Failure::Unavailable, 1, 1);
+    EXPECT_EQ(
+        failureOf([&] { await(accounts.forgetDevice(account)); }), AccountKeyKept().message());
+    EXPECT_TRUE(QDir(path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(accounts.deviceAccounts(origin).isEmpty());
+    EXPECT_TRUE(store.items().contains(keyName()));
+    await(accounts.forgetDevice(account));
+    EXPECT_FALSE(store.items().contains(keyName()));
 }
 
 TEST_F(AccountsTest, ASignInAnswerWithoutSessionTouchesNothing)

@@ -160,6 +160,28 @@ TEST_F(SyncEngineTest, AChildWaitsForItsRefusedParentAndOthersGoOn)
     EXPECT_FALSE(engine->error().has_value());
 }
 
+TEST_F(SyncEngineTest, ADamagedChangeIsNeitherSentNorDeletedAndWhatHangsOnANewOneWaits)
+{
+    await(vault->save({ record("equipment", "equipment", { { "homeId", "home" } }) }));
+    await(vault->save({ record("home", "home", Json::object()) }));
+    await(vault->save({ record("other", "home", Json::object()) }));
+    // "home" was never sent: its change, now damaged, is all the server would learn of it.
+    QByteArray damaged = payload(u"ops"_s, u"home"_s);
+    damaged[16] = char(damaged[16] ^ 1);
+    setPayload(u"ops"_s, u"home"_s, damaged);
+    pass();
+    EXPECT_EQ(sentIds(), (std::vector<std::string> { "other" }));
+    EXPECT_EQ(payload(u"ops"_s, u"home"_s), damaged);
+    EXPECT_EQ(stored("ops", "equipment")->at("status"), "pending");
+    EXPECT_FALSE(engine->error().has_value());
+
+    // Saved again, the change replaces the damaged one and both go out in order.
+    await(vault->save({ record("home", "home", Json::object()) }));
+    pass();
+    EXPECT_EQ(sentIds(), (std::vector<std::string> { "other", "home", "equipment" }));
+    EXPECT_TRUE(vault->all(u"ops"_s).empty());
+}
+
 TEST_F(SyncEngineTest, ADeletionDoesNotWaitForWhatItReferenced)
 {
     await(vault->save({ record("home", "home", Json::object()) }));

@@ -127,42 +127,118 @@ TEST_F(OlderLayoutTest, migratesOnceBindingEveryRowToItsPlace)
     EXPECT_EQ(payload(s("records"), s("a")), before);
 }
 
-TEST_F(OlderLayoutTest, aFailedMigrationLeavesTheOlderVaultUnchanged)
+TEST_F(OlderLayoutTest, aKeyThatOpensNoRowMigratesNothing)
 {
     writeOlderVault(
         { { "records", "a", J(R"({"id": "a"})") }, { "records", "b", J(R"({"id": "b"})") } });
-    setPayload(s("records"), s("b"), QByteArray(40, 'x'));
     const QByteArray before = payload(s("records"), s("a"));
-    Vault vault(Database::open(databasePath()), vaultCipher());
+    Vault vault(Database::open(databasePath()), vaultCipher('z'));
     EXPECT_THROW(await(vault.initialize()), CipherAuthenticationError);
     EXPECT_EQ(raw().integer("PRAGMA user_version"), 1);
     EXPECT_EQ(payload(s("records"), s("a")), before);
 }
 
-TEST_F(VaultTest, unreadablePayloadsFailWithTheAuthenticationError)
+TEST_F(OlderLayoutTest, aDamagedRowStaysAsItWasAndTheRestMigrates)
+{
+    writeOlderVault({ { "meta", "check", J(R"({"value": "toravel-vault1"})") },
+        { "records", "a", J(R"({"id": "a"})") }, { "records", "b", J(R"({"id": "b"})") } });
+    setPayload(s("records"), s("b"), QByteArray(40, 'x'));
+    auto vault = open();
+    EXPECT_EQ(raw().integer("PRAGMA user_version"), 2);
+    EXPECT_EQ(vault->all(s("records")), std::vector<Json> { J(R"({"id": "a"})") });
+    EXPECT_EQ(payload(s("records"), s("b")), QByteArray(40, 'x'));
+    EXPECT_EQ(vault->damaged(s("records")), QStringList { s("b") });
+}
+
+TEST_F(VaultTest, damagedRowsStayInTheFileAndOutOfTheReads)
 {
     {
         auto vault = open();
-        await(vault->put(s("records"), s("a"), J(R"({"id": "a"})")));
-        await(vault->put(s("records"), s("b"), J(R"({"id": "b"})")));
-        await(vault->put(s("records"), s("c"), J(R"({"id": "c"})")));
-        await(vault->put(s("records"), s("d"), J(R"({"id": "d"})")));
+        for (const char *id : { "a", "b", "c", "d" })
+            await(vault->put(s("records"), s(id), Json { { "id", id } }));
     }
     setPayload(s("records"), s("b"), payload(s("records"), s("a"))); // moved to another row
     setPayload(s("records"), s("c"), QByteArray(27, 'x')); // shorter than nonce and tag
     QByteArray flipped = payload(s("records"), s("d"));
     flipped[20] = char(flipped[20] ^ 1);
     setPayload(s("records"), s("d"), flipped);
+    EXPECT_THROW(
+        vaultCipher()->decode(payload(s("records"), s("b")), placeOf(s("records"), s("b"))),
+        CipherAuthenticationError);
+    const Rows stored = rows();
 
     auto vault = open();
     EXPECT_EQ(vault->get(s("records"), s("a")), J(R"({"id": "a"})"));
     for (const char *id : { "b", "c", "d" }) {
         SCOPED_TRACE(id);
-        EXPECT_THROW(vault->get(s("records"), s(id)), CipherAuthenticationError);
+        EXPECT_EQ(vault->get(s("records"), s(id)), std::nullopt);
     }
-    EXPECT_THROW(vault->all(s("records")), CipherAuthenticationError);
+    EXPECT_EQ(vault->all(s("records")), std::vector<Json> { J(R"({"id": "a"})") });
+    const std::vector<VaultRow> listed = vault->rows(s("records"), {});
+    ASSERT_EQ(listed.size(), 4u);
+    EXPECT_TRUE(listed[0].map);
+    EXPECT_FALSE(listed[1].map || listed[2].map || listed[3].map);
     EXPECT_EQ(vault->ids(s("records")), (QStringList { s("a"), s("b"), s("c"), s("d") }));
+    EXPECT_EQ(vault->damaged(s("records")), (QStringList { s("b"), s("c"), s("d") }));
+    EXPECT_EQ(rows(), stored);
+    EXPECT_EQ(payload(s("records"), s("d")), flipped);
+
+    // Written again or deleted, a row is damaged no more.
+    await(vault->put(s("records"), s("b"), J(R"({"id": "b"})")));
+    await(vault->merge(J(R"({"entities": [], "memberships": []})")));
+    EXPECT_EQ(vault->damaged(s("records")), QStringList {});
+    EXPECT_EQ(vault->ids(s("records")), QStringList {});
 }
+
+// The check record damaged or missing: the key is judged on the other rows.
+struct CheckCase {
+    const char *name;
+    bool otherRows;
+    bool removeCheck; // else damaged
+    char key;
+    bool opens;
+};
+
+void PrintTo(const CheckCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CheckRecordTest : public VaultTest, public ::testing::WithParamInterface<CheckCase> { };
+
+TEST_P(CheckRecordTest, theKeyFitsWhenAnyRowOpens)
+{
+    const CheckCase &c = GetParam();
+    {
+        auto vault = open();
+        if (c.otherRows)
+            await(vault->put(s("records"), s("a"), J(R"({"id": "a"})")));
+    }
+    if (!c.otherRows)
+        raw().execute("DELETE FROM items WHERE NOT (bucket='meta' AND id='check')");
+    if (c.removeCheck)
+        raw().execute("DELETE FROM items WHERE bucket='meta' AND id='check'");
+    else
+        setPayload(s("meta"), s("check"), QByteArray(40, 'x'));
+    const Rows before = rows();
+
+    if (!c.opens) {
+        EXPECT_THROW(open(c.key), CipherAuthenticationError);
+        EXPECT_EQ(rows(), before) << "nothing is written for a key that opens nothing";
+        return;
+    }
+    auto vault = open(c.key);
+    EXPECT_EQ(vault->get(s("meta"), s("check")), J(R"({"value": "toravel-vault1"})"));
+    EXPECT_EQ(vault->get(s("records"), s("a")), J(R"({"id": "a"})"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckRecordTest,
+    ::testing::Values(CheckCase { "DamagedRightKey", true, false, 'k', true },
+        CheckCase { "DamagedWrongKey", true, false, 'z', false },
+        CheckCase { "MissingRightKey", true, true, 'k', true },
+        CheckCase { "MissingWrongKey", true, true, 'z', false },
+        CheckCase { "DamagedAndNothingElse", false, false, 'k', false }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(VaultTest, aWrongKeyOrAForeignCheckRecordIsRefusedAtOpening)
 {
@@ -172,7 +248,7 @@ TEST_F(VaultTest, aWrongKeyOrAForeignCheckRecordIsRefusedAtOpening)
         auto vault = open();
         await(vault->put(s("meta"), s("check"), J(R"({"value": "other-vault-00"})")));
     }
-    EXPECT_EQ(failureOf<StateError>([&] { open(); }), s("Espace local illisible."));
+    EXPECT_EQ(failureOf<VaultUnreadable>([&] { open(); }), s("Espace local illisible."));
 }
 
 TEST_F(VaultTest, listingsKeepFirstInsertionOrderThroughUpdates)
@@ -271,7 +347,8 @@ TEST_F(VaultTest, fileBytesComeFromTheBlobElseTheOlderBase64ElseNothing)
         .prepare("INSERT INTO items VALUES('blobs','h',?)")
         .bindBlob(1, payload(s("blobs"), s("f")))
         .run();
-    EXPECT_THROW(vault->fileBytes(s("h")), CipherAuthenticationError);
+    EXPECT_EQ(vault->fileBytes(s("h")), std::nullopt);
+    EXPECT_EQ(vault->damaged(s("blobs")), QStringList { s("h") });
 }
 
 TEST_F(VaultTest, deletingAFileAlsoDeletesItsBytes)

@@ -8,16 +8,21 @@ namespace toravel::test {
 
 // --- FakeSecureStore
 
-void FakeSecureStore::failNext(Failure failure, int count)
+void FakeSecureStore::failNext(Failure failure, int count, int after)
 {
     _failure = failure;
     _failures = count;
+    _untilFailure = after;
 }
 
 void FakeSecureStore::maybeFail()
 {
     if (_failures <= 0 || !_failure)
         return;
+    if (_untilFailure > 0) {
+        --_untilFailure;
+        return;
+    }
     --_failures;
     switch (*_failure) {
     case Failure::Unavailable:

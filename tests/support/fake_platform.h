@@ -39,9 +39,9 @@ public:
     QCoro::Task<void> write(QString name, QString secret) override;
     QCoro::Task<void> remove(QString name) override;
 
-    // The next `count` calls (of any kind) fail this way and change nothing; then the store
-    // works again.
-    void failNext(Failure failure, int count = 1);
+    // After `after` calls that work, the next `count` calls (of any kind) fail this way and
+    // change nothing; then the store works again.
+    void failNext(Failure failure, int count = 1, int after = 0);
 
     // The stored items, to seed or to inspect.
     QMap<QString, QString> &items() { return _items; }
@@ -59,6 +59,7 @@ private:
     QMap<QString, QString> _items;
     std::optional<Failure> _failure;
     int _failures = 0;
+    int _untilFailure = 0;
     int _reads = 0;
     int _writes = 0;
     int _removes = 0;

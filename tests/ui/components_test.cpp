@@ -1,10 +1,10 @@
-#include "ui/components.h"
 #include "data/api.h"
+#include "ui/components.h"
 
 #include "core/errors.h"
 #include "platform/file_picker.h"
-#include "support/screenshots.h"
 #include "support/async.h"
+#include "support/screenshots.h"
 #include "support/temp_dir.h"
 #include "ui/capitals.h"
 #include "ui/scope.h"
@@ -93,7 +93,8 @@ TEST(FailureText, WordsEveryFailure)
             u"a FormatException: b"_s },
         { "sentence of nothing", failure(UserError(QString())), unexpected },
         { "program failure", failure(std::runtime_error("basic_string::_M_create")), unexpected },
-        { "server out of reach", failure(NetworkError(u"Le serveur met trop de temps à répondre."_s)),
+        { "server out of reach",
+            failure(NetworkError(u"Le serveur met trop de temps à répondre."_s)),
             u"Le serveur de Toravel ne répond pas. Vérifiez la connexion à internet, puis réessayez."_s },
         { "server refusal", failure(ApiException(u"Service indisponible."_s, 503)),
             u"Service indisponible."_s },
@@ -457,18 +458,29 @@ TEST_F(WindowTest, PickDateOpensOnTheBoundWhenInitialIsBeyond)
 
 class AnsweringPicker : public FilePicker {
 public:
-    explicit AnsweringPicker(std::optional<QString> answer)
-        : _answer(std::move(answer))
+    // No optional text goes in: g++ 12 at -O1 takes the copy of an empty one for a read of
+    // uninitialised memory.
+    AnsweringPicker() = default; // the user cancels
+    explicit AnsweringPicker(QString answer)
+        : _cancelled(false)
+        , _answer(std::move(answer))
     {
     }
     QCoro::Task<std::optional<PickedFile>> pickFile(QStringList, qint64) override
     {
         co_return std::nullopt;
     }
-    QCoro::Task<std::optional<QString>> saveFileName(QString) override { co_return _answer; }
+    QCoro::Task<std::optional<QString>> saveFileName(QString) override
+    {
+        std::optional<QString> answer;
+        if (!_cancelled)
+            answer = _answer;
+        co_return answer;
+    }
 
 private:
-    std::optional<QString> _answer;
+    bool _cancelled = true;
+    QString _answer;
 };
 
 class SaveAs : public test::TempDirTest { };
@@ -485,8 +497,8 @@ TEST_F(SaveAs, WritesTheChosenFileWhole)
 
 TEST_F(SaveAs, CancelWritesNothing)
 {
-    EXPECT_FALSE(await(components::saveAs(
-        std::make_shared<AnsweringPicker>(std::nullopt), u"a.pdf"_s, QByteArray("x"))));
+    EXPECT_FALSE(await(
+        components::saveAs(std::make_shared<AnsweringPicker>(), u"a.pdf"_s, QByteArray("x"))));
 }
 
 TEST_F(SaveAs, AFailedWriteIsReportedNotSuccessful)
