@@ -470,7 +470,7 @@ private:
         _dog = make("pet", "Moka",
             Json { { "species", "Chien" }, { "breed", "Border collie" }, { "sex", "Femelle" },
                 { "neutered", true }, { "born", "2021-04-12" }, { "chip", "250268500123456" },
-                { "weight", "18" }, { "vet", std::string(vetClinic) + ", 02 61 91 00 40" },
+                { "weight", "18" }, { "vet", std::string(vetClinic).append(", 02 61 91 00 40") },
                 { "insurance", "Patte Assurances, contrat n° AN-000000" },
                 { "food", "Croquettes, 250 g par jour en deux repas" },
                 { "todo",
@@ -612,8 +612,8 @@ QList<Json> demoMemberships(const QString &householdId)
     return {
         membership(householdId, demoUserId, firstAdult, "admin"),
         membership(householdId, memberUserId(secondAdult), secondAdult, "member"),
-        membership(householdId, memberUserId(babySitter), std::string(babySitter) + ", baby-sitter",
-            "reader"),
+        membership(householdId, memberUserId(babySitter),
+            std::string(babySitter).append(", baby-sitter"), "reader"),
     };
 }
 

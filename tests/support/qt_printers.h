@@ -1,6 +1,7 @@
 #pragma once
 
-// Readable failure messages for Qt values in every test (force-included by testsupport).
+// Readable failure messages for Qt values in every test (in the precompiled header of every
+// test target).
 
 #include <QByteArray>
 #include <QDate>
