@@ -1,9 +1,13 @@
 #include "ui/house/panel_csv.h"
 
+#include "core/data_values.h"
+#include "core/demo_data.h"
 #include "support/record_fixture.h"
 #include "support/record_helpers.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -170,6 +174,23 @@ TEST(PanelCsvNameTest, TheTitleNamesTheFileAndNeverAFolder)
         const Entity panel(u"p"_s, u"panel"_s, u"u1"_s, u"h1"_s, data, u"household"_s);
         EXPECT_EQ(panel_csv::fileName(panel), each.name) << each.title;
     }
+}
+
+TEST(PanelCsvSampleTest, TheSamplePanelGivesTheFileOfTheFixture)
+{
+    const QList<Entity> sample = demoEntities(QDateTime(QDate(2025, 3, 12), QTime(9, 0)));
+    RecordFixture fx(u"demo"_s, sample.first().id());
+    for (const Entity &record : sample)
+        fx.add(record);
+    const QList<EntityPtr> panels = fx.list(u"panel"_s);
+    ASSERT_EQ(panels.size(), 1);
+
+    QFile expected(QStringLiteral(TORAVEL_TEST_DATA "/sample_panel.csv"));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    const QByteArray file = panel_csv::fileOf(fx, *panels.first());
+    EXPECT_EQ(textOf(file), textOf(expected.readAll()));
+    EXPECT_FALSE(file.endsWith("\r\n"));
+    EXPECT_EQ(panel_csv::fileName(*panels.first()), titleText(*panels.first()) + u".csv"_s);
 }
 
 } // namespace
