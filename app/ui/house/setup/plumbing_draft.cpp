@@ -51,15 +51,12 @@ std::unique_ptr<ItemDraft> draftOf(const RecordSource &source, const QString &ki
 
 const LabelTable &otherPointTypes()
 {
-    static const LabelTable types {
-        { u"valve"_s, u"Robinet d’arrêt"_s },
-        { u"outdoor"_s, u"Robinet extérieur"_s },
-        { u"purge"_s, u"Purge / vidange"_s },
-        { u"treatment"_s, u"Adoucisseur / filtre"_s },
-        { u"pump"_s, u"Pompe / surpresseur"_s },
-        { u"drain"_s, u"Évacuation / regard"_s },
-        { u"other"_s, u"Autre point"_s },
+    // The labels are the plumbing form's own; only the choice and its order are the step's.
+    const auto point = [](const QString &key) {
+        return Labelled { key, plumbingPoints().label(key) };
     };
+    static const LabelTable types { point(u"valve"_s), point(u"outdoor"_s), point(u"purge"_s),
+        point(u"treatment"_s), point(u"pump"_s), point(u"drain"_s), point(u"other"_s) };
     return types;
 }
 

@@ -208,6 +208,8 @@ TEST_F(PlumbingDraftTest, FurtherPointsAreWrittenWhenTypedAndDeletedWhenRemoved)
     EXPECT_EQ(otherPointTypes().keys(),
         QStringList({ u"valve"_s, u"outdoor"_s, u"purge"_s, u"treatment"_s, u"pump"_s, u"drain"_s,
             u"other"_s }));
+    EXPECT_EQ(otherPointTypes().label(u"outdoor"_s), u"Robinet extérieur"_s);
+    EXPECT_EQ(otherPointTypes().label(u"drain"_s), u"Évacuation / regard"_s);
 }
 
 } // namespace
