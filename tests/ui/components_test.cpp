@@ -1,12 +1,13 @@
 #include "data/api.h"
-#include "ui/components.h"
+#include "ui/components/components.h"
+#include "ui/components/panel.h"
 
 #include "core/errors.h"
 #include "platform/file_picker.h"
 #include "support/async.h"
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
-#include "ui/capitals.h"
+#include "ui/components/capitals.h"
 #include "ui/scope.h"
 
 #include <gtest/gtest.h>

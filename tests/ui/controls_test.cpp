@@ -1,12 +1,12 @@
-#include "ui/controls.h"
+#include "ui/components/controls.h"
 
-#include "ui/brand_mark.h"
-#include "ui/components.h"
-#include "ui/flow_layout.h"
-#include "ui/page_body.h"
+#include "ui/components/brand_mark.h"
+#include "ui/components/components.h"
+#include "ui/components/flow_layout.h"
+#include "ui/components/page_body.h"
 #include "support/screenshots.h"
 #include "ui/scope.h"
-#include "ui/tiles.h"
+#include "ui/components/tiles.h"
 
 #include <gtest/gtest.h>
 

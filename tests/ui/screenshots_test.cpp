@@ -1,4 +1,4 @@
-#include "ui/welcome.h"
+#include "ui/shell/welcome.h"
 
 #include "core/device_account.h"
 #include "design.h"

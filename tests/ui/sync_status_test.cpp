@@ -10,7 +10,7 @@
 #include "platform/cipher_openssl.h"
 #include "support/async.h"
 #include "support/fake_server.h"
-#include "ui/controls.h"
+#include "ui/components/controls.h"
 #include "ui/scope.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/sidebar.h"

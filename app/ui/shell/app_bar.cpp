@@ -1,9 +1,9 @@
 #include "ui/shell/app_bar.h"
 
 #include "design.h"
-#include "ui/controls.h"
+#include "ui/components/controls.h"
 #include "ui/shell/navigator.h"
-#include "ui/tiles.h"
+#include "ui/components/tiles.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -3,13 +3,13 @@
 #include "core/data_values.h"
 #include "data/orvo_controller.h"
 #include "design.h"
-#include "ui/brand_mark.h"
-#include "ui/controls.h"
-#include "ui/icons.h"
+#include "ui/components/brand_mark.h"
+#include "ui/components/controls.h"
+#include "ui/components/icons.h"
 #include "ui/shell/space.h"
 #include "ui/shell/sync_status.h"
 #include "ui/shell/workspace.h"
-#include "ui/tiles.h"
+#include "ui/components/tiles.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "data/orvo_controller.h"
 #include "data/sync_engine.h"
-#include "ui/icons.h"
+#include "ui/components/icons.h"
 #include "ui/shell/workspace.h"
 
 #include <QEvent>

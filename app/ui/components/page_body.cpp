@@ -1,4 +1,4 @@
-#include "ui/page_body.h"
+#include "ui/components/page_body.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>

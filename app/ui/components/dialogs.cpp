@@ -1,6 +1,6 @@
-#include "ui/dialogs.h"
+#include "ui/components/dialogs.h"
 
-#include "ui/tiles.h"
+#include "ui/components/tiles.h"
 
 #include <QBoxLayout>
 #include <QCoro/QCoroSignal>

@@ -1,4 +1,4 @@
-#include "ui/icons.h"
+#include "ui/components/icons.h"
 
 #include "core/logging.h"
 #include "design.h"

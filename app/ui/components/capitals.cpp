@@ -1,4 +1,4 @@
-#include "ui/capitals.h"
+#include "ui/components/capitals.h"
 
 #include <QLineEdit>
 

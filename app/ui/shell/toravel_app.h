@@ -2,7 +2,7 @@
 
 #include "core/entity.h"
 #include "data/lock_delay.h"
-#include "ui/welcome.h"
+#include "ui/shell/welcome.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

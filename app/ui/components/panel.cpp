@@ -1,11 +1,11 @@
-#include "ui/panel.h"
+#include "ui/components/panel.h"
 
 #include "design.h"
-#include "ui/components.h"
-#include "ui/controls.h"
-#include "ui/dialogs.h"
-#include "ui/flow_layout.h"
-#include "ui/tiles.h"
+#include "ui/components/components.h"
+#include "ui/components/controls.h"
+#include "ui/components/dialogs.h"
+#include "ui/components/flow_layout.h"
+#include "ui/components/tiles.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -1,12 +1,12 @@
-#include "ui/settings_page.h"
+#include "ui/settings/settings_page.h"
 
 #include "core/data_values.h"
 #include "data/orvo_controller.h"
-#include "ui/controls.h"
-#include "ui/page_body.h"
+#include "ui/components/controls.h"
+#include "ui/components/page_body.h"
 #include "ui/shell/app_bar.h"
 #include "ui/shell/workspace.h"
-#include "ui/tiles.h"
+#include "ui/components/tiles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

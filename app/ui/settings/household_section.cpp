@@ -1,4 +1,4 @@
-#include "ui/household_section.h"
+#include "ui/settings/household_section.h"
 
 #include "core/data_values.h"
 
@@ -6,11 +6,11 @@
 #include "data/invitations.h"
 #include "data/orvo_controller.h"
 #include "design.h"
-#include "ui/components.h"
-#include "ui/controls.h"
-#include "ui/dialogs.h"
-#include "ui/messenger.h"
-#include "ui/tiles.h"
+#include "ui/components/components.h"
+#include "ui/components/controls.h"
+#include "ui/components/dialogs.h"
+#include "ui/components/messenger.h"
+#include "ui/components/tiles.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

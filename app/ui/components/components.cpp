@@ -1,11 +1,11 @@
-#include "ui/components.h"
+#include "ui/components/components.h"
 
 #include "core/errors.h"
 #include "data/api.h"
 #include "design.h"
 #include "platform/file_picker.h"
-#include "ui/controls.h"
-#include "ui/tiles.h"
+#include "ui/components/controls.h"
+#include "ui/components/tiles.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "ui/messenger.h"
+#include "ui/components/messenger.h"
 
 #include "design.h"
 

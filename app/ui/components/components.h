@@ -1,8 +1,7 @@
 #pragma once
 
-#include "ui/dialogs.h"
-#include "ui/messenger.h"
-#include "ui/panel.h"
+#include "ui/components/dialogs.h"
+#include "ui/components/messenger.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -1,4 +1,4 @@
-#include "ui/brand_mark.h"
+#include "ui/components/brand_mark.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

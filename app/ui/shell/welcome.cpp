@@ -1,4 +1,4 @@
-#include "ui/welcome.h"
+#include "ui/shell/welcome.h"
 
 #include "core/logging.h"
 #include "data/accounts.h"
@@ -7,12 +7,12 @@
 #include "data/notifications.h"
 #include "data/orvo_controller.h"
 #include "design.h"
-#include "ui/brand_mark.h"
-#include "ui/components.h"
-#include "ui/controls.h"
-#include "ui/icons.h"
+#include "ui/components/brand_mark.h"
+#include "ui/components/components.h"
+#include "ui/components/controls.h"
+#include "ui/components/icons.h"
 #include "ui/scope.h"
-#include "ui/tiles.h"
+#include "ui/components/tiles.h"
 
 #include <QDateTime>
 #include <QFrame>

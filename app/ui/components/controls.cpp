@@ -1,7 +1,7 @@
-#include "ui/controls.h"
+#include "ui/components/controls.h"
 
 #include "core/vocabulary.h"
-#include "ui/icons.h"
+#include "ui/components/icons.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

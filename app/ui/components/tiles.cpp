@@ -1,8 +1,8 @@
-#include "ui/tiles.h"
+#include "ui/components/tiles.h"
 
-#include "ui/controls.h"
-#include "ui/flow_layout.h"
-#include "ui/icons.h"
+#include "ui/components/controls.h"
+#include "ui/components/flow_layout.h"
+#include "ui/components/icons.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "ui/toravel_app.h"
+#include "ui/shell/toravel_app.h"
 
 #include "core/logging.h"
 #include "core/reminders.h"

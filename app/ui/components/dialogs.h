@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/controls.h"
+#include "ui/components/controls.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
