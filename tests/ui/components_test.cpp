@@ -36,7 +36,8 @@ using test::waitUntil;
 
 QCoro::Task<> failLater(std::chrono::milliseconds delay, std::exception_ptr failure)
 {
-    co_await QCoro::sleepFor(delay);
+    auto later = QCoro::sleepFor(delay);
+    co_await later;
     std::rethrow_exception(failure);
 }
 

@@ -44,7 +44,8 @@ using test::FakeUrlOpener;
 
 QCoro::Task<std::unique_ptr<OrvoController>> failWith(QString message)
 {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    auto later = QCoro::sleepFor(std::chrono::milliseconds(1));
+    co_await later;
     if (!message.isEmpty())
         throw UserError(message);
     co_return std::unique_ptr<OrvoController>();

@@ -44,8 +44,11 @@ QWidget *rootOf(const QWidget *widget)
 QCoro::Task<> doAttempt(QPointer<QWidget> context, Action action)
 {
     try {
-        co_await action();
+        auto running = action();
+        co_await running;
         co_return;
+    } catch (const PageClosed &) {
+        // The page went during the action: nobody is left to tell.
     } catch (...) {
         const QString text = failureText(std::current_exception());
         if (context)
@@ -56,7 +59,8 @@ QCoro::Task<> doAttempt(QPointer<QWidget> context, Action action)
 QCoro::Task<> doUndo(QPointer<Messenger> messenger, Action undo)
 {
     try {
-        co_await undo();
+        auto undoing = undo();
+        co_await undoing;
     } catch (...) {
         const QString text = failureText(std::current_exception());
         if (messenger)
@@ -85,7 +89,8 @@ QDialog *confirmDialog(QWidget *context, const QString &action, const QString &m
 
 QCoro::Task<bool> doConfirm(QPointer<QDialog> dialog)
 {
-    const int result = co_await awaitDialog(dialog);
+    auto closing = awaitDialog(dialog);
+    const int result = co_await closing;
     if (dialog)
         dialog->deleteLater();
     co_return result == QDialog::Accepted;
@@ -98,11 +103,13 @@ QCoro::Task<bool> doConfirmRemoval(
         ? u"Cette suppression sera appliquée sur tous vos appareils."_s
         : u"Les %1 éléments qui en dépendent (modules, historique, rappels…) seront aussi "
           u"supprimés. Les documents et événements liés sont conservés."_s.arg(dependents);
-    const bool confirmed = co_await confirm(
+    auto asking = confirm(
         context, u"Supprimer"_s, message, u"Supprimer « "_s + title + u" » ?"_s, true);
+    const bool confirmed = co_await asking;
     if (!confirmed || !context)
         co_return false;
-    co_await attempt(context, std::move(remove));
+    auto removing = attempt(context, std::move(remove));
+    co_await removing;
     co_return true;
 }
 
@@ -135,7 +142,8 @@ QDialog *datePicker(QWidget *context, QDate first, QDate initial, QDate last)
 
 QCoro::Task<std::optional<QDate>> doPickDate(QPointer<QDialog> dialog)
 {
-    const int result = co_await awaitDialog(dialog);
+    auto closing = awaitDialog(dialog);
+    const int result = co_await closing;
     if (!dialog)
         co_return std::nullopt;
     std::optional<QDate> chosen;
@@ -148,7 +156,8 @@ QCoro::Task<std::optional<QDate>> doPickDate(QPointer<QDialog> dialog)
 QCoro::Task<bool> doSaveAs(
     std::shared_ptr<FilePicker> picker, QString proposedName, QByteArray bytes)
 {
-    const std::optional<QString> path = co_await picker->saveFileName(proposedName);
+    auto choosing = picker->saveFileName(proposedName);
+    const std::optional<QString> path = co_await choosing;
     if (!path || path->isEmpty())
         co_return false;
     QSaveFile file(*path);
@@ -215,7 +224,9 @@ QCoro::Task<bool> confirm(
 
 QCoro::Task<void> inform(QWidget *context, QString title, QString message, QString button)
 {
-    co_await doConfirm(context ? confirmDialog(context, button, message, title, false, false) : nullptr);
+    auto closing = doConfirm(
+        context ? confirmDialog(context, button, message, title, false, false) : nullptr);
+    co_await closing;
 }
 
 QCoro::Task<bool> confirmRemoval(QWidget *context, QString title, int dependents, Action remove)

@@ -38,6 +38,10 @@ private:
     int _value = 0;
 };
 
+// Ends a page's coroutine whose page has gone during an await (see guarded in page.h):
+// nothing it would still do can be seen. attempt takes it quietly.
+struct PageClosed {};
+
 namespace components {
 
 // A user action: started when called, awaited by attempt.

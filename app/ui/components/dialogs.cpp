@@ -100,8 +100,10 @@ QCoro::Task<int> awaitDialog(QDialog *dialog)
                 guard->done(answer.result);
         });
     }
-    if (!settled->done)
-        co_await qCoro(settled.get(), &Settled::settled);
+    if (!settled->done) {
+        auto settling = qCoro(settled.get(), &Settled::settled);
+        co_await settling;
+    }
     co_return settled->result;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/components/panel.h"
 
+#include "data/orvo_controller.h"
 #include "design.h"
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
@@ -202,7 +203,8 @@ namespace {
 
 QCoro::Task<std::optional<QVariant>> runPanel(QPointer<PanelHost> host)
 {
-    const int result = co_await awaitDialog(host);
+    auto closing = awaitDialog(host);
+    const int result = co_await closing;
     if (!host)
         co_return std::nullopt;
     std::optional<QVariant> value = result == QDialog::Accepted ? host->value() : std::nullopt;
@@ -212,10 +214,59 @@ QCoro::Task<std::optional<QVariant>> runPanel(QPointer<PanelHost> host)
 
 } // namespace
 
+void PanelHost::follow(const OrvoController &controller, std::function<QString()> title,
+    std::function<QList<QWidget *>()> body)
+{
+    _controller = &controller;
+    _titleBuilder = std::move(title);
+    _bodyBuilder = std::move(body);
+    _title = _frame->findChild<QLabel *>(u"panelTitle"_s);
+    _body = qobject_cast<QVBoxLayout *>(_frame->findChild<QWidget *>(u"panelBody"_s)->layout());
+    connect(&controller, &OrvoController::changed, this, [this] {
+        if (_rebuildQueued)
+            return;
+        _rebuildQueued = true;
+        QMetaObject::invokeMethod(this, &PanelHost::rebuild, Qt::QueuedConnection);
+    });
+}
+
+void PanelHost::rebuild()
+{
+    _rebuildQueued = false;
+    if (!_controller || _controller->closed() || !_body)
+        return;
+    while (QLayoutItem *item = _body->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            // A control of the old body may be emitting the signal that changed the record.
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    for (QWidget *child : _bodyBuilder())
+        _body->addWidget(child);
+    if (_title && _titleBuilder)
+        _title->setText(_titleBuilder());
+    ++_rebuilds;
+    if (!_wide)
+        placeSheet();
+}
+
 QCoro::Task<std::optional<QVariant>> showPanel(QWidget *context, PanelContent content)
 {
     const bool wide = components::isWide(context);
     return runPanel(new PanelHost(context, wide, std::move(content)));
+}
+
+QCoro::Task<std::optional<QVariant>> showPanel(
+    QWidget *context, const OrvoController &controller, LivePanelContent content)
+{
+    const bool wide = components::isWide(context);
+    PanelContent first { content.title ? content.title() : QString(), content.body(),
+        std::move(content.actions), content.objectName };
+    auto *host = new PanelHost(context, wide, std::move(first));
+    host->follow(controller, std::move(content.title), std::move(content.body));
+    return runPanel(host);
 }
 
 } // namespace toravel

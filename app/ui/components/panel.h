@@ -2,23 +2,39 @@
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
+#include <QPointer>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 QT_BEGIN_NAMESPACE
 class QAbstractButton;
+class QLabel;
+class QVBoxLayout;
 QT_END_NAMESPACE
 
 namespace toravel {
+
+class OrvoController;
 
 // What a panel shows: a title, a scrolling body and, when given, action buttons under it.
 // The widgets are taken over by the panel.
 struct PanelContent {
     QString title;
     QList<QWidget *> body;
+    QList<QAbstractButton *> actions;
+    QString objectName = QStringLiteral("panel");
+};
+
+// What a live panel shows: its title and body are built when it opens and built again, in
+// place, after each change of the controller while it is open (a record sheet, the stage of a
+// project). The actions stay.
+struct LivePanelContent {
+    std::function<QString()> title;
+    std::function<QList<QWidget *>()> body;
     QList<QAbstractButton *> actions;
     QString objectName = QStringLiteral("panel");
 };
@@ -32,6 +48,10 @@ inline constexpr double sheetHeightShare = 0.9;
 // It ends with the value a control inside gave to closePanel, or with no value when the
 // close button, Escape or the dimmed barrier dismisses it (or its window goes away).
 QCoro::Task<std::optional<QVariant>> showPanel(QWidget *context, PanelContent content);
+// The same for a body that follows the controller: rebuilt at most once per turn of the event
+// loop while the panel is open, never once the account is closed.
+QCoro::Task<std::optional<QVariant>> showPanel(
+    QWidget *context, const OrvoController &controller, LivePanelContent content);
 
 // Closes the panel holding `inside` with `value`.
 void closePanel(QWidget *inside, QVariant value);
@@ -47,6 +67,11 @@ public:
     QWidget *frame() const { return _frame; }
     void finishWith(QVariant value);
     std::optional<QVariant> value() const { return _value; }
+    // Builds the title and body again after each change of `controller`.
+    void follow(const OrvoController &controller, std::function<QString()> title,
+        std::function<QList<QWidget *>()> body);
+    // How many times the body was built again.
+    int rebuilds() const { return _rebuilds; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -56,9 +81,17 @@ protected:
 
 private:
     void placeSheet();
+    void rebuild();
 
     bool _wide;
     QWidget *_frame;
+    QLabel *_title = nullptr;
+    QVBoxLayout *_body = nullptr;
+    QPointer<const OrvoController> _controller;
+    std::function<QString()> _titleBuilder;
+    std::function<QList<QWidget *>()> _bodyBuilder;
+    bool _rebuildQueued = false;
+    int _rebuilds = 0;
     std::optional<QVariant> _value;
 };
 

@@ -91,7 +91,7 @@ QCoro::Task<void> joinAndWelcome(
     if (!controller)
         co_return;
     QCoro::Task<void> join = controller->join(token);
-    co_await std::move(join);
+    co_await join;
     if (context && controller)
         toast(context, welcome(*controller));
 }
@@ -102,7 +102,8 @@ QCoro::Task<void> doJoin(
     if (!context)
         co_return;
     const QPointer<FieldsDialog> dialog = joinDialog(context, given);
-    const int result = co_await awaitDialog(dialog);
+    auto closing = awaitDialog(dialog);
+    const int result = co_await closing;
     if (!dialog)
         co_return;
     const std::optional<QString> token = invitationToken(dialog->texts().front());
@@ -112,7 +113,7 @@ QCoro::Task<void> doJoin(
     QCoro::Task<> joining = components::attempt(context, [context, controller, token = *token] {
         return joinAndWelcome(context, controller, token);
     });
-    co_await std::move(joining);
+    co_await joining;
 }
 
 } // namespace

@@ -2,10 +2,9 @@
 
 #include "core/data_values.h"
 #include "data/orvo_controller.h"
+#include "ui/components/app_bar.h"
 #include "ui/components/controls.h"
 #include "ui/components/page_body.h"
-#include "ui/shell/app_bar.h"
-#include "ui/shell/workspace.h"
 #include "ui/components/tiles.h"
 
 #include <QHBoxLayout>
@@ -17,11 +16,10 @@ namespace toravel {
 
 using namespace Qt::StringLiterals;
 
-SettingsPage::SettingsPage(Workspace &workspace, QWidget *parent)
-    : QWidget(parent)
+SettingsPage::SettingsPage(PageContext context, QWidget *parent)
+    : Page(std::move(context), parent)
 {
     setObjectName(u"settingsPage"_s);
-    const OrvoController &controller = workspace.controller();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -31,27 +29,42 @@ SettingsPage::SettingsPage(Workspace &workspace, QWidget *parent)
 
     auto *card = new QWidget(body);
     auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(0, 8, 0, 8);
-    row->setSpacing(16);
-    row->addWidget(new Avatar(controller.name(), 40, card));
+    row->setContentsMargins(0, gap::small, 0, gap::small);
+    row->setSpacing(gap::large);
+    _avatar = new Avatar(controller().name(), 40, card);
+    row->addWidget(_avatar);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = plainLabel(controller.name(), TextStyle::titleMedium, card);
-    name->setObjectName(u"settingsName"_s);
-    texts->addWidget(name);
-    const QString subtitle = controller.demo() ? u"Démonstration : rien n’est conservé"_s
-                                               : dataText(controller.user(), "email");
-    texts->addWidget(plainLabel(subtitle, TextStyle::bodySmall, card));
+    _name = plainLabel(controller().name(), TextStyle::titleMedium, card);
+    _name->setObjectName(u"settingsName"_s);
+    texts->addWidget(_name);
+    _subtitle = plainLabel({}, TextStyle::bodySmall, card);
+    _subtitle->setObjectName(u"settingsAccount"_s);
+    texts->addWidget(_subtitle);
     row->addLayout(texts, 1);
     body->addWidget(card);
 
-    auto *lock = makeButton(controller.demo() ? u"Quitter la démonstration"_s : u"Verrouiller"_s,
-        ButtonStyle::outlined, u"lockButton"_s, body);
-    connect(lock, &QPushButton::clicked, this, [this] { Workspace::of(this).lock(LockReason::manual); });
-    auto *buttons = new QHBoxLayout;
+    // Right under the card, before the body's closing stretch.
+    auto *actions = new QWidget(body);
+    auto *buttons = new QHBoxLayout(actions);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    auto *lock = makeButton(controller().demo() ? u"Quitter la démonstration"_s : u"Verrouiller"_s,
+        ButtonStyle::outlined, u"lockButton"_s, actions);
+    connect(lock, &QPushButton::clicked, this, [this] {
+        if (this->context().lock)
+            this->context().lock(LockReason::manual);
+    });
     buttons->addWidget(lock);
     buttons->addStretch(1);
-    body->column()->addLayout(buttons);
+    body->addWidget(actions);
+}
+
+void SettingsPage::refresh()
+{
+    _avatar->setName(controller().name());
+    _name->setText(controller().name());
+    _subtitle->setText(controller().demo() ? u"Démonstration\u00a0: rien n’est conservé"_s
+                                           : dataText(controller().user(), "email"));
 }
 
 } // namespace toravel

@@ -14,6 +14,7 @@
 #include "platform/plugin_registry.h"
 #include "ui/scope.h"
 #include "ui/shell/app_lifecycle.h"
+#include "ui/shell/navigator.h"
 #include "ui/shell/workspace.h"
 
 #include <QDateTime>
@@ -31,7 +32,7 @@ namespace {
 QCoro::Task<void> quietly(QCoro::Task<void> task, const char *what)
 {
     try {
-        co_await std::move(task);
+        co_await task;
     } catch (const std::exception &failure) {
         qCWarning(lcNotify) << what << failure.what();
     }
@@ -44,7 +45,8 @@ QCoro::Task<DeviceSettings> loadDeviceSettings(
 {
     DeviceSettings settings;
     settings.appearance = Appearance::load(directory, std::move(desktop));
-    settings.notifications = co_await DeviceNotifications::load(std::move(notifier), directory);
+    auto loading = DeviceNotifications::load(std::move(notifier), directory);
+    settings.notifications = co_await loading;
     settings.lockDelay = LockDelay::load(directory);
     co_return settings;
 }
@@ -93,7 +95,12 @@ void ToravelApp::setUp()
 ToravelApp::~ToravelApp()
 {
     // The pages hold the controller: they go before it.
-    delete _page;
+    delete _frame;
+}
+
+Navigator *ToravelApp::fullScreen() const
+{
+    return qobject_cast<Navigator *>(_frame.data());
 }
 
 Opening ToravelApp::openingAfter(LockReason reason)
@@ -154,13 +161,19 @@ void ToravelApp::show(QWidget *page)
 {
     if (auto *workspace = qobject_cast<Workspace *>(_page.data()))
         workspace->retire();
-    if (_page) {
+    if (_frame) {
         // The old page may be handling the click that brought us here.
-        _page->hide();
-        _page->deleteLater();
+        _frame->hide();
+        _frame->deleteLater();
     }
     _page = page;
-    _layout->addWidget(page);
+    _frame = page;
+    if (qobject_cast<Workspace *>(page)) {
+        auto *stack = new Navigator(page);
+        stack->setObjectName(QStringLiteral("fullScreen"));
+        _frame = stack;
+    }
+    _layout->addWidget(_frame);
 }
 
 QCoro::Task<void> ToravelApp::lock(LockReason reason)
@@ -175,7 +188,8 @@ QCoro::Task<void> ToravelApp::doLock(LockReason reason)
     QPointer<ToravelApp> self(this);
     QPointer<OrvoController> captured = _controller.get();
     try {
-        co_await captured->flush();
+        auto flushing = captured->flush();
+        co_await flushing;
     } catch (const std::exception &failure) {
         qCWarning(lcUi) << "deferred write skipped at lock:" << failure.what();
     }
@@ -191,7 +205,8 @@ QCoro::Task<void> ToravelApp::doLock(LockReason reason)
     _opening = openingAfter(reason);
     open(nullptr);
     try {
-        co_await dropped->shutdown().result();
+        auto closing = dropped->shutdown().result();
+        co_await closing;
     } catch (const std::exception &failure) {
         // The welcome screen already shows; the account's own log tells more.
         qCWarning(lcUi) << "account not closed cleanly:" << failure.what();
@@ -283,7 +298,8 @@ QCoro::Task<void> ToravelApp::applyAnswers()
             QList<AlertAnswer> answers;
             for (const auto &given : std::as_const(taken))
                 answers.append({ given.key, actionOf(given.answer), given.at, given.account });
-            const QList<EntityPtr> opened = co_await toravel::answer(*captured, answers);
+            auto answering = toravel::answer(*captured, answers);
+            const QList<EntityPtr> opened = co_await answering;
             if (!self)
                 co_return;
             if (captured && _controller.get() == captured && !opened.isEmpty())

@@ -19,6 +19,7 @@ QT_END_NAMESPACE
 namespace toravel {
 
 class Accounts;
+class Navigator;
 class AppLifecycle;
 class Workspace;
 class Appearance;
@@ -43,7 +44,8 @@ QCoro::Task<DeviceSettings> loadDeviceSettings(
     QString directory, std::shared_ptr<Notifier> notifier, std::shared_ptr<ColorScheme> desktop);
 
 // The root view: the welcome screen while no account is open, the open account's workspace
-// otherwise. It alone installs and drops the account's controller. The device settings come
+// otherwise, at the root of a stack where full-screen pages stand above it (the set-up
+// wizard, the entry form on narrow windows); they go with the workspace. It alone installs and drops the account's controller. The device settings come
 // from the window's Scope; the window's AppLifecycle (made on the spot when the window has
 // none) tells it when the application is back in front.
 class ToravelApp : public QWidget {
@@ -64,6 +66,8 @@ public:
     Opening opening() const { return _opening; }
     // The screen shown: the welcome screen, or the workspace.
     QWidget *page() const { return _page; }
+    // The stack of full-screen pages above the workspace; null on the welcome screen.
+    Navigator *fullScreen() const;
     bool planPending() const { return _planTimer.isActive(); }
 
     // Installs a controller (or none) and shows what goes with it.
@@ -101,6 +105,8 @@ private:
     QTimer _planTimer;
     QPointer<OrvoController> _planFor;
     QPointer<QWidget> _page;
+    // What stands in the layout: the welcome screen, or the stack holding the workspace.
+    QPointer<QWidget> _frame;
     EntityPtr _notified;
     bool _answering = false;
     bool _answerAgain = false;

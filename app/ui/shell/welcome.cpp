@@ -305,7 +305,8 @@ QCoro::Task<void> WelcomeScreen::open(Opener action, bool inBrowser)
     std::unique_ptr<OrvoController> controller;
     QString error;
     try {
-        controller = co_await action();
+        auto opening = action();
+        controller = co_await opening;
     } catch (...) {
         error = components::failureText(std::current_exception());
     }
@@ -313,7 +314,8 @@ QCoro::Task<void> WelcomeScreen::open(Opener action, bool inBrowser)
         // An account opened for nobody is closed again.
         if (controller) {
             try {
-                co_await controller->shutdown().result();
+                auto closing = controller->shutdown().result();
+                co_await closing;
             } catch (const std::exception &failure) {
                 qCWarning(lcUi) << "late account not closed:" << failure.what();
             }
@@ -333,10 +335,9 @@ QCoro::Task<void> WelcomeScreen::doUnlock(DeviceAccount account)
     QPointer<WelcomeScreen> self(this);
     _openingAccount = account.identity();
     refresh();
-    // Named before the wait: a temporary built inside a co_await expression is destroyed twice
-    // by this compiler.
     Opener action = [services = _services, account] { return services.unlock(account); };
-    co_await open(std::move(action), false);
+    auto opening = open(std::move(action), false);
+    co_await opening;
     if (!self)
         co_return;
     _openingAccount.reset();
@@ -347,11 +348,12 @@ QCoro::Task<void> WelcomeScreen::doForget(DeviceAccount account)
 {
     QPointer<WelcomeScreen> self(this);
     const QString name = account.userName().isEmpty() ? u"ce compte"_s : account.userName();
-    const bool confirmed = co_await components::confirm(this, u"Retirer"_s,
+    auto asking = components::confirm(this, u"Retirer"_s,
         u"Les données de ce compte et leur clé sont effacées de cet appareil. Ce qui est sur le serveur "
         u"reste disponible à la prochaine connexion avec Google ; les modifications pas encore "
         u"envoyées sont perdues."_s,
-        u"Retirer %1 de cet appareil ?"_s.arg(name), true);
+        u"Retirer %1 de cet appareil\u00a0?"_s.arg(name), true);
+    const bool confirmed = co_await asking;
     if (!confirmed || !self)
         co_return;
     QPointer<DeviceNotifications> notifications;
@@ -362,7 +364,7 @@ QCoro::Task<void> WelcomeScreen::doForget(DeviceAccount account)
     try {
         try {
             QCoro::Task<void> forgetting = services.forget(account);
-            co_await std::move(forgetting);
+            co_await forgetting;
         } catch (const AccountKeyKept &kept) {
             // The account is gone all the same: told, and its notifications end too.
             error = kept.message();
@@ -370,7 +372,7 @@ QCoro::Task<void> WelcomeScreen::doForget(DeviceAccount account)
         // The account's notifications end with it, whether or not the screen is still there.
         if (notifications && !account.userId().isEmpty()) {
             QCoro::Task<void> clearing = notifications->clear(account.userId());
-            co_await std::move(clearing);
+            co_await clearing;
         }
     } catch (...) {
         if (error.isEmpty())
