@@ -11,6 +11,7 @@
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
 #include "ui/components/icons.h"
+#include "ui/components/menu_button.h"
 #include "ui/scope.h"
 #include "ui/components/tiles.h"
 
@@ -35,7 +36,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb brandGreen = 0xFF146958;
 constexpr QRgb featureTint = 0xFFBFE3D5;
 // Up to this width only the sign-in column shows.
 constexpr int narrowLimit = 900;
@@ -56,16 +56,10 @@ QLabel *styledLabel(const QString &text, TextStyle style)
     return label;
 }
 
-QString colorCss(QRgb color)
-{
-    return QColor::fromRgba(color).name();
-}
-
 QWidget *brandPanel(QFrame *panel)
 {
     panel->setObjectName(u"brandPanel"_s);
-    panel->setStyleSheet(u"QFrame#brandPanel { background: %1; } QLabel { color: white; background: transparent; }"_s
-                             .arg(colorCss(brandGreen)));
+    // Its colours are the style sheet's (#brandPanel): the brand's green in both themes.
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(56, 48, 56, 48);
     layout->setSpacing(20);
@@ -127,9 +121,7 @@ WelcomeScreen::WelcomeScreen(WelcomeServices services, Opening opening, QWidget 
     scroll->setFrameShape(QFrame::NoFrame);
     auto *page = new QWidget;
     page->setObjectName(u"welcomePage"_s);
-    // The sign-in side stands on the surface colour; the palette's base is that colour in
-    // both themes, so it follows a change of theme.
-    setStyleSheet(u"QScrollArea#welcomeScroll, QWidget#welcomePage { background: palette(base); }"_s);
+    // The sign-in side stands on the surface colour (the style sheet's #welcomePage).
     auto *centring = new QHBoxLayout(page);
     auto *column = new QWidget;
     column->setMaximumWidth(400);
@@ -449,20 +441,12 @@ QWidget *WelcomeScreen::accountRow(const DeviceAccount &account)
         progress->setFixedSize(24, 6);
         layout->addWidget(progress);
     } else {
-        auto *options = new QToolButton;
+        auto *options = new MenuButton(u"more_vert"_s, u"Options du compte"_s);
         options->setObjectName(u"accountOptions"_s);
-        options->setIcon(icon(u"more_vert"));
-        options->setToolTip(u"Options du compte"_s);
-        options->setAccessibleName(u"Options du compte"_s);
-        options->setPopupMode(QToolButton::InstantPopup);
-        // The three dots already say that a menu opens.
-        options->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
         options->setEnabled(!_busy);
-        auto *menu = new QMenu(options);
-        menu->addAction(u"Retirer de cet appareil"_s, this, [this, account] {
+        options->addDanger(u"Retirer de cet appareil"_s, [this, account] {
             start([this, account] { return forget(account); });
         });
-        options->setMenu(menu);
         layout->addWidget(options);
     }
     return row;
