@@ -15,7 +15,9 @@ namespace toravel {
 // without a scheme is taken for a path (a missing file or a folder then reads as unreadable,
 // so the user is told), and the rest (switches: the application takes none; links of other
 // kinds) is dropped.
-QStringList launchItems(const QStringList &arguments, const QString &workingDirectory);
+// Text dropped on the window is no path: `textNamesFiles` is false for it.
+QStringList launchItems(
+    const QStringList &arguments, const QString &workingDirectory, bool textNamesFiles = true);
 
 // One item of `launchItems` as the inbox holds it: the file read, or the invitation with the
 // whole text as its token. Nothing for a text that is neither.
