@@ -181,7 +181,7 @@ TEST_F(PageTest, ARecordPageClosesItselfOnlyAfterAConfirmedRemoval)
     page->removeRecord();
     ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty() && !DialogService::hasAnswers(); }));
     QApplication::processEvents();
-    EXPECT_EQ(asked, u"Supprimer « "_s + titleText(*person) + u" » ?"_s);
+    EXPECT_EQ(asked, u"Supprimer « "_s + titleText(*person) + u" »\u00a0?"_s);
     EXPECT_EQ(stack->count(), 2);
     EXPECT_FALSE(controller->find(person->id())->deleted());
 

@@ -104,7 +104,7 @@ QCoro::Task<bool> doConfirmRemoval(
         : u"Les %1 éléments qui en dépendent (modules, historique, rappels…) seront aussi "
           u"supprimés. Les documents et événements liés sont conservés."_s.arg(dependents);
     auto asking = confirm(
-        context, u"Supprimer"_s, message, u"Supprimer « "_s + title + u" » ?"_s, true);
+        context, u"Supprimer"_s, message, u"Supprimer « "_s + title + u" »\u00a0?"_s, true);
     const bool confirmed = co_await asking;
     if (!confirmed || !context)
         co_return false;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionButton>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -485,6 +486,56 @@ Chip::Chip(const QString &text, bool checkable, QWidget *parent)
     setProperty("chip", true);
     setCheckable(checkable);
     setCursor(Qt::PointingHandCursor);
+}
+
+WrapButton::WrapButton(const QString &icon, const QString &text, QWidget *parent)
+    : QPushButton(text, parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 10, 20, 10);
+    row->setSpacing(8);
+    row->addStretch(1);
+    auto *glyph = new Glyph(icon, &Palette::primary, 20, this);
+    glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(glyph, 0, Qt::AlignVCenter);
+    auto *label = new QLabel(text, this);
+    label->setObjectName(u"wrapButtonLabel"_s);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setProperty("textStyle", u"primary"_s);
+    label->setFont(interfaceFont(14, QFont::DemiBold));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    row->addWidget(label, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+}
+
+QSize WrapButton::sizeHint() const
+{
+    return layout()->sizeHint().expandedTo({ 46, 46 });
+}
+
+QSize WrapButton::minimumSizeHint() const
+{
+    return layout()->minimumSize().expandedTo({ 46, 46 });
+}
+
+int WrapButton::heightForWidth(int width) const
+{
+    return std::max(46, layout()->heightForWidth(width));
+}
+
+void WrapButton::paintEvent(QPaintEvent *)
+{
+    // The frame as the style draws a button; the label and icon are children.
+    QPainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    option.icon = QIcon();
+    style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
 }
 
 QPushButton *makeButton(

@@ -205,6 +205,22 @@ private:
     int _size;
 };
 
+// An outlined button whose label wraps onto more lines rather than being cut when the column
+// is narrow. Its text stays the button's own, for assistive technologies and tests.
+class WrapButton : public QPushButton {
+    Q_OBJECT
+public:
+    WrapButton(const QString &icon, const QString &text, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // A button in one of the theme's styles.
 enum class ButtonStyle { outlined, filled, text, danger };
 QPushButton *makeButton(

@@ -205,7 +205,7 @@ WelcomeScreen::WelcomeScreen(WelcomeServices services, Opening opening, QWidget 
     auto *divider2 = new QFrame;
     divider2->setFrameShape(QFrame::HLine);
     layout->addWidget(divider2);
-    _demoButton = new QPushButton(icon(u"explore"), u"Essayer avec des données d’exemple"_s);
+    _demoButton = new WrapButton(u"explore"_s, u"Essayer avec des données d’exemple"_s);
     _demoButton->setObjectName(u"demoButton"_s);
     connect(_demoButton, &QPushButton::clicked, this, [this] { start([this] { return enter(true); }); });
     layout->addWidget(_demoButton);
@@ -342,7 +342,7 @@ QCoro::Task<void> WelcomeScreen::doForget(DeviceAccount account)
     const QString name = account.userName().isEmpty() ? u"ce compte"_s : account.userName();
     auto asking = components::confirm(this, u"Retirer"_s,
         u"Les données de ce compte et leur clé sont effacées de cet appareil. Ce qui est sur le serveur "
-        u"reste disponible à la prochaine connexion avec Google ; les modifications pas encore "
+        u"reste disponible à la prochaine connexion avec Google\u00a0; les modifications pas encore "
         u"envoyées sont perdues."_s,
         u"Retirer %1 de cet appareil\u00a0?"_s.arg(name), true);
     const bool confirmed = co_await asking;

@@ -676,9 +676,9 @@ QCoro::Task<void> Workspace::document(Received item)
     if (item.error || !item.bytes || !extension) {
         QString message;
         if (item.error == u"tooLarge"_s)
-            message = u"« %1 » dépasse 25 Mo : il n’a pas été importé."_s.arg(item.name);
+            message = u"« %1 » dépasse 25 Mo\u00a0: il n’a pas été importé."_s.arg(item.name);
         else if (!item.error && !extension)
-            message = u"« %1 » n’est ni un PDF ni une image : il n’a pas été importé."_s.arg(item.name);
+            message = u"« %1 » n’est ni un PDF ni une image\u00a0: il n’a pas été importé."_s.arg(item.name);
         else
             message = u"« %1 » n’a pas pu être lu."_s.arg(item.name);
         toast(messageContext(), message);
@@ -686,7 +686,7 @@ QCoro::Task<void> Workspace::document(Received item)
     }
     if (controller().reader()) {
         toast(messageContext(),
-            u"Vous avez accès à ce foyer en lecture seule : « %1 » n’a pas été importé."_s.arg(item.name));
+            u"Vous avez accès à ce foyer en lecture seule\u00a0: « %1 » n’a pas été importé."_s.arg(item.name));
         co_return;
     }
     const QString name = fileNameFor(item.name, *extension);
