@@ -323,7 +323,11 @@ QWidget[textStyle="ink"] { color: %ink; }
 QWidget[textStyle="primary"] { color: %primary; }
 QWidget[textStyle="danger"] { color: %danger; }
 QDialog { background: %surface; }
-QWidget#sidebar, QWidget#bottomBar { background: %surface; }
+QWidget#sidebar, QWidget#bottomBar, QWidget#sidebarContent { background: %surface; }
+QScrollArea#sidebarScroll { background: %surface; }
+QFrame#brandPanel { background: %brand; }
+QFrame#brandPanel QLabel { color: white; background: transparent; }
+QScrollArea#welcomeScroll, QWidget#welcomePage { background: %surface; }
 QWidget#sideLine, QWidget#bottomLine { background: %line; }
 QToolTip { background: %ink; color: %background; border: none; padding: 6px 8px; border-radius: 6px; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { color: %line; background: %line; border: none; max-height: 1px; }
@@ -353,6 +357,29 @@ QPushButton[variant="text"] { background: transparent; border: none; min-height:
 QPushButton[variant="text"]:hover { background: %highlight; }
 QToolButton { background: transparent; border: none; border-radius: 20px; min-width: 40px; min-height: 40px; color: %ink; }
 QToolButton:hover { background: %highlight; }
+QToolButton[menu="true"]::menu-indicator { image: none; width: 0; }
+
+QPushButton[variant="fab"] {
+  background: %primary; color: %onPrimary; border: none; border-radius: 16px;
+  min-height: 56px; padding: 0 20px 0 16px; font-weight: 600;
+}
+QPushButton[variant="fab"]:hover { background: %primaryHover; }
+
+QWidget[segmented="true"] { background: %surface; border: 1px solid %line; border-radius: 14px; }
+QPushButton[segment="true"] {
+  min-height: 36px; min-width: 0; padding: 0 14px; border: none; border-radius: 10px;
+  background: transparent; color: %ink; font-weight: 500;
+}
+QPushButton[segment="true"]:hover { background: %highlight; }
+QPushButton[segment="true"]:checked { background: %selected; color: %primary; font-weight: 600; }
+
+QFrame[search="true"] { background: %surface; border: 1px solid %line; border-radius: 22px; min-height: 44px; }
+QFrame[search="true"] QLineEdit, QFrame[search="true"] QLineEdit:focus { border: none; background: transparent; padding: 10px 0; }
+
+QWidget#syncStatus, QWidget#syncStatusCompact { background: transparent; padding: 0 8px; border-radius: 12px; }
+QWidget#syncStatus[tone="warning"], QWidget#syncStatusCompact[tone="warning"] { color: %warning; }
+QWidget#syncStatus[tone="muted"], QWidget#syncStatusCompact[tone="muted"] { color: %muted; }
+QWidget#syncStatusCompact { margin-right: 4px; }
 
 QPushButton[chip="true"] {
   min-height: 32px; min-width: 0; padding: 0 12px; border-radius: 10px; border: 1px solid %line;
@@ -385,11 +412,16 @@ QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
 QScrollBar::handle:horizontal { background: %outline; border-radius: 3px; min-width: 32px; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+* { outline: none; }
+QPushButton:focus, QPushButton[chip="true"]:focus, QPushButton[segment="true"]:focus,
+QPushButton[variant="text"]:focus, QToolButton:focus { border: 2px solid %primary; }
+QPushButton[variant="filled"]:focus, QPushButton[variant="danger"]:focus,
+QPushButton[variant="fab"]:focus { border: 2px solid %ink; }
 QMenu { background: %surface; color: %ink; border: 1px solid %line; padding: 4px; }
 QMenu::item { padding: 8px 16px; border-radius: 8px; }
 QMenu::item:selected { background: %selected; }
 )"_s;
-    const std::array<std::pair<QString, QString>, 17> values { {
+    const std::array<std::pair<QString, QString>, 19> values { {
         { u"%family"_s, interfaceFamily.toString() },
         { u"%background"_s, hex(p.background) },
         { u"%surface"_s, hex(p.surface) },
@@ -407,6 +439,9 @@ QMenu::item:selected { background: %selected; }
         { u"%idle"_s, hex(p.idle) },
         { u"%chipSize"_s, points(13.5) },
         { u"%soft"_s, hex(p.soft) },
+        { u"%warning"_s, hex(p.warning) },
+        // The welcome screen's brand side keeps the light green in both themes.
+        { u"%brand"_s, hex(Palette::light().primary) },
     } };
     // Longer names first in the table above, so "%primaryHover" is not cut by "%primary".
     for (const auto &[name, value] : values)

@@ -16,6 +16,20 @@ namespace toravel {
 
 class Appearance;
 
+// The spacings the pages repeat, in logical pixels: margins, gaps between rows and between
+// the controls of a row.
+namespace gap {
+inline constexpr int tiny = 4;
+inline constexpr int small = 8;
+inline constexpr int medium = 12;
+inline constexpr int large = 16;
+inline constexpr int wide = 24;
+} // namespace gap
+
+// The height of every page's bar, and the corner radius of rows, buttons and fields.
+inline constexpr int appBarHeight = 64;
+inline constexpr int cornerRadius = 12;
+
 // The colours every screen draws with. There are exactly two: light and dark.
 struct Palette {
     enum class Brightness { light, dark };

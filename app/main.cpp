@@ -7,7 +7,7 @@
 #include "data/system.h"
 #include "design.h"
 #include "ui/scope.h"
-#include "ui/toravel_app.h"
+#include "ui/shell/toravel_app.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -29,7 +29,8 @@ bool isInvitation(const QString &text)
 
 } // namespace
 
-QStringList launchItems(const QStringList &arguments, const QString &workingDirectory)
+QStringList launchItems(
+    const QStringList &arguments, const QString &workingDirectory, bool textNamesFiles)
 {
     const QDir base(workingDirectory);
     QStringList items;
@@ -49,8 +50,14 @@ QStringList launchItems(const QStringList &arguments, const QString &workingDire
                 items.append(fileItem(QDir::cleanPath(base.absoluteFilePath(local))));
             continue;
         }
-        if (isInvitation(argument))
+        if (isInvitation(argument)) {
             items.append(argument);
+            continue;
+        }
+        // Any other argument without a scheme names a file: a missing one or a folder is
+        // handed over too, so the user hears that it was not read rather than nothing.
+        if (textNamesFiles && url.scheme().isEmpty())
+            items.append(fileItem(QDir::cleanPath(base.absoluteFilePath(argument))));
     }
     return items;
 }

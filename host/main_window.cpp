@@ -70,13 +70,14 @@ QStringList droppedArguments(const QMimeData &data)
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!launchItems(droppedArguments(*event->mimeData()), QDir::currentPath()).isEmpty())
+    if (!launchItems(droppedArguments(*event->mimeData()), QDir::currentPath(), false).isEmpty())
         event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    const QStringList items = launchItems(droppedArguments(*event->mimeData()), QDir::currentPath());
+    const QStringList items
+        = launchItems(droppedArguments(*event->mimeData()), QDir::currentPath(), false);
     if (items.isEmpty())
         return;
     event->acceptProposedAction();

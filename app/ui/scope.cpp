@@ -3,7 +3,7 @@
 #include "data/appearance.h"
 #include "data/lock_delay.h"
 #include "data/notifications.h"
-#include "ui/messenger.h"
+#include "ui/components/messenger.h"
 
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 #include "data/lock_delay.h"
 #include "data/notifications.h"
 #include "design.h"
-#include "ui/messenger.h"
+#include "ui/components/messenger.h"
 
 #include <QObject>
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "data/demonstration.h"
 #include "data/orvo_controller.h"
 #include "support/async.h"
-#include "ui/dialogs.h"
+#include "ui/components/dialogs.h"
 #include "ui/scope.h"
 
 #include <gtest/gtest.h>

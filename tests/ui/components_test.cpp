@@ -1,12 +1,13 @@
 #include "data/api.h"
-#include "ui/components.h"
+#include "ui/components/components.h"
+#include "ui/components/panel.h"
 
 #include "core/errors.h"
 #include "platform/file_picker.h"
 #include "support/async.h"
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
-#include "ui/capitals.h"
+#include "ui/components/capitals.h"
 #include "ui/scope.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,8 @@ using test::waitUntil;
 
 QCoro::Task<> failLater(std::chrono::milliseconds delay, std::exception_ptr failure)
 {
-    co_await QCoro::sleepFor(delay);
+    auto later = QCoro::sleepFor(delay);
+    co_await later;
     std::rethrow_exception(failure);
 }
 
@@ -213,7 +215,7 @@ TEST_F(WindowTest, ConfirmIsAnsweredThroughTheSeam)
     DialogService::setNextAnswer(QDialog::Accepted, [&inspected](QDialog &dialog) {
         inspected = true;
         EXPECT_EQ(
-            dialog.findChild<QLabel *>(u"confirmTitle"_s)->text(), u"Abandonner la saisie ?"_s);
+            dialog.findChild<QLabel *>(u"confirmTitle"_s)->text(), u"Abandonner la saisie\u00a0?"_s);
         EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmMessage"_s)->text(),
             u"Ce que vous avez saisi ne sera pas enregistré."_s);
         EXPECT_EQ(dialog.findChild<QPushButton *>(u"confirmCancel"_s)->text(), u"Annuler"_s);
@@ -222,7 +224,7 @@ TEST_F(WindowTest, ConfirmIsAnsweredThroughTheSeam)
         EXPECT_EQ(action->property("variant").toString(), u"danger"_s);
     });
     EXPECT_TRUE(await(components::confirm(page, u"Abandonner"_s,
-        u"Ce que vous avez saisi ne sera pas enregistré."_s, u"Abandonner la saisie ?"_s, true)));
+        u"Ce que vous avez saisi ne sera pas enregistré."_s, u"Abandonner la saisie\u00a0?"_s, true)));
     EXPECT_TRUE(inspected);
 
     DialogService::setNextAnswer(QDialog::Rejected, [](QDialog &dialog) {
@@ -230,12 +232,12 @@ TEST_F(WindowTest, ConfirmIsAnsweredThroughTheSeam)
             dialog.findChild<QPushButton *>(u"confirmAction"_s)->property("variant").toString(),
             u"filled"_s);
     });
-    EXPECT_FALSE(await(components::confirm(page, u"Quitter"_s, u"Sûr ?"_s, u"Quitter ?"_s)));
+    EXPECT_FALSE(await(components::confirm(page, u"Quitter"_s, u"Sûr\u00a0?"_s, u"Quitter\u00a0?"_s)));
 }
 
 TEST_F(WindowTest, ConfirmDismissedByEscapeIsFalse)
 {
-    auto task = components::confirm(page, u"Supprimer"_s, u"Définitif."_s, u"Supprimer ?"_s, true);
+    auto task = components::confirm(page, u"Supprimer"_s, u"Définitif."_s, u"Supprimer\u00a0?"_s, true);
     QDialog *dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         return (dialog = window.findChild<QDialog *>(u"confirmDialog"_s)) && dialog->isVisible();
@@ -246,7 +248,7 @@ TEST_F(WindowTest, ConfirmDismissedByEscapeIsFalse)
 
 TEST_F(WindowTest, ConfirmWhosePageGoesAwayIsFalse)
 {
-    auto task = components::confirm(page, u"Supprimer"_s, u"Définitif."_s, u"Supprimer ?"_s, true);
+    auto task = components::confirm(page, u"Supprimer"_s, u"Définitif."_s, u"Supprimer\u00a0?"_s, true);
     ASSERT_TRUE(
         waitUntil([&] { return window.findChild<QDialog *>(u"confirmDialog"_s) != nullptr; }));
     delete page.data();
@@ -258,7 +260,7 @@ TEST_F(WindowTest, ConfirmRemovalAsksThenRemoves)
     int removed = 0;
     DialogService::setNextAnswer(QDialog::Accepted, [](QDialog &dialog) {
         EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmTitle"_s)->text(),
-            u"Supprimer « <i>Chaudière</i> » ?"_s);
+            u"Supprimer « <i>Chaudière</i> »\u00a0?"_s);
         EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmTitle"_s)->textFormat(), Qt::PlainText);
         EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmMessage"_s)->text(),
             u"Les 3 éléments qui en dépendent (modules, historique, rappels…) seront aussi "
@@ -385,7 +387,7 @@ TEST_F(WindowTest, ScreenshotsOfConfirmationSheetAndUndo)
     });
     await(components::confirm(page, u"Supprimer"_s,
         u"Cette suppression sera appliquée sur tous vos appareils."_s,
-        u"Supprimer « Chaudière » ?"_s, true));
+        u"Supprimer « Chaudière »\u00a0?"_s, true));
     window.resize(600, 900);
     int undone = 0;
     components::toastUndo(

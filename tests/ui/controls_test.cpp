@@ -1,18 +1,24 @@
-#include "ui/controls.h"
+#include "ui/components/controls.h"
 
-#include "ui/brand_mark.h"
-#include "ui/components.h"
-#include "ui/flow_layout.h"
-#include "ui/page_body.h"
+#include "ui/components/brand_mark.h"
+#include "ui/components/choices.h"
+#include "ui/components/fab.h"
+#include "ui/components/menu_button.h"
+#include "ui/components/search_field.h"
+#include "ui/components/section.h"
+#include "ui/components/components.h"
+#include "ui/components/flow_layout.h"
+#include "ui/components/page_body.h"
 #include "support/screenshots.h"
 #include "ui/scope.h"
-#include "ui/tiles.h"
+#include "ui/components/tiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -230,8 +236,33 @@ QWidget *buildGallery(QWidget *window)
     chipFlow->addWidget(toggle);
     chipFlow->addWidget(new Switch(u"Hebdomadaire"_s));
     page->addHeader(chips);
+    auto *search = new SearchField(u"Rechercher dans le foyer"_s);
+    search->setText(u"chaudière"_s);
+    page->addHeader(search);
 
     PageBody *body = page->body();
+    auto *choices = new QWidget;
+    auto *choiceRow = new QHBoxLayout(choices);
+    choiceRow->setContentsMargins(0, 0, 0, 0);
+    choiceRow->addWidget(new SegmentedSelector(
+        { u"Tableau"_s, u"Par pièce"_s, u"Liste"_s }, 1, u"Affichage du tableau"_s));
+    choiceRow->addStretch(1);
+    auto *menu = new MenuButton(u"more_vert"_s, u"Options du tableau"_s);
+    menu->setObjectName(u"galleryMenu"_s);
+    menu->addItem(u"Renommer"_s, {});
+    menu->addCheckable(u"Numérotation automatique"_s, true, {});
+    menu->addDanger(u"Supprimer le tableau"_s, {});
+    choiceRow->addWidget(menu);
+    body->addWidget(choices);
+    body->addWidget(new ChoiceChips(
+        { u"Jour"_s, u"3 jours"_s, u"Semaine"_s, u"Mois"_s }, 2, u"Vue de l’agenda"_s));
+    auto *section = new Section(u"Notifications"_s);
+    section->addWidget(new SwitchRow(u"Rappels sur cet appareil"_s,
+        u"Une notification à l’heure de chaque rappel, même quand Toravel est fermé"_s));
+    auto *weekly = new SwitchRow(u"Résumé de la semaine"_s);
+    weekly->toggle()->setChecked(true);
+    section->addWidget(weekly);
+    body->addWidget(section);
     auto *pills = new QWidget;
     auto *pillFlow = new FlowLayout(pills, 8, 4);
     pillFlow->addWidget(new Pill({ u"À jour"_s }));
@@ -278,6 +309,7 @@ QWidget *buildGallery(QWidget *window)
     buttonFlow->addWidget(makeButton(u"Supprimer"_s, ButtonStyle::danger, u"galleryDelete"_s));
     buttonFlow->addWidget(makeIconButton(u"close"_s, u"Fermer"_s, u"galleryClose"_s));
     body->addWidget(buttons);
+    new ExtendedFab(u"add"_s, u"Ajouter un document"_s, page);
     return page;
 }
 

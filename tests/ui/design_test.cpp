@@ -2,7 +2,7 @@
 
 #include "data/appearance.h"
 #include "support/async.h"
-#include "ui/icons.h"
+#include "ui/components/icons.h"
 #include "ui/scope.h"
 
 #include <gtest/gtest.h>

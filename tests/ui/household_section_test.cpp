@@ -1,10 +1,10 @@
-#include "ui/household_section.h"
+#include "ui/settings/household_section.h"
 
 #include "data/controller_fixture.h"
 #include "data/demonstration.h"
 #include "data/orvo_controller.h"
 #include "support/async.h"
-#include "ui/dialogs.h"
+#include "ui/components/dialogs.h"
 #include "ui/scope.h"
 
 #include <gtest/gtest.h>

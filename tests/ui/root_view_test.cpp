@@ -1,4 +1,4 @@
-#include "ui/toravel_app.h"
+#include "ui/shell/toravel_app.h"
 
 #include "core/entity.h"
 #include "data/answer_queue.h"

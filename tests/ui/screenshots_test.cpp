@@ -1,4 +1,4 @@
-#include "ui/welcome.h"
+#include "ui/shell/welcome.h"
 
 #include "core/device_account.h"
 #include "design.h"
@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -90,6 +91,33 @@ TEST(Screenshots, WelcomeWithTwoAccountsInBothPalettesAndLayouts)
         }
         EXPECT_NE(shots[0], shots[1]) << "the dark screen looks like the light one";
     }
+}
+
+TEST(Welcome, ALongButtonLabelWrapsAtTheNarrowestWindow)
+{
+    WelcomeServices services;
+    services.accounts = [] { return QList<DeviceAccount> {}; };
+    QWidget window;
+    new Scope(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *screen = new WelcomeScreen(services, Opening::none);
+    layout->addWidget(screen);
+    window.resize(360, 700);
+    window.show();
+    QApplication::processEvents();
+    auto *demo = screen->findChild<QPushButton *>(u"demoButton"_s);
+    ASSERT_TRUE(demo);
+    EXPECT_EQ(demo->text(), u"Essayer avec des données d’exemple"_s);
+    auto *label = demo->findChild<QLabel *>(u"wrapButtonLabel"_s);
+    ASSERT_TRUE(label);
+    const QPoint right = demo->mapTo(&window, QPoint(demo->width(), 0));
+    EXPECT_LE(right.x(), 360);
+    // Every line of the label shows whole.
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_GE(demo->height(), label->height());
+    const QString file = QDir(screenshotFolder()).filePath(u"welcome-light-360x700.png"_s);
+    EXPECT_TRUE(window.grab().save(file));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "ui/toravel_app.h"
+#include "ui/shell/toravel_app.h"
 
 #include "core/errors.h"
 #include "data/appearance.h"
@@ -15,7 +15,7 @@
 #include "ui/scope.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/workspace.h"
-#include "ui/welcome.h"
+#include "ui/shell/welcome.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,8 @@ using test::FakeUrlOpener;
 
 QCoro::Task<std::unique_ptr<OrvoController>> failWith(QString message)
 {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    auto later = QCoro::sleepFor(std::chrono::milliseconds(1));
+    co_await later;
     if (!message.isEmpty())
         throw UserError(message);
     co_return std::unique_ptr<OrvoController>();

@@ -10,7 +10,7 @@
 #include "platform/cipher_openssl.h"
 #include "support/async.h"
 #include "support/fake_server.h"
-#include "ui/controls.h"
+#include "ui/components/controls.h"
 #include "ui/scope.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/sidebar.h"
@@ -172,9 +172,13 @@ TEST(Sidebar, AccountRowAndEmergencyEntryFollowTheHousehold)
     workspace = new Workspace(std::move(fields), &window);
     sidebar = workspace->findChild<Sidebar *>();
     ASSERT_FALSE(demo->list(u"home"_s).isEmpty());
-    auto *emergency = sidebar->findChild<QToolButton *>(u"emergencyEntry"_s);
+    auto *emergency = sidebar->findChild<SidebarEntry *>(u"emergencyEntry"_s);
     ASSERT_TRUE(emergency);
     EXPECT_EQ(emergency->text(), u"En cas d’urgence"_s);
+    // In line with the tabs above it: the same label start, the same row height.
+    const auto *today = sidebar->findChild<SidebarEntry *>(u"tab0"_s);
+    EXPECT_EQ(emergency->labelLeft(), today->labelLeft());
+    EXPECT_EQ(emergency->sizeHint().height(), today->sizeHint().height());
     emergency->click();
     EXPECT_EQ(workspace->tab(), 0);
     EXPECT_EQ(workspace->navigator(0)->routes().last().name, u"emergency"_s);

@@ -7,8 +7,8 @@
 #include "design.h"
 #include "support/async.h"
 #include "support/screenshots.h"
-#include "ui/dialogs.h"
-#include "ui/messenger.h"
+#include "ui/components/dialogs.h"
+#include "ui/components/messenger.h"
 #include "ui/scope.h"
 #include "ui/shell/bottom_bar.h"
 #include "ui/shell/navigator.h"
@@ -384,9 +384,9 @@ TEST_F(WorkspaceTest, TheInboxRefusesWhatCannotBeImportedAndHandsOnTheRest)
     const QByteArray pdf = "%PDF-1.7";
     const QList<Row> rows {
         { { {}, u"gros.pdf"_s, u"application/pdf"_s, {}, u"tooLarge"_s },
-            u"« gros.pdf » dépasse 25 Mo : il n’a pas été importé."_s },
+            u"« gros.pdf » dépasse 25 Mo\u00a0: il n’a pas été importé."_s },
         { { {}, u"notes.txt"_s, u"text/plain"_s, QByteArray("x"), {} },
-            u"« notes.txt » n’est ni un PDF ni une image : il n’a pas été importé."_s },
+            u"« notes.txt » n’est ni un PDF ni une image\u00a0: il n’a pas été importé."_s },
         { { {}, u"abime.pdf"_s, u"application/pdf"_s, {}, u"unreadable"_s }, u"« abime.pdf » n’a pas pu être lu."_s },
         { { {}, u"vide.pdf"_s, u"application/pdf"_s, {}, {} }, u"« vide.pdf » n’a pas pu être lu."_s },
         { { u"voici le lien https://x/rejoindre#abc"_s, {}, {}, {}, {} }, u"Ce lien d’invitation est incomplet."_s },
@@ -418,7 +418,7 @@ TEST_F(WorkspaceTest, TheInboxRefusesWhatCannotBeImportedAndHandsOnTheRest)
     imported.clear();
     SystemBridge::receive({ {}, u"scan.pdf"_s, u"application/pdf"_s, pdf, {} });
     ASSERT_TRUE(waitUntil([&] {
-        return lastMessage() == u"Vous avez accès à ce foyer en lecture seule : « scan.pdf » n’a pas été importé."_s;
+        return lastMessage() == u"Vous avez accès à ce foyer en lecture seule\u00a0: « scan.pdf » n’a pas été importé."_s;
     }));
     EXPECT_TRUE(imported.isEmpty());
 
@@ -444,6 +444,30 @@ TEST_F(WorkspaceTest, TheDemonstrationJoinsNoHousehold)
 
 namespace toravel {
 namespace {
+
+TEST_F(WorkspaceTest, TheSidebarScrollsOnAShortWindowRatherThanOverlap)
+{
+    open(true);
+    window->resize(1000, 480);
+    workspace->resize(1000, 480);
+    QApplication::processEvents();
+    auto *sidebar = workspace->findChild<Sidebar *>();
+    auto *scroll = sidebar->findChild<QScrollArea *>(u"sidebarScroll"_s);
+    ASSERT_TRUE(scroll);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    const auto *account = sidebar->findChild<QWidget *>(u"accountRow"_s);
+    const auto *emergency = sidebar->findChild<QWidget *>(u"emergencyEntry"_s);
+    ASSERT_TRUE(account && emergency);
+    EXPECT_GE(account->geometry().top(), emergency->geometry().bottom());
+    EXPECT_EQ(account->height(), account->sizeHint().height()) << "not squeezed";
+    // Scrolled to its end, the account row shows whole.
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QRect shown = QRect(account->mapTo(scroll->viewport(), QPoint(0, 0)), account->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown));
+    EXPECT_TRUE(workspace->grab().save(
+        QDir(test::screenshotFolder()).filePath(u"workspace-light-1000x480-scrolled.png"_s)));
+}
 
 TEST_F(WorkspaceTest, ScreenshotsOfTheDemonstrationWideAndNarrow)
 {

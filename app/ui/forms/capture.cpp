@@ -6,11 +6,11 @@
 #include "data/orvo_controller.h"
 #include "data/vault.h"
 #include "design.h"
-#include "ui/components.h"
-#include "ui/controls.h"
-#include "ui/dialogs.h"
-#include "ui/messenger.h"
-#include "ui/tiles.h"
+#include "ui/components/components.h"
+#include "ui/components/controls.h"
+#include "ui/components/dialogs.h"
+#include "ui/components/messenger.h"
+#include "ui/components/tiles.h"
 
 #include <QCryptographicHash>
 #include <QHBoxLayout>
@@ -113,12 +113,13 @@ QCoro::Task<void> keep(QPointer<QWidget> context, QPointer<OrvoController> contr
         co_return;
     // As the entry form does: a document always goes to a household, made when none is.
     QCoro::Task<void> household = ensureHousehold(*controller);
-    co_await std::move(household);
+    co_await household;
     if (!context || !controller)
         co_return;
 
     const QPointer<FieldsDialog> dialog = titleDialog(context, controller, file.name, fileData);
-    const int result = co_await awaitDialog(dialog);
+    auto closing = awaitDialog(dialog);
+    const int result = co_await closing;
     if (!dialog)
         co_return;
     const QString title = dialog->texts().front().trimmed();
@@ -131,7 +132,7 @@ QCoro::Task<void> keep(QPointer<QWidget> context, QPointer<OrvoController> contr
     files.push_back(VaultFile { document.id(), file.bytes,
         Json { { "id", document.id().toStdString() }, { "uploaded", false } } });
     QCoro::Task<void> save = controller->saveAll(QList<Entity> { document }, std::move(files));
-    co_await std::move(save);
+    co_await save;
 }
 
 QCoro::Task<void> doImport(
@@ -149,7 +150,7 @@ QCoro::Task<void> doImport(
     QCoro::Task<> steps = components::attempt(context, [context, controller, file, fileData] {
         return keep(context, controller, file, fileData);
     });
-    co_await std::move(steps);
+    co_await steps;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "ui/shell/bottom_bar.h"
 
 #include "design.h"
-#include "ui/icons.h"
+#include "ui/components/icons.h"
 #include "ui/shell/workspace.h"
 
 #include <QFontMetricsF>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/components/navigation.h"
+
 #include <QList>
 #include <QStackedWidget>
 #include <QString>
@@ -12,10 +14,7 @@ namespace toravel {
 class Navigator : public QStackedWidget {
     Q_OBJECT
 public:
-    struct Route {
-        QString name; // empty for an unnamed page
-        QString argument;
-    };
+    using Route = toravel::Route;
 
     explicit Navigator(QWidget *root, QWidget *parent = nullptr);
 

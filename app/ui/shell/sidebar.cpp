@@ -3,19 +3,20 @@
 #include "core/data_values.h"
 #include "data/orvo_controller.h"
 #include "design.h"
-#include "ui/brand_mark.h"
-#include "ui/controls.h"
-#include "ui/icons.h"
+#include "ui/components/brand_mark.h"
+#include "ui/components/controls.h"
+#include "ui/components/icons.h"
 #include "ui/shell/space.h"
 #include "ui/shell/sync_status.h"
 #include "ui/shell/workspace.h"
-#include "ui/tiles.h"
+#include "ui/components/tiles.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace toravel {
@@ -88,6 +89,12 @@ QSize SidebarEntry::sizeHint() const
     return { Sidebar::preferredWidth - 24, _fields.indent ? 40 : 48 };
 }
 
+int SidebarEntry::labelLeft() const
+{
+    const int iconSize = _fields.indent ? 20 : 24;
+    return (_fields.indent ? 20 : 0) + gap::medium + iconSize + gap::medium;
+}
+
 void SidebarEntry::paintEvent(QPaintEvent *)
 {
     const Palette &palette = currentPalette();
@@ -100,13 +107,15 @@ void SidebarEntry::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(box, 12, 12);
     }
     const int iconSize = _fields.indent ? 20 : 24;
-    const QColor iconColor = palette.color(_fields.selected ? palette.primary : palette.muted);
+    const QColor iconColor = palette.color(
+        _fields.danger ? palette.danger : _fields.selected ? palette.primary : palette.muted);
     const QString glyph = _fields.selected && !_fields.selectedIcon.isEmpty() ? _fields.selectedIcon : _fields.icon;
     const QRectF iconBox(box.left() + 12, box.center().y() - iconSize / 2.0, iconSize, iconSize);
     paintIcon(painter, iconBox, glyph, iconColor);
-    painter.setPen(palette.color(_fields.selected ? palette.primary : palette.ink));
+    painter.setPen(palette.color(
+        _fields.danger ? palette.danger : _fields.selected ? palette.primary : palette.ink));
     painter.setFont(interfaceFont(_fields.indent ? 14 : 15, _fields.selected ? QFont::Bold : QFont::Medium));
-    const QRectF textBox(iconBox.right() + 12, box.top(), box.right() - iconBox.right() - 20, box.height());
+    const QRectF textBox(labelLeft(), box.top(), box.right() - labelLeft() - 8, box.height());
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
         painter.fontMetrics().elidedText(_fields.label, Qt::ElideRight, int(textBox.width())));
 }
@@ -118,7 +127,18 @@ Sidebar::Sidebar(Workspace &workspace, QWidget *parent)
     setObjectName(u"sidebar"_s);
     setFixedWidth(preferredWidth);
     setAttribute(Qt::WA_StyledBackground);
-    new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(u"sidebarScroll"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _content = new QWidget;
+    _content->setObjectName(u"sidebarContent"_s);
+    new QVBoxLayout(_content);
+    scroll->setWidget(_content);
+    outer->addWidget(scroll);
     connect(&workspace.controller(), &OrvoController::changed, this, &Sidebar::rebuild);
     connect(&workspace, &Workspace::tabChanged, this, &Sidebar::rebuild);
     connect(&workspace, &Workspace::spaceChanged, this, &Sidebar::rebuild);
@@ -130,7 +150,7 @@ void Sidebar::rebuild()
     const OrvoController &controller = _workspace.controller();
     if (controller.closed())
         return;
-    auto *column = static_cast<QVBoxLayout *>(layout());
+    auto *column = static_cast<QVBoxLayout *>(_content->layout());
     while (QLayoutItem *item = column->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             // The row may be emitting the click that brought us here: it goes on a later turn,
@@ -141,10 +161,10 @@ void Sidebar::rebuild()
         }
         delete item;
     }
-    column->setContentsMargins(12, 20, 12, 16);
+    column->setContentsMargins(gap::medium, 20, gap::medium, gap::large);
     column->setSpacing(0);
 
-    auto *brand = new QWidget(this);
+    auto *brand = new QWidget(_content);
     auto *brandRow = new QHBoxLayout(brand);
     brandRow->setContentsMargins(8, 0, 0, 0);
     brandRow->setSpacing(10);
@@ -156,7 +176,7 @@ void Sidebar::rebuild()
     column->addSpacing(28);
 
     const auto addEntry = [&](SidebarEntry::Fields fields, const QString &objectName, auto onTap) {
-        auto *entry = new SidebarEntry(std::move(fields), this);
+        auto *entry = new SidebarEntry(std::move(fields), _content);
         entry->setObjectName(objectName);
         connect(entry, &QAbstractButton::clicked, this, onTap);
         column->addWidget(entry);
@@ -178,31 +198,20 @@ void Sidebar::rebuild()
         }
     }
     if (!controller.list(u"home"_s).isEmpty()) {
-        auto *divider = new QFrame(this);
+        auto *divider = new QFrame(_content);
         divider->setObjectName(u"emergencyDivider"_s);
         divider->setFrameShape(QFrame::HLine);
         column->addSpacing(8);
         column->addWidget(divider);
         column->addSpacing(8);
-        auto *emergency = new QToolButton(this);
-        emergency->setObjectName(u"emergencyEntry"_s);
-        emergency->setText(u"En cas d’urgence"_s);
-        emergency->setIcon(icon(u"emergency"_s, currentPalette().color(currentPalette().danger)));
-        emergency->setIconSize({ 24, 24 });
-        emergency->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        emergency->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        emergency->setStyleSheet(u"QToolButton { color: %1; font-weight: 500; border-radius: 12px; "
-                                 "text-align: left; padding: 8px 12px; }"_s
-                                     .arg(currentPalette().color(currentPalette().danger).name()));
-        emergency->setCursor(Qt::PointingHandCursor);
-        connect(emergency, &QToolButton::clicked, this, [this] { _workspace.open(); });
-        column->addWidget(emergency);
+        addEntry({ u"emergency"_s, u"En cas d’urgence"_s, false, false, {}, true },
+            u"emergencyEntry"_s, [this] { _workspace.open(); });
     }
     column->addStretch(1);
-    auto *status = new SyncStatus(_workspace.controller(), true, this);
+    auto *status = new SyncStatus(_workspace.controller(), true, _content);
     column->addWidget(status, 0, Qt::AlignLeft);
     column->addSpacing(8);
-    auto *account = new AccountRow(controller, this);
+    auto *account = new AccountRow(controller, _content);
     connect(account, &QAbstractButton::clicked, this, [this] { _workspace.openSettings(); });
     column->addWidget(account);
 }

@@ -18,8 +18,12 @@ public:
         bool selected = false;
         bool indent = false;
         QString selectedIcon; // the icon when empty
+        bool danger = false; // the emergency entry: icon and label in the danger colour
     };
     explicit SidebarEntry(Fields fields, QWidget *parent = nullptr);
+
+    // Where the label starts, from the row's left edge.
+    int labelLeft() const;
 
     bool selected() const { return _fields.selected; }
     QSize sizeHint() const override;
@@ -33,7 +37,8 @@ private:
 
 // The column at the left of wide windows: the brand, the tabs with the spaces under
 // "Espaces", the emergency entry, the sync status and the account row. It follows the
-// workspace's tab and space and every change of the controller.
+// workspace's tab and space and every change of the controller; on a window too short for it
+// the whole column scrolls.
 class Sidebar : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +54,7 @@ protected:
 
 private:
     Workspace &_workspace;
+    QWidget *_content;
 };
 
 } // namespace toravel

@@ -1,8 +1,6 @@
 #include "ui/shell/space.h"
 
 #include "core/entity.h"
-#include "ui/shell/app_bar.h"
-#include "ui/shell/workspace.h"
 
 #include <algorithm>
 
@@ -14,10 +12,7 @@ namespace {
 
 Space space(const QString &name, QStringView kind)
 {
-    // Each space's own page comes with its screens; until then it shows its title and, as the
-    // root of its space, the workspace's actions.
-    return Space { name, &domainOf(kind),
-        [name](Workspace &workspace) { return new TitlePage(name, workspace.rootActions()); } };
+    return Space { name, &domainOf(kind) };
 }
 
 } // namespace

@@ -2,10 +2,11 @@
 
 #include "data/orvo_controller.h"
 #include "data/sync_engine.h"
-#include "ui/icons.h"
+#include "ui/components/icons.h"
 #include "ui/shell/workspace.h"
 
 #include <QEvent>
+#include <QStyle>
 
 namespace toravel {
 
@@ -89,13 +90,15 @@ void SyncStatus::rebuild()
         return;
     setText(_wide ? description->text : compact(description->text));
     setIcon(toravel::icon(description->icon, description->color));
-    // In an app bar the status keeps a small gap before the avatar; gone with the status.
-    const QString style = u"QToolButton { color: %1; background: transparent; padding: 0 8px; "
-                          "border-radius: 12px; margin-right: %2px; }"_s
-                              .arg(description->color.name())
-                              .arg(_wide ? 0 : 4);
-    if (styleSheet() != style)
-        setStyleSheet(style);
+    // Its colour comes from the style sheet, by tone.
+    const QString tone = description->color == currentPalette().color(currentPalette().warning)
+        ? u"warning"_s
+        : u"muted"_s;
+    if (property("tone").toString() != tone) {
+        setProperty("tone", tone);
+        style()->unpolish(this);
+        style()->polish(this);
+    }
 }
 
 void SyncStatus::changeEvent(QEvent *event)

@@ -4,15 +4,15 @@
 #include "data/invitations.h"
 #include "core/data_values.h"
 #include "data/orvo_controller.h"
-#include "ui/components.h"
-#include "ui/controls.h"
+#include "ui/components/components.h"
+#include "ui/components/controls.h"
 #include "ui/forms/capture.h"
-#include "ui/household_section.h"
-#include "ui/messenger.h"
-#include "ui/settings_page.h"
-#include "ui/shell/app_bar.h"
+#include "ui/settings/household_section.h"
+#include "ui/components/messenger.h"
+#include "ui/scope.h"
 #include "ui/shell/bottom_bar.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/routes.h"
 #include "ui/shell/sidebar.h"
 #include "ui/shell/sync_status.h"
 
@@ -38,7 +38,9 @@ namespace {
 
 constexpr int documentsTab = 3;
 constexpr int spacesTab = 2;
-const QString spaceRoute = u"space"_s;
+const QString spaceRoute = Route::space({}).name;
+// The root view's stack of full-screen pages, the workspace at its root.
+const QString fullScreenName = u"fullScreen"_s;
 
 // The actions that end the bar of every tab root page: on narrow windows the compact sync
 // status and the avatar that opens the settings (the sidebar carries both on wide ones).
@@ -191,11 +193,28 @@ QDateTime Workspace::now() const
 
 // --- Layout --------------------------------------------------------------------------------
 
+PageContext Workspace::pageContext()
+{
+    PageContext context;
+    context.controller = _fields.controller;
+    context.scope = Scope::maybeOf(this);
+    context.navigation = this;
+    context.clock = [this] { return now(); };
+    context.lock = [this](LockReason reason) { lock(reason); };
+    return context;
+}
+
+QWidget *Workspace::pageFor(const Route &route)
+{
+    QWidget *page = routes::pageFor(route, pageContext());
+    if (!page)
+        throw std::logic_error("No page answers the route " + route.name.toStdString());
+    return page;
+}
+
 Navigator *Workspace::makeNavigator(int tab)
 {
-    auto *root = new TitlePage(workspaceTabs().at(size_t(tab)).label, rootActions());
-    root->setObjectName(u"tabRoot%1"_s.arg(tab));
-    auto *navigator = new Navigator(root);
+    auto *navigator = new Navigator(pageFor(Route::tab(tab)));
     navigator->setObjectName(u"navigator%1"_s.arg(tab));
     if (tab == spacesTab) {
         connect(navigator, &Navigator::routePushed, this, &Workspace::spaceRoutePushed);
@@ -283,8 +302,7 @@ void Workspace::open()
     toBase(0);
     if (_tab != 0)
         show(0);
-    // The emergency sheet comes with its own screen; its page stands here meanwhile.
-    _navigators.at(0)->push(new TitlePage(u"En cas d’urgence"_s), { u"emergency"_s, {} });
+    _navigators.at(0)->push(pageFor(Route::emergency()), Route::emergency());
 }
 
 void Workspace::openSpace(const Space &space, QWidget *page)
@@ -295,7 +313,7 @@ void Workspace::openSpace(const Space &space, QWidget *page)
     navigator->popToRoot();
     if (_tab != spacesTab)
         show(spacesTab);
-    navigator->push(space.page(*this), { spaceRoute, space.name });
+    navigator->push(pageFor(Route::space(space.name)), Route::space(space.name));
     if (page)
         navigator->push(page);
 }
@@ -310,16 +328,83 @@ void Workspace::openHome(const QString &homeId)
         openSpace(*homes);
         return;
     }
-    const EntityPtr home = controller().find(homeId);
-    openSpace(*homes, new TitlePage(home ? titleText(*home) : u"Maison"_s, rootActions()));
+    openSpace(*homes, pageFor(Route::home(homeId)));
 }
 
 void Workspace::openSettings(const QWidget *from)
 {
+    push(from, Route::settings());
+}
+
+void Workspace::openSpace(const QString &name)
+{
+    if (const auto space = Space::named(name))
+        openSpace(*space);
+}
+
+void Workspace::openToday()
+{
+    select(0);
+}
+
+void Workspace::openRecord(const QString &id)
+{
+    const EntityPtr record = controller().find(id);
+    if (!record)
+        return;
+    if (record->householdId() && record->householdId() != controller().householdId())
+        controller().selectHousehold(record->householdId());
+    // Pages and sheets by kind come with their screens; the record's page stands here meanwhile.
+    currentNavigator()->push(pageFor(Route::record(id)), Route::record(id));
+}
+
+// --- Navigation of the pages ---------------------------------------------------------------
+
+Navigator *Workspace::fullScreen() const
+{
+    auto *root = qobject_cast<Navigator *>(parentWidget());
+    return root && root->objectName() == fullScreenName ? root : nullptr;
+}
+
+Navigator *Workspace::stackOf(const QWidget *from) const
+{
     Navigator *navigator = from ? Navigator::of(from) : nullptr;
-    if (!navigator || std::find(_navigators.begin(), _navigators.end(), navigator) == _navigators.end())
-        navigator = currentNavigator();
-    navigator->push(new SettingsPage(*this), { u"settings"_s, {} });
+    const bool ours = navigator
+        && (navigator == fullScreen()
+            || std::find(_navigators.begin(), _navigators.end(), navigator) != _navigators.end());
+    return ours ? navigator : currentNavigator();
+}
+
+void Workspace::push(const QWidget *from, QWidget *page, Route route)
+{
+    stackOf(from)->push(page, std::move(route));
+}
+
+void Workspace::push(const QWidget *from, const Route &route)
+{
+    stackOf(from)->push(pageFor(route), route);
+}
+
+bool Workspace::pop(const QWidget *from)
+{
+    return stackOf(from)->pop();
+}
+
+bool Workspace::canPop(const QWidget *from) const
+{
+    const Navigator *navigator = stackOf(from);
+    const QWidget *page = from;
+    while (page && page->parentWidget() != navigator)
+        page = page->parentWidget();
+    return page && navigator->indexOf(const_cast<QWidget *>(page)) > 0;
+}
+
+void Workspace::pushFullScreen(QWidget *page, Route route)
+{
+    if (Navigator *root = fullScreen())
+        root->push(page, std::move(route));
+    else
+        currentNavigator()->push(page, std::move(route));
 }
 
 // --- Space mark ----------------------------------------------------------------------------
@@ -417,14 +502,19 @@ void Workspace::lifecycleChanged(AppLifecycle::State state)
 
 bool Workspace::eventFilter(QObject *watched, QEvent *event)
 {
+    // The back key or button closes what is in front: a full-screen page, else the tab's top.
+    const auto back = [this] {
+        Navigator *root = fullScreen();
+        return (root && root->canPop()) ? root->pop() : currentNavigator()->pop();
+    };
     switch (event->type()) {
     case QEvent::KeyPress: {
         activity();
         const auto *key = static_cast<QKeyEvent *>(event);
-        const bool back = key->key() == Qt::Key_Back
+        const bool backKey = key->key() == Qt::Key_Back
             || (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier);
-        if (back && watched->isWidgetType() && !QApplication::activeModalWidget()
-            && static_cast<QWidget *>(watched)->window() == window() && currentNavigator()->pop())
+        if (backKey && watched->isWidgetType() && !QApplication::activeModalWidget()
+            && static_cast<QWidget *>(watched)->window() == window() && back())
             return true;
         break;
     }
@@ -432,7 +522,7 @@ bool Workspace::eventFilter(QObject *watched, QEvent *event)
         activity();
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::BackButton && watched->isWidgetType() && !QApplication::activeModalWidget()
-            && static_cast<QWidget *>(watched)->window() == window() && currentNavigator()->pop())
+            && static_cast<QWidget *>(watched)->window() == window() && back())
             return true;
         break;
     }
@@ -459,13 +549,13 @@ QCoro::Task<void> Workspace::start()
 {
     QPointer<Workspace> self(this);
     auto notice = showNotice();
-    co_await std::move(notice);
+    co_await notice;
     if (!self)
         co_return;
     // What was handed over is dealt with before the clicked record opens over it.
     if (!_draining && shown() && !SystemBridge::inbox().isEmpty()) {
         auto draining = drain();
-        co_await std::move(draining);
+        co_await draining;
         if (!self)
             co_return;
     }
@@ -480,7 +570,7 @@ QCoro::Task<void> Workspace::showNotice()
     // Cleared first: a workspace built again for the same account does not show it twice.
     controller().clearNotice();
     auto shownNotice = components::inform(messageContext(), u"À savoir"_s, *notice, u"Compris"_s);
-    co_await std::move(shownNotice);
+    co_await shownNotice;
 }
 
 void Workspace::notifiedChanged()
@@ -503,10 +593,7 @@ void Workspace::handleNotified()
         select(0);
         return;
     }
-    if (record->householdId() && record->householdId() != controller().householdId())
-        controller().selectHousehold(record->householdId());
-    // The record's own sheet comes with its screens; its page stands here meanwhile.
-    currentNavigator()->push(new TitlePage(titleText(*record)), { u"record"_s, record->id() });
+    openRecord(record->id());
 }
 
 void Workspace::received()
@@ -525,10 +612,10 @@ QCoro::Task<void> Workspace::drain()
         try {
             if (item.token) {
                 auto task = invitation(*item.token);
-                co_await std::move(task);
+                co_await task;
             } else {
                 auto task = document(item);
-                co_await std::move(task);
+                co_await task;
             }
         } catch (...) {
             // Each item stands alone: one that failed does not drop those handed over with it.
@@ -561,7 +648,7 @@ QCoro::Task<void> Workspace::invitation(QString text)
         co_return;
     // The workspace outlives the stacks, which joining rebuilds with the new household.
     auto joining = _fields.join(this, controller(), text);
-    co_await std::move(joining);
+    co_await joining;
 }
 
 std::optional<QString> Workspace::extensionOf(const QString &mimeType)
@@ -589,9 +676,9 @@ QCoro::Task<void> Workspace::document(Received item)
     if (item.error || !item.bytes || !extension) {
         QString message;
         if (item.error == u"tooLarge"_s)
-            message = u"« %1 » dépasse 25 Mo : il n’a pas été importé."_s.arg(item.name);
+            message = u"« %1 » dépasse 25 Mo\u00a0: il n’a pas été importé."_s.arg(item.name);
         else if (!item.error && !extension)
-            message = u"« %1 » n’est ni un PDF ni une image : il n’a pas été importé."_s.arg(item.name);
+            message = u"« %1 » n’est ni un PDF ni une image\u00a0: il n’a pas été importé."_s.arg(item.name);
         else
             message = u"« %1 » n’a pas pu être lu."_s.arg(item.name);
         toast(messageContext(), message);
@@ -599,7 +686,7 @@ QCoro::Task<void> Workspace::document(Received item)
     }
     if (controller().reader()) {
         toast(messageContext(),
-            u"Vous avez accès à ce foyer en lecture seule : « %1 » n’a pas été importé."_s.arg(item.name));
+            u"Vous avez accès à ce foyer en lecture seule\u00a0: « %1 » n’a pas été importé."_s.arg(item.name));
         co_return;
     }
     const QString name = fileNameFor(item.name, *extension);
@@ -607,12 +694,14 @@ QCoro::Task<void> Workspace::document(Received item)
     if (_tab != documentsTab)
         show(documentsTab);
     QPointer<Workspace> self(this);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    // The Documents tab shows before the form opens over it.
+    auto nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await nextTurn;
     if (!self || !shown() || !_fields.importDocument)
         co_return;
     // The workspace outlives the stacks, which a household made for the document rebuilds.
     auto importing = _fields.importDocument(this, controller(), name, *item.bytes);
-    co_await std::move(importing);
+    co_await importing;
 }
 
 } // namespace toravel

@@ -2,6 +2,8 @@
 
 #include "core/entity.h"
 #include "data/lock_delay.h"
+#include "ui/components/navigation.h"
+#include "ui/components/page.h"
 #include "ui/shell/app_lifecycle.h"
 #include "ui/shell/space.h"
 
@@ -42,7 +44,8 @@ const std::array<TabInfo, 4> &workspaceTabs();
 // another shows; the sidebar on wide windows, a bottom bar on narrow ones. It locks after
 // inactivity and on a late return, shows the account's opening notice once, opens the record
 // of a clicked notification and takes what the system hands over (files, invitation links).
-class Workspace : public QWidget {
+// It is the navigation of every page it shows; the pages never see it otherwise.
+class Workspace : public QWidget, public Navigation {
     Q_OBJECT
 public:
     using Lock = std::function<void(LockReason)>;
@@ -76,8 +79,12 @@ public:
     ~Workspace() override;
 
     // The workspace above `context`; its absence is a programming error (std::logic_error).
+    // Pages do not call it: they have their context.
     static Workspace &of(const QWidget *context);
     static Workspace *maybeOf(const QWidget *context);
+
+    // What the pages of this workspace are built from.
+    PageContext pageContext();
 
     OrvoController &controller() const { return *_fields.controller; }
     int tab() const { return _tab; }
@@ -94,12 +101,26 @@ public:
     void openSpace(const Space &space, QWidget *page = nullptr);
     // The home's page: the Maison space, and the home's own page above it unless it is the
     // household's only home.
-    void openHome(const QString &homeId);
+    void openHome(const QString &homeId) override;
     // The settings page on the stack of `from`'s page, or on the current tab.
-    void openSettings(const QWidget *from = nullptr);
+    void openSettings(const QWidget *from = nullptr) override;
     // The controls that end the app bar of every tab root page: on narrow windows, the
     // compact sync status and the avatar that opens the settings; always a gap of 8 last.
-    QList<QWidget *> rootActions();
+    QList<QWidget *> rootActions() override;
+
+    // --- Navigation of the pages ---
+    void push(const QWidget *from, QWidget *page, Route route = {}) override;
+    void push(const QWidget *from, const Route &route) override;
+    bool pop(const QWidget *from) override;
+    bool canPop(const QWidget *from) const override;
+    void openRecord(const QString &id) override;
+    void openSpace(const QString &name) override;
+    void openToday() override;
+    // On the root view's stack, above this workspace; on the current tab when the workspace
+    // stands alone (a test).
+    void pushFullScreen(QWidget *page, Route route = {}) override;
+    // The stack of pages above the workspace, when the root view gives one.
+    Navigator *fullScreen() const;
 
     // The delays of the lock, changed in the settings; the running idle timer keeps its
     // duration until the next activity.
@@ -129,6 +150,8 @@ protected:
 
 private:
     Navigator *makeNavigator(int tab);
+    Navigator *stackOf(const QWidget *from) const;
+    QWidget *pageFor(const Route &route);
     void buildNavigators();
     void layOut();
     void toBase(int tab);

@@ -1,0 +1,78 @@
+#include "ui/components/app_bar.h"
+
+#include "design.h"
+#include "ui/components/controls.h"
+#include "ui/components/page.h"
+#include "ui/components/tiles.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace toravel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Page *pageOf(const QWidget *widget)
+{
+    for (QWidget *w = const_cast<QWidget *>(widget); w; w = w->parentWidget()) {
+        if (auto *page = qobject_cast<Page *>(w))
+            return page;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+AppBar::AppBar(const QString &title, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"appBar"_s);
+    setFixedHeight(appBarHeight);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(gap::small, gap::small, gap::small, gap::small);
+    row->setSpacing(gap::tiny);
+    auto *back = makeIconButton(u"arrow_back"_s, u"Retour"_s, u"backButton"_s, this);
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        if (Page *page = pageOf(this))
+            page->navigation().pop(page);
+    });
+    _back = back;
+    _back->hide();
+    row->addWidget(_back);
+    _title = plainLabel(title, TextStyle::appBarTitle, this);
+    _title->setObjectName(u"pageTitle"_s);
+    _title->setContentsMargins(gap::small, 0, 0, 0);
+    row->addWidget(_title, 1);
+    _actions = new QHBoxLayout;
+    _actions->setSpacing(gap::tiny);
+    row->addLayout(_actions);
+}
+
+QString AppBar::title() const
+{
+    return _title->text();
+}
+
+void AppBar::setTitle(const QString &title)
+{
+    if (_title->text() != title)
+        _title->setText(title);
+}
+
+void AppBar::addAction(QWidget *action)
+{
+    _actions->addWidget(action);
+}
+
+void AppBar::showEvent(QShowEvent *event)
+{
+    // Known only once the page stands in its stack.
+    const Page *page = pageOf(this);
+    _back->setVisible(page && page->navigation().canPop(page));
+    QWidget::showEvent(event);
+}
+
+} // namespace toravel

@@ -1,0 +1,281 @@
+#include "ui/components/components.h"
+
+#include "core/errors.h"
+#include "data/api.h"
+#include "design.h"
+#include "platform/file_picker.h"
+#include "ui/components/controls.h"
+#include "ui/components/tiles.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTextCharFormat>
+#include <QVBoxLayout>
+
+namespace toravel {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+void ShownAgain::increment()
+{
+    ++_value;
+    Q_EMIT changed(_value);
+}
+
+namespace components {
+
+std::chrono::milliseconds undoOfferDuration = 6s;
+
+namespace {
+
+QWidget *rootOf(const QWidget *widget)
+{
+    auto *top = const_cast<QWidget *>(widget);
+    while (top->parentWidget())
+        top = top->parentWidget();
+    return top;
+}
+
+QCoro::Task<> doAttempt(QPointer<QWidget> context, Action action)
+{
+    try {
+        auto running = action();
+        co_await running;
+        co_return;
+    } catch (const PageClosed &) {
+        // The page went during the action: nobody is left to tell.
+    } catch (...) {
+        const QString text = failureText(std::current_exception());
+        if (context)
+            toast(context, text);
+    }
+}
+
+QCoro::Task<> doUndo(QPointer<Messenger> messenger, Action undo)
+{
+    try {
+        auto undoing = undo();
+        co_await undoing;
+    } catch (...) {
+        const QString text = failureText(std::current_exception());
+        if (messenger)
+            messenger->show(text);
+    }
+}
+
+QDialog *confirmDialog(QWidget *context, const QString &action, const QString &message,
+    const QString &title, bool destructive, bool cancellable = true)
+{
+    auto *dialog = new QDialog(context);
+    dialog->setObjectName(u"confirmDialog"_s);
+    QVBoxLayout *column = dialogColumn(*dialog, title, u"confirmTitle"_s);
+    // Messages quote record titles: plain text.
+    auto *body = plainLabel(message, TextStyle::bodyMedium);
+    body->setObjectName(u"confirmMessage"_s);
+    body->setWordWrap(true);
+    column->addWidget(body);
+    const DialogActions actions = addDialogActions(*dialog, *column, action, u"confirmCancel"_s,
+        u"confirmAction"_s, destructive ? ButtonStyle::danger : ButtonStyle::filled, cancellable);
+    QObject::connect(actions.action, &QPushButton::clicked, dialog, &QDialog::accept);
+    dialog->setMinimumWidth(360);
+    dialog->setMaximumWidth(560);
+    return dialog;
+}
+
+QCoro::Task<bool> doConfirm(QPointer<QDialog> dialog)
+{
+    auto closing = awaitDialog(dialog);
+    const int result = co_await closing;
+    if (dialog)
+        dialog->deleteLater();
+    co_return result == QDialog::Accepted;
+}
+
+QCoro::Task<bool> doConfirmRemoval(
+    QPointer<QWidget> context, QString title, int dependents, Action remove)
+{
+    const QString message = dependents == 0
+        ? u"Cette suppression sera appliquée sur tous vos appareils."_s
+        : u"Les %1 éléments qui en dépendent (modules, historique, rappels…) seront aussi "
+          u"supprimés. Les documents et événements liés sont conservés."_s.arg(dependents);
+    auto asking = confirm(
+        context, u"Supprimer"_s, message, u"Supprimer « "_s + title + u" »\u00a0?"_s, true);
+    const bool confirmed = co_await asking;
+    if (!confirmed || !context)
+        co_return false;
+    auto removing = attempt(context, std::move(remove));
+    co_await removing;
+    co_return true;
+}
+
+QDialog *datePicker(QWidget *context, QDate first, QDate initial, QDate last)
+{
+    auto *dialog = new QDialog(context);
+    dialog->setObjectName(u"datePicker"_s);
+    dialog->setWindowTitle(u"Choisir une date"_s);
+    auto *column = new QVBoxLayout(dialog);
+    auto *calendar = new QCalendarWidget;
+    calendar->setObjectName(u"datePickerCalendar"_s);
+    calendar->setLocale(QLocale(QLocale::French, QLocale::France));
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setGridVisible(false);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Weekends in the text colour like the other days, not the widget's default red.
+    QTextCharFormat days;
+    days.setForeground(currentPalette().color(currentPalette().ink));
+    for (const Qt::DayOfWeek day : { Qt::Saturday, Qt::Sunday })
+        calendar->setWeekdayTextFormat(day, days);
+    calendar->setDateRange(first, last);
+    calendar->setSelectedDate(initial);
+    column->addWidget(calendar);
+    const DialogActions actions
+        = addDialogActions(*dialog, *column, u"OK"_s, u"datePickerCancel"_s, u"datePickerOk"_s);
+    QObject::connect(actions.action, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    return dialog;
+}
+
+QCoro::Task<std::optional<QDate>> doPickDate(QPointer<QDialog> dialog)
+{
+    auto closing = awaitDialog(dialog);
+    const int result = co_await closing;
+    if (!dialog)
+        co_return std::nullopt;
+    std::optional<QDate> chosen;
+    if (result == QDialog::Accepted)
+        chosen = dialog->findChild<QCalendarWidget *>()->selectedDate();
+    dialog->deleteLater();
+    co_return chosen;
+}
+
+QCoro::Task<bool> doSaveAs(
+    std::shared_ptr<FilePicker> picker, QString proposedName, QByteArray bytes)
+{
+    auto choosing = picker->saveFileName(proposedName);
+    const std::optional<QString> path = co_await choosing;
+    if (!path || path->isEmpty())
+        co_return false;
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        throw UserError(saveFailureText());
+    }
+    if (!file.commit())
+        throw UserError(saveFailureText());
+    co_return true;
+}
+
+} // namespace
+
+QString unexpectedFailureText()
+{
+    return toravel::unexpectedFailureText();
+}
+
+QString saveFailureText()
+{
+    return u"Le fichier n’a pas pu être enregistré. Choisissez un autre emplacement."_s;
+}
+
+QCoro::Task<> attempt(QWidget *context, Action action)
+{
+    return doAttempt(QPointer<QWidget>(context), std::move(action));
+}
+
+void launch(QWidget *context, Action action)
+{
+    // attempt catches every failure, so the task may run on unawaited.
+    attempt(context, std::move(action));
+}
+
+QString failureText(std::exception_ptr failure)
+{
+    QString text;
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        // Worded where every failure is: the server out of reach in one sentence, ours as
+        // they are, a library's English never.
+        text = toravel::failureText(error);
+    } catch (...) {
+        // A failure of the program itself carries no sentence for the user.
+    }
+    const QString prefix = u"FormatException: "_s;
+    if (const qsizetype at = text.indexOf(prefix); at >= 0)
+        text.remove(at, prefix.size());
+    if (text.trimmed().isEmpty())
+        return unexpectedFailureText();
+    return text;
+}
+
+QCoro::Task<bool> confirm(
+    QWidget *context, QString action, QString message, QString title, bool destructive)
+{
+    // Without a page there is nothing to ask over: awaiting no dialog gives "not confirmed".
+    return doConfirm(
+        context ? confirmDialog(context, action, message, title, destructive) : nullptr);
+}
+
+QCoro::Task<void> inform(QWidget *context, QString title, QString message, QString button)
+{
+    auto closing = doConfirm(
+        context ? confirmDialog(context, button, message, title, false, false) : nullptr);
+    co_await closing;
+}
+
+QCoro::Task<bool> confirmRemoval(QWidget *context, QString title, int dependents, Action remove)
+{
+    return doConfirmRemoval(
+        QPointer<QWidget>(context), std::move(title), dependents, std::move(remove));
+}
+
+void toastUndo(Messenger *messenger, QString text, Action undo)
+{
+    if (!messenger)
+        return;
+    messenger->hideCurrent();
+    QPointer<Messenger> guard(messenger);
+    messenger->showWithAction(
+        text, u"Annuler"_s, [guard, undo = std::move(undo)] { doUndo(guard, undo); },
+        undoOfferDuration);
+}
+
+bool isWide(const QWidget *context)
+{
+    return context && rootOf(context)->width() >= wideWidth;
+}
+
+QDate dateWithin(QDate date, QDate first, QDate last)
+{
+    if (date < first)
+        return first;
+    if (date > last)
+        return last;
+    return date;
+}
+
+QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate first, QDate initial, QDate last)
+{
+    return doPickDate(datePicker(context, first, dateWithin(initial, first, last), last));
+}
+
+QCoro::Task<bool> saveAs(std::shared_ptr<FilePicker> picker, QString proposedName, QByteArray bytes)
+{
+    return doSaveAs(std::move(picker), std::move(proposedName), std::move(bytes));
+}
+
+ShownAgain &shownAgain()
+{
+    static ShownAgain counter;
+    return counter;
+}
+
+} // namespace components
+
+} // namespace toravel

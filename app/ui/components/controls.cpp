@@ -1,0 +1,613 @@
+#include "ui/components/controls.h"
+
+#include "core/vocabulary.h"
+#include "ui/components/icons.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionButton>
+#include <QTextLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace toravel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QColor paletteColor(QRgb Palette::*member)
+{
+    const Palette &palette = currentPalette();
+    return palette.color(palette.*member);
+}
+
+QColor orElse(const QColor &given, QRgb Palette::*member)
+{
+    return given.isValid() ? given : paletteColor(member);
+}
+
+// The filled bar of a ShareBar: 6 high, rounded ends.
+class ShareTrack : public QWidget {
+public:
+    ShareTrack(double fraction, QColor color, QWidget *parent)
+        : QWidget(parent)
+        , _fraction(fraction)
+        , _color(std::move(color))
+    {
+        setFixedHeight(6);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QRectF track = rect();
+        painter.setBrush(paletteColor(&Palette::line));
+        painter.drawRoundedRect(track, 3, 3);
+        if (_fraction > 0) {
+            painter.setBrush(_color);
+            painter.drawRoundedRect(QRectF(0, 0, track.width() * _fraction, track.height()), 3, 3);
+        }
+    }
+
+private:
+    double _fraction;
+    QColor _color;
+};
+
+// One month of a MonthPicker: a toggle whose state only the caller changes.
+class MonthCell : public QAbstractButton {
+public:
+    MonthCell(int month, const QString &label, QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setCheckable(true);
+        setObjectName(u"month%1"_s.arg(month));
+        setText(monthInitials().at(month - 1));
+        setAccessibleName(label + u" en "_s + monthName(month));
+        setFixedHeight(36);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    QSize sizeHint() const override { return { 28, 36 }; }
+    QSize minimumSizeHint() const override { return { 16, 36 }; }
+
+protected:
+    void nextCheckState() override { }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        const Palette &palette = currentPalette();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(
+            isChecked() ? domainOf(u"plant").colorIn(palette) : palette.color(palette.background));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 0, -1, 0), 8, 8);
+        painter.setPen(palette.color(isChecked() ? palette.onPrimary : palette.muted));
+        painter.setFont(interfaceFont(13, QFont::DemiBold));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+        if (hasFocus()) {
+            painter.setPen(QPen(palette.color(palette.primary), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(2, 1, -2, -1), 7, 7);
+        }
+    }
+};
+
+} // namespace
+
+const std::array<QString, 12> &monthInitials()
+{
+    static const std::array<QString, 12> initials { u"J"_s, u"F"_s, u"M"_s, u"A"_s, u"M"_s, u"J"_s,
+        u"J"_s, u"A"_s, u"S"_s, u"O"_s, u"N"_s, u"D"_s };
+    return initials;
+}
+
+// IconBadge
+
+IconBadge::IconBadge(Fields fields, QWidget *parent)
+    : QWidget(parent)
+    , _fields(std::move(fields))
+{
+    setFixedSize(_fields.size, _fields.size);
+    if (_fields.domain)
+        setAccessibleName(_fields.domain->label);
+}
+
+QColor IconBadge::fill() const
+{
+    if (_fields.domain)
+        return _fields.domain->tintIn(currentPalette());
+    return _fields.background;
+}
+
+QColor IconBadge::glyphColor() const
+{
+    if (_fields.domain)
+        return _fields.domain->colorIn(currentPalette());
+    return _fields.color;
+}
+
+void IconBadge::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = _fields.size;
+    if (const QColor background = fill(); background.isValid()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(background);
+        painter.drawRoundedRect(QRectF(0, 0, side, side), 0.3 * side, 0.3 * side);
+    }
+    const QString name
+        = _fields.icon.isEmpty() && _fields.domain ? _fields.domain->icon : _fields.icon;
+    const qreal glyph = 0.52 * side;
+    const QColor color = glyphColor();
+    paintIcon(painter, QRectF((side - glyph) / 2, (side - glyph) / 2, glyph, glyph), name,
+        color.isValid() ? color : paletteColor(&Palette::ink));
+}
+
+// Glyph
+
+Glyph::Glyph(const QString &icon, QRgb Palette::*role, int size, QWidget *parent)
+    : QWidget(parent)
+    , _icon(icon)
+    , _role(role)
+    , _size(size)
+{
+    setFixedSize(size, size);
+}
+
+Glyph::Glyph(const QString &icon, const QColor &color, int size, QWidget *parent)
+    : QWidget(parent)
+    , _icon(icon)
+    , _color(color)
+    , _size(size)
+{
+    setFixedSize(size, size);
+}
+
+void Glyph::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintIcon(painter, rect(), _icon, _role ? paletteColor(_role) : _color);
+}
+
+// Pill
+
+namespace {
+constexpr int pillPadding = 10;
+constexpr int pillIcon = 14;
+constexpr int pillGap = 4;
+
+QFont pillFont()
+{
+    return interfaceFont(12, QFont::DemiBold);
+}
+} // namespace
+
+Pill::Pill(Fields fields, QWidget *parent)
+    : QWidget(parent)
+    , _fields(std::move(fields))
+{
+    setAccessibleName(_fields.text);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+QColor Pill::color() const
+{
+    return orElse(_fields.color, _fields.warn ? &Palette::warning : &Palette::primary);
+}
+
+QColor Pill::background() const
+{
+    return orElse(_fields.background, _fields.warn ? &Palette::warningTint : &Palette::soft);
+}
+
+QSize Pill::sizeHint() const
+{
+    // Rounded up: a width cut to the pixel below would elide the last letter.
+    const QFontMetricsF metrics(pillFont());
+    const int iconWidth = _fields.icon.isEmpty() ? 0 : pillIcon + pillGap;
+    return { 2 * pillPadding + iconWidth + qCeil(metrics.horizontalAdvance(_fields.text)) + 1,
+        qCeil(metrics.height()) + 8 };
+}
+
+QSize Pill::minimumSizeHint() const
+{
+    const QFontMetrics metrics(pillFont());
+    const int iconWidth = _fields.icon.isEmpty() ? 0 : pillIcon + pillGap;
+    return { 2 * pillPadding + iconWidth + metrics.horizontalAdvance(u"…"_s),
+        metrics.height() + 8 };
+}
+
+void Pill::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background());
+    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    int x = pillPadding;
+    const QColor ink = color();
+    if (!_fields.icon.isEmpty()) {
+        paintIcon(
+            painter, QRectF(x, (height() - pillIcon) / 2.0, pillIcon, pillIcon), _fields.icon, ink);
+        x += pillIcon + pillGap;
+    }
+    painter.setFont(pillFont());
+    painter.setPen(ink);
+    const QRect textBox(x, 0, width() - x - pillPadding, height());
+    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+        painter.fontMetrics().elidedText(_fields.text, Qt::ElideRight, textBox.width()));
+}
+
+// ElidedLabel
+
+ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
+    : QWidget(parent)
+    , _text(text)
+    , _maxLines(std::max(1, maxLines))
+{
+    setAccessibleName(text);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void ElidedLabel::setText(const QString &text)
+{
+    _text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void ElidedLabel::setColor(const QColor &color)
+{
+    _color = color;
+    update();
+}
+
+QStringList ElidedLabel::linesFor(int width) const
+{
+    QStringList lines;
+    if (_text.isEmpty() || width <= 0)
+        return lines;
+    const QFontMetrics metrics(font());
+    QTextLayout layout(_text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == _maxLines - 1) {
+            // The last line shown takes all the rest, cut where it no longer fits.
+            const QString rest = _text.mid(line.textStart()).simplified();
+            lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        lines.append(_text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+int ElidedLabel::heightForWidth(int width) const
+{
+    const qsizetype count = std::max<qsizetype>(1, linesFor(width).size());
+    return int(count) * QFontMetrics(font()).lineSpacing();
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int natural = metrics.horizontalAdvance(_text);
+    const int width = std::min(natural, 480);
+    return { width, heightForWidth(std::max(width, 1)) };
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return { 0, QFontMetrics(font()).lineSpacing() };
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(_color.isValid() ? _color : palette().color(QPalette::WindowText));
+    const int spacing = QFontMetrics(font()).lineSpacing();
+    int y = 0;
+    for (const QString &line : linesFor(width())) {
+        painter.drawText(QRect(0, y, width(), spacing), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += spacing;
+    }
+}
+
+// ShareBar
+
+ShareBar::ShareBar(
+    const QString &label, const QString &value, double share, const QColor &color, QWidget *parent)
+    : QWidget(parent)
+    , _fraction(std::isfinite(share) ? std::clamp(share, 0.0, 1.0) : 0.0)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto *row = new QHBoxLayout;
+    auto *labelText = new QLabel(label);
+    auto *valueText = new QLabel(value);
+    for (QLabel *text : { labelText, valueText }) {
+        text->setTextFormat(Qt::PlainText);
+        text->setFont(interfaceFont(14, QFont::DemiBold));
+    }
+    labelText->setObjectName(u"shareLabel"_s);
+    valueText->setObjectName(u"shareValue"_s);
+    row->addWidget(labelText, 1);
+    row->addWidget(valueText);
+    column->addLayout(row);
+    column->addWidget(new ShareTrack(_fraction, color, this));
+}
+
+// MonthStrip
+
+MonthStrip::MonthStrip(QList<int> months, const QColor &color, int current, QWidget *parent)
+    : QWidget(parent)
+    , _months(months.begin(), months.end())
+    , _color(color)
+    , _current(current)
+{
+    setFixedHeight(24);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QStringList names;
+    for (int month = 1; month <= 12; ++month) {
+        if (_months.contains(month))
+            names.append(monthName(month));
+    }
+    setAccessibleName(names.join(u", "_s));
+}
+
+void MonthStrip::paintEvent(QPaintEvent *)
+{
+    const Palette &palette = currentPalette();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(interfaceFont(11, QFont::DemiBold));
+    const qreal cell = width() / 12.0;
+    for (int month = 1; month <= 12; ++month) {
+        const QRectF box(cell * (month - 1) + 1, 1, cell - 2, height() - 2);
+        const bool on = _months.contains(month);
+        painter.setBrush(on ? _color : palette.color(palette.background));
+        if (month == _current)
+            painter.setPen(QPen(palette.color(palette.ink), 1.5));
+        else
+            painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(box, 5, 5);
+        painter.setPen(palette.color(on ? palette.onPrimary : palette.muted));
+        painter.drawText(box, Qt::AlignCenter, monthInitials().at(month - 1));
+    }
+}
+
+// MonthPicker
+
+MonthPicker::MonthPicker(const QString &label, const QSet<int> &months,
+    std::function<void(int)> onToggle, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"monthPicker"_s);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    for (int month = 1; month <= 12; ++month) {
+        auto *cell = new MonthCell(month, label, this);
+        _cells.at(month - 1) = cell;
+        row->addWidget(cell);
+        connect(cell, &QAbstractButton::clicked, this, [onToggle, month] {
+            if (onToggle)
+                onToggle(month);
+        });
+    }
+    setMonths(months);
+}
+
+void MonthPicker::setMonths(const QSet<int> &months)
+{
+    for (int month = 1; month <= 12; ++month) {
+        _cells.at(month - 1)->setChecked(months.contains(month));
+        _cells.at(month - 1)->update();
+    }
+}
+
+QAbstractButton *MonthPicker::cell(int month) const
+{
+    if (month < 1 || month > 12)
+        return nullptr;
+    return _cells.at(month - 1);
+}
+
+// Switch
+
+Switch::Switch(const QString &accessibleName, QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setObjectName(u"switch"_s);
+    setCheckable(true);
+    setAccessibleName(accessibleName);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Switch::paintEvent(QPaintEvent *)
+{
+    const Palette &palette = currentPalette();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(2, 2, -2, -2);
+    const qreal radius = track.height() / 2;
+    const bool on = isChecked();
+    painter.setPen(on ? Qt::NoPen : QPen(palette.color(palette.outline), 2));
+    painter.setBrush(on ? palette.color(palette.primary) : palette.color(palette.surface));
+    painter.drawRoundedRect(track, radius, radius);
+    const qreal knob = on ? track.height() - 8 : track.height() - 14;
+    const qreal x = on ? track.right() - 4 - knob : track.left() + 7;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(on ? palette.color(palette.onPrimary) : palette.color(palette.muted));
+    painter.drawEllipse(QRectF(x, track.center().y() - knob / 2, knob, knob));
+    if (!isEnabled()) {
+        QColor veil = palette.color(palette.surface);
+        veil.setAlphaF(0.5f);
+        painter.setBrush(veil);
+        painter.drawRoundedRect(track, radius, radius);
+    }
+}
+
+// Chip
+
+Chip::Chip(const QString &text, bool checkable, QWidget *parent)
+    : QPushButton(text, parent)
+{
+    setObjectName(u"chip"_s);
+    setProperty("chip", true);
+    setCheckable(checkable);
+    setCursor(Qt::PointingHandCursor);
+}
+
+WrapButton::WrapButton(const QString &icon, const QString &text, QWidget *parent)
+    : QPushButton(text, parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 10, 20, 10);
+    row->setSpacing(8);
+    row->addStretch(1);
+    auto *glyph = new Glyph(icon, &Palette::primary, 20, this);
+    glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(glyph, 0, Qt::AlignVCenter);
+    auto *label = new QLabel(text, this);
+    label->setObjectName(u"wrapButtonLabel"_s);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setProperty("textStyle", u"primary"_s);
+    label->setFont(interfaceFont(14, QFont::DemiBold));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    row->addWidget(label, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+}
+
+QSize WrapButton::sizeHint() const
+{
+    return layout()->sizeHint().expandedTo({ 46, 46 });
+}
+
+QSize WrapButton::minimumSizeHint() const
+{
+    return layout()->minimumSize().expandedTo({ 46, 46 });
+}
+
+int WrapButton::heightForWidth(int width) const
+{
+    return std::max(46, layout()->heightForWidth(width));
+}
+
+void WrapButton::paintEvent(QPaintEvent *)
+{
+    // The frame as the style draws a button; the label and icon are children.
+    QPainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    option.icon = QIcon();
+    style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+}
+
+QPushButton *makeButton(
+    const QString &text, ButtonStyle style, const QString &objectName, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    switch (style) {
+    case ButtonStyle::outlined:
+        break;
+    case ButtonStyle::filled:
+        button->setProperty("variant", u"filled"_s);
+        break;
+    case ButtonStyle::text:
+        button->setProperty("variant", u"text"_s);
+        break;
+    case ButtonStyle::danger:
+        button->setProperty("variant", u"danger"_s);
+        break;
+    }
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QAbstractButton *makeIconButton(
+    const QString &iconName, const QString &name, const QString &objectName, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(icon(iconName));
+    button->setIconSize(QSize(24, 24));
+    button->setToolTip(name.toHtmlEscaped());
+    button->setAccessibleName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+Avatar::Avatar(const QString &name, int size, QWidget *parent)
+    : QWidget(parent)
+    , _initial(initialOf(name))
+    , _size(size)
+{
+    setFixedSize(size, size);
+}
+
+void Avatar::setName(const QString &name)
+{
+    _initial = initialOf(name);
+    update();
+}
+
+QString Avatar::initialOf(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("?");
+    // Half a surrogate pair would draw as a broken glyph.
+    const qsizetype length = trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? 2 : 1;
+    return trimmed.left(length).toUpper();
+}
+
+void Avatar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Palette &palette = currentPalette();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette.color(palette.selected));
+    painter.drawEllipse(rect());
+    painter.setPen(palette.color(palette.primary));
+    painter.setFont(interfaceFont(_size * 0.42, QFont::Bold));
+    painter.drawText(rect(), Qt::AlignCenter, _initial);
+}
+
+} // namespace toravel

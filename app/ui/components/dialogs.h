@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ui/components/controls.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+QT_BEGIN_NAMESPACE
+class QBoxLayout;
+class QVBoxLayout;
+class QLineEdit;
+class QPushButton;
+QT_END_NAMESPACE
+
+namespace toravel {
+
+// The one way the application shows a dialog and waits for it: every confirmation, panel,
+// date picker and edit dialog goes through here, so tests can answer them.
+class DialogService {
+public:
+    using Inspect = std::function<void(QDialog &)>;
+
+    // The next dialog opened is closed with `result` (QDialog::Accepted, QDialog::Rejected or
+    // a result of its own) as soon as it shows, after `inspect` has looked at it. Answers are
+    // used in the order they were given.
+    static void setNextAnswer(int result, Inspect inspect = {});
+    static bool hasAnswers();
+    static void clearAnswers();
+};
+
+// Opens `dialog` (window-modal, never a nested event loop) and gives its result when it
+// finishes; a dialog destroyed before finishing (its page closed, the account locked) gives
+// QDialog::Rejected. The caller keeps ownership and must check that the dialog still exists
+// before reading from it.
+QCoro::Task<int> awaitDialog(QDialog *dialog);
+
+// Lays out a dialog as a column under its title (plain text: titles quote record names and
+// links), which is also its window title; `headingName` names the title's label.
+QVBoxLayout *dialogColumn(QDialog &dialog, const QString &title, const QString &headingName);
+
+// The actions at the foot of a dialog, added at the end of `column`: "Annuler", a text button
+// that rejects the dialog (unless not cancellable), then the default button labelled `action`,
+// whose effect the caller connects.
+struct DialogActions {
+    QPushButton *cancel = nullptr;
+    QPushButton *action = nullptr;
+};
+DialogActions addDialogActions(QDialog &dialog, QBoxLayout &column, const QString &action,
+    const QString &cancelName, const QString &actionName, ButtonStyle style = ButtonStyle::filled,
+    bool cancellable = true);
+
+// A small edit dialog holding one line edit per initial text ("field0", "field1", …). The
+// builder lays out the dialog around the fields once; the fields keep what is typed until
+// the dialog is destroyed.
+class FieldsDialog : public QDialog {
+    Q_OBJECT
+public:
+    using Builder = std::function<void(FieldsDialog &dialog, const QList<QLineEdit *> &fields)>;
+
+    FieldsDialog(const QStringList &initial, const Builder &builder, QWidget *parent);
+
+    const QList<QLineEdit *> &fields() const { return _fields; }
+    QStringList texts() const;
+
+private:
+    QList<QLineEdit *> _fields;
+};
+
+} // namespace toravel

@@ -1,0 +1,268 @@
+#include "ui/components/icons.h"
+
+#include "core/logging.h"
+#include "design.h"
+
+#include <QFont>
+#include <QIconEngine>
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace toravel {
+
+namespace {
+
+struct Glyph {
+    std::u16string_view name;
+    char32_t codepoint;
+};
+
+// Codepoints of the icon font, sorted by name for the binary search below.
+constexpr auto glyphs = std::to_array<Glyph>({
+    { u"add", 0xe145 },
+    { u"add_circle", 0xe147 },
+    { u"alarm", 0xe855 },
+    { u"apartment", 0xea40 },
+    { u"arrow_back", 0xe5c4 },
+    { u"arrow_downward", 0xe5db },
+    { u"arrow_forward", 0xe5c8 },
+    { u"arrow_upward", 0xe5d8 },
+    { u"attach_file", 0xe226 },
+    { u"autorenew", 0xe863 },
+    { u"bathtub", 0xea41 },
+    { u"bedtime", 0xef44 },
+    { u"bolt", 0xea0b },
+    { u"brightness_auto", 0xe1ab },
+    { u"build", 0xe869 },
+    { u"calendar_month", 0xebcc },
+    { u"calendar_today", 0xe935 },
+    { u"camera_alt", 0xe3b0 },
+    { u"check", 0xe5ca },
+    { u"check_circle", 0xe86c },
+    { u"chevron_left", 0xe5cb },
+    { u"chevron_right", 0xe5cc },
+    { u"child_care", 0xeb41 },
+    { u"circle", 0xef4a },
+    { u"close", 0xe5cd },
+    { u"cloud_done", 0xe2bf },
+    { u"cloud_off", 0xe2c1 },
+    { u"cloud_sync", 0xeb5a },
+    { u"cloud_upload", 0xe2c3 },
+    { u"construction", 0xea3c },
+    { u"content_copy", 0xe14d },
+    { u"content_paste", 0xe14f },
+    { u"dark_mode", 0xe51c },
+    { u"dashboard", 0xe871 },
+    { u"delete", 0xe872 },
+    { u"delete_forever", 0xe92b },
+    { u"description", 0xe873 },
+    { u"devices", 0xe1b1 },
+    { u"directions_car", 0xe531 },
+    { u"done", 0xe876 },
+    { u"done_all", 0xe877 },
+    { u"download", 0xf090 },
+    { u"edit", 0xe3c9 },
+    { u"electric_bolt", 0xec1c },
+    { u"electrical_services", 0xf102 },
+    { u"emergency", 0xe1eb },
+    { u"error", 0xe000 },
+    { u"error_outline", 0xe001 },
+    { u"event", 0xe878 },
+    { u"event_repeat", 0xeb7b },
+    { u"expand_less", 0xe5ce },
+    { u"expand_more", 0xe5cf },
+    { u"explore", 0xe87a },
+    { u"family_restroom", 0xf1a2 },
+    { u"favorite", 0xe87d },
+    { u"file_open", 0xeaf3 },
+    { u"filter_list", 0xe152 },
+    { u"folder", 0xe2c7 },
+    { u"folder_open", 0xe2c8 },
+    { u"garage", 0xf011 },
+    { u"grass", 0xf205 },
+    { u"group", 0xe7ef },
+    { u"health_and_safety", 0xe1d5 },
+    { u"history", 0xe889 },
+    { u"home", 0xe88a },
+    { u"home_work", 0xea09 },
+    { u"hourglass_empty", 0xe88b },
+    { u"image", 0xe3f4 },
+    { u"info", 0xe88e },
+    { u"inventory", 0xe179 },
+    { u"kitchen", 0xeb47 },
+    { u"label", 0xe892 },
+    { u"laptop", 0xe31e },
+    { u"light_mode", 0xe518 },
+    { u"link", 0xe157 },
+    { u"local_florist", 0xe545 },
+    { u"local_gas_station", 0xe546 },
+    { u"lock", 0xe897 },
+    { u"lock_open", 0xe898 },
+    { u"logout", 0xe9ba },
+    { u"mail", 0xe158 },
+    { u"more_horiz", 0xe5d3 },
+    { u"more_vert", 0xe5d4 },
+    { u"note_add", 0xe89c },
+    { u"notifications", 0xe7f4 },
+    { u"notifications_off", 0xe7f6 },
+    { u"open_in_new", 0xe89e },
+    { u"palette", 0xe40a },
+    { u"payments", 0xef63 },
+    { u"person", 0xe7fd },
+    { u"person_add", 0xe7fe },
+    { u"pets", 0xe91d },
+    { u"phone", 0xe0cd },
+    { u"picture_as_pdf", 0xe415 },
+    { u"plumbing", 0xf107 },
+    { u"power", 0xe63c },
+    { u"qr_code", 0xef6b },
+    { u"receipt_long", 0xef6e },
+    { u"refresh", 0xe5d5 },
+    { u"remove", 0xe15b },
+    { u"repeat", 0xe040 },
+    { u"restore", 0xe8b3 },
+    { u"save", 0xe161 },
+    { u"schedule", 0xe8b5 },
+    { u"science", 0xea4b },
+    { u"search", 0xe8b6 },
+    { u"settings", 0xe8b8 },
+    { u"share", 0xe80d },
+    { u"shield", 0xe9e0 },
+    { u"snooze", 0xe046 },
+    { u"speed", 0xe9e4 },
+    { u"sticky_note_2", 0xf1fc },
+    { u"swap_horiz", 0xe8d4 },
+    { u"sync", 0xe627 },
+    { u"sync_problem", 0xe629 },
+    { u"task_alt", 0xe2e6 },
+    { u"thermostat", 0xf076 },
+    { u"today", 0xe8df },
+    { u"tune", 0xe429 },
+    { u"undo", 0xe166 },
+    { u"upload", 0xf09b },
+    { u"verified_user", 0xe8e8 },
+    { u"visibility", 0xe8f4 },
+    { u"visibility_off", 0xe8f5 },
+    { u"warning", 0xe002 },
+    { u"water", 0xf084 },
+    { u"water_drop", 0xe798 },
+    { u"wb_sunny", 0xe430 },
+    { u"yard", 0xf089 },
+});
+
+static_assert(std::is_sorted(
+    glyphs.begin(), glyphs.end(), [](const Glyph &a, const Glyph &b) { return a.name < b.name; }));
+
+QStringView bareName(QStringView name)
+{
+    for (QStringView ending :
+        { QStringView(u"_outlined"), QStringView(u"_rounded"), QStringView(u"_outline") }) {
+        if (name.endsWith(ending))
+            return name.chopped(ending.size());
+    }
+    return name;
+}
+
+QFont glyphFont(qreal pixels)
+{
+    loadFonts();
+    QFont font(QStringLiteral("Material Icons"));
+    font.setPixelSize(std::max(1, qRound(pixels)));
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
+// Draws the glyph at paint time so that an icon without a colour of its own takes the
+// theme's colour of the moment.
+class GlyphEngine : public QIconEngine {
+public:
+    GlyphEngine(QString name, QColor color)
+        : _name(std::move(name))
+        , _color(std::move(color))
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const Palette &palette = currentPalette();
+        QColor color = _color.isValid() ? _color : palette.color(palette.ink);
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(0.38f);
+        paintIcon(*painter, rect, _name, color);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return pixmap;
+    }
+
+    QIconEngine *clone() const override { return new GlyphEngine(_name, _color); }
+    QString key() const override { return QStringLiteral("toravel-glyph"); }
+
+private:
+    QString _name;
+    QColor _color;
+};
+
+char32_t lookUp(QStringView text)
+{
+    const std::u16string_view name(text.utf16(), size_t(text.size()));
+    const auto found = std::lower_bound(glyphs.begin(), glyphs.end(), name,
+        [](const Glyph &g, std::u16string_view n) { return g.name < n; });
+    if (found == glyphs.end() || found->name != name)
+        return 0;
+    return found->codepoint;
+}
+
+} // namespace
+
+char32_t iconCodepoint(QStringView name)
+{
+    // "error_outline" is a glyph of its own; other endings name the bare glyph.
+    if (const char32_t exact = lookUp(name))
+        return exact;
+    return lookUp(bareName(name));
+}
+
+void paintIcon(QPainter &painter, const QRectF &box, QStringView name, const QColor &color)
+{
+    const char32_t codepoint = iconCodepoint(name);
+    if (codepoint == 0) {
+        qCWarning(lcUi) << "No icon named" << name;
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(glyphFont(std::min(box.width(), box.height())));
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, QString::fromUcs4(&codepoint, 1));
+    painter.restore();
+}
+
+QIcon icon(QStringView name, const QColor &color)
+{
+    return QIcon(new GlyphEngine(name.toString(), color));
+}
+
+QPixmap iconPixmap(QStringView name, const QColor &color, int pixels, qreal devicePixelRatio)
+{
+    const int side = qRound(pixels * devicePixelRatio);
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        paintIcon(painter, QRectF(0, 0, side, side), name, color);
+    }
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
+} // namespace toravel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+QT_BEGIN_NAMESPACE
+class QWidget;
+QT_END_NAMESPACE
+
+namespace toravel {
+
+// A destination a page names without knowing which page answers it: the route table of the
+// shell builds the page. The names are spelled here only.
+struct Route {
+    QString name; // empty for a page pushed as it is
+    QString argument;
+
+    static Route settings() { return { QStringLiteral("settings"), {} }; }
+    static Route emergency() { return { QStringLiteral("emergency"), {} }; }
+    // The page of one space, by its name ("Maison", "Notes", …).
+    static Route space(const QString &name) { return { QStringLiteral("space"), name }; }
+    static Route home(const QString &homeId) { return { QStringLiteral("home"), homeId }; }
+    static Route record(const QString &id) { return { QStringLiteral("record"), id }; }
+    // The root page of a tab, 0 to 3.
+    static Route tab(int index) { return { QStringLiteral("tab"), QString::number(index) }; }
+
+    friend bool operator==(const Route &, const Route &) = default;
+};
+
+// How a page moves the user elsewhere. Pages see only this; the workspace answers it.
+// `from` is the page asking (any widget inside it): a page pushed from a page lands on the
+// same stack, else on the current tab's.
+class Navigation {
+public:
+    virtual ~Navigation() = default;
+
+    // Shows `page` above `from`'s page; the stack owns it.
+    virtual void push(const QWidget *from, QWidget *page, Route route = {}) = 0;
+    // Shows the page the route names above `from`'s page.
+    virtual void push(const QWidget *from, const Route &route) = 0;
+    // Closes the page on top of `from`'s stack (`from`'s page, when it is shown); false at a
+    // root page, which always stays.
+    virtual bool pop(const QWidget *from) = 0;
+    // Whether `from`'s page stands above another on its stack (its bar shows a back arrow).
+    virtual bool canPop(const QWidget *from) const = 0;
+    // The record's page, or its sheet for kinds without one; a record of another household
+    // first makes that household current.
+    virtual void openRecord(const QString &id) = 0;
+    // The space's page alone on the Espaces tab.
+    virtual void openSpace(const QString &name) = 0;
+    // The home's page in the Maison space.
+    virtual void openHome(const QString &homeId) = 0;
+    // The Accueil tab brought back to its root page.
+    virtual void openToday() = 0;
+    virtual void openSettings(const QWidget *from) = 0;
+    // Above everything, the workspace included (the set-up wizard, the entry form on narrow
+    // windows); closed with pop.
+    virtual void pushFullScreen(QWidget *page, Route route = {}) = 0;
+    // The controls that end the app bar of every tab root page.
+    virtual QList<QWidget *> rootActions() = 0;
+};
+
+} // namespace toravel

@@ -1,0 +1,96 @@
+#include "ui/components/page.h"
+
+#include "core/format.h"
+#include "data/orvo_controller.h"
+
+#include <QMetaObject>
+
+#include <stdexcept>
+
+namespace toravel {
+
+Page::Page(PageContext context, QWidget *parent)
+    : QWidget(parent)
+    , _context(std::move(context))
+{
+    if (!_context.controller || !_context.navigation)
+        throw std::logic_error("A page needs an open account and a navigation");
+    connect(_context.controller, &OrvoController::changed, this, &Page::requestRefresh);
+}
+
+const OrvoController &Page::controller() const
+{
+    return *_context.controller;
+}
+
+QDateTime Page::now() const
+{
+    return _context.clock ? _context.clock() : QDateTime::currentDateTime();
+}
+
+QDateTime Page::today() const
+{
+    return format::today(now());
+}
+
+void Page::requestRefresh()
+{
+    _stale = true;
+    // A covered or hidden page waits for its showEvent.
+    if (_queued || !isVisible())
+        return;
+    _queued = true;
+    QMetaObject::invokeMethod(this, &Page::flush, Qt::QueuedConnection);
+}
+
+void Page::flush()
+{
+    _queued = false;
+    if (isVisible())
+        ensureRefreshed();
+}
+
+void Page::ensureRefreshed()
+{
+    if (!_stale || _context.controller->closed())
+        return;
+    _stale = false;
+    ++_refreshes;
+    refresh();
+}
+
+void Page::showEvent(QShowEvent *event)
+{
+    // Before the first paint, so a page never shows what it held when it was covered.
+    ensureRefreshed();
+    QWidget::showEvent(event);
+}
+
+void Page::attempt(Write write)
+{
+    run([controller = QPointer<OrvoController>(_context.controller), write = std::move(write)]()
+            -> QCoro::Task<> {
+        if (!controller)
+            co_return;
+        auto writing = write(*controller);
+        co_await writing;
+    });
+}
+
+QCoro::Task<> Page::attempting(Write write)
+{
+    QPointer<OrvoController> controller = _context.controller;
+    return components::attempt(this, [controller, write = std::move(write)]() -> QCoro::Task<> {
+        if (!controller)
+            co_return;
+        auto writing = write(*controller);
+        co_await writing;
+    });
+}
+
+void Page::run(components::Action action)
+{
+    components::launch(this, std::move(action));
+}
+
+} // namespace toravel

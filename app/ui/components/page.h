@@ -1,0 +1,106 @@
+#pragma once
+
+#include "data/lock_delay.h"
+#include "ui/components/components.h"
+#include "ui/components/navigation.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <type_traits>
+
+namespace toravel {
+
+class OrvoController;
+class Scope;
+
+// What a page is built from: the open account, the device settings and plug-ins, the way to
+// other pages and the clock. The workspace makes it; a page hands it on to the pages it opens.
+struct PageContext {
+    OrvoController *controller = nullptr;
+    Scope *scope = nullptr; // none when a test builds a page outside a window with one
+    Navigation *navigation = nullptr;
+    std::function<QDateTime()> clock; // the wall clock when empty
+    // Asks the root view to lock the account (the settings' "Verrouiller").
+    std::function<void(LockReason)> lock;
+};
+
+// Coroutines here follow one rule, because g++ 12 destroys a temporary made inside a co_await
+// expression twice: every co_await operand is a plain name. Build the task into a named
+// local first (`auto saving = guarded(this, controller.save(record)); co_await saving;`),
+// never `co_await f(Type{...})` nor `co_await [&] {...}()`.
+
+// The one way a page awaits: runs `task` to its end, then checks the page; when the page has
+// gone meanwhile, throws PageClosed instead of handing back what nobody may use.
+template <typename T>
+QCoro::Task<T> guarded(QPointer<const QObject> page, QCoro::Task<T> task)
+{
+    if constexpr (std::is_void_v<T>) {
+        co_await task;
+        if (!page)
+            throw PageClosed();
+    } else {
+        T value = co_await task;
+        if (!page)
+            throw PageClosed();
+        co_return value;
+    }
+}
+
+// The base of every page. A page reads the controller through const access and the core's
+// queries, and writes only inside attempt(). It refreshes in place when the controller
+// changes: at most once per turn of the event loop, and only while it is shown; a page
+// covered in its stack or in a hidden window catches up when it is shown again.
+class Page : public QWidget {
+    Q_OBJECT
+public:
+    // A write, handed the controller that reading pages never get as writable.
+    using Write = std::function<QCoro::Task<>(OrvoController &)>;
+
+    explicit Page(PageContext context, QWidget *parent = nullptr);
+
+    const PageContext &context() const { return _context; }
+    const OrvoController &controller() const;
+    Navigation &navigation() const { return *_context.navigation; }
+    QDateTime now() const;
+    // Local midnight of now: the "today" of every rule a page shows.
+    QDateTime today() const;
+
+    // How many times the page has refreshed; a page refreshes once before it is first shown.
+    int refreshes() const { return _refreshes; }
+    bool refreshPending() const { return _stale; }
+    // Refreshes now when a refresh is due, shown or not (a page grabbed before being shown).
+    void ensureRefreshed();
+
+protected:
+    // Brings the widgets in line with the controller, in place: a field being typed in keeps
+    // its focus. Never called once the account is closed.
+    virtual void refresh() = 0;
+    // Asks for a refresh on the next turn of the event loop (a change of the page's own
+    // state); several asks make one refresh.
+    void requestRefresh();
+
+    // Runs `write` with the controller; its failure becomes the window's message unless the
+    // page has gone.
+    void attempt(Write write);
+    // The same, awaited by a coroutine of the page.
+    QCoro::Task<> attempting(Write write);
+    // Starts a coroutine of the page without waiting: its failure is shown as attempt's is,
+    // and it ends quietly when the page goes (guarded).
+    void run(components::Action action);
+
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void flush();
+
+    PageContext _context;
+    int _refreshes = 0;
+    bool _stale = true;
+    bool _queued = false;
+};
+
+} // namespace toravel

@@ -1,0 +1,101 @@
+#include "ui/components/section.h"
+
+#include "design.h"
+#include "ui/components/controls.h"
+#include "ui/components/tiles.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace toravel {
+
+using namespace Qt::StringLiterals;
+
+Section::Section(const QString &title, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"section"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, gap::small, 0, 0);
+    column->setSpacing(gap::small);
+    _title = plainLabel(title, TextStyle::titleMedium, this);
+    _title->setObjectName(u"sectionTitle"_s);
+    _title->setContentsMargins(gap::tiny, 0, 0, 0);
+    _title->setWordWrap(true);
+    column->addWidget(_title);
+    _card = new QFrame(this);
+    _card->setObjectName(u"sectionCard"_s);
+    _card->setProperty("card", true);
+    _card->setAccessibleName(title);
+    _rows = new QVBoxLayout(_card);
+    _rows->setContentsMargins(gap::large, gap::medium, gap::large, gap::medium);
+    _rows->setSpacing(gap::small);
+    column->addWidget(_card);
+}
+
+QString Section::title() const
+{
+    return _title->text();
+}
+
+void Section::addWidget(QWidget *row)
+{
+    _rows->addWidget(row);
+}
+
+SwitchRow::SwitchRow(const QString &title, const QString &subtitle, QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setObjectName(u"switchRow"_s);
+    setAccessibleName(title);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, gap::small, 0, gap::small);
+    row->setSpacing(gap::large);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleLabel = plainLabel(title, TextStyle::bodyLarge, this);
+    titleLabel->setObjectName(u"switchRowTitle"_s);
+    titleLabel->setWordWrap(true);
+    titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(titleLabel);
+    if (!subtitle.isEmpty()) {
+        auto *subtitleLabel = plainLabel(subtitle, TextStyle::bodySmall, this);
+        subtitleLabel->setObjectName(u"switchRowSubtitle"_s);
+        subtitleLabel->setWordWrap(true);
+        subtitleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(subtitleLabel);
+    }
+    row->addLayout(texts, 1);
+    _switch = new Switch(title, this);
+    _switch->setObjectName(u"switchRowSwitch"_s);
+    row->addWidget(_switch, 0, Qt::AlignVCenter);
+    // The row's focus is the switch's: one stop for the keyboard.
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractButton::clicked, _switch, &QAbstractButton::click);
+}
+
+QSize SwitchRow::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+QSize SwitchRow::minimumSizeHint() const
+{
+    return layout()->minimumSize();
+}
+
+int SwitchRow::heightForWidth(int width) const
+{
+    return layout()->heightForWidth(width);
+}
+
+void SwitchRow::paintEvent(QPaintEvent *)
+{
+    // The labels and the switch paint themselves; the row has no look of its own.
+}
+
+} // namespace toravel

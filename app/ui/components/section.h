@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QWidget>
+
+QT_BEGIN_NAMESPACE
+class QLabel;
+class QVBoxLayout;
+QT_END_NAMESPACE
+
+namespace toravel {
+
+class Switch;
+
+// A titled section of a page (the sections of the settings): its title above a card holding
+// its rows.
+class Section : public QWidget {
+    Q_OBJECT
+public:
+    explicit Section(const QString &title, QWidget *parent = nullptr);
+
+    QString title() const;
+    void addWidget(QWidget *row);
+    QFrame *card() const { return _card; }
+
+private:
+    QLabel *_title;
+    QFrame *_card;
+    QVBoxLayout *_rows;
+};
+
+// A row with a title, an optional subtitle under it, and a switch at its end; a click anywhere
+// on the row flips the switch. The switch is named after the title.
+class SwitchRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    SwitchRow(const QString &title, const QString &subtitle = {}, QWidget *parent = nullptr);
+
+    Switch *toggle() const { return _switch; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Switch *_switch;
+};
+
+} // namespace toravel

@@ -1,0 +1,168 @@
+#include "ui/components/choices.h"
+#include "ui/components/controls.h"
+#include "ui/components/fab.h"
+#include "ui/components/menu_button.h"
+#include "ui/components/search_field.h"
+#include "ui/components/section.h"
+
+#include "design.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace toravel {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+TEST(ExtendedFab, StaysAtTheBottomRightOfItsPageAboveWhatComesLater)
+{
+    QWidget page;
+    page.resize(400, 300);
+    auto *fab = new ExtendedFab(u"add"_s, u"Ajouter"_s, &page);
+    page.show();
+    QApplication::processEvents();
+    EXPECT_EQ(fab->accessibleName(), u"Ajouter"_s);
+    EXPECT_EQ(fab->geometry().right() + 1, 400 - ExtendedFab::margin);
+    EXPECT_EQ(fab->geometry().bottom() + 1, 300 - ExtendedFab::margin);
+    page.resize(700, 520);
+    QApplication::processEvents();
+    EXPECT_EQ(fab->geometry().right() + 1, 700 - ExtendedFab::margin);
+    EXPECT_EQ(fab->geometry().bottom() + 1, 520 - ExtendedFab::margin);
+    auto *later = new QWidget(&page);
+    later->setGeometry(page.rect());
+    later->show();
+    QApplication::processEvents();
+    EXPECT_EQ(page.childAt(fab->geometry().center()), fab);
+}
+
+TEST(SearchField, OffersEffacerOnlyWhileThereIsText)
+{
+    SearchField field(u"Rechercher"_s);
+    field.show();
+    EXPECT_EQ(field.edit()->accessibleName(), u"Rechercher"_s);
+    EXPECT_EQ(field.edit()->placeholderText(), u"Rechercher"_s);
+    QSignalSpy changed(&field, &SearchField::textChanged);
+    QAbstractButton *clear = field.clearButton();
+    EXPECT_EQ(clear->accessibleName(), u"Effacer"_s);
+    EXPECT_FALSE(clear->isVisible());
+    QTest::keyClicks(field.edit(), u"chaudiere"_s);
+    EXPECT_EQ(field.text(), u"chaudiere"_s);
+    EXPECT_TRUE(clear->isVisible());
+    clear->click();
+    EXPECT_TRUE(field.text().isEmpty());
+    EXPECT_FALSE(clear->isVisible());
+    EXPECT_TRUE(field.edit()->hasFocus() || !QApplication::focusWindow());
+    EXPECT_EQ(changed.size(), 10);
+}
+
+TEST(SegmentedSelector, KeepsExactlyOneSegmentChosen)
+{
+    SegmentedSelector selector({ u"Tableau"_s, u"Par pièce"_s, u"Liste"_s }, 0, u"Affichage"_s);
+    QSignalSpy chosen(&selector, &SegmentedSelector::chosen);
+    EXPECT_EQ(selector.accessibleName(), u"Affichage"_s);
+    EXPECT_EQ(selector.current(), 0);
+    selector.segment(2)->click();
+    selector.segment(2)->click();
+    EXPECT_EQ(selector.current(), 2);
+    EXPECT_FALSE(selector.segment(0)->isChecked());
+    ASSERT_EQ(chosen.size(), 2);
+    EXPECT_EQ(chosen.at(0).at(0).toInt(), 2);
+    selector.setCurrent(1);
+    EXPECT_EQ(selector.current(), 1);
+    EXPECT_EQ(chosen.size(), 2) << "only the user's choices are told";
+}
+
+TEST(ChoiceChips, OneChipAtMostAndNoneOnlyWhenAllowed)
+{
+    const QStringList options { u"Jour"_s, u"Semaine"_s, u"Mois"_s };
+    for (const bool allowNone : { false, true }) {
+        SCOPED_TRACE(allowNone);
+        ChoiceChips chips(options, std::nullopt, u"Vue"_s, allowNone);
+        std::vector<std::optional<int>> told;
+        QObject::connect(&chips, &ChoiceChips::chosen, [&told](std::optional<int> index) { told.push_back(index); });
+        EXPECT_FALSE(chips.current());
+        chips.chip(1)->click();
+        chips.chip(2)->click();
+        EXPECT_EQ(chips.current(), 2);
+        EXPECT_FALSE(chips.chip(1)->isChecked());
+        chips.chip(2)->click();
+        EXPECT_EQ(chips.current(), allowNone ? std::nullopt : std::optional<int>(2));
+        const std::vector<std::optional<int>> expected = allowNone
+            ? std::vector<std::optional<int>> { 1, 2, std::nullopt }
+            : std::vector<std::optional<int>> { 1, 2 };
+        EXPECT_EQ(told, expected);
+    }
+}
+
+TEST(MenuButton, RunsItsItemsAndPaintsTheDestructiveOneRed)
+{
+    MenuButton button(u"more_vert"_s, u"Options du membre"_s);
+    EXPECT_EQ(button.accessibleName(), u"Options du membre"_s);
+    EXPECT_EQ(button.toolTip(), u"Options du membre"_s);
+    int renamed = 0;
+    std::vector<bool> admin;
+    int removed = 0;
+    button.addItem(u"Renommer"_s, [&renamed] { ++renamed; });
+    QAction *check = button.addCheckable(u"Administrateur"_s, false, [&admin](bool on) { admin.push_back(on); });
+    QAction *danger = button.addDanger(u"Retirer du foyer"_s, [&removed] { ++removed; });
+    button.itemMenu()->actions().at(0)->trigger();
+    check->trigger();
+    check->trigger();
+    danger->trigger();
+    EXPECT_EQ(renamed, 1);
+    EXPECT_EQ(admin, (std::vector<bool> { true, false }));
+    EXPECT_EQ(removed, 1);
+
+    for (const bool dark : { false, true }) {
+        applyTheme(*qApp, dark);
+        QMenu *menu = button.itemMenu();
+        menu->popup(QPoint(0, 0));
+        QApplication::processEvents();
+        const QImage image = menu->grab().toImage();
+        const QColor red = currentPalette().color(currentPalette().danger);
+        const auto redPixels = [&](const QRect &box) {
+            int count = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const QColor pixel = image.pixelColor(x * image.devicePixelRatio(), y * image.devicePixelRatio());
+                    count += std::abs(pixel.red() - red.red()) + std::abs(pixel.green() - red.green())
+                            + std::abs(pixel.blue() - red.blue()) < 40;
+                }
+            }
+            return count;
+        };
+        EXPECT_GT(redPixels(menu->actionGeometry(danger)), 10) << (dark ? "dark" : "light");
+        EXPECT_EQ(redPixels(menu->actionGeometry(check)), 0);
+        menu->hide();
+    }
+    applyTheme(*qApp, false);
+}
+
+TEST(SwitchRow, TheWholeRowFlipsItsNamedSwitch)
+{
+    Section section(u"Notifications"_s);
+    auto *row = new SwitchRow(u"Rappels sur cet appareil"_s, u"Même quand Toravel est fermé"_s);
+    section.addWidget(row);
+    section.resize(400, 200);
+    section.show();
+    QApplication::processEvents();
+    EXPECT_EQ(section.title(), u"Notifications"_s);
+    EXPECT_TRUE(section.card()->isAncestorOf(row));
+    EXPECT_EQ(row->toggle()->accessibleName(), u"Rappels sur cet appareil"_s);
+    QSignalSpy toggled(row->toggle(), &QAbstractButton::toggled);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+    EXPECT_TRUE(row->toggle()->isChecked());
+    row->toggle()->click();
+    EXPECT_FALSE(row->toggle()->isChecked());
+    EXPECT_EQ(toggled.size(), 2);
+}
+
+} // namespace
+} // namespace toravel

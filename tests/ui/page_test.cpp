@@ -1,0 +1,331 @@
+#include "ui/components/page.h"
+
+#include "core/data_values.h"
+#include "data/demonstration.h"
+#include "data/orvo_controller.h"
+#include "support/async.h"
+#include "ui/components/app_bar.h"
+#include "ui/components/dialogs.h"
+#include "ui/components/panel.h"
+#include "ui/components/record_page.h"
+#include "ui/scope.h"
+#include "ui/settings/settings_page.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/routes.h"
+#include "ui/shell/toravel_app.h"
+#include "ui/shell/workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace toravel {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::await;
+using test::waitUntil;
+
+// A page that only counts its refreshes.
+class CountingPage : public Page {
+public:
+    using Page::Page;
+
+protected:
+    void refresh() override { }
+};
+
+// A record page whose removal the test asks for, as its own button would.
+class RemovablePage : public RecordPage {
+public:
+    using RecordPage::RecordPage;
+    using RecordPage::removeRecord;
+    QString shownTitle;
+
+protected:
+    void refreshRecord(const Entity &record) override { shownTitle = titleText(record); }
+};
+
+// A window holding a workspace over the sample household of the demonstration.
+class PageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ControllerOptions options;
+        options.demo = true;
+        controller = await(openSampleHousehold(QDateTime::currentDateTime(), options));
+        window = std::make_unique<QWidget>();
+        new Scope(window.get());
+        Workspace::Fields fields;
+        fields.controller = controller.get();
+        workspace = new Workspace(std::move(fields), window.get());
+        workspace->resize(1280, 800);
+        window->resize(1280, 800);
+        window->show();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        DialogService::clearAnswers();
+        delete workspace;
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        await(controller->shutdown().result());
+    }
+
+    template <typename P, typename... Args>
+    P *push(Args &&...args)
+    {
+        auto *page = new P(workspace->pageContext(), std::forward<Args>(args)...);
+        workspace->push(nullptr, page);
+        QApplication::processEvents();
+        return page;
+    }
+
+    void notifyThrice()
+    {
+        for (int i = 0; i < 3; ++i)
+            Q_EMIT controller->changed();
+    }
+
+    std::unique_ptr<OrvoController> controller;
+    std::unique_ptr<QWidget> window;
+    QPointer<Workspace> workspace;
+};
+
+TEST_F(PageTest, SeveralChangesInOneTurnRefreshOnceOnTheNextTurn)
+{
+    auto *page = push<CountingPage>();
+    ASSERT_EQ(page->refreshes(), 1) << "built once before it was first shown";
+    notifyThrice();
+    EXPECT_EQ(page->refreshes(), 1) << "not while the change is still being told";
+    QApplication::processEvents();
+    EXPECT_EQ(page->refreshes(), 2);
+    QApplication::processEvents();
+    EXPECT_EQ(page->refreshes(), 2);
+}
+
+TEST_F(PageTest, ACoveredOrHiddenPageCatchesUpOnlyWhenShownAgain)
+{
+    auto *below = push<CountingPage>();
+    auto *above = push<CountingPage>();
+    notifyThrice();
+    QApplication::processEvents();
+    EXPECT_EQ(below->refreshes(), 1) << "covered";
+    EXPECT_EQ(above->refreshes(), 2);
+
+    ASSERT_TRUE(workspace->pop(above));
+    EXPECT_EQ(below->refreshes(), 2) << "before its first paint";
+    EXPECT_FALSE(below->refreshPending());
+
+    // A hidden window's pages wait as well.
+    window->hide();
+    notifyThrice();
+    QApplication::processEvents();
+    EXPECT_EQ(below->refreshes(), 2);
+    window->show();
+    QApplication::processEvents();
+    EXPECT_EQ(below->refreshes(), 3);
+
+    // Nothing is refreshed once the account is closed.
+    controller->markClosed();
+    Q_EMIT controller->changed();
+    QApplication::processEvents();
+    EXPECT_EQ(below->refreshes(), 3);
+}
+
+TEST_F(PageTest, ARecordPageSaysWhenItsRecordIsRemovedElsewhere)
+{
+    const EntityPtr person = controller->list(u"person"_s).value(0);
+    ASSERT_TRUE(person);
+    auto *page = push<RemovablePage>(person->id());
+    EXPECT_FALSE(page->gone());
+    EXPECT_EQ(page->shownTitle, titleText(*person));
+    auto *gone = page->findChild<QLabel *>(u"recordGone"_s);
+    ASSERT_TRUE(gone);
+    EXPECT_FALSE(gone->isVisible());
+
+    auto removing = controller->remove(*person);
+    await(std::move(removing));
+    QApplication::processEvents();
+    EXPECT_TRUE(page->gone());
+    EXPECT_TRUE(gone->isVisible());
+    EXPECT_EQ(gone->text(), u"Cette fiche n’existe plus."_s);
+    EXPECT_TRUE(page->bar()->isVisible()) << "the way back stays";
+
+    // A record the household never had, and the vehicles' own sentence.
+    auto *unknown = push<RemovablePage>(u"nothing-here"_s, u"Ce véhicule n’existe plus."_s);
+    EXPECT_TRUE(unknown->gone());
+    EXPECT_EQ(unknown->findChild<QLabel *>(u"recordGone"_s)->text(), u"Ce véhicule n’existe plus."_s);
+}
+
+TEST_F(PageTest, ARecordPageClosesItselfOnlyAfterAConfirmedRemoval)
+{
+    const EntityPtr person = controller->list(u"person"_s).value(0);
+    ASSERT_TRUE(person);
+    Navigator *stack = workspace->currentNavigator();
+    QPointer<RemovablePage> page = push<RemovablePage>(person->id());
+    ASSERT_EQ(stack->count(), 2);
+
+    QString asked;
+    DialogService::setNextAnswer(QDialog::Rejected, [&asked](QDialog &dialog) {
+        asked = dialog.findChild<QLabel *>(u"confirmTitle"_s)->text();
+    });
+    page->removeRecord();
+    ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty() && !DialogService::hasAnswers(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(asked, u"Supprimer « "_s + titleText(*person) + u" »\u00a0?"_s);
+    EXPECT_EQ(stack->count(), 2);
+    EXPECT_FALSE(controller->find(person->id())->deleted());
+
+    DialogService::setNextAnswer(QDialog::Accepted);
+    page->removeRecord();
+    ASSERT_TRUE(waitUntil([&] { return stack->count() == 1; }));
+    EXPECT_TRUE(controller->find(person->id())->deleted());
+}
+
+TEST_F(PageTest, RoutesBuildTheirPagesAndOnlyThose)
+{
+    workspace->push(nullptr, Route::settings());
+    auto *settings = qobject_cast<SettingsPage *>(workspace->currentNavigator()->top());
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(workspace->currentNavigator()->routes().last(), Route::settings());
+    QApplication::processEvents();
+    // "Quitter la démonstration" stands right under the account card.
+    auto *name = settings->findChild<QLabel *>(u"settingsName"_s);
+    auto *leave = settings->findChild<QPushButton *>(u"lockButton"_s);
+    ASSERT_TRUE(name && leave);
+    const int cardBottom = name->parentWidget()->mapTo(settings, QPoint(0, name->parentWidget()->height())).y();
+    const int buttonTop = leave->mapTo(settings, QPoint(0, 0)).y();
+    EXPECT_GE(buttonTop, cardBottom);
+    EXPECT_LE(buttonTop - cardBottom, 40);
+    EXPECT_TRUE(settings->findChild<QWidget *>(u"backButton"_s)->isVisible());
+
+    const PageContext context = workspace->pageContext();
+    EXPECT_EQ(routes::pageFor({ u"nowhere"_s, {} }, context), nullptr);
+    EXPECT_EQ(routes::pageFor(Route::space(u"Grenier"_s), context), nullptr);
+    EXPECT_EQ(routes::pageFor(Route::tab(4), context), nullptr);
+    std::unique_ptr<QWidget> vehicle(routes::pageFor(
+        Route::record(controller->list(u"vehicle"_s).value(0)->id()), context));
+    ASSERT_TRUE(qobject_cast<RecordPage *>(vehicle.get()));
+    auto removing = controller->remove(*controller->list(u"vehicle"_s).value(0));
+    await(std::move(removing));
+    static_cast<Page *>(vehicle.get())->ensureRefreshed();
+    EXPECT_EQ(vehicle->findChild<QLabel *>(u"recordGone"_s)->text(), u"Ce véhicule n’existe plus."_s);
+}
+
+TEST_F(PageTest, ALivePanelFollowsTheControllerWhileOpen)
+{
+    int built = 0;
+    LivePanelContent content;
+    content.title = [&built] { return u"Fiche %1"_s.arg(built); };
+    content.body = [&built] {
+        ++built;
+        auto *label = new QLabel(u"Version %1"_s.arg(built));
+        label->setObjectName(u"liveBody"_s);
+        return QList<QWidget *> { label };
+    };
+    auto showing = showPanel(workspace->currentNavigator(), *controller, std::move(content));
+    PanelHost *host = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        host = window->findChild<PanelHost *>();
+        if (!host) {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                host = host ? host : qobject_cast<PanelHost *>(top);
+        }
+        return host && host->isVisible();
+    }));
+    EXPECT_EQ(built, 1);
+    notifyThrice();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(host->rebuilds(), 1);
+    EXPECT_EQ(built, 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<QLabel *> bodies = host->findChildren<QLabel *>(u"liveBody"_s);
+    ASSERT_EQ(bodies.size(), 1) << "the old body goes";
+    EXPECT_EQ(bodies.first()->text(), u"Version 2"_s);
+    EXPECT_EQ(host->findChild<QLabel *>(u"panelTitle"_s)->text(), u"Fiche 2"_s);
+
+    host->reject();
+    EXPECT_FALSE(await(std::move(showing)));
+    Q_EMIT controller->changed();
+    QApplication::processEvents();
+    EXPECT_EQ(built, 2) << "nothing is built once closed";
+}
+
+// The full-screen stack of the root view, above the workspace.
+TEST(FullScreen, PagesStandAboveTheWorkspaceAndGoWithIt)
+{
+    QWidget window;
+    new Scope(&window);
+    auto *layout = new QVBoxLayout(&window);
+    WelcomeServices services;
+    services.accounts = [] { return QList<DeviceAccount> {}; };
+    auto *app = new ToravelApp(std::move(services));
+    layout->addWidget(app);
+    window.resize(600, 900);
+    window.show();
+    ControllerOptions options;
+    options.demo = true;
+    app->open(await(openSampleHousehold(QDateTime::currentDateTime(), options)));
+    auto *workspace = qobject_cast<Workspace *>(app->page());
+    ASSERT_TRUE(workspace && app->fullScreen());
+    QApplication::processEvents();
+
+    QPointer<Page> wizard = new CountingPage(workspace->pageContext());
+    workspace->pushFullScreen(wizard);
+    QApplication::processEvents();
+    EXPECT_EQ(app->fullScreen()->top(), wizard.data());
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_FALSE(workspace->isVisible());
+    EXPECT_TRUE(workspace->canPop(wizard));
+
+    // A page opened from it stays above everything too; the back key closes the one in front.
+    workspace->push(wizard, Route::settings());
+    EXPECT_EQ(app->fullScreen()->count(), 3);
+    QTest::keyClick(app->fullScreen()->top(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(app->fullScreen()->top(), wizard.data());
+    ASSERT_TRUE(workspace->pop(wizard));
+    EXPECT_TRUE(workspace->isVisible());
+
+    // Locking drops them with the workspace.
+    workspace->pushFullScreen(wizard = new CountingPage(workspace->pageContext()));
+    await(app->lock(LockReason::manual));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(wizard);
+    EXPECT_EQ(app->fullScreen(), nullptr);
+}
+
+// Pages reach the workspace only through their navigation: no file of the application but
+// the shell's includes the workspace's header.
+TEST(Layers, OnlyTheShellIncludesTheWorkspace)
+{
+    const QString app = QStringLiteral(TORAVEL_SOURCE_DIR "/app");
+    const QRegularExpression include(uR"(#include\s+"ui/shell/workspace\.h")"_s);
+    QStringList offenders;
+    QDirIterator files(app, { u"*.h"_s, u"*.cpp"_s }, QDir::Files, QDirIterator::Subdirectories);
+    int read = 0;
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        ++read;
+        if (!QString::fromUtf8(file.readAll()).contains(include))
+            continue;
+        if (!path.startsWith(app + u"/ui/shell/"_s))
+            offenders.append(path.mid(app.size() + 1));
+    }
+    EXPECT_GT(read, 100) << "the sources were not found";
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(u", "_s).toStdString();
+}
+
+} // namespace
+} // namespace toravel
