@@ -5,6 +5,7 @@
 #include "core/logging.h"
 
 #include <QCoro/QCoroDBusPendingCall>
+#include <QCoro/QCoroSignal>
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
@@ -262,9 +263,11 @@ QCoro::Task<void> DbusNotifier::doReplan()
         co_return;
     // The timer, the sleep signal, the server's arrival and the host may all ask at once; one
     // delivery runs at a time, and a request during it becomes a further pass, so no
-    // notification is sent twice.
+    // notification is sent twice. The request ends with that pass.
     if (_delivering) {
         _deliverAgain = true;
+        auto finished = qCoro(this, &DbusNotifier::deliveryFinished);
+        co_await finished;
         co_return;
     }
     _delivering = true;
@@ -288,6 +291,7 @@ QCoro::Task<void> DbusNotifier::doReplan()
         armTimer();
     } while (_deliverAgain);
     _delivering = false;
+    Q_EMIT deliveryFinished();
 }
 
 QCoro::Task<DbusNotifier::Delivery> DbusNotifier::show(ScheduledNotification notification)

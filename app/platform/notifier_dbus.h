@@ -42,6 +42,10 @@ public:
     // next one. The host calls it when the clock may have jumped (unlock); it never throws.
     QCoro::Task<void> replan();
 
+Q_SIGNALS:
+    // A delivery of what is due ended; the re-plans that came during it end with it.
+    void deliveryFinished();
+
 private Q_SLOTS:
     void onActionInvoked(uint serverId, const QString &actionKey);
     void onNotificationClosed(uint serverId, uint reason);
