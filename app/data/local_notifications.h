@@ -42,8 +42,9 @@ public:
 
     // Cancels every pending notification, then schedules one per alert, in order. Alerts
     // whose moment has passed, and any the service refuses, are skipped. Notifications
-    // already shown stay. Replacements run one after the other in call order, so a later one
-    // (turning notifications off) is never undone by an earlier one still scheduling.
+    // already due stay, shown or still to be shown: a plan changes only what is to come.
+    // Replacements run one after the other in call order, so a later one (turning
+    // notifications off) is never undone by an earlier one still scheduling.
     QCoro::Task<void> replace(QList<Alert> alerts, std::optional<QString> account);
 
     // The one listener of the answers; those received before it are handed to it at once, in

@@ -5,6 +5,7 @@
 #include "core/logging.h"
 
 #include <QCoro/QCoroDBusPendingCall>
+#include <QCoro/QCoroSignal>
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,10 @@ const QString scheduleFileName = QStringLiteral("scheduled-notifications.json");
 // can be when no sleep signal reaches us.
 constexpr std::chrono::milliseconds longestWait = std::chrono::hours(1);
 
+// How soon a notification that found no server is tried again. A server that starts takes
+// its name on the bus and is seen at once; this covers one the bus starts only on demand.
+constexpr std::chrono::milliseconds retryWait = std::chrono::minutes(1);
+
 QDBusMessage notificationCall(const QString &method)
 {
     return QDBusMessage::createMethodCall(
@@ -44,6 +49,31 @@ QDBusMessage notificationCall(const QString &method)
 bool answered(const QDBusMessage &reply)
 {
     return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+// The errors of the bus itself: no server took the call, so nothing was shown. Any other
+// error is the server's own answer about this notification.
+bool noServer(const QDBusMessage &reply)
+{
+    static const QStringList busErrors {
+        QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
+        QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"),
+        QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
+        QStringLiteral("org.freedesktop.DBus.Error.Timeout"),
+        QStringLiteral("org.freedesktop.DBus.Error.TimedOut"),
+        QStringLiteral("org.freedesktop.DBus.Error.Disconnected"),
+        QStringLiteral("org.freedesktop.DBus.Error.NoServer"),
+        QStringLiteral("org.freedesktop.DBus.Error.NoNetwork"),
+    };
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return reply.type() != QDBusMessage::ReplyMessage;
+    return busErrors.contains(reply.errorName())
+        || reply.errorName().startsWith(QStringLiteral("org.freedesktop.DBus.Error.Spawn."));
+}
+
+bool earlier(const ScheduledNotification &a, const ScheduledNotification &b)
+{
+    return a.moment < b.moment;
 }
 
 QString textOf(const Json &item, const char *key)
@@ -139,22 +169,35 @@ QCoro::Task<bool> DbusNotifier::allow()
 QCoro::Task<QList<qint32>> DbusNotifier::pending()
 {
     requireStarted();
+    // What is due already belongs to the server: a new plan must not cancel it.
+    settleDue();
+    armTimer();
     co_return _schedule.keys();
 }
 
 QCoro::Task<void> DbusNotifier::cancel(qint32 id)
 {
     requireStarted();
-    if (_schedule.remove(id) > 0) {
+    settleDue();
+    if (_schedule.remove(id) > 0)
         keep();
-        armTimer();
-    }
+    armTimer();
     co_return;
 }
 
 QCoro::Task<void> DbusNotifier::schedule(ScheduledNotification notification)
 {
-    return doSchedule(std::move(notification));
+    requireStarted();
+    if (!notification.moment.isValid() || notification.moment <= _now())
+        throw StateError(QStringLiteral(
+            "Cette notification ne peut pas être programmée : son moment est déjà passé."));
+    // A due notification under the same id is an earlier occurrence, owed still.
+    settleDue();
+    notification.moment = notification.moment.toUTC();
+    _schedule.insert(notification.id, std::move(notification));
+    keep();
+    armTimer();
+    co_return;
 }
 
 QCoro::Task<void> DbusNotifier::replan()
@@ -165,15 +208,17 @@ QCoro::Task<void> DbusNotifier::replan()
 QCoro::Task<std::optional<NotificationResponse>> DbusNotifier::doStart()
 {
     QPointer self(this);
-    if (!co_await serverAnswers())
+    auto asking = serverAnswers();
+    if (!co_await asking)
         throw StateError(QStringLiteral(
             "Aucun service de notifications ne répond sur ce bureau : Toravel ne peut pas "
             "afficher ses rappels."));
     if (!self)
         co_return std::nullopt;
 
-    const QDBusMessage capabilities
-        = co_await _session.asyncCall(notificationCall(QStringLiteral("GetCapabilities")));
+    QDBusPendingCall calling
+        = _session.asyncCall(notificationCall(QStringLiteral("GetCapabilities")));
+    const QDBusMessage capabilities = co_await calling;
     if (!self)
         co_return std::nullopt;
     const QStringList offered = answered(capabilities) && !capabilities.arguments().isEmpty()
@@ -183,11 +228,19 @@ QCoro::Task<std::optional<NotificationResponse>> DbusNotifier::doStart()
     _actions = offered.contains(QStringLiteral("actions"));
 
     if (!_started) {
+        // A server sends a notification's signals to its sender only; listening by the
+        // server's name also hears a server that still sends them to everyone.
         if (!_session.connect(notificationService, notificationPath, notificationInterface,
                 QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)))
             || !_session.connect(notificationService, notificationPath, notificationInterface,
                 QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint, uint))))
             qCWarning(lcNotify) << "cannot listen to the notification server's signals";
+        _serverWatcher = new QDBusServiceWatcher(
+            notificationService, _session, QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(_serverWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString &, const QString &, const QString &newOwner) {
+                onServerChanged(newOwner);
+            });
         // Without a system bus (a container, a test session) the hourly wake-up and the
         // host's re-plans still catch up after a sleep.
         if (!_system.isConnected()
@@ -196,61 +249,52 @@ QCoro::Task<std::optional<NotificationResponse>> DbusNotifier::doStart()
             qCInfo(lcNotify) << "no sleep signal from the system bus";
     }
     _started = true;
+    _serverMissing = false;
     load();
-    co_await doReplan();
+    auto delivering = doReplan();
+    co_await delivering;
     // A freedesktop server cannot launch an application from a notification.
     co_return std::nullopt;
-}
-
-QCoro::Task<void> DbusNotifier::doSchedule(ScheduledNotification notification)
-{
-    requireStarted();
-    if (!notification.moment.isValid() || notification.moment <= _now())
-        throw StateError(QStringLiteral(
-            "Cette notification ne peut pas être programmée : son moment est déjà passé."));
-    notification.moment = notification.moment.toUTC();
-    _schedule.insert(notification.id, std::move(notification));
-    keep();
-    armTimer();
-    co_return;
 }
 
 QCoro::Task<void> DbusNotifier::doReplan()
 {
     if (!_started)
         co_return;
-    // What is due leaves the schedule, on disk too, before it is shown: a crash or a second
-    // re-plan while the server answers must not show it again.
-    const QDateTime now = _now();
-    QList<ScheduledNotification> due;
-    for (auto it = _schedule.begin(); it != _schedule.end();) {
-        if (it->moment <= now) {
-            due.append(*it);
-            it = _schedule.erase(it);
-        } else {
-            ++it;
-        }
+    // The timer, the sleep signal, the server's arrival and the host may all ask at once; one
+    // delivery runs at a time, and a request during it becomes a further pass, so no
+    // notification is sent twice. The request ends with that pass.
+    if (_delivering) {
+        _deliverAgain = true;
+        auto finished = qCoro(this, &DbusNotifier::deliveryFinished);
+        co_await finished;
+        co_return;
     }
-    if (!due.isEmpty())
-        keep();
-    armTimer();
-
-    std::stable_sort(
-        due.begin(), due.end(), [](const auto &a, const auto &b) { return a.moment < b.moment; });
+    _delivering = true;
     QPointer self(this);
-    try {
-        for (auto &notification : due) {
-            co_await show(std::move(notification));
+    do {
+        _deliverAgain = false;
+        settleDue();
+        while (!_due.isEmpty()) {
+            const ScheduledNotification next = _due.constFirst();
+            auto showing = show(next);
+            const Delivery delivery = co_await showing;
             if (!self)
                 co_return;
+            _serverMissing = delivery == Delivery::NoServer;
+            if (_serverMissing)
+                break;
+            // Taken, or refused by a server that answered: either way it is never sent again.
+            forget(next);
+            keep();
         }
-    } catch (const std::exception &error) {
-        // The timer and the sleep signal start this without awaiting it: nothing may escape.
-        qCWarning(lcNotify) << "showing the due notifications failed:" << error.what();
-    }
+        armTimer();
+    } while (_deliverAgain);
+    _delivering = false;
+    Q_EMIT deliveryFinished();
 }
 
-QCoro::Task<void> DbusNotifier::show(ScheduledNotification notification)
+QCoro::Task<DbusNotifier::Delivery> DbusNotifier::show(ScheduledNotification notification)
 {
     QStringList actions { QStringLiteral("default"), QStringLiteral("Ouvrir") };
     if (notification.category == QStringLiteral("reminder") && _actions)
@@ -264,21 +308,34 @@ QCoro::Task<void> DbusNotifier::show(ScheduledNotification notification)
     call.setArguments(
         { QStringLiteral("Toravel"), 0u, appId, notification.title, body, actions, hints, -1 });
     QPointer self(this);
-    const QDBusMessage reply = co_await _session.asyncCall(call);
+    QDBusPendingCall calling = _session.asyncCall(call);
+    const QDBusMessage reply = co_await calling;
     if (!self)
-        co_return;
-    if (!answered(reply) || reply.arguments().isEmpty()) {
-        qCWarning(lcNotify) << "the notification server did not show notification"
-                            << notification.id << reply.errorName();
-        co_return;
+        co_return Delivery::NoServer;
+    if (noServer(reply)) {
+        qCInfo(lcNotify) << "no notification server took notification" << notification.id
+                         << reply.errorName() << "; it waits for one";
+        co_return Delivery::NoServer;
+    }
+    if (!answered(reply)) {
+        qCWarning(lcNotify) << "the notification server refused notification" << notification.id
+                            << reply.errorName() << reply.errorMessage();
+        co_return Delivery::Refused;
+    }
+    if (reply.arguments().isEmpty()) {
+        qCWarning(lcNotify) << "the notification server gave no id for notification"
+                            << notification.id << "; its answers cannot reach us";
+        co_return Delivery::Taken;
     }
     _shown.insert(reply.arguments().constFirst().toUInt(), notification.payload);
+    co_return Delivery::Taken;
 }
 
 QCoro::Task<bool> DbusNotifier::serverAnswers()
 {
-    const QDBusMessage reply
-        = co_await _session.asyncCall(notificationCall(QStringLiteral("GetServerInformation")));
+    QDBusPendingCall calling
+        = _session.asyncCall(notificationCall(QStringLiteral("GetServerInformation")));
+    const QDBusMessage reply = co_await calling;
     if (!answered(reply))
         qCInfo(lcNotify) << "no notification server:" << reply.errorName();
     co_return answered(reply);
@@ -286,7 +343,7 @@ QCoro::Task<bool> DbusNotifier::serverAnswers()
 
 void DbusNotifier::onActionInvoked(uint serverId, const QString &actionKey)
 {
-    // The server tells every client of every notification: only ours are in the table.
+    // Ids are the server's: only those in the table are notifications of ours still open.
     const auto found = _shown.constFind(serverId);
     if (found == _shown.constEnd())
         return;
@@ -295,6 +352,13 @@ void DbusNotifier::onActionInvoked(uint serverId, const QString &actionKey)
         response.action = actionKey;
     else if (actionKey != QStringLiteral("default"))
         return;
+    // Some servers leave an answered notification on screen, its buttons still live: close it,
+    // and let no later click answer it again.
+    _shown.erase(found);
+    QDBusMessage close = notificationCall(QStringLiteral("CloseNotification"));
+    close << serverId;
+    if (!_session.send(close))
+        qCInfo(lcNotify) << "cannot close an answered notification:" << _session.lastError();
     Q_EMIT responded(response);
 }
 
@@ -310,28 +374,72 @@ void DbusNotifier::onPrepareForSleep(bool sleeping)
         replan();
 }
 
+void DbusNotifier::onServerChanged(const QString &newOwner)
+{
+    // The notifications of a server that left went with it, and a new one numbers its own
+    // from the start again.
+    _shown.clear();
+    if (newOwner.isEmpty())
+        return;
+    _serverMissing = false;
+    replan();
+}
+
 void DbusNotifier::requireStarted() const
 {
     if (!_started)
         throw StateError(QStringLiteral("Le service de notifications n’est pas démarré."));
 }
 
+void DbusNotifier::settleDue()
+{
+    const QDateTime now = _now();
+    bool moved = false;
+    for (auto it = _schedule.begin(); it != _schedule.end();) {
+        if (it->moment <= now) {
+            _due.append(*it);
+            it = _schedule.erase(it);
+            moved = true;
+        } else {
+            ++it;
+        }
+    }
+    if (!moved)
+        return;
+    std::stable_sort(_due.begin(), _due.end(), earlier);
+    keep();
+}
+
+void DbusNotifier::forget(const ScheduledNotification &delivered)
+{
+    const auto found = std::find_if(_due.cbegin(), _due.cend(), [&](const auto &notification) {
+        return notification.id == delivered.id && notification.moment == delivered.moment;
+    });
+    if (found != _due.cend())
+        _due.erase(found);
+}
+
 void DbusNotifier::armTimer()
 {
-    if (_schedule.isEmpty()) {
-        _timer.stop();
-        return;
+    std::optional<qint64> wait;
+    if (!_due.isEmpty())
+        wait = _serverMissing ? qint64(retryWait.count()) : 0;
+    if (!_schedule.isEmpty()) {
+        const auto next = std::min_element(_schedule.cbegin(), _schedule.cend(), earlier);
+        const qint64 untilNext
+            = std::clamp<qint64>(_now().msecsTo(next->moment), 0, longestWait.count());
+        wait = std::min(wait.value_or(untilNext), untilNext);
     }
-    const auto earliest = std::min_element(_schedule.cbegin(), _schedule.cend(),
-        [](const auto &a, const auto &b) { return a.moment < b.moment; });
-    const qint64 wait
-        = std::clamp<qint64>(_now().msecsTo(earliest->moment), 0, longestWait.count());
-    _timer.start(std::chrono::milliseconds(wait));
+    if (wait)
+        _timer.start(std::chrono::milliseconds(*wait));
+    else
+        _timer.stop();
 }
 
 void DbusNotifier::load()
 {
     _schedule.clear();
+    _due.clear();
     QFile file(filePath());
     if (!file.exists())
         return;
@@ -345,15 +453,24 @@ void DbusNotifier::load()
         qCWarning(lcNotify) << "the notification schedule is not a list; starting anew";
         return;
     }
+    // What is past is owed, even under the id of one still to come.
+    const QDateTime now = _now();
     for (const Json &item : list) {
-        if (auto notification = notificationOf(item))
-            _schedule.insert(notification->id, std::move(*notification));
+        if (auto notification = notificationOf(item)) {
+            if (notification->moment <= now)
+                _due.append(std::move(*notification));
+            else
+                _schedule.insert(notification->id, std::move(*notification));
+        }
     }
+    std::stable_sort(_due.begin(), _due.end(), earlier);
 }
 
 void DbusNotifier::keep() const
 {
     Json list = Json::array();
+    for (const auto &notification : _due)
+        list.push_back(jsonOf(notification));
     for (const auto &notification : _schedule)
         list.push_back(jsonOf(notification));
     const std::string text = list.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -3,7 +3,9 @@
 #include "platform/notifier.h"
 
 #include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QTimer>
 
@@ -14,7 +16,9 @@ namespace toravel {
 // Local notifications on a freedesktop desktop. The notification server shows a notification
 // now and never holds a future one, so the schedule is ours: kept in a file of the given
 // directory, shown by a timer while the process runs, and caught up once at start and on
-// resume from sleep for what fell due while nothing was watching.
+// resume from sleep for what fell due while nothing was watching. What falls due while no
+// server answers stays in the file until one takes it: when a server appears on the bus, at
+// the next try, or at the next start.
 class DbusNotifier final : public Notifier {
     Q_OBJECT
 public:
@@ -38,19 +42,28 @@ public:
     // next one. The host calls it when the clock may have jumped (unlock); it never throws.
     QCoro::Task<void> replan();
 
+Q_SIGNALS:
+    // A delivery of what is due ended; the re-plans that came during it end with it.
+    void deliveryFinished();
+
 private Q_SLOTS:
     void onActionInvoked(uint serverId, const QString &actionKey);
     void onNotificationClosed(uint serverId, uint reason);
     void onPrepareForSleep(bool sleeping);
 
 private:
+    // What became of one Notify call.
+    enum class Delivery { Taken, Refused, NoServer };
+
     QCoro::Task<std::optional<NotificationResponse>> doStart();
-    QCoro::Task<void> doSchedule(ScheduledNotification notification);
     QCoro::Task<void> doReplan();
-    QCoro::Task<void> show(ScheduledNotification notification);
+    QCoro::Task<Delivery> show(ScheduledNotification notification);
     QCoro::Task<bool> serverAnswers();
     void requireStarted() const;
+    void settleDue();
+    void forget(const ScheduledNotification &delivered);
     void armTimer();
+    void onServerChanged(const QString &newOwner);
     void load();
     void keep() const;
     QString filePath() const;
@@ -62,9 +75,14 @@ private:
     bool _started = false;
     bool _bodyMarkup = false;
     bool _actions = false;
-    QMap<qint32, ScheduledNotification> _schedule;
-    QHash<uint, QString> _shown; // server id -> our payload, until the server closes it
+    QMap<qint32, ScheduledNotification> _schedule; // not due yet, by our id
+    QList<ScheduledNotification> _due; // due and not yet taken by a server, oldest first
+    bool _serverMissing = false; // the last delivery found no server: retry later, not at once
+    bool _delivering = false;
+    bool _deliverAgain = false;
+    QHash<uint, QString> _shown; // server id -> our payload, until answered or closed
     QTimer _timer;
+    QDBusServiceWatcher *_serverWatcher = nullptr;
 };
 
 } // namespace toravel

@@ -260,7 +260,8 @@ TEST_P(DbusNotifierAnswers, MapsTheServerActionBackToOurPayload)
     ASSERT_EQ(server->received().size(), 2);
     const uint second = server->received().at(1).id;
 
-    // Another application's notification comes first: the server tells every client.
+    // An id the server never gave us comes first, as another application's from a server
+    // that still sends its signals to every client.
     server->invokeAction(second + 100, row.actionKey);
     server->invokeAction(second, row.actionKey);
     ASSERT_TRUE(waitUntil([&] { return !responses.isEmpty(); }));
@@ -274,6 +275,37 @@ INSTANTIATE_TEST_SUITE_P(Actions, DbusNotifierAnswers,
         AnswerCase { "Postpone", QStringLiteral("postpone"), QStringLiteral("postpone") },
         AnswerCase { "Click", QStringLiteral("default"), std::nullopt }),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DbusNotifierTest, AnAnsweredNotificationIsClosedAndAnswersOnlyOnce)
+{
+    auto notifier = started();
+    await(notifier->schedule(reminder(1, 10)));
+    await(notifier->schedule(reminder(2, 10)));
+    passMinutes(10);
+    await(notifier->replan());
+    ASSERT_EQ(server->received().size(), 2);
+    const uint first = server->received().at(0).id;
+    const uint second = server->received().at(1).id;
+
+    // The server leaves the notification on screen with its buttons: the user clicks on.
+    server->invokeAction(first, QStringLiteral("done"));
+    server->invokeAction(first, QStringLiteral("done"));
+    server->invokeAction(first, QStringLiteral("postpone"));
+    server->invokeAction(first, QStringLiteral("default"));
+    server->invokeAction(second, QStringLiteral("postpone"));
+    ASSERT_TRUE(waitUntil([&] { return responses.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return server->closedByClient().size() == 2; }));
+    EXPECT_EQ(responses.at(0).payload, QStringLiteral(R"({"key":"task:1"})"));
+    EXPECT_EQ(responses.at(0).action, QStringLiteral("done"));
+    EXPECT_EQ(responses.at(1).payload, QStringLiteral(R"({"key":"task:2"})"));
+    EXPECT_EQ(responses.at(1).action, QStringLiteral("postpone"));
+    EXPECT_EQ(server->closedByClient(), (QList<uint> { first, second }));
+
+    server->invokeAction(first, QStringLiteral("postpone"));
+    server->invokeAction(second, QStringLiteral("done"));
+    await(notifier->replan()); // a round trip to the bus, so any response would have come
+    EXPECT_EQ(responses.size(), 2) << "a closed notification no longer answers";
+}
 
 TEST_F(DbusNotifierTest, ForgetsANotificationOnceTheServerClosedIt)
 {
@@ -321,6 +353,73 @@ TEST_F(DbusNotifierTest, TheScheduleOutlivesTheProcessAndShowsWhatFellDueOnce)
         summaries(), (QStringList { QStringLiteral("Rappel 1"), QStringLiteral("Rappel 2") }));
     auto notifier = started();
     EXPECT_TRUE(await(notifier->pending()).isEmpty());
+}
+
+TEST_F(DbusNotifierTest, ANotificationDueWithoutAServerWaitsForOneAndIsShownOnce)
+{
+    auto notifier = started();
+    await(notifier->schedule(reminder(1, 10)));
+    await(notifier->schedule(reminder(2, 20)));
+    server.reset(); // the notification server quits
+    passMinutes(10);
+    await(notifier->replan());
+
+    // A new plan cancels what is pending and schedules anew: the owed one is no longer its.
+    EXPECT_EQ(await(notifier->pending()), QList<qint32> { 2 });
+    await(notifier->cancel(1));
+    auto again = reminder(1, 60);
+    again.title = QStringLiteral("Rappel 1 suivant");
+    await(notifier->schedule(again));
+    EXPECT_EQ(await(notifier->pending()), (QList<qint32> { 1, 2 }));
+
+    server = std::make_unique<FakeNotificationServer>();
+    ASSERT_TRUE(server->registered());
+    ASSERT_TRUE(waitUntil([&] { return !server->received().isEmpty(); }))
+        << "shown as soon as a server takes the name";
+    await(notifier->replan());
+    EXPECT_EQ(summaries(), QStringList { QStringLiteral("Rappel 1") });
+    EXPECT_EQ(await(notifier->pending()), (QList<qint32> { 1, 2 }));
+
+    notifier.reset();
+    notifier = started();
+    EXPECT_EQ(server->received().size(), 1) << "a later start does not show it again";
+}
+
+TEST_F(DbusNotifierTest, ANotificationDueWithoutAServerIsShownAtTheNextStartOnce)
+{
+    {
+        auto notifier = started();
+        await(notifier->schedule(reminder(1, 10)));
+        server.reset();
+        passMinutes(10);
+        await(notifier->replan());
+    }
+    server = std::make_unique<FakeNotificationServer>();
+    ASSERT_TRUE(server->registered());
+    {
+        auto notifier = started();
+        EXPECT_EQ(summaries(), QStringList { QStringLiteral("Rappel 1") });
+    }
+    auto notifier = started();
+    await(notifier->replan());
+    EXPECT_EQ(server->received().size(), 1);
+}
+
+TEST_F(DbusNotifierTest, AServerErrorDropsOnlyThatNotification)
+{
+    server->refuse(QStringLiteral("Rappel 1"));
+    auto notifier = started();
+    for (qint32 id : { 1, 2 })
+        await(notifier->schedule(reminder(id, 10)));
+    passMinutes(10);
+    await(notifier->replan());
+    EXPECT_EQ(summaries(), QStringList { QStringLiteral("Rappel 2") });
+
+    await(notifier->replan());
+    notifier.reset();
+    notifier = started();
+    EXPECT_EQ(summaries(), QStringList { QStringLiteral("Rappel 2") })
+        << "the refused one is not tried again, now or at the next start";
 }
 
 TEST_F(DbusNotifierTest, KeepsTheSoundEntriesOfADamagedScheduleFile)

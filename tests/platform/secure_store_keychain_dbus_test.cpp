@@ -68,7 +68,10 @@ protected:
     {
         _home = new QTemporaryDir;
         _daemon = new QProcess;
-        _unavailable = start();
+        if (QDBusConnection::sessionBus().interface()->isServiceRegistered(secretsName).value())
+            _elsewhere = true;
+        else
+            _failure = start();
     }
 
     static void TearDownTestSuite()
@@ -85,17 +88,19 @@ protected:
 
     void SetUp() override
     {
-        if (!_unavailable.empty())
-            GTEST_SKIP() << _unavailable;
+        // The tests would touch the keyring of the session they run in; ctest gives each a
+        // private bus of its own.
+        if (_elsewhere)
+            GTEST_SKIP() << "this bus belongs to a session whose Secret Service already runs; "
+                            "run the test through ctest, which gives it a private bus";
+        ASSERT_TRUE(_failure.empty()) << _failure;
     }
 
     // Why the daemon cannot serve the tests; empty when it runs.
     static std::string start()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
-            return "gnome-keyring-daemon is not installed";
-        if (QDBusConnection::sessionBus().interface()->isServiceRegistered(secretsName).value())
-            return "another Secret Service already runs on this bus";
+            return "gnome-keyring-daemon is not installed: run scripts/install-deps";
         if (!_home->isValid())
             return "no temporary directory";
         const QString runtime = QDir(_home->path()).filePath(QStringLiteral("run"));
@@ -143,7 +148,8 @@ protected:
 
     static inline QTemporaryDir *_home = nullptr;
     static inline QProcess *_daemon = nullptr;
-    static inline std::string _unavailable;
+    static inline bool _elsewhere = false;
+    static inline std::string _failure;
 };
 
 TEST_F(KeychainOnGnomeKeyring, WritesReadsReplacesAndRemoves)

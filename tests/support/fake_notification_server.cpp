@@ -1,6 +1,7 @@
 #include "support/fake_notification_server.h"
 
 #include <QAtomicInt>
+#include <QDBusMessage>
 
 namespace toravel::test {
 
@@ -8,6 +9,7 @@ namespace {
 
 const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
 const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString interfaceName = QStringLiteral("org.freedesktop.Notifications");
 
 QString nextConnectionName()
 {
@@ -56,17 +58,44 @@ uint FakeNotificationServer::Notify(const QString &appName, uint replacesId, con
     const QString &summary, const QString &body, const QStringList &actions,
     const QVariantMap &hints, int expireTimeout)
 {
+    if (_refused.contains(summary)) {
+        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("cannot show this notification"));
+        return 0;
+    }
     // Ids start well away from ours so that a mix-up between the two would show.
     const uint id = replacesId != 0 ? replacesId : 1000 + ++_lastId;
     _received.append(
         { id, appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout });
+    if (calledFromDBus())
+        _senders.insert(id, message().service());
     return id;
 }
 
 void FakeNotificationServer::CloseNotification(uint id)
 {
     _closedByClient.append(id);
-    Q_EMIT NotificationClosed(id, 3);
+    close(id, 3);
+}
+
+void FakeNotificationServer::invokeAction(uint id, const QString &actionKey)
+{
+    sendSignal(id, QStringLiteral("ActionInvoked"), { id, actionKey });
+}
+
+void FakeNotificationServer::close(uint id, uint reason)
+{
+    sendSignal(id, QStringLiteral("NotificationClosed"), { id, reason });
+    _senders.remove(id);
+}
+
+void FakeNotificationServer::sendSignal(uint id, const QString &name, const QVariantList &arguments)
+{
+    const QString sender = _senders.value(id);
+    QDBusMessage outgoing = sender.isEmpty()
+        ? QDBusMessage::createSignal(objectPath, interfaceName, name)
+        : QDBusMessage::createTargetedSignal(sender, objectPath, interfaceName, name);
+    outgoing.setArguments(arguments);
+    _connection.send(outgoing);
 }
 
 } // namespace toravel::test

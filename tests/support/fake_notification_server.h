@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -24,8 +27,10 @@ struct ReceivedNotification {
 
 // A freedesktop notification server for tests. It owns "org.freedesktop.Notifications" on
 // a connection of its own to the session bus, so the code under test reaches it through the
-// bus daemon exactly as it reaches a real one, and neither side ever waits on the other.
-class FakeNotificationServer : public QObject {
+// bus daemon exactly as it reaches a real one, and neither side ever waits on the other. Like
+// a real server it sends a notification's signals to its sender only, and an action leaves
+// the notification open: only the user or its sender closes it.
+class FakeNotificationServer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
@@ -43,10 +48,15 @@ public:
     const QList<ReceivedNotification> &received() const { return _received; }
     QList<uint> closedByClient() const { return _closedByClient; }
 
-    // As the user would: a click ("default") or a button.
-    void invokeAction(uint id, const QString &actionKey) { Q_EMIT ActionInvoked(id, actionKey); }
+    // Notify answers an error for a notification of this summary, as a server that cannot
+    // show one.
+    void refuse(const QString &summary) { _refused.insert(summary); }
+
+    // As the user would: a click ("default") or a button. An id the server never gave goes
+    // to every client, as from another application's notification on an older server.
+    void invokeAction(uint id, const QString &actionKey);
     // As the server does when the user dismisses it (reason 2) or it expires (1).
-    void close(uint id, uint reason = 2) { Q_EMIT NotificationClosed(id, reason); }
+    void close(uint id, uint reason = 2);
 
 public Q_SLOTS:
     // The methods of the notification server, under their D-Bus names.
@@ -62,12 +72,17 @@ Q_SIGNALS:
     void NotificationClosed(uint id, uint reason);
 
 private:
+    // The signal to the notification's sender, or to every client for an id not ours.
+    void sendSignal(uint id, const QString &name, const QVariantList &arguments);
+
     QString _connectionName;
     QDBusConnection _connection;
     bool _registered = false;
     QStringList _capabilities;
     QList<ReceivedNotification> _received;
     QList<uint> _closedByClient;
+    QHash<uint, QString> _senders; // id -> unique bus name of the client that sent it
+    QSet<QString> _refused;
     uint _lastId = 0;
 };
 
