@@ -22,6 +22,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -217,8 +218,9 @@ TEST_F(AccountsTest, TheOpeningUpgradesThenReadsTheCalendarAndFetchesWhatItBroug
 
     OrvoController *controller = login();
     std::vector<bool> syncing;
-    QObject::connect(controller, &OrvoController::changed, controller,
-        [&] { syncing.push_back(controller->googleSyncing()); });
+    const QMetaObject::Connection watching = QObject::connect(controller, &OrvoController::changed,
+        controller, [&] { syncing.push_back(controller->googleSyncing()); });
+    const auto unwatch = qScopeGuard([&] { QObject::disconnect(watching); });
     const std::string meterId = waterMeterIdOf(u"p1"_s).toStdString();
     ASSERT_TRUE(waitUntil(
         [&] {

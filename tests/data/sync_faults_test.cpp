@@ -508,6 +508,7 @@ protected:
                         .toHex()
                         .toStdString() } });
         put(document);
+        server->putRecord(document.toJson());
         read();
     }
 
