@@ -2,10 +2,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QByteArrayView>
+
+#include <optional>
+
 namespace toravel {
 
 // Key order is behaviour (records keep the order their keys were written in) and integers
 // differ from reals (validation tells them apart), so every JSON value is ordered.
 using Json = nlohmann::ordered_json;
+
+// The deepest nesting a JSON text may have. A record nests a handful of levels and a snapshot
+// adds three around it; a value nested thousands of levels deep would exhaust the stack of
+// whatever copies, compares or prints it.
+inline constexpr int maxJsonDepth = 64;
+
+// Every JSON text the application reads goes through here: a text longer than `maxBytes`,
+// nested deeper than maxJsonDepth, or not JSON at all, gives nothing.
+std::optional<Json> readJson(QByteArrayView text, qsizetype maxBytes);
 
 } // namespace toravel

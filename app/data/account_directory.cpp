@@ -36,10 +36,10 @@ std::optional<DeviceAccount> readProfile(const QFileInfo &file)
     QFile input(file.filePath());
     if (!input.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const Json profile = Json::parse(input.readAll().toStdString(), nullptr, false);
-    if (profile.is_discarded())
+    const std::optional<Json> profile = readJson(input.read(profileLimit + 1), profileLimit);
+    if (!profile)
         return std::nullopt;
-    std::optional<DeviceAccount> account = DeviceAccount::fromProfile(identity, profile);
+    std::optional<DeviceAccount> account = DeviceAccount::fromProfile(identity, *profile);
     // An account without a user id could not be signed in again: it is no account of ours.
     if (account && account->userId().isEmpty())
         return std::nullopt;

@@ -13,6 +13,12 @@
 namespace toravel {
 
 namespace {
+
+// One answer is a short line; the file holds the answers of a few days at most. Beyond that it
+// is damaged and reads as empty, and the next answer saved replaces it.
+constexpr qsizetype lineLimit = 4 * 1024;
+constexpr qsizetype fileLimit = 4 * 1024 * 1024;
+
 [[noreturn]] void notSaved(const QString &path, const QString &reason)
 {
     qCWarning(lcNotify) << "answer queue not saved:" << path << reason;
@@ -27,8 +33,8 @@ QByteArray lineOf(const NotificationAnswer &answer)
 
 std::optional<NotificationAnswer> readLine(const QByteArray &line)
 {
-    const Json json = Json::parse(line.begin(), line.end(), nullptr, false);
-    return NotificationAnswer::fromJson(json);
+    const std::optional<Json> json = readJson(line, lineLimit);
+    return json ? NotificationAnswer::fromJson(*json) : std::nullopt;
 }
 } // namespace
 
@@ -46,6 +52,11 @@ AnswerQueue::AnswerQueue(QString path)
 
 void AnswerQueue::add(const NotificationAnswer &answer) const
 {
+    // Added to, a damaged queue would stay damaged: it is replaced by this answer.
+    if (QFileInfo(_path).size() > fileLimit) {
+        keep({ answer });
+        return;
+    }
     QFile file(_path);
     const QByteArray line = lineOf(answer);
     if (!QDir().mkpath(QFileInfo(_path).absolutePath()) || !file.open(QIODevice::Append)
@@ -84,7 +95,11 @@ AnswerQueue::Split AnswerQueue::split(const std::optional<QString> &account) con
         throw StateError(QStringLiteral(
             "Les réponses aux notifications n’ont pas pu être lues sur cet appareil."));
     }
-    const QByteArray content = file.readAll();
+    const QByteArray content = file.read(fileLimit + 1);
+    if (content.size() > fileLimit) {
+        qCWarning(lcNotify) << "answer queue damaged, left out:" << _path;
+        return parts;
+    }
     for (const QByteArray &line : content.split('\n')) {
         std::optional<NotificationAnswer> answer = readLine(line);
         if (!answer)

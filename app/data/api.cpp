@@ -28,6 +28,8 @@ const QString noAnswer = u"Le serveur ne répond pas. Vérifiez votre connexion.
 const QString tooSlow = u"Le serveur met trop de temps à répondre."_s;
 const QString clientClosed = u"La connexion au serveur est fermée."_s;
 const QString badId = u"Identifiant de document invalide."_s;
+const QString untrusted = u"La connexion sécurisée au serveur a été refusée : son certificat n’est "
+                          u"pas valide. Vos modifications restent enregistrées sur cet appareil."_s;
 // Every failure to reach the server reads the same to the user, whatever the socket said.
 const QString serverUnreachable
     = u"Le serveur de Toravel ne répond pas. Vérifiez la connexion à internet, puis réessayez."_s;
@@ -43,10 +45,10 @@ bool transportFailed(QNetworkReply::NetworkError error)
 
 QString serverMessage(const QByteArray &body)
 {
-    const Json parsed = Json::parse(body.begin(), body.end(), nullptr, false);
-    if (parsed.is_object()) {
-        const auto found = parsed.find("error");
-        if (found != parsed.end() && found->is_string())
+    const std::optional<Json> parsed = readJson(body, NativeApi::maxAnswerBytes);
+    if (parsed && parsed->is_object()) {
+        const auto found = parsed->find("error");
+        if (found != parsed->end() && found->is_string())
             return QString::fromStdString(found->get<std::string>());
     }
     return unavailable;
@@ -132,11 +134,12 @@ bool NativeApi::networkUnavailable(const std::exception_ptr &error)
     return false;
 }
 
-void NativeApi::setTimeLimits(
-    std::optional<std::chrono::milliseconds> headers, std::chrono::milliseconds silence)
+void NativeApi::setTimeLimits(std::optional<std::chrono::milliseconds> headers,
+    std::chrono::milliseconds silence, QString path)
 {
     _headersLimit = headers;
     _silenceLimit = silence;
+    _limitedPath = std::move(path);
 }
 
 void NativeApi::close()
@@ -181,10 +184,11 @@ QString NativeApi::filePath(const QString &id)
 
 QCoro::Task<ApiResponse> NativeApi::request(const QString &path, RequestOptions options)
 {
-    return doRequest(path, std::move(options), -1);
+    return doRequest(path, std::move(options), maxAnswerBytes, unexpectedAnswerText());
 }
 
-QCoro::Task<ApiResponse> NativeApi::doRequest(QString path, RequestOptions options, qint64 maxBody)
+QCoro::Task<ApiResponse> NativeApi::doRequest(
+    QString path, RequestOptions options, qint64 maxBody, QString overLimit)
 {
     if (_closed)
         throw NetworkError(clientClosed);
@@ -237,23 +241,31 @@ QCoro::Task<ApiResponse> NativeApi::doRequest(QString path, RequestOptions optio
         &headersTimer, &QTimer::timeout, &headersTimer, [stop] { stop(Cut::Headers); });
     QObject::connect(
         &silenceTimer, &QTimer::timeout, &silenceTimer, [stop] { stop(Cut::Silence); });
-    QObject::connect(
-        reply, &QNetworkReply::metaDataChanged, &headersTimer, [&headersTimer, &silenceTimer] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &headersTimer,
+        [reply, &headersTimer, &silenceTimer, stop, maxBody] {
             headersTimer.stop();
-            silenceTimer.start();
+            // An answer that announces more than it may hold is cut before it is received.
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > maxBody)
+                stop(Cut::TooLarge);
+            else
+                silenceTimer.start();
         });
     QObject::connect(reply, &QNetworkReply::readyRead, &silenceTimer,
         [reply, &received, &silenceTimer, &cut, stop, maxBody] {
             if (cut != Cut::None)
                 return;
             received += reply->readAll();
-            if (maxBody >= 0 && received.size() > maxBody)
+            if (received.size() > maxBody)
                 stop(Cut::TooLarge);
             else
                 silenceTimer.start();
         });
-    headersTimer.start(_headersLimit ? *_headersLimit : allowance(payload.size()));
-    silenceTimer.setInterval(_silenceLimit);
+    const bool limited = _limitedPath.isEmpty() || _limitedPath == path;
+    headersTimer.start(limited && _headersLimit
+            ? *_headersLimit
+            : std::chrono::milliseconds(allowance(payload.size())));
+    silenceTimer.setInterval(limited ? _silenceLimit : defaultSilence);
 
     co_await reply;
 
@@ -282,12 +294,17 @@ QCoro::Task<ApiResponse> NativeApi::doRequest(QString path, RequestOptions optio
         throw NetworkError(tooSlow);
     case Cut::TooLarge:
         qCWarning(lcApi) << options.method << path << "answer over" << maxBody << "bytes";
-        throw FormatError(damagedFileText());
+        throw FormatError(overLimit);
     case Cut::None:
         break;
     }
     if (_closed)
         throw NetworkError(clientClosed);
+    if (error == QNetworkReply::SslHandshakeFailedError) {
+        // Never a reason to fall back to plain offline work: someone may be in the way.
+        qCWarning(lcApi) << options.method << path << "TLS refused:" << errorString;
+        throw UntrustedServerError(untrusted);
+    }
     if (!statusAttribute.isValid() || transportFailed(error)) {
         qCInfo(lcApi) << options.method << path << "failed:" << error << errorString;
         throw NetworkError(noAnswer);
@@ -305,18 +322,19 @@ QCoro::Task<ApiResponse> NativeApi::doRequest(QString path, RequestOptions optio
 
 QCoro::Task<Json> NativeApi::json(const QString &path, RequestOptions options)
 {
-    return doJson(path, std::move(options));
+    return doJson(path, std::move(options), maxAnswerBytes);
 }
 
-QCoro::Task<Json> NativeApi::doJson(QString path, RequestOptions options)
+QCoro::Task<Json> NativeApi::doJson(QString path, RequestOptions options, qint64 maxBody)
 {
-    const ApiResponse response = co_await doRequest(path, std::move(options), -1);
-    Json parsed = Json::parse(response.body.begin(), response.body.end(), nullptr, false);
-    if (!parsed.is_object()) {
-        qCWarning(lcApi) << "answer of" << path << "is not a JSON object";
+    auto requesting = doRequest(path, std::move(options), maxBody, unexpectedAnswerText());
+    const ApiResponse response = co_await requesting;
+    std::optional<Json> parsed = readJson(response.body, maxBody);
+    if (!parsed || !parsed->is_object()) {
+        qCWarning(lcApi) << "answer of" << path << "is not a JSON object within bounds";
         throw FormatError(unexpectedAnswerText());
     }
-    co_return parsed;
+    co_return std::move(*parsed);
 }
 
 QCoro::Task<Json> NativeApi::sync(const Json &operation)
@@ -329,7 +347,7 @@ QCoro::Task<Json> NativeApi::snapshot(const std::optional<QString> &since)
     RequestOptions options;
     if (since)
         options.query = QMap<QString, QString> { { u"since"_s, *since } };
-    return json(u"snapshot"_s, std::move(options));
+    return doJson(u"snapshot"_s, std::move(options), maxSnapshotBytes);
 }
 
 QCoro::Task<> NativeApi::upload(const QString &id, const QByteArray &bytes)
@@ -341,7 +359,7 @@ QCoro::Task<> NativeApi::doUpload(QString id, QByteArray bytes)
 {
     const QString path = filePath(id);
     RequestOptions options { QByteArrayLiteral("PUT"), std::move(bytes), {} };
-    auto sending = doRequest(path, std::move(options), -1);
+    auto sending = doRequest(path, std::move(options), maxAnswerBytes, unexpectedAnswerText());
     co_await sending;
 }
 
@@ -353,7 +371,8 @@ QCoro::Task<QByteArray> NativeApi::download(const QString &id)
 QCoro::Task<QByteArray> NativeApi::doDownload(QString id)
 {
     const QString path = filePath(id);
-    ApiResponse response = co_await doRequest(path, RequestOptions {}, maxFileBytes);
+    auto receiving = doRequest(path, RequestOptions {}, maxFileBytes, damagedFileText());
+    ApiResponse response = co_await receiving;
     co_return std::move(response.body);
 }
 

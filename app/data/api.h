@@ -43,6 +43,13 @@ public:
     using UserError::UserError;
 };
 
+// The server's TLS certificate was refused: nothing was sent. Not a network failure, so that
+// it is never mistaken for being offline.
+class UntrustedServerError : public UserError {
+public:
+    using UserError::UserError;
+};
+
 // The body of a request: none, raw bytes (sent as application/octet-stream) or a JSON value.
 using ApiBody = std::variant<std::monostate, QByteArray, Json>;
 
@@ -70,15 +77,21 @@ public:
     ~NativeApi() override;
     Q_DISABLE_COPY_MOVE(NativeApi)
 
-    // The largest document file, in bytes; a download going past it is refused.
+    // The largest answers read, by kind: a document file, the snapshot (every record of the
+    // account), any other answer (one record at most). A longer one is cut off as it arrives.
     static constexpr qint64 maxFileBytes = 26'214'400;
+    static constexpr qint64 maxSnapshotBytes = 64 * 1024 * 1024;
+    static constexpr qint64 maxAnswerBytes = 8 * 1024 * 1024;
 
     const QUrl &base() const { return _base; }
     const std::optional<QString> &token() const { return _token; }
     void setToken(std::optional<QString> token) { _token = std::move(token); }
 
+    // An answer longer than its kind allows (a document file, the snapshot, any other answer)
+    // is cut off and fails with a FormatError.
     QCoro::Task<ApiResponse> request(const QString &path, RequestOptions options = {});
-    // The answer's body read as a JSON object; any other body fails with a FormatError.
+    // The answer's body read as a JSON object; any other body, or one nested deeper than
+    // maxJsonDepth, fails with a FormatError.
     QCoro::Task<Json> json(const QString &path, RequestOptions options = {});
 
     // The endpoints, each under "/api/", with their bodies in the key order the server reads.
@@ -117,13 +130,16 @@ public:
     static QString outdatedMessage();
 
     // Shorter limits for tests: a fixed wait for the headers in place of `allowance`, and the
-    // longest silence allowed between two chunks of the body.
-    void setTimeLimits(
-        std::optional<std::chrono::milliseconds> headers, std::chrono::milliseconds silence);
+    // longest silence allowed between two chunks of the body; for the requests to `path`
+    // only, or to every path when it is empty.
+    void setTimeLimits(std::optional<std::chrono::milliseconds> headers,
+        std::chrono::milliseconds silence, QString path = {});
 
 private:
-    QCoro::Task<ApiResponse> doRequest(QString path, RequestOptions options, qint64 maxBody);
-    QCoro::Task<Json> doJson(QString path, RequestOptions options);
+    // An answer longer than `maxBody` bytes fails with a FormatError saying `overLimit`.
+    QCoro::Task<ApiResponse> doRequest(
+        QString path, RequestOptions options, qint64 maxBody, QString overLimit);
+    QCoro::Task<Json> doJson(QString path, RequestOptions options, qint64 maxBody);
     QCoro::Task<> doUpload(QString id, QByteArray bytes);
     QCoro::Task<QByteArray> doDownload(QString id);
     QUrl addressOf(const QString &path, const std::optional<QMap<QString, QString>> &query) const;
@@ -135,7 +151,9 @@ private:
     QSet<QNetworkReply *> _inFlight;
     bool _closed = false;
     std::optional<std::chrono::milliseconds> _headersLimit;
-    std::chrono::milliseconds _silenceLimit = std::chrono::seconds(30);
+    static constexpr std::chrono::milliseconds defaultSilence = std::chrono::seconds(30);
+    std::chrono::milliseconds _silenceLimit = defaultSilence;
+    QString _limitedPath;
 };
 
 // The sentence to show for any failure, the one place where failures are worded: a failure to
@@ -145,7 +163,7 @@ QString failureText(const std::exception &error);
 
 // The sentences of failures met around the server, one place each.
 QString unexpectedAnswerText(); // an answer of the wrong form
-QString damagedFileText();      // a downloaded file cut short or not matching its hash
+QString damagedFileText(); // a downloaded file cut short or not matching its hash
 QString unexpectedFailureText(); // a failure that carries no sentence of ours
 
 } // namespace toravel

@@ -37,8 +37,10 @@ QCoro::Task<void> OrvoController::_opening()
         co_await std::move(passing);
         if (!self || self->_closed || !self->_api->token() || self->_sync->error())
             co_return;
-        QCoro::Task<Json> calendar = self->_api->googleSync();
-        co_await std::move(calendar);
+        // Through the controller, so that the screens show the calendar being read and its
+        // status, and a pass brings home what the server imported.
+        QCoro::Task<Json> calendar = self->syncGoogle();
+        co_await calendar;
     } catch (const std::exception &error) {
         // Started without waiting: what failed shows in the sync state, never here.
         qCInfo(lcSync) << "Opening pass:" << error.what();

@@ -155,7 +155,11 @@ QByteArray encodeZip(const std::vector<std::pair<QString, QByteArray>> &entries)
 void saveArchive(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Every record and document is in the clear in the archive: for the user's eyes only,
+    // also when it replaces a file others could read.
+    if (!file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(bytes) != bytes.size() || !file.commit()) {
         qCWarning(lcVault) << "export not saved:" << file.errorString();
         throw StateError(u"L’archive d’export n’a pas pu être enregistrée."_s);
     }

@@ -159,10 +159,14 @@ QCoro::Task<Json> doBrowserGrant(bool calendar, std::shared_ptr<GrantCancel> can
         const bool hasCode = query.hasQueryItem(QStringLiteral("code"));
         HttpAnswer page { 200, QByteArrayLiteral("text/html; charset=utf-8"),
             _page(stateMatches && hasCode).toUtf8() };
-        // The page is written before the grant resumes: settling only queues its wake-up.
+        // Anything on this computer can reach the port: a request without this grant's state
+        // did not come from Google's page, so it is refused and the grant waits on.
         if (!stateMatches) {
-            pending.fail(QStringLiteral("Réponse de Google inattendue. Réessayez."));
-        } else if (!query.hasQueryItem(QStringLiteral("error")) && hasCode) {
+            page.status = 400;
+            return page;
+        }
+        // The page is written before the grant resumes: settling only queues its wake-up.
+        if (!query.hasQueryItem(QStringLiteral("error")) && hasCode) {
             Json grant = Json::object();
             grant["code"] = code.toStdString();
             grant["codeVerifier"] = verifier.toStdString();

@@ -68,10 +68,12 @@ QString NotificationAnswer::toString() const
 std::optional<NotificationAnswer> answerOf(
     const NotificationResponse &response, const QDateTime &at)
 {
-    const QByteArray payload = response.payload.toUtf8();
-    const Json decoded = Json::parse(payload.begin(), payload.end(), nullptr, false);
-    if (!decoded.is_object())
+    // The payload is ours, a key and an account: anything larger did not come from us.
+    constexpr qsizetype payloadLimit = 4 * 1024;
+    const std::optional<Json> read = readJson(response.payload.toUtf8(), payloadLimit);
+    if (!read || !read->is_object())
         return std::nullopt;
+    const Json &decoded = *read;
     const std::optional<QString> key = dataString(decoded, "key");
     if (!key)
         return std::nullopt;

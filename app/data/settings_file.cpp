@@ -12,6 +12,13 @@
 
 namespace toravel {
 
+namespace {
+
+// A setting is a few keys: a larger file is not one of ours.
+constexpr qsizetype settingLimit = 64 * 1024;
+
+} // namespace
+
 std::optional<SettingsFile> SettingsFile::in(const QString &directory, const QString &name)
 {
     if (directory.isEmpty())
@@ -34,13 +41,12 @@ Json SettingsFile::read() const
                               << file.errorString();
         return Json::object();
     }
-    const QByteArray bytes = file.readAll();
-    Json object = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (!object.is_object()) {
+    std::optional<Json> object = readJson(file.read(settingLimit + 1), settingLimit);
+    if (!object || !object->is_object()) {
         qCWarning(lcPlatform) << "setting damaged, defaults used:" << _path;
         return Json::object();
     }
-    return object;
+    return std::move(*object);
 }
 
 void SettingsFile::write(const Json &object) const

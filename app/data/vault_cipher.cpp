@@ -54,10 +54,13 @@ QByteArray VaultCipher::decodeBytes(QByteArrayView payload, QByteArrayView place
 Json VaultCipher::decode(QByteArrayView payload, QByteArrayView place) const
 {
     const QByteArray clear = decodeBytes(payload, place);
-    Json map = Json::parse(clear.begin(), clear.end(), nullptr, false);
-    if (!map.is_object())
+    // Every row was written by this application from values read within these bounds; the
+    // largest is the list of the snapshot's file ids.
+    constexpr qsizetype rowLimit = 64 * 1024 * 1024;
+    std::optional<Json> map = readJson(clear, rowLimit);
+    if (!map || !map->is_object())
         throw FormatError(QStringLiteral("Un enregistrement de l’espace local est illisible."));
-    return map;
+    return std::move(*map);
 }
 
 QByteArray VaultCipher::stampOf(QByteArrayView payload)

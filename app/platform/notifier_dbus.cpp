@@ -447,15 +447,16 @@ void DbusNotifier::load()
         qCWarning(lcNotify) << "cannot read the notification schedule:" << file.errorString();
         return;
     }
-    const QByteArray bytes = file.readAll();
-    const Json list = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
-    if (!list.is_array()) {
-        qCWarning(lcNotify) << "the notification schedule is not a list; starting anew";
+    // A reminder is a few hundred bytes: this holds tens of thousands of them.
+    constexpr qsizetype scheduleLimit = 16 * 1024 * 1024;
+    const std::optional<Json> list = readJson(file.read(scheduleLimit + 1), scheduleLimit);
+    if (!list || !list->is_array()) {
+        qCWarning(lcNotify) << "the notification schedule is damaged; starting anew";
         return;
     }
     // What is past is owed, even under the id of one still to come.
     const QDateTime now = _now();
-    for (const Json &item : list) {
+    for (const Json &item : *list) {
         if (auto notification = notificationOf(item)) {
             if (notification->moment <= now)
                 _due.append(std::move(*notification));

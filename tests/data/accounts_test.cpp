@@ -1,6 +1,7 @@
 #include "data/accounts.h"
 
 #include "core/device_account.h"
+#include "core/meters.h"
 #include "data/api.h"
 #include "data/device_keys.h"
 #include "data/google_auth.h"
@@ -21,6 +22,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -194,6 +196,63 @@ TEST_F(AccountsTest, SignInMakesTheKeyVaultAndProfileThenReopensWithoutTheServer
     EXPECT_EQ(reopened->api()->token(), QString::fromStdString(token));
     EXPECT_EQ(reopened->user()["name"], "Ana");
     EXPECT_FALSE(profile().contains("signedOut"));
+}
+
+// After its first pass the opening upgrades older records, then reads the linked calendar
+// through the controller: the screens see it being read, its status is kept, and a pass
+// brings home what the server imported.
+TEST_F(AccountsTest, TheOpeningUpgradesThenReadsTheCalendarAndFetchesWhatItBrought)
+{
+    server->addHousehold("h1", "u1");
+    const auto onServer = [](const char *id, const char *kind, Json data) {
+        return Json { { "id", id }, { "kind", kind }, { "ownerId", "u1" }, { "householdId", "h1" },
+            { "data", std::move(data) }, { "visibility", "household" }, { "revision", 1 },
+            { "deleted", false }, { "readers", Json::array() }, { "writers", Json::array() },
+            { "updatedAt", "2025-01-01T00:00:00.000Z" } };
+    };
+    server->putRecord(onServer("home1", "home", Json { { "title", "Maison" } }));
+    // A water meter kept as a plumbing point, as older versions did.
+    server->putRecord(onServer("p1", "plumbing",
+        Json { { "title", "Compteur d’eau" }, { "homeId", "home1" }, { "point", "meter" } }));
+    server->linkGoogle("u1", test::FakeGoogleLink { "ana@example.org", true, "h1", {}, {} });
+
+    OrvoController *controller = login();
+    std::vector<bool> syncing;
+    const QMetaObject::Connection watching = QObject::connect(controller, &OrvoController::changed,
+        controller, [&] { syncing.push_back(controller->googleSyncing()); });
+    const auto unwatch = qScopeGuard([&] { QObject::disconnect(watching); });
+    const std::string meterId = waterMeterIdOf(u"p1"_s).toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return controller->find(u"google-event-u1"_s) && server->record(meterId)
+                && !controller->googleSyncing() && !controller->sync()->running()
+                && controller->operations().isEmpty();
+        },
+        std::chrono::seconds(60)));
+
+    // The upgrade went first, on what the first pass brought.
+    EXPECT_EQ(server->record("p1")->value("deleted", false), true);
+    EXPECT_EQ((*server->record(meterId))["data"]["energy"], "water");
+    // Then the calendar, once, shown as being read, its status kept.
+    const std::vector<test::LoggedRequest> log = server->requests();
+    std::vector<std::string> order;
+    for (const test::LoggedRequest &request : log) {
+        if (request.endpoint == "snapshot" || request.endpoint == "google/sync")
+            order.push_back(request.endpoint);
+    }
+    ASSERT_EQ(std::count(order.begin(), order.end(), "google/sync"), 1);
+    const auto calendar = std::find(order.begin(), order.end(), "google/sync");
+    EXPECT_NE(calendar, order.begin()) << "the calendar waits for the first pass";
+    EXPECT_NE(std::find(calendar, order.end(), "snapshot"), order.end())
+        << "no pass after the calendar";
+    ASSERT_FALSE(syncing.empty());
+    EXPECT_NE(std::find(syncing.begin(), syncing.end(), true), syncing.end());
+    EXPECT_FALSE(syncing.back());
+    ASSERT_TRUE(controller->googleLink());
+    EXPECT_EQ(controller->googleLink()->value("calendar", false), true);
+    EXPECT_TRUE(controller->googleLink()->contains("lastSync"));
+    EXPECT_EQ(controller->find(u"google-event-u1"_s)->data()["source"], "google");
+    EXPECT_TRUE(controller->find(QString::fromStdString(meterId)));
 }
 
 TEST_F(AccountsTest, AVaultWithoutSessionOpensButIsListedSignedOut)
@@ -633,6 +692,12 @@ TEST_F(AccountsTest, RemembersTheAccountsOfOneServerOriginSortedByName)
     ASSERT_TRUE(notJson.open(QIODevice::WriteOnly));
     notJson.write("{not json");
     notJson.close();
+    // A profile nested beyond any of ours is skipped like any damaged one, without a crash.
+    QFile deep(filePath(DeviceAccount::identityOf(origin, u"z"_s) + u".profile.json"_s));
+    ASSERT_TRUE(deep.open(QIODevice::WriteOnly));
+    deep.write(R"({"user":{"id":"d","name":"Deep"},"google":true,"endpoint":")" + origin.toUtf8()
+        + R"(","more":)" + QByteArray(100'000, '[') + QByteArray(100'000, ']') + "}");
+    deep.close();
     ASSERT_TRUE(QDir(path()).mkdir(DeviceAccount::identityOf(origin, u"y"_s) + u".profile.json"_s));
     QFile badName(filePath(u"evil.profile.json"_s));
     ASSERT_TRUE(badName.open(QIODevice::WriteOnly));

@@ -84,6 +84,20 @@ TEST_F(AnswerQueueTest, SkipsLinesThatAreNotAnswers)
     EXPECT_EQ(content(), "<none>") << "the unreadable lines go with the rewrite";
 }
 
+TEST_F(AnswerQueueTest, ALineOrAFileBeyondTheBoundsIsLeftOutAndSavingStillWorks)
+{
+    const QByteArray good = R"({"key":"task:z:30","answer":"open","at":"2025-03-01T09:00:00.000"})"
+                            "\n";
+    store(QByteArray(100'000, '[') + QByteArray(100'000, ']') + "\n" + good);
+    EXPECT_EQ(keys(queue().take(QStringLiteral("A"))), QStringList { QStringLiteral("task:z:30") });
+
+    // Far more than the answers of a few days: damaged as a whole.
+    store(good + QByteArray(5 * 1024 * 1024, '\n') + good);
+    EXPECT_TRUE(queue().take(QStringLiteral("A")).isEmpty());
+    queue().add(answerOf("task:a:30", "A"));
+    EXPECT_EQ(keys(queue().take(QStringLiteral("A"))), QStringList { QStringLiteral("task:a:30") });
+}
+
 TEST_F(AnswerQueueTest, ClearDropsTheAccountAndTheUnownedAndRewritesAnyway)
 {
     queue().add(answerOf("task:b1:30", "B"));

@@ -238,6 +238,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, NativeApiStatus,
         StatusCase { "JsonArray", 400, R"(["error"])", unavailableText },
         StatusCase { "MalformedJson", 404, R"({"error":"x)", unavailableText },
         StatusCase { "NotUtf8", 500, "{\"error\":\"\xff\xfe\"}", unavailableText },
+        StatusCase { "DeepJson", 500,
+            "{\"error\":\"x\",\"y\":" + QByteArray(100'000, '[') + QByteArray(100'000, ']') + "}",
+            unavailableText },
         StatusCase { "OutdatedWhateverTheBody", 426, R"({"error":"Mettez à jour."})",
             NativeApi::outdatedMessage() },
         StatusCase { "OutdatedEmpty", 426, "", NativeApi::outdatedMessage() },
@@ -262,7 +265,8 @@ TEST_F(NativeApiTest, RedirectIsNeverFollowed)
 TEST_F(NativeApiTest, JsonNeedsAnObject)
 {
     for (const QByteArray &body : { QByteArray(), QByteArray("<html></html>"), QByteArray("[1]"),
-             QByteArray("{\"a\":"), QByteArray("\"texte\"") }) {
+             QByteArray("{\"a\":"), QByteArray("\"texte\""),
+             "{\"linked\":" + QByteArray(100'000, '[') + QByteArray(100'000, ']') + "}" }) {
         SCOPED_TRACE(body.toStdString());
         server.rawNext("google", 200, body);
         const FormatError error = failureOf<FormatError>(api.google());
@@ -271,6 +275,34 @@ TEST_F(NativeApiTest, JsonNeedsAnObject)
     }
     server.rawNext("google", 200, R"({"linked":true})");
     EXPECT_EQ(await(api.google()), (Json { { "linked", true } }));
+}
+
+TEST_F(NativeApiTest, AnswersPastTheLimitOfTheirKindAreCut)
+{
+    // Trailing spaces keep the JSON valid: only the size is at fault.
+    server.padNext("sessions", NativeApi::maxAnswerBytes);
+    EXPECT_EQ(
+        failureOf<FormatError>(api.sessions()).message(), u"Réponse inattendue du serveur."_s);
+    server.padNext("snapshot", NativeApi::maxSnapshotBytes);
+    EXPECT_EQ(failureOf<FormatError>(api.snapshot(std::nullopt)).message(),
+        u"Réponse inattendue du serveur."_s);
+    // A snapshot may be larger than any other answer.
+    server.padNext("snapshot", NativeApi::maxAnswerBytes);
+    EXPECT_TRUE(await(api.snapshot(std::nullopt)).contains("entities"));
+}
+
+TEST(NativeApiTls, ACertificateNobodyVouchesForIsRefusedAndIsNoOfflineState)
+{
+    FakeServer server(FakeServer::Transport::selfSigned);
+    NativeApi api(server.origin());
+    ASSERT_EQ(api.base().scheme(), u"https"_s);
+    const UntrustedServerError error = failureOf<UntrustedServerError>(api.config());
+    EXPECT_EQ(error.message(),
+        u"La connexion sécurisée au serveur a été refusée : son certificat n’est pas valide. "
+        u"Vos modifications restent enregistrées sur cet appareil."_s);
+    EXPECT_FALSE(NativeApi::networkUnavailable(error));
+    EXPECT_EQ(failureText(error), error.message());
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(NativeApiTest, AnySuccessStatusIsAnAnswer)
@@ -303,33 +335,38 @@ TEST(NativeApiNetwork, RefusedConnectionIsANetworkFailure)
 
 TEST_F(NativeApiTest, NoHeadersWithinTheAllowanceTimesOut)
 {
-    api.setTimeLimits(150ms, 30s);
-    server.delayNext("sessions", 3s);
+    // Held until released: the limit passes first whatever the machine's speed.
+    api.setTimeLimits(150ms, 30s, u"sessions"_s);
+    server.holdNext("sessions");
     const NetworkError error = failureOf<NetworkError>(api.sessions());
     EXPECT_EQ(error.message(), u"Le serveur met trop de temps à répondre."_s);
-    // The next request is unaffected.
+    server.release();
+    // The client is still usable.
+    api.setTimeLimits(std::nullopt, 30s);
     EXPECT_NO_THROW(await(api.sessions()));
 }
 
 TEST_F(NativeApiTest, SilenceInTheBodyTimesOutButAShortPauseDoesNot)
 {
     server.putFile("doc-1", QByteArray(4096, 'a'));
-    api.setTimeLimits(5s, 150ms);
-    server.stallNext("files/doc-1", 3s);
+    api.setTimeLimits(std::nullopt, 150ms);
+    server.stallNext("files/doc-1");
     const NetworkError error = failureOf<NetworkError>(api.download(u"doc-1"_s));
     EXPECT_EQ(error.message(), u"Le serveur met trop de temps à répondre."_s);
+    server.release();
 
-    api.setTimeLimits(150ms, 2s);
+    api.setTimeLimits(std::nullopt, 30s);
     server.stallNext("files/doc-1", 400ms);
     EXPECT_EQ(await(api.download(u"doc-1"_s)).size(), 4096);
 }
 
 TEST_F(NativeApiTest, CloseAbortsRequestsUnderWayAndRefusesLaterOnes)
 {
-    server.delayNext("sessions", 3s);
+    server.holdNext("sessions");
     auto pending = api.sessions();
-    ASSERT_TRUE(test::waitUntil([&] { return !server.requestsTo("sessions").empty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !server.requestsTo("sessions").empty(); }, 60s));
     api.close();
+    server.release();
     const NetworkError aborted = failureOf<NetworkError>(std::move(pending));
     EXPECT_TRUE(NativeApi::networkUnavailable(aborted));
     const std::size_t before = server.requests().size();

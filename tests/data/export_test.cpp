@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimeZone>
 
 #include <zip.h>
@@ -103,6 +104,30 @@ TEST(ExportFile, NameMomentAndAtomicSave)
     EXPECT_EQ(written.readAll(), QByteArrayLiteral("new"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { u"toravel.zip"_s });
     EXPECT_THROW(saveArchive(dir.filePath(u"absent/x.zip"_s), "x"), StateError);
+}
+
+TEST(ExportFile, IsReadableByTheUserOnlyAlsoWhenItReplacesAnOpenFile)
+{
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+        | QFileDevice::WriteOther | QFileDevice::ExeOwner;
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath(u"fresh.zip"_s);
+    saveArchive(fresh, QByteArrayLiteral("zip"));
+    const QString replaced = dir.filePath(u"replaced.zip"_s);
+    {
+        QFile open(replaced);
+        ASSERT_TRUE(open.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(
+            open.setPermissions(ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    }
+    saveArchive(replaced, QByteArrayLiteral("zip"));
+    for (const QString &path : { fresh, replaced }) {
+        SCOPED_TRACE(path.toStdString());
+        const QFileDevice::Permissions permissions = QFileInfo(path).permissions();
+        EXPECT_EQ(permissions & ownerOnly, ownerOnly);
+        EXPECT_EQ(permissions & others, QFileDevice::Permissions());
+    }
 }
 
 class ExportTest : public ControllerTest {

@@ -260,11 +260,8 @@ TEST_P(GoogleCallback, ShowsThePageAndSettlesTheGrant)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, GoogleCallback,
-    ::testing::Values(CallbackRow { "WrongStateWithACode", "/?state=forged&code=abc", false,
-                          "Réponse de Google inattendue. Réessayez." },
-        CallbackRow { "NoState", "/?code=abc", false, "Réponse de Google inattendue. Réessayez." },
-        CallbackRow { "AccessDenied", "/?state={state}&error=access_denied", false,
-            "Connexion Google annulée." },
+    ::testing::Values(CallbackRow { "AccessDenied", "/?state={state}&error=access_denied", false,
+                          "Connexion Google annulée." },
         CallbackRow { "OtherError", "/?state={state}&error=invalid_scope", false,
             "Google a refusé la connexion (invalid_scope)." },
         CallbackRow { "CodeAndError", "/?state={state}&code=abc&error=server_error", true,
@@ -272,6 +269,24 @@ INSTANTIATE_TEST_SUITE_P(Answers, GoogleCallback,
         CallbackRow {
             "NeitherCodeNorError", "/?state={state}", false, "Google a refusé la connexion ()." }),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(GoogleAuthTest, AWrongStateIsRefusedAndTheRightAnswerStillCounts)
+{
+    // Another program on this computer tries the port before the browser comes back.
+    visits({ QStringLiteral("/?state=forged&code=evil"), QStringLiteral("/?code=evil"),
+        QStringLiteral("/?state=forged&error=access_denied"),
+        QStringLiteral("/?state={state}&code=right") });
+    EXPECT_EQ(grant().at("code"), "right");
+    ASSERT_TRUE(visitsDone());
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(loaded[i]->status, 400);
+        EXPECT_EQ(QString::fromUtf8(loaded[i]->body), interruptedPage());
+    }
+    EXPECT_EQ(loaded[3]->status, 200);
+    EXPECT_EQ(QString::fromUtf8(loaded[3]->body), okPage);
+    EXPECT_TRUE(portIsClosed(port()));
+}
 
 TEST_F(GoogleAuthTest, CancelEndsTheWaitAndClosesThePort)
 {

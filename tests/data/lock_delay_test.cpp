@@ -88,6 +88,21 @@ TEST_F(LockDelayTest, ChoosingAgainRepairsADamagedFile)
     EXPECT_EQ(stored(), "{\"minutes\":15}");
 }
 
+// Every setting file is read through the same bounds: one nested a hundred thousand levels
+// deep, or larger than any setting, reads as damaged.
+TEST_F(LockDelayTest, AFileBeyondTheBoundsGivesTheDefaultAndSavingStillWorks)
+{
+    for (const QByteArray &content :
+        { "{\"minutes\":30,\"x\":" + QByteArray(100'000, '[') + QByteArray(100'000, ']') + "}",
+            "{\"minutes\":30,\"x\":\"" + QByteArray(100'000, 'x') + "\"}" }) {
+        store(content);
+        auto delay = LockDelay::load(path());
+        EXPECT_EQ(delay->value(), minutes(5));
+        delay->choose(minutes(30));
+        EXPECT_EQ(stored(), "{\"minutes\":30}");
+    }
+}
+
 TEST_F(LockDelayTest, WithoutDirectoryTheChoiceHoldsForTheRunOnly)
 {
     auto delay = LockDelay::load(QString());

@@ -2,12 +2,16 @@
 // change is lost or applied twice. The vault keeps every change the server has not
 // acknowledged, and a later clean pass leaves the server with each record once, at the right
 // revision and with the right content, and each file uploaded once.
+//
+// No row depends on the machine's speed: an answer that must come too late is held by the
+// server until the test releases it, and only the request it holds has a short time limit.
 #include "data/sync_engine.h"
 
 #include "core/notes.h"
 #include "data/api.h"
 #include "support/fake_server.h"
 
+#include "controller_fixture.h"
 #include "vault_fixture.h"
 
 #include <QCryptographicHash>
@@ -23,8 +27,9 @@ namespace {
 const QDateTime faultTime = QDateTime::fromString(u"2025-03-01T10:00:00.000Z"_s, Qt::ISODateWithMs);
 const QByteArray documentBytes("%PDF-1.7 facture de la chaudière");
 
-// Where in the pass the fault strikes: the first operation sent, the snapshot, the upload.
-enum class Phase { Sending, Snapshot, Upload };
+// Where in the pass the fault strikes: the first operation sent, the second one, the snapshot,
+// the upload.
+enum class Phase { Sending, SendingLater, Snapshot, Upload };
 // What the pass does after the fault.
 enum class Outcome { Ends, GoesOn, Completes };
 
@@ -50,6 +55,7 @@ std::string endpointOf(Phase phase)
 {
     switch (phase) {
     case Phase::Sending:
+    case Phase::SendingLater:
         return "sync";
     case Phase::Snapshot:
         return "snapshot";
@@ -59,16 +65,24 @@ std::string endpointOf(Phase phase)
     return {};
 }
 
-// Requests of the faulty pass to "sync", "snapshot" and "files/doc". Six operations wait; when
-// the first one (the home the others hang on) stays pending, only the two unrelated ones go.
+// Requests of the faulty pass to "sync", "snapshot" and "files/doc". Six operations wait, the
+// home first and then the equipment in it; when the home stays pending only the two unrelated
+// homes go, when the equipment does, the intervention and the document on it wait as well.
 std::array<std::size_t, 3> requestsOf(Phase phase, Outcome outcome)
 {
+    using Counts = std::array<std::size_t, 3>;
     if (outcome == Outcome::Completes || phase == Phase::Upload)
         return { 6, 1, 1 };
-    if (phase == Phase::Snapshot)
-        return { 6, 1, 0 };
-    return outcome == Outcome::Ends ? std::array<std::size_t, 3> { 1, 0, 0 }
-                                    : std::array<std::size_t, 3> { 3, 1, 0 };
+    switch (phase) {
+    case Phase::Sending:
+        return outcome == Outcome::Ends ? Counts { 1, 0, 0 } : Counts { 3, 1, 0 };
+    case Phase::SendingLater:
+        return outcome == Outcome::Ends ? Counts { 2, 0, 0 } : Counts { 4, 1, 0 };
+    case Phase::Snapshot:
+    case Phase::Upload:
+        break;
+    }
+    return { 6, 1, 0 };
 }
 
 Fault status(int code, const char *error)
@@ -88,15 +102,35 @@ Fault rewritten(std::function<QByteArray(const QByteArray &)> rewrite)
 const Fault dropped = [](FakeServer &server, NativeApi &, const std::string &endpoint) {
     server.dropNext(endpoint);
 };
-// The server works on after the client gave up waiting.
+// The server works on once released, after the client gave up waiting.
 const Fault headersLate = [](FakeServer &server, NativeApi &api, const std::string &endpoint) {
-    api.setTimeLimits(200ms, 200ms);
-    server.delayNext(endpoint, 600ms);
+    api.setTimeLimits(200ms, 30s, QString::fromStdString(endpoint));
+    server.holdNext(endpoint);
 };
 const Fault bodyStalled = [](FakeServer &server, NativeApi &api, const std::string &endpoint) {
-    api.setTimeLimits(200ms, 200ms);
-    server.stallNext(endpoint, 600ms);
+    api.setTimeLimits(std::nullopt, 200ms, QString::fromStdString(endpoint));
+    server.stallNext(endpoint);
 };
+// One byte more than an answer of its kind may hold, announced and sent.
+const Fault overLimit = [](FakeServer &server, NativeApi &, const std::string &endpoint) {
+    server.padNext(
+        endpoint, endpoint == "snapshot" ? NativeApi::maxSnapshotBytes : NativeApi::maxAnswerBytes);
+};
+QByteArray deepJson()
+{
+    return QByteArray(100'000, '[') + QByteArray(100'000, ']');
+}
+const Fault deep = rewritten([](const QByteArray &) { return deepJson(); });
+const Fault deepError = [](FakeServer &server, NativeApi &, const std::string &endpoint) {
+    server.rawNext(endpoint, 500, deepJson());
+};
+// Well-formed JSON of the wrong shape for its endpoint; an upload's answer is not read.
+const Fault misshapen = rewritten([](const QByteArray &body) {
+    const Json answer = Json::parse(body.toStdString(), nullptr, false);
+    if (answer.contains("entities"))
+        return QByteArrayLiteral(R"({"entities": "tout", "version": 1})");
+    return QByteArrayLiteral(R"({"status": "applied", "entity": ["home"]})");
+});
 const Fault redirected = [](FakeServer &server, NativeApi &, const std::string &endpoint) {
     server.redirectNext(endpoint, "https://ailleurs.example/api/" + endpoint);
 };
@@ -154,6 +188,27 @@ const std::vector<FaultRow> rows = {
         untouched },
     { "OversizedBody_Sending", Phase::Sending, padded, true, Outcome::Completes, std::nullopt,
         false, std::nullopt },
+    { "OverLimit_Sending", Phase::Sending, overLimit, true, Outcome::Ends, unexpected, false,
+        untouched },
+    { "DeepJson_Sending", Phase::Sending, deep, true, Outcome::Ends, unexpected, false, untouched },
+    { "DeepError_Sending", Phase::Sending, deepError, false, Outcome::GoesOn,
+        refusal(u"Service indisponible."_s), false, untouched },
+    { "WrongShape_Sending", Phase::Sending, misshapen, true, Outcome::Ends, unexpected, false,
+        untouched },
+
+    // A later operation: those sent before it stay delivered, those after it wait or go.
+    { "Dropped_SendingLater", Phase::SendingLater, dropped, false, Outcome::Ends, offline, false,
+        untouched },
+    { "Status500_SendingLater", Phase::SendingLater, status(500, "Base en panne."), false,
+        Outcome::GoesOn, refusal(broken), false, untouched },
+    { "Status401_SendingLater", Phase::SendingLater, status(401, "Session expirée."), false,
+        Outcome::Ends, expired, true, untouched },
+    { "MalformedJson_SendingLater", Phase::SendingLater, cutInHalf, true, Outcome::Ends, unexpected,
+        false, untouched },
+    { "OverLimit_SendingLater", Phase::SendingLater, overLimit, true, Outcome::Ends, unexpected,
+        false, untouched },
+    { "WrongShape_SendingLater", Phase::SendingLater, misshapen, true, Outcome::Ends, unexpected,
+        false, untouched },
 
     // The snapshot: every failure ends the pass before the uploads.
     { "Dropped_Snapshot", Phase::Snapshot, dropped, false, Outcome::Ends, offline, false,
@@ -178,6 +233,12 @@ const std::vector<FaultRow> rows = {
         untouched },
     { "OversizedBody_Snapshot", Phase::Snapshot, padded, true, Outcome::Completes, std::nullopt,
         false, std::nullopt },
+    { "OverLimit_Snapshot", Phase::Snapshot, overLimit, true, Outcome::Ends, unexpected, false,
+        untouched },
+    { "DeepJson_Snapshot", Phase::Snapshot, deep, true, Outcome::Ends, unexpected, false,
+        untouched },
+    { "WrongShape_Snapshot", Phase::Snapshot, misshapen, true, Outcome::Ends, unexpected, false,
+        untouched },
 
     // The upload: put off with back-off, refused until the user retries, or ending the pass.
     { "Dropped_Upload", Phase::Upload, dropped, false, Outcome::Ends, offline, false,
@@ -203,10 +264,22 @@ const std::vector<FaultRow> rows = {
         std::nullopt },
     { "OversizedBody_Upload", Phase::Upload, padded, true, Outcome::Completes, std::nullopt, false,
         std::nullopt },
+    // Even unread, an answer past its limit is cut: the next pass finds the file there.
+    { "OverLimit_Upload", Phase::Upload, overLimit, true, Outcome::Ends, unexpected, false,
+        untouched },
+    { "DeepJson_Upload", Phase::Upload, deep, true, Outcome::Completes, std::nullopt, false,
+        std::nullopt },
 };
 
-class SyncFaults : public VaultTest, public ::testing::WithParamInterface<FaultRow> {
+// A vault with six changes and a document waiting, and the household on the server.
+class PassFixture : public VaultTest {
 protected:
+    explicit PassFixture(FakeServer::Transport transport = FakeServer::Transport::plain)
+        : server(transport)
+        , api(server.origin())
+    {
+    }
+
     void SetUp() override
     {
         VaultTest::SetUp();
@@ -299,21 +372,26 @@ protected:
     }
 
     FakeServer server;
-    NativeApi api { server.origin() };
+    NativeApi api;
     std::unique_ptr<Vault> vault;
     std::unique_ptr<SyncEngine> engine;
     QDateTime now = faultTime;
     std::vector<Entity> local;
 };
 
+class SyncFaults : public PassFixture, public ::testing::WithParamInterface<FaultRow> { };
+
 TEST_P(SyncFaults, NothingIsLostOrDeliveredTwice)
 {
     const FaultRow &row = GetParam();
     const std::string endpoint = endpointOf(row.phase);
+    if (row.phase == Phase::SendingLater)
+        server.letThrough(endpoint, 1);
     row.fault(server, api, endpoint);
     pass();
     // Work the server carries on with after the client gave up is part of its state.
-    ASSERT_TRUE(waitUntil([this] { return server.idle(); }));
+    server.release();
+    ASSERT_TRUE(waitUntil([this] { return server.idle(); }, 60s));
 
     EXPECT_EQ(engine->error(), row.error);
     EXPECT_EQ(engine->unauthorized(), row.unauthorized);
@@ -354,6 +432,119 @@ TEST_P(SyncFaults, NothingIsLostOrDeliveredTwice)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SyncFaults, ::testing::ValuesIn(rows),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A server whose certificate nobody vouches for: someone may stand between the device and the
+// real server. Nothing is sent to it, the user is told why, and every change keeps waiting.
+class SyncOverUntrustedTls : public PassFixture {
+protected:
+    SyncOverUntrustedTls()
+        : PassFixture(FakeServer::Transport::selfSigned)
+    {
+    }
+};
+
+TEST_F(SyncOverUntrustedTls, IsRefusedAndEveryChangeKeepsWaiting)
+{
+    ASSERT_TRUE(api.base().scheme() == u"https");
+    const std::vector<Json> before = vault->all(u"ops"_s);
+    ASSERT_EQ(before.size(), local.size());
+    pass();
+
+    EXPECT_EQ(engine->error(),
+        u"La connexion sécurisée au serveur a été refusée : son certificat n’est pas valide. "
+        u"Vos modifications restent enregistrées sur cet appareil."_s);
+    EXPECT_FALSE(engine->unauthorized());
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(vault->all(u"ops"_s), before);
+    EXPECT_EQ(vault->get(u"uploads"_s, u"doc"_s), std::optional<Json>(untouched));
+    expectNothingLostOrDoubled();
+}
+
+// Faults while a document is downloaded: the user gets a sentence, nothing half-received is
+// kept, and the next download stores the file once.
+struct DownloadRow {
+    const char *name;
+    Fault fault;
+    QString failure;
+};
+
+void PrintTo(const DownloadRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const QString unreachable
+    = u"Le serveur de Toravel ne répond pas. Vérifiez la connexion à internet, puis réessayez."_s;
+const QString damaged = u"Le fichier reçu est incomplet. Réessayez."_s;
+
+const std::vector<DownloadRow> downloadRows = {
+    { "Dropped", dropped, unreachable },
+    { "HeadersLate", headersLate, unreachable },
+    { "BodyStalled", bodyStalled, unreachable },
+    { "Status500", status(500, "Base en panne."), broken },
+    { "Status404", status(404, "Document inconnu."), u"Document inconnu."_s },
+    { "Redirect", redirected, redirectText },
+    { "CutInHalf", cutInHalf, damaged },
+    { "Emptied", emptied, damaged },
+    { "OverLimit",
+        [](FakeServer &server, NativeApi &, const std::string &endpoint) {
+            server.padNext(endpoint, NativeApi::maxFileBytes);
+        },
+        damaged },
+};
+
+class DownloadFaults : public ControllerTest, public ::testing::WithParamInterface<DownloadRow> {
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        build(true);
+        server->putFile("doc", documentBytes);
+        document = record("doc", "document",
+            Json { { "mime", "application/pdf" }, { "size", documentBytes.size() },
+                { "sha256",
+                    QCryptographicHash::hash(documentBytes, QCryptographicHash::Sha256)
+                        .toHex()
+                        .toStdString() } });
+        put(document);
+        server->putRecord(document.toJson());
+        read();
+    }
+
+    // The sentence the screens show for the download's failure, or "" when it succeeded.
+    QString shownFailure()
+    {
+        try {
+            await(controller->document(document));
+        } catch (const std::exception &error) {
+            return failureText(error);
+        }
+        return {};
+    }
+
+    Entity document = record("doc", "document");
+};
+
+TEST_P(DownloadFaults, TellWhyAndKeepNothingHalfReceived)
+{
+    const DownloadRow &row = GetParam();
+    row.fault(*server, *controller->api(), "files/doc");
+    EXPECT_EQ(shownFailure(), row.failure);
+    server->release();
+    ASSERT_TRUE(waitUntil([this] { return server->idle(); }, 60s));
+    EXPECT_EQ(vault().fileBytes(u"doc"_s), std::nullopt);
+
+    controller->api()->setTimeLimits(std::nullopt, 30s);
+    EXPECT_EQ(await(controller->document(document)), documentBytes);
+    EXPECT_EQ(vault().fileBytes(u"doc"_s), std::optional<QByteArray>(documentBytes));
+    EXPECT_EQ(server->requestsTo("files/doc").size(), 2u);
+    // Stored now: read from the device from here on.
+    EXPECT_EQ(await(controller->document(document)), documentBytes);
+    EXPECT_EQ(server->requestsTo("files/doc").size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DownloadFaults, ::testing::ValuesIn(downloadRows),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

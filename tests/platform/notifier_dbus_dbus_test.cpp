@@ -120,6 +120,24 @@ TEST_F(DbusNotifierTest, ShowsWhatFellDueOnceAndInOrder)
     EXPECT_EQ(server->received().size(), 2) << "a notification shown is never shown again";
 }
 
+// A schedule file nested beyond any of ours must not stop the application at every start: it
+// reads as damaged, and scheduling writes a good one again.
+TEST_F(DbusNotifierTest, ADeepScheduleFileStartsAnewAndSchedulingStillWorks)
+{
+    QFile file(filePath(QStringLiteral("scheduled-notifications.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(100'000, '[') + QByteArray(100'000, ']'));
+    file.close();
+
+    {
+        auto notifier = started();
+        EXPECT_TRUE(await(notifier->pending()).isEmpty());
+        await(notifier->schedule(reminder(1, 20)));
+    }
+    auto restarted = started();
+    EXPECT_EQ(await(restarted->pending()), QList<qint32> { 1 });
+}
+
 TEST_F(DbusNotifierTest, SchedulingAgainUnderOneIdReplacesTheNotification)
 {
     auto notifier = started();

@@ -1,6 +1,8 @@
 #include "support/fake_server.h"
 
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <QCryptographicHash>
 
@@ -23,8 +25,10 @@ namespace {
 const std::string jsonType = "application/json; charset=utf-8";
 
 struct Fault {
-    enum class Kind { Fail, Drop, Delay, Stall, Redirect, Raw, Rewrite };
+    enum class Kind { Fail, Drop, Delay, Hold, Stall, Redirect, Raw, Rewrite, Pad, Through };
     Kind kind = Kind::Fail;
+    std::uint64_t ticket = 0; // Hold, and Stall without a duration: the release it waits for
+    qint64 padding = 0;
     int status = 0;
     std::string body;
     std::string contentType = jsonType;
@@ -106,6 +110,50 @@ bool containsText(const Json &list, const std::string &value)
 const std::vector<std::string> entityKeys = { "id", "kind", "ownerId", "householdId", "data",
     "visibility", "revision", "deleted", "readers", "writers", "updatedAt" };
 
+// A key and a certificate for 127.0.0.1 signed by that key alone, valid for a day.
+struct SelfSigned {
+    SelfSigned()
+    {
+        key = EVP_EC_gen("P-256");
+        certificate = X509_new();
+        if (!key || !certificate)
+            throw std::runtime_error("fake server: no key for TLS");
+        X509_set_version(certificate, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+        X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 3600);
+        X509_set_pubkey(certificate, key);
+        X509_NAME *name = X509_get_subject_name(certificate);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+            reinterpret_cast<const unsigned char *>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(certificate, name);
+        if (X509_sign(certificate, key, EVP_sha256()) <= 0)
+            throw std::runtime_error("fake server: certificate not signed");
+    }
+    ~SelfSigned()
+    {
+        X509_free(certificate);
+        EVP_PKEY_free(key);
+    }
+    SelfSigned(const SelfSigned &) = delete;
+    SelfSigned &operator=(const SelfSigned &) = delete;
+
+    EVP_PKEY *key = nullptr;
+    X509 *certificate = nullptr;
+};
+
+std::unique_ptr<httplib::Server> serverFor(FakeServer::Transport transport)
+{
+    if (transport == FakeServer::Transport::plain)
+        return std::make_unique<httplib::Server>();
+    // The server takes its own references to both.
+    const SelfSigned made;
+    auto secure = std::make_unique<httplib::SSLServer>(made.certificate, made.key);
+    if (!secure->is_valid())
+        throw std::runtime_error("fake server: TLS not set up");
+    return secure;
+}
+
 std::string challengeOf(const std::string &verifier)
 {
     return QCryptographicHash::hash(QByteArray::fromStdString(verifier), QCryptographicHash::Sha256)
@@ -133,13 +181,22 @@ Json LoggedRequest::json() const
 }
 
 struct FakeServer::State {
-    httplib::Server server;
+    explicit State(Transport transport)
+        : server(serverFor(transport))
+        , scheme(transport == Transport::plain ? "http" : "https")
+    {
+    }
+
+    std::unique_ptr<httplib::Server> server;
+    const char *scheme;
     std::thread thread;
     int port = 0;
 
     mutable std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
+    std::uint64_t holds = 0; // tickets given to held requests
+    std::uint64_t released = 0; // tickets up to this one may go on
 
     std::vector<FakeUser> users;
     std::vector<FakeSession> sessions;
@@ -168,6 +225,7 @@ struct FakeServer::State {
 
     void handle(const httplib::Request &request, httplib::Response &response);
     void pause(std::chrono::milliseconds duration);
+    void holdUntilReleased(std::uint64_t ticket);
     Answer route(
         const std::string &method, const std::string &endpoint, const httplib::Request &request);
 
@@ -210,28 +268,29 @@ struct FakeServer::State {
     Answer googleDisconnect(const FakeSession &session);
 };
 
-FakeServer::FakeServer()
-    : _state(std::make_unique<State>())
+FakeServer::FakeServer(Transport transport)
+    : _state(std::make_unique<State>(transport))
 {
     State *state = _state.get();
-    state->server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    httplib::Server &server = *state->server;
+    server.new_task_queue = [] { return new httplib::ThreadPool(16); };
     // The headers and the body of an answer go out in two writes: with Nagle's algorithm the
     // body would wait for the client's delayed acknowledgement, some 40 ms per request.
-    state->server.set_tcp_nodelay(true);
+    server.set_tcp_nodelay(true);
     const auto handler = [state](const httplib::Request &request, httplib::Response &response) {
         state->handle(request, response);
     };
-    state->server.Get(R"(/.*)", handler);
-    state->server.Post(R"(/.*)", handler);
-    state->server.Put(R"(/.*)", handler);
-    state->server.Delete(R"(/.*)", handler);
-    state->port = state->server.bind_to_any_port("127.0.0.1");
+    server.Get(R"(/.*)", handler);
+    server.Post(R"(/.*)", handler);
+    server.Put(R"(/.*)", handler);
+    server.Delete(R"(/.*)", handler);
+    state->port = server.bind_to_any_port("127.0.0.1");
     if (state->port <= 0)
         throw std::runtime_error("fake server: no port on 127.0.0.1");
-    state->thread = std::thread([state] { state->server.listen_after_bind(); });
+    state->thread = std::thread([state] { state->server->listen_after_bind(); });
     // stop() does nothing to a server that is not running yet, which would leave the
     // destructor waiting forever for the listening thread.
-    while (!state->server.is_running())
+    while (!server.is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -242,14 +301,16 @@ FakeServer::~FakeServer()
         _state->stopping = true;
     }
     _state->wake.notify_all();
-    _state->server.stop();
+    _state->server->stop();
     if (_state->thread.joinable())
         _state->thread.join();
 }
 
 QString FakeServer::origin() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(_state->port);
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(QString::fromLatin1(_state->scheme))
+        .arg(_state->port);
 }
 
 int FakeServer::port() const
@@ -261,6 +322,12 @@ void FakeServer::State::pause(std::chrono::milliseconds duration)
 {
     std::unique_lock lock(mutex);
     wake.wait_for(lock, duration, [this] { return stopping; });
+}
+
+void FakeServer::State::holdUntilReleased(std::uint64_t ticket)
+{
+    std::unique_lock lock(mutex);
+    wake.wait(lock, [this, ticket] { return stopping || released >= ticket; });
 }
 
 void FakeServer::State::handle(const httplib::Request &request, httplib::Response &response)
@@ -335,8 +402,13 @@ void FakeServer::State::handle(const httplib::Request &request, httplib::Respons
         case Fault::Kind::Delay:
             pause(fault->duration);
             break;
+        case Fault::Kind::Hold:
+            holdUntilReleased(fault->ticket);
+            break;
         case Fault::Kind::Stall:
         case Fault::Kind::Rewrite:
+        case Fault::Kind::Pad:
+        case Fault::Kind::Through:
             break;
         }
     }
@@ -355,13 +427,30 @@ void FakeServer::State::handle(const httplib::Request &request, httplib::Respons
     if (fault && fault->kind == Fault::Kind::Stall) {
         auto body = std::make_shared<std::string>(std::move(answer.body));
         const auto pauseFor = fault->duration;
+        const std::uint64_t ticket = fault->ticket;
         response.set_content_provider(body->size(), answer.contentType,
-            [this, body, pauseFor](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+            [this, body, pauseFor, ticket](
+                std::size_t offset, std::size_t, httplib::DataSink &sink) {
                 const std::size_t half = body->size() / 2;
                 if (offset < half)
                     return sink.write(body->data(), half);
-                pause(pauseFor);
+                if (ticket > 0)
+                    holdUntilReleased(ticket);
+                else
+                    pause(pauseFor);
                 return sink.write(body->data() + offset, body->size() - offset);
+            });
+        return;
+    }
+    if (fault && fault->kind == Fault::Kind::Pad) {
+        auto body = std::make_shared<std::string>(std::move(answer.body));
+        const std::size_t total = body->size() + static_cast<std::size_t>(fault->padding);
+        response.set_content_provider(total, answer.contentType,
+            [body, total](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+                if (offset < body->size())
+                    return sink.write(body->data() + offset, body->size() - offset);
+                static const std::string spaces(64 * 1024, ' ');
+                return sink.write(spaces.data(), std::min(spaces.size(), total - offset));
             });
         return;
     }
@@ -1098,6 +1187,51 @@ void FakeServer::delayNext(const std::string &endpoint, std::chrono::millisecond
     Fault fault;
     fault.kind = Fault::Kind::Delay;
     fault.duration = delay;
+    _state->faults[endpoint].push_back(fault);
+}
+
+void FakeServer::holdNext(const std::string &endpoint)
+{
+    std::lock_guard lock(_state->mutex);
+    Fault fault;
+    fault.kind = Fault::Kind::Hold;
+    fault.ticket = ++_state->holds;
+    _state->faults[endpoint].push_back(fault);
+}
+
+void FakeServer::stallNext(const std::string &endpoint)
+{
+    std::lock_guard lock(_state->mutex);
+    Fault fault;
+    fault.kind = Fault::Kind::Stall;
+    fault.ticket = ++_state->holds;
+    _state->faults[endpoint].push_back(fault);
+}
+
+void FakeServer::release()
+{
+    {
+        std::lock_guard lock(_state->mutex);
+        _state->released = _state->holds;
+    }
+    _state->wake.notify_all();
+}
+
+void FakeServer::letThrough(const std::string &endpoint, int count)
+{
+    std::lock_guard lock(_state->mutex);
+    Fault fault;
+    fault.kind = Fault::Kind::Through;
+    for (int i = 0; i < count; ++i)
+        _state->faults[endpoint].push_back(fault);
+}
+
+void FakeServer::padNext(const std::string &endpoint, qint64 bytes)
+{
+    std::lock_guard lock(_state->mutex);
+    Fault fault;
+    fault.kind = Fault::Kind::Pad;
+    fault.padding = bytes;
     _state->faults[endpoint].push_back(fault);
 }
 

@@ -79,12 +79,16 @@ struct FakeGoogleLink {
 // Failures answer {"error": <French sentence>}; successes always answer a JSON object.
 class FakeServer {
 public:
-    FakeServer();
+    // `selfSigned`: HTTPS with a certificate made for this server alone, which no client
+    // trusts; origin() then starts with "https".
+    enum class Transport { plain, selfSigned };
+
+    explicit FakeServer(Transport transport = Transport::plain);
     ~FakeServer();
     FakeServer(const FakeServer &) = delete;
     FakeServer &operator=(const FakeServer &) = delete;
 
-    QString origin() const; // "http://127.0.0.1:<port>"
+    QString origin() const; // "http://127.0.0.1:<port>" (or "https://…")
     int port() const;
 
     // --- Seeding -------------------------------------------------------------------------
@@ -118,8 +122,21 @@ public:
     void failNext(const std::string &endpoint, int status, Json body);
     void dropNext(const std::string &endpoint); // the headers, then the connection closes
     void delayNext(const std::string &endpoint, std::chrono::milliseconds delay);
+    // The request waits, before it is handled, until release(): the client gives up first
+    // whatever the machine's speed, and the server works on once released.
+    void holdNext(const std::string &endpoint);
     // The headers and the first half of the body, a pause, then the rest.
     void stallNext(const std::string &endpoint, std::chrono::milliseconds pause);
+    // The same, the pause lasting until release().
+    void stallNext(const std::string &endpoint);
+    // Lets every request held so far go on (one held later waits for the next release).
+    void release();
+    // The next `count` requests to the endpoint are handled as usual; a fault added afterwards
+    // strikes the one after them.
+    void letThrough(const std::string &endpoint, int count);
+    // The request is handled as usual, then `bytes` spaces follow its answer's body, made as
+    // they are sent (an answer announced larger than the client accepts costs nothing).
+    void padNext(const std::string &endpoint, qint64 bytes);
     void redirectNext(const std::string &endpoint, const std::string &location, int status = 302);
     void rawNext(const std::string &endpoint, int status, QByteArray body,
         const std::string &contentType = "application/json; charset=utf-8");

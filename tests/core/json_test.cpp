@@ -1,0 +1,54 @@
+#include "core/json.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include <optional>
+
+using namespace toravel;
+
+namespace {
+
+QByteArray nested(int depth, const QByteArray &inner = "1")
+{
+    return QByteArray(depth, '[') + inner + QByteArray(depth, ']');
+}
+
+TEST(ReadJson, BoundsTheSizeAndTheNesting)
+{
+    struct Row {
+        const char *name;
+        QByteArray text;
+        qsizetype maxBytes;
+        std::optional<Json> expected;
+    };
+    const Json deepest = Json::parse(nested(maxJsonDepth).toStdString());
+    const std::vector<Row> rows = {
+        { "object", R"({"a": [1, {"b": null}]})", 100,
+            Json { { "a", { 1, { { "b", nullptr } } } } } },
+        { "exactly the size", "[1]", 3, Json::array({ 1 }) },
+        { "one byte over", "[1] ", 3, std::nullopt },
+        { "as deep as allowed", nested(maxJsonDepth), 1000, deepest },
+        { "one level deeper", nested(maxJsonDepth + 1), 1000, std::nullopt },
+        { "objects count as levels",
+            QByteArray(maxJsonDepth, '{')
+                .replace("{", "{\"a\":")
+                .append("{}")
+                .append(QByteArray(maxJsonDepth, '}')),
+            10'000, std::nullopt },
+        // Brackets inside texts, escaped quotes included, are no nesting.
+        { "brackets in a text", "[\"" + QByteArray(500, '[') + "\\\"[[[\"]", 1000,
+            Json::array({ std::string(500, '[') + "\"[[[" }) },
+        { "a hundred thousand levels", nested(100'000), 1'000'000, std::nullopt },
+        { "unclosed hundred thousand levels", QByteArray(100'000, '['), 1'000'000, std::nullopt },
+        { "not JSON", "{oops", 100, std::nullopt },
+        { "empty", "", 100, std::nullopt },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(readJson(row.text, row.maxBytes), row.expected);
+    }
+}
+
+} // namespace
