@@ -1,4 +1,4 @@
-#include "platform/file_dialog_run.h"
+#include "file_dialog_run.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>

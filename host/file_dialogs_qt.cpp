@@ -1,6 +1,6 @@
-#include "platform/file_dialogs_qt.h"
+#include "file_dialogs_qt.h"
 
-#include "platform/file_dialog_run.h"
+#include "file_dialog_run.h"
 
 #include <QStandardPaths>
 

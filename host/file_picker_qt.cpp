@@ -1,7 +1,7 @@
-#include "platform/file_picker_qt.h"
+#include "file_picker_qt.h"
 
 #include "core/errors.h"
-#include "platform/file_dialog_run.h"
+#include "file_dialog_run.h"
 
 #include <QDir>
 #include <QFile>
