@@ -310,7 +310,8 @@ QCoro::Task<Json> NativeApi::json(const QString &path, RequestOptions options)
 
 QCoro::Task<Json> NativeApi::doJson(QString path, RequestOptions options)
 {
-    const ApiResponse response = co_await doRequest(path, std::move(options), -1);
+    QCoro::Task<ApiResponse> requesting = doRequest(path, std::move(options), -1);
+    const ApiResponse response = co_await std::move(requesting);
     Json parsed = Json::parse(response.body.begin(), response.body.end(), nullptr, false);
     if (!parsed.is_object()) {
         qCWarning(lcApi) << "answer of" << path << "is not a JSON object";
@@ -353,7 +354,8 @@ QCoro::Task<QByteArray> NativeApi::download(const QString &id)
 QCoro::Task<QByteArray> NativeApi::doDownload(QString id)
 {
     const QString path = filePath(id);
-    ApiResponse response = co_await doRequest(path, RequestOptions {}, maxFileBytes);
+    QCoro::Task<ApiResponse> requesting = doRequest(path, RequestOptions {}, maxFileBytes);
+    ApiResponse response = co_await std::move(requesting);
     co_return std::move(response.body);
 }
 

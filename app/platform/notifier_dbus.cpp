@@ -165,15 +165,18 @@ QCoro::Task<void> DbusNotifier::replan()
 QCoro::Task<std::optional<NotificationResponse>> DbusNotifier::doStart()
 {
     QPointer self(this);
-    if (!co_await serverAnswers())
+    QCoro::Task<bool> probing = serverAnswers();
+    const bool answers = co_await std::move(probing);
+    if (!answers)
         throw StateError(QStringLiteral(
             "Aucun service de notifications ne répond sur ce bureau : Toravel ne peut pas "
             "afficher ses rappels."));
     if (!self)
         co_return std::nullopt;
 
-    const QDBusMessage capabilities
-        = co_await _session.asyncCall(notificationCall(QStringLiteral("GetCapabilities")));
+    QDBusPendingCall asking
+        = _session.asyncCall(notificationCall(QStringLiteral("GetCapabilities")));
+    const QDBusMessage capabilities = co_await asking;
     if (!self)
         co_return std::nullopt;
     const QStringList offered = answered(capabilities) && !capabilities.arguments().isEmpty()
@@ -197,7 +200,8 @@ QCoro::Task<std::optional<NotificationResponse>> DbusNotifier::doStart()
     }
     _started = true;
     load();
-    co_await doReplan();
+    QCoro::Task<void> replanning = doReplan();
+    co_await std::move(replanning);
     // A freedesktop server cannot launch an application from a notification.
     co_return std::nullopt;
 }
@@ -240,7 +244,8 @@ QCoro::Task<void> DbusNotifier::doReplan()
     QPointer self(this);
     try {
         for (auto &notification : due) {
-            co_await show(std::move(notification));
+            QCoro::Task<void> showing = show(std::move(notification));
+            co_await std::move(showing);
             if (!self)
                 co_return;
         }
@@ -264,7 +269,8 @@ QCoro::Task<void> DbusNotifier::show(ScheduledNotification notification)
     call.setArguments(
         { QStringLiteral("Toravel"), 0u, appId, notification.title, body, actions, hints, -1 });
     QPointer self(this);
-    const QDBusMessage reply = co_await _session.asyncCall(call);
+    QDBusPendingCall pending = _session.asyncCall(call);
+    const QDBusMessage reply = co_await pending;
     if (!self)
         co_return;
     if (!answered(reply) || reply.arguments().isEmpty()) {
@@ -277,8 +283,9 @@ QCoro::Task<void> DbusNotifier::show(ScheduledNotification notification)
 
 QCoro::Task<bool> DbusNotifier::serverAnswers()
 {
-    const QDBusMessage reply
-        = co_await _session.asyncCall(notificationCall(QStringLiteral("GetServerInformation")));
+    QDBusPendingCall pending
+        = _session.asyncCall(notificationCall(QStringLiteral("GetServerInformation")));
+    const QDBusMessage reply = co_await pending;
     if (!answered(reply))
         qCInfo(lcNotify) << "no notification server:" << reply.errorName();
     co_return answered(reply);
