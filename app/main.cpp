@@ -26,8 +26,9 @@ namespace {
 // the window holds meanwhile.
 QCoro::Task<void> startUp(PluginRegistry *plugins, QPointer<QMainWindow> window)
 {
-    DeviceSettings settings = co_await loadDeviceSettings(systemInfo::applicationSupportDirectory(),
+    auto loading = loadDeviceSettings(systemInfo::applicationSupportDirectory(),
         plugins->notifier(), std::make_shared<PortalColorScheme>());
+    DeviceSettings settings = co_await std::move(loading);
     if (!window)
         co_return;
     // The settings live as long as the window.

@@ -100,8 +100,10 @@ void SyncPass(benchmark::State &state)
 
 QCoro::Task<void> sendAll(NativeApi *api, std::vector<Json> operations)
 {
-    for (const Json &operation : operations)
-        co_await api->sync(operation);
+    for (const Json &operation : operations) {
+        QCoro::Task<Json> sending = api->sync(operation);
+        co_await std::move(sending);
+    }
 }
 
 // Baseline: the very operation maps the engine sends, posted by the client alone.

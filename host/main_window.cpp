@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "launch_items.h"
+#include "linux_plugins.h"
 #include "main.h"
 
 #include <QCloseEvent>

@@ -20,7 +20,8 @@ QCoro::Task<void> saveWithMeasures(RecordSource *source, Entity person, Json mea
     Json data = person.data();
     data["measures"] = std::move(measures);
     QList<Entity> changes { person.copy({ .data = std::move(data) }) };
-    co_await source->saveAll(std::move(changes));
+    QCoro::Task<void> saving = source->saveAll(std::move(changes));
+    co_await std::move(saving);
 }
 
 } // namespace

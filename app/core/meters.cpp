@@ -139,8 +139,10 @@ QCoro::Task<void> mergePoints(RecordSource *source)
             || !source->editable(*point))
             continue;
         QList<Entity> changes = pointMerge(*source, *point);
-        if (!changes.isEmpty())
-            co_await source->saveAll(std::move(changes));
+        if (changes.isEmpty())
+            continue;
+        QCoro::Task<void> saving = source->saveAll(std::move(changes));
+        co_await std::move(saving);
     }
 }
 

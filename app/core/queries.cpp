@@ -39,14 +39,16 @@ QCoro::Task<void> saveAndSelect(RecordSource *source, Entity household)
 {
     const QString id = household.id();
     QList<Entity> changes { std::move(household) };
-    co_await source->saveAll(std::move(changes));
+    QCoro::Task<void> saving = source->saveAll(std::move(changes));
+    co_await std::move(saving);
     source->selectHousehold(id);
 }
 
 QCoro::Task<void> saveOne(RecordSource *source, Entity entity)
 {
     QList<Entity> changes { std::move(entity) };
-    co_await source->saveAll(std::move(changes));
+    QCoro::Task<void> saving = source->saveAll(std::move(changes));
+    co_await std::move(saving);
 }
 
 } // namespace

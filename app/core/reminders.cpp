@@ -325,10 +325,10 @@ QCoro::Task<QList<EntityPtr>> doAnswer(RecordSource *source, QList<AlertAnswer> 
         if (record->kind() != u"task" || dataFlag(record->data(), "done")
             || !source->editable(*record))
             continue;
-        if (one.action == AlertAction::done)
-            co_await complete(*source, *record, one.at);
-        else
-            co_await postpone(*source, *record, one.at.date().addDays(1).startOfDay());
+        QCoro::Task<Undo> answering = one.action == AlertAction::done
+            ? complete(*source, *record, one.at)
+            : postpone(*source, *record, one.at.date().addDays(1).startOfDay());
+        co_await std::move(answering);
     }
     co_return opened;
 }

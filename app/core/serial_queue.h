@@ -34,8 +34,7 @@ private:
     };
 
     // Suspends until the queue hands its turn to this caller. The awaiters hold plain pointers:
-    // the coroutine's own copy of the shared state keeps it alive, and GCC 12 mishandles
-    // temporaries with destructors inside co_await expressions.
+    // the coroutine's own copy of the shared state keeps it alive.
     struct Turn {
         State *state;
         bool await_ready() const noexcept;
@@ -53,12 +52,14 @@ private:
     static QCoro::Task<T> runInTurn(
         std::shared_ptr<State> state, std::function<QCoro::Task<T>()> action)
     {
-        co_await Turn { state.get() };
+        Turn turn { state.get() };
+        co_await turn;
         const Release release { state.get() };
+        QCoro::Task<T> running = action();
         if constexpr (std::is_void_v<T>)
-            co_await action();
+            co_await std::move(running);
         else
-            co_return co_await action();
+            co_return co_await std::move(running);
     }
 
     std::shared_ptr<State> _state;

@@ -13,6 +13,15 @@
 
 namespace toravel {
 
+// The rule of every coroutine here: a co_await awaits a plain name, never an expression that
+// builds something. g++ 12 destroys twice a temporary with a destructor made inside a co_await
+// expression (an aggregate of options, a capturing lambda, the arguments of a call made in
+// place), which frees memory still in use; tests/core/coroutine_rule_test.cpp shows it. So the
+// task or awaitable is built into a named local first, then awaited:
+//     QCoro::Task<Json> sending = api.send(RequestOptions { ... });
+//     const Json answer = co_await std::move(sending);
+// tests/core/source_rules_test.cpp holds every source to this.
+
 // Tells the waiters of a SharedResult that it has finished.
 class SharedResultNotifier : public QObject {
     Q_OBJECT
@@ -112,8 +121,10 @@ private:
 
     static QCoro::Task<T> waitFor(std::shared_ptr<State> state)
     {
-        if (!state->finished)
-            co_await qCoro(&state->notifier, &SharedResultNotifier::finished);
+        if (!state->finished) {
+            auto finished = qCoro(&state->notifier, &SharedResultNotifier::finished);
+            co_await std::move(finished);
+        }
         if (state->error)
             std::rethrow_exception(state->error);
         if constexpr (!std::is_void_v<T>) {
@@ -126,8 +137,10 @@ private:
     static QCoro::Task<bool> waitWithin(
         std::shared_ptr<State> state, std::chrono::milliseconds limit)
     {
-        if (!state->finished)
-            co_await qCoro(&state->notifier, &SharedResultNotifier::finished, limit);
+        if (!state->finished) {
+            auto finished = qCoro(&state->notifier, &SharedResultNotifier::finished, limit);
+            co_await std::move(finished);
+        }
         co_return state->finished;
     }
 

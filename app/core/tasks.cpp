@@ -53,7 +53,8 @@ QCoro::Task<Undo> doComplete(RecordSource *source, Entity entity, QDateTime on)
     if (dataFlag(entity.data(), "done"))
         co_return Undo {};
     const QList<Entity> changes = completion(*source, entity, on);
-    co_await source->saveAll(changes);
+    QCoro::Task<void> saving = source->saveAll(changes);
+    co_await std::move(saving);
     Undo undo { std::move(entity), {} };
     for (qsizetype i = 1; i < changes.size(); ++i)
         undo.created.append(changes[i].id());
@@ -70,7 +71,8 @@ QCoro::Task<Undo> doPostpone(RecordSource *source, Entity entity, QDateTime date
         data["planned"] = planned != nullptr ? *planned : Json(entity.text("date").toStdString());
     }
     QList<Entity> changes { entity.copy({ .data = std::move(data) }) };
-    co_await source->saveAll(std::move(changes));
+    QCoro::Task<void> saving = source->saveAll(std::move(changes));
+    co_await std::move(saving);
     co_return Undo { std::move(entity), {} };
 }
 
@@ -86,7 +88,8 @@ QCoro::Task<void> doRestore(RecordSource *source, Undo undo)
         if (const EntityPtr held = source->find(id); held && !held->deleted())
             copies.append(held->copy({ .deleted = true }));
     }
-    co_await source->saveAll(std::move(copies));
+    QCoro::Task<void> saving = source->saveAll(std::move(copies));
+    co_await std::move(saving);
 }
 
 } // namespace

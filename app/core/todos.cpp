@@ -80,7 +80,8 @@ QCoro::Task<void> undoCare(RecordSource &source, QString id)
     if (!held || held->deleted())
         co_return;
     QList<Entity> changes { held->copy({ .deleted = true }) };
-    co_await source.saveAll(std::move(changes));
+    QCoro::Task<void> saving = source.saveAll(std::move(changes));
+    co_await std::move(saving);
 }
 
 QCoro::Task<UndoAction> doCompleteCare(
@@ -105,7 +106,8 @@ QCoro::Task<UndoAction> doCompleteCare(
                          : Entity(id, u"intervention"_s, source.userId(), plant.householdId(), data,
                              plant.visibility());
     QList<Entity> changes { std::move(record) };
-    co_await source.saveAll(std::move(changes));
+    QCoro::Task<void> saving = source.saveAll(std::move(changes));
+    co_await std::move(saving);
     RecordSource *target = &source;
     co_return UndoAction([target, id]() { return undoCare(*target, id); });
 }

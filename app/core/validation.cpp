@@ -5,6 +5,7 @@
 #include "core/entity.h"
 #include "core/vocabulary.h"
 
+#include "core/documents.h"
 #include "core/errors.h"
 
 #include <QSet>
@@ -391,10 +392,10 @@ void Entity::validate() const
 
     // 21 to 24: documents, panel modules and rows.
     if (_kind == u"document") {
-        const bool mime
-            = isOneOf(data.value("mime", Json()), { "application/pdf", "image/png", "image/jpeg" });
-        const bool size = isIntegerIn(data.value("size", Json()), 1, 26214400);
-        if (!mime || !size || !isLowerHex64(data.value("sha256", Json())))
+        const Json mime = data.value("mime", Json());
+        const bool accepted = mime.is_string() && documents::typeOfMime(textOf(mime));
+        const bool size = isIntegerIn(data.value("size", Json()), 1, documents::maxSize);
+        if (!accepted || !size || !isLowerHex64(data.value("sha256", Json())))
             fail(u"Document PDF, JPEG ou PNG requis, 25 Mo maximum."_s);
     }
     if (const Json *modules = present(data, "modules"); modules && !isIntegerIn(*modules, 1, 8))

@@ -1,11 +1,11 @@
 #include "data/orvo_controller.h"
 
 #include "core/data_values.h"
+#include "core/documents.h"
 #include "core/errors.h"
 #include "core/record_reading.h"
 #include "data/api.h"
 
-#include <QCryptographicHash>
 #include <QPointer>
 
 #include <array>
@@ -177,9 +177,7 @@ QCoro::Task<QByteArray> OrvoController::document(Entity entity)
     const QPointer<OrvoController> self(this);
     QCoro::Task<QByteArray> download = _api->download(entity.id());
     QByteArray bytes = co_await std::move(download);
-    const QString digest
-        = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-    if (digest != entity.text("sha256"))
+    if (documents::fingerprint(bytes) != entity.text("sha256"))
         throw FormatError(damagedFileText());
     if (!self)
         co_return bytes;

@@ -51,11 +51,13 @@ QCoro::Task<QByteArray> SystemDeviceKeys::obtain(
 QCoro::Task<QByteArray> SystemDeviceKeys::doObtain(
     QString name, QString reason, bool existing) const
 {
-    co_await _confirmPresence(std::move(reason));
+    QCoro::Task<void> confirming = _confirmPresence(std::move(reason));
+    co_await std::move(confirming);
 
     // A store that is locked, unreachable or refuses us fails here with its own sentence:
     // the key may still be there, so nothing may be set aside or forgotten on that account.
-    std::optional<QString> stored = co_await _store.read(name);
+    auto reading = _store.read(name);
+    std::optional<QString> stored = co_await std::move(reading);
     if (stored)
         co_return decodeStored(*stored);
     if (existing)
@@ -67,7 +69,8 @@ QCoro::Task<QByteArray> SystemDeviceKeys::doObtain(
     wipe(encoded);
     auto wipeText = qScopeGuard([&] { wipe(text); });
     try {
-        co_await _store.write(name, text);
+        QCoro::Task<void> writing = _store.write(name, text);
+        co_await std::move(writing);
     } catch (...) {
         wipe(key);
         throw;
@@ -99,13 +102,15 @@ QCoro::Task<> SystemDeviceKeys::_confirmPresence(QString reason) const
 {
     // Each awaited answer goes to a variable first: g++ 12 leaks the awaited task of a
     // co_await written inside an if or switch condition.
-    const bool supported = co_await _auth.supported();
+    QCoro::Task<bool> asking = _auth.supported();
+    const bool supported = co_await std::move(asking);
     if (!supported) {
         _presenceConfirmed = false;
         co_return;
     }
     // A failure of the call itself (not an answer of the check) is passed on unchanged.
-    const AuthOutcome outcome = co_await _auth.authenticate(std::move(reason));
+    QCoro::Task<AuthOutcome> authenticating = _auth.authenticate(std::move(reason));
+    const AuthOutcome outcome = co_await std::move(authenticating);
     switch (outcome) {
     case AuthOutcome::Succeeded:
         _presenceConfirmed = true;

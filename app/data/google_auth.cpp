@@ -190,7 +190,8 @@ QCoro::Task<Json> doBrowserGrant(bool calendar, std::shared_ptr<GrantCancel> can
         [&pending] { pending.fail(cancelledText()); });
     const QUrl address
         = authorisationAddress(calendar, clientId, redirect, scopes, challenge, state);
-    const bool opened = co_await open->open(address);
+    QCoro::Task<bool> opening = open->open(address);
+    const bool opened = co_await std::move(opening);
     if (!opened)
         throw FormatError(QStringLiteral("Le navigateur n’a pas pu s’ouvrir."));
 
@@ -201,8 +202,10 @@ QCoro::Task<Json> doBrowserGrant(bool calendar, std::shared_ptr<GrantCancel> can
     QObject::connect(&timeLimit, &QTimer::timeout, &pending,
         [&pending] { pending.fail(QStringLiteral("La connexion Google a expiré. Réessayez.")); });
     timeLimit.start(limit);
-    if (!pending.isSettled())
-        co_await qCoro(&pending, &PendingGrant::settled);
+    if (!pending.isSettled()) {
+        auto settled = qCoro(&pending, &PendingGrant::settled);
+        co_await std::move(settled);
+    }
     listener.close();
     co_return pending.take();
 }
@@ -248,8 +251,8 @@ QCoro::Task<Json> SystemGoogleAuth::doGrant(Json config, bool calendar)
             "La connexion Google n’est pas configurée pour les ordinateurs sur ce serveur."));
     _cancelled = std::make_shared<GrantCancel>();
     // Only values from here on: the dialog that owns this object may close during the wait.
-    co_return co_await browserGrant(
-        calendar, _cancelled, textOf(*clientId), _opener, scopes, _limit);
+    auto granting = browserGrant(calendar, _cancelled, textOf(*clientId), _opener, scopes, _limit);
+    co_return co_await std::move(granting);
 }
 
 void SystemGoogleAuth::cancel()

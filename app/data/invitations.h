@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/documents.h"
 #include "core/json.h"
 
 #include <QByteArray>
@@ -30,14 +31,14 @@ bool isInvitationToken(const QString &token);
 std::optional<QString> invitationLink(const QString &server, const QString &token);
 
 // An item the system hands to the application: an invitation token (the other fields then
-// empty) or a document with its bytes or the reason it could not be read ("tooLarge" or
-// another text).
+// empty) or a document with its bytes, or the reason it could not be read (tooLarge or
+// unreadable). The type is that of the content, empty when it is none of the accepted ones.
 struct Received {
     std::optional<QString> token;
     QString name;
     QString mimeType;
     std::optional<QByteArray> bytes;
-    std::optional<QString> error;
+    std::optional<documents::Refusal> error;
 };
 
 // What the system hands to the application, and this device as the server is told of it.

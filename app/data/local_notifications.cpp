@@ -45,7 +45,8 @@ QCoro::Task<std::unique_ptr<LocalNotifications>> LocalNotifications::start(
     std::unique_ptr<LocalNotifications> local(
         new LocalNotifications(std::move(service), std::move(clock)));
     try {
-        const std::optional<NotificationResponse> launch = co_await local->_service->start();
+        auto starting = local->_service->start();
+        const std::optional<NotificationResponse> launch = co_await std::move(starting);
         if (launch)
             local->received(*launch);
     } catch (const std::exception &failure) {
@@ -60,7 +61,8 @@ QCoro::Task<bool> LocalNotifications::allow()
     // The service outlives this wrapper's callers; keep it alive across the wait all the same.
     std::shared_ptr<Notifier> service = _service;
     try {
-        co_return co_await service->allow();
+        QCoro::Task<bool> allowing = service->allow();
+        co_return co_await std::move(allowing);
     } catch (const std::exception &failure) {
         qCWarning(lcNotify) << "permission request failed:" << failure.what();
         co_return false;
@@ -76,7 +78,8 @@ QCoro::Task<void> LocalNotifications::doReplace(QList<Alert> alerts, std::option
 {
     QPointer<LocalNotifications> self(this);
     while (_replacing) {
-        co_await qCoro(this, &LocalNotifications::replaceFinished);
+        auto finished = qCoro(this, &LocalNotifications::replaceFinished);
+        co_await std::move(finished);
         if (!self)
             co_return;
     }
@@ -88,9 +91,12 @@ QCoro::Task<void> LocalNotifications::doReplace(QList<Alert> alerts, std::option
         }
     });
     std::shared_ptr<Notifier> service = _service;
-    const QList<qint32> pending = co_await service->pending();
-    for (const qint32 id : pending)
-        co_await service->cancel(id);
+    auto listing = service->pending();
+    const QList<qint32> pending = co_await std::move(listing);
+    for (const qint32 id : pending) {
+        QCoro::Task<void> cancelling = service->cancel(id);
+        co_await std::move(cancelling);
+    }
     if (!self)
         co_return;
     const QDateTime now = self->now();
@@ -107,7 +113,8 @@ QCoro::Task<void> LocalNotifications::doReplace(QList<Alert> alerts, std::option
         if (notification.moment <= now)
             continue;
         try {
-            co_await service->schedule(std::move(notification));
+            QCoro::Task<void> scheduling = service->schedule(std::move(notification));
+            co_await std::move(scheduling);
         } catch (const std::exception &failure) {
             qCDebug(lcNotify) << "one alert not scheduled:" << failure.what();
         }

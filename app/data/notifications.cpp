@@ -32,8 +32,8 @@ QString DeviceNotifications::blockedMessage()
 QCoro::Task<std::unique_ptr<DeviceNotifications>> DeviceNotifications::load(
     std::shared_ptr<Notifier> service, QString directory, LocalNotifications::Clock clock)
 {
-    std::unique_ptr<LocalNotifications> local
-        = co_await LocalNotifications::start(std::move(service), std::move(clock));
+    auto starting = LocalNotifications::start(std::move(service), std::move(clock));
+    std::unique_ptr<LocalNotifications> local = co_await std::move(starting);
     std::optional<SettingsFile> file
         = SettingsFile::in(directory, QStringLiteral("notifications.json"));
     const Json stored = file ? file->read() : Json::object();
@@ -78,7 +78,8 @@ QCoro::Task<void> DeviceNotifications::doPlan(QList<Alert> alerts, QString accou
     QPointer<DeviceNotifications> self(this);
     bool changedPlan = _planned != account;
     if (_on && !_asked) {
-        co_await ask();
+        QCoro::Task<void> asking = ask();
+        co_await std::move(asking);
         if (!self)
             co_return;
         changedPlan = true;
@@ -94,7 +95,8 @@ QCoro::Task<void> DeviceNotifications::doPlan(QList<Alert> alerts, QString accou
                 scheduled.append(alert);
         }
     }
-    co_await _local->replace(std::move(scheduled), std::move(account));
+    QCoro::Task<void> replacing = _local->replace(std::move(scheduled), std::move(account));
+    co_await std::move(replacing);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -110,7 +112,8 @@ QCoro::Task<void> DeviceNotifications::doClear(QString account)
     std::exception_ptr failure;
     if (!_planned || *_planned == account) {
         if (_local) {
-            co_await _local->replace({}, std::nullopt);
+            QCoro::Task<void> replacing = _local->replace({}, std::nullopt);
+            co_await std::move(replacing);
             if (!self)
                 co_return;
         }
@@ -136,14 +139,17 @@ QCoro::Task<void> DeviceNotifications::doChoose(bool on)
         Q_EMIT changed();
     }
     if (on) {
-        co_await ask();
+        QCoro::Task<void> asking = ask();
+        co_await std::move(asking);
         if (!self)
             co_return;
     }
     std::exception_ptr failure;
     noting(failure, [this] { keep(); });
-    if (!on && _local)
-        co_await _local->replace({}, std::nullopt);
+    if (!on && _local) {
+        QCoro::Task<void> replacing = _local->replace({}, std::nullopt);
+        co_await std::move(replacing);
+    }
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -173,7 +179,11 @@ QCoro::Task<void> DeviceNotifications::ask()
 {
     QPointer<DeviceNotifications> self(this);
     // Without the service there is nothing to refuse.
-    const bool granted = _local ? co_await _local->allow() : true;
+    bool granted = true;
+    if (_local) {
+        QCoro::Task<bool> allowing = _local->allow();
+        granted = co_await std::move(allowing);
+    }
     if (!self)
         co_return;
     _denied = !granted;

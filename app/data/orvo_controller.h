@@ -83,10 +83,7 @@ public:
 
     // Once true nothing is read or notified any more.
     bool closed() const { return _closed; }
-    // The step of the shutdown taken once the deferred writes have run.
-    void markClosed() { _closed = true; }
     bool signedOut() const { return _signedOut; }
-    void setSignedOut(bool value) { _signedOut = value; }
 
     const QList<EntityPtr> &entities() const override { return _entities; }
     // Replaces the records as a whole and drops every cache built on them.
@@ -104,11 +101,8 @@ public:
     const Json &user() const override { return _user; }
 
     const std::optional<Json> &googleLink() const { return _googleLink; }
-    void setGoogleLink(std::optional<Json> link) { _googleLink = std::move(link); }
     bool googleSyncing() const { return _googleSyncing; }
-    void setGoogleSyncing(bool value) { _googleSyncing = value; }
     bool upgraded() const { return _upgraded; }
-    void setUpgraded(bool value) { _upgraded = value; }
 
     // --- Reading ---------------------------------------------------------------------------
     // Re-reads the vault unless nothing changed since the last read: no write committed, and
@@ -143,7 +137,6 @@ public:
     // The deferred writes in the order they were added; a key already present is not added
     // again.
     void addDeferredWrite(const QString &key, DeferredWrite write);
-    void removeDeferredWrite(const QString &key);
     std::vector<std::pair<QString, DeferredWrite>> deferredWrites() const { return _deferred; }
 
     // --- Edits -----------------------------------------------------------------------------
@@ -263,6 +256,8 @@ private:
         std::vector<EntityPtr> records; // null for a stored record that could not be read
     };
     struct Snapshot;
+
+    void removeDeferredWrite(const QString &key);
 
     QCoro::Task<void> _read();
     static QCoro::Task<Snapshot> collect(Vault *vault, std::shared_ptr<const Remembered> previous);

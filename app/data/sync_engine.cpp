@@ -87,8 +87,10 @@ QCoro::Task<void> SyncEngine::stop()
 
 QCoro::Task<void> SyncEngine::waitFor(std::optional<SharedResult<void>> pass)
 {
-    if (pass)
-        co_await pass->result();
+    if (!pass)
+        co_return;
+    QCoro::Task<void> passing = pass->result();
+    co_await std::move(passing);
 }
 
 void SyncEngine::notify()
@@ -114,25 +116,29 @@ QCoro::Task<void> SyncEngine::doPass(bool retryBlocked)
     try {
         if (!self)
             throw EngineGone {};
-        co_await sendOperations(self);
+        QCoro::Task<void> sending = sendOperations(self);
+        co_await std::move(sending);
         if (!self)
             throw EngineGone {};
         if (!_stopped) {
             if (!_vault || !_api)
                 throw StateError(u"Espace verrouillé."_s);
-            const Json snapshot = co_await _api->snapshot(_vault->snapshotVersion());
+            QCoro::Task<Json> fetching = _api->snapshot(_vault->snapshotVersion());
+            const Json snapshot = co_await std::move(fetching);
             if (!self)
                 throw EngineGone {};
             if (snapshot.value("unchanged", Json()) != Json(true)) {
                 if (!_vault)
                     throw StateError(u"Espace verrouillé."_s);
-                co_await _vault->merge(snapshot);
+                QCoro::Task<void> merging = _vault->merge(snapshot);
+                co_await std::move(merging);
                 if (!self)
                     throw EngineGone {};
             }
             if (_vault && !_vault->ids(bucket::uploads).isEmpty()) {
                 const auto [fileIds, available] = _vault->remoteState();
-                co_await uploadFiles(fileIds, available, retryBlocked);
+                QCoro::Task<void> uploading = uploadFiles(fileIds, available, retryBlocked);
+                co_await std::move(uploading);
                 if (!self)
                     throw EngineGone {};
             }
@@ -205,23 +211,28 @@ QCoro::Task<void> SyncEngine::sendOperations(QPointer<SyncEngine> self)
         Json sent = withoutBase(op);
         std::optional<ApiException> refused;
         try {
-            Json answer = co_await _api->sync(sent);
+            QCoro::Task<Json> sending = _api->sync(sent);
+            Json answer = co_await std::move(sending);
             if (!self)
                 throw EngineGone {};
-            co_await _vault->acknowledge(sent, answer);
+            QCoro::Task<void> acknowledging = _vault->acknowledge(sent, answer);
+            co_await std::move(acknowledging);
             if (!self)
                 throw EngineGone {};
             if (answer.value("status", Json()) == Json("conflict")) {
-                const bool merged = co_await _vault->rebase(id, _merge);
+                QCoro::Task<bool> rebasing = _vault->rebase(id, _merge);
+                const bool merged = co_await std::move(rebasing);
                 if (!self)
                     throw EngineGone {};
                 const std::optional<Json> again = merged ? _vault->get(bucket::ops, id) : std::nullopt;
                 if (again) {
                     sent = withoutBase(*again);
-                    answer = co_await _api->sync(sent);
+                    QCoro::Task<Json> resending = _api->sync(sent);
+                    answer = co_await std::move(resending);
                     if (!self)
                         throw EngineGone {};
-                    co_await _vault->acknowledge(sent, answer);
+                    QCoro::Task<void> reacknowledging = _vault->acknowledge(sent, answer);
+                    co_await std::move(reacknowledging);
                     if (!self)
                         throw EngineGone {};
                 }
@@ -233,7 +244,8 @@ QCoro::Task<void> SyncEngine::sendOperations(QPointer<SyncEngine> self)
             continue;
         const int status = refused->status();
         if (status == 400 || status == 413) {
-            co_await _vault->acknowledge(sent, blockedAnswer(*refused));
+            QCoro::Task<void> blocking = _vault->acknowledge(sent, blockedAnswer(*refused));
+            co_await std::move(blocking);
             if (!self)
                 throw EngineGone {};
             continue;
@@ -258,7 +270,8 @@ QCoro::Task<void> SyncEngine::uploadFiles(
         if (!available.contains(id))
             continue;
         if (fileIds.contains(id)) {
-            co_await _vault->markUploaded(id);
+            QCoro::Task<void> marking = _vault->markUploaded(id);
+            co_await std::move(marking);
             if (!self)
                 throw EngineGone {};
             continue;
@@ -278,7 +291,8 @@ QCoro::Task<void> SyncEngine::uploadFiles(
         }
         const std::optional<QByteArray> bytes = _vault->fileBytes(id);
         if (!bytes) {
-            co_await _vault->uploadFailed(id, missingFile);
+            QCoro::Task<void> failing = _vault->uploadFailed(id, missingFile);
+            co_await std::move(failing);
             if (!self)
                 throw EngineGone {};
             continue;
@@ -287,7 +301,8 @@ QCoro::Task<void> SyncEngine::uploadFiles(
         std::optional<ApiException> refused;
         bool offline = false;
         try {
-            co_await _api->upload(id, *bytes);
+            QCoro::Task<> uploading = _api->upload(id, *bytes);
+            co_await std::move(uploading);
         } catch (const ApiException &refusal) {
             refused = refusal;
         } catch (const NetworkError &) {
@@ -299,11 +314,14 @@ QCoro::Task<void> SyncEngine::uploadFiles(
         if (offline) {
             const qint64 tries = attempts + 1;
             const qint64 minutes = std::min<qint64>(qint64(1) << std::min<qint64>(tries, 6), 60);
-            co_await _vault->uploadDeferred(id, tries, now.addSecs(minutes * 60));
+            QCoro::Task<void> deferring
+                = _vault->uploadDeferred(id, tries, now.addSecs(minutes * 60));
+            co_await std::move(deferring);
             throw NetworkError(offlineMessage());
         }
         if (!refused) {
-            co_await _vault->markUploaded(id);
+            QCoro::Task<void> marking = _vault->markUploaded(id);
+            co_await std::move(marking);
             if (!self)
                 throw EngineGone {};
             continue;
@@ -312,10 +330,12 @@ QCoro::Task<void> SyncEngine::uploadFiles(
         if (status == 401 || status >= 500)
             throw *refused;
         if (status == 429) {
-            co_await _vault->uploadDeferred(id, attempts, now.addSecs(60));
+            QCoro::Task<void> deferring = _vault->uploadDeferred(id, attempts, now.addSecs(60));
+            co_await std::move(deferring);
             co_return;
         }
-        co_await _vault->uploadFailed(id, refused->error());
+        QCoro::Task<void> failing = _vault->uploadFailed(id, refused->error());
+        co_await std::move(failing);
         if (!self)
             throw EngineGone {};
     }

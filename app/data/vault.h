@@ -184,10 +184,11 @@ private:
     {
         if (!guard || guard->_closed)
             throw lockedError();
+        QCoro::Task<T> running = action();
         if constexpr (std::is_void_v<T>) {
-            co_await action();
+            co_await std::move(running);
         } else {
-            T value = co_await action();
+            T value = co_await std::move(running);
             co_return value;
         }
     }

@@ -140,7 +140,8 @@ QCoro::Task<PolkitReply> DBusPolkitAuthority::check(
     // The user takes the time he needs in front of the agent's dialog.
     const int timeout = allowInteraction ? std::numeric_limits<int>::max() : -1;
     QDBusConnection bus = _bus;
-    const QDBusMessage reply = co_await bus.asyncCall(call, timeout);
+    QDBusPendingCall pending = bus.asyncCall(call, timeout);
+    const QDBusMessage reply = co_await pending;
     co_return readResult(reply);
 }
 
@@ -179,7 +180,8 @@ PolkitLocalAuth::PolkitLocalAuth(std::shared_ptr<PolkitAuthority> authority, QSt
 QCoro::Task<bool> PolkitLocalAuth::supported()
 {
     const std::shared_ptr<PolkitAuthority> authority = _authority;
-    const PolkitReply probe = co_await authority->check(_actionId, {}, false);
+    QCoro::Task<PolkitReply> checking = authority->check(_actionId, {}, false);
+    const PolkitReply probe = co_await std::move(checking);
     if (!probe.answered())
         qCInfo(lcPlatform) << "no local authentication through polkit:" << probe.errorName
                            << probe.errorMessage;
@@ -194,9 +196,12 @@ QCoro::Task<AuthOutcome> PolkitLocalAuth::authenticate(QString reason)
     // refuses the whole check from the others, which then get the action's own message.
     Details withReason;
     withReason.insert(QStringLiteral("polkit.message"), reason);
-    PolkitReply reply = co_await authority->check(actionId, withReason, true);
-    if (reply.errorName == polkitErrorNotAuthorized)
-        reply = co_await authority->check(actionId, {}, true);
+    QCoro::Task<PolkitReply> checking = authority->check(actionId, withReason, true);
+    PolkitReply reply = co_await std::move(checking);
+    if (reply.errorName == polkitErrorNotAuthorized) {
+        QCoro::Task<PolkitReply> again = authority->check(actionId, {}, true);
+        reply = co_await std::move(again);
+    }
     if (!reply.answered())
         qCWarning(lcPlatform) << "polkit check failed:" << reply.errorName << reply.errorMessage;
     co_return polkitOutcome(reply);

@@ -59,7 +59,4 @@ private:
     QStringList _registered;
 };
 
-// Registers the Linux adapters of all eight plug-ins in the host's order.
-void registerLinuxPlugins(PluginRegistry &registry);
-
 } // namespace toravel

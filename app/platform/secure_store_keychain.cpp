@@ -65,7 +65,8 @@ QCoro::Task<Finished> run(QKeychain::Job *job)
 {
     QPointer<QKeychain::Job> alive(job);
     job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    auto ended = qCoro(job, &QKeychain::Job::finished);
+    co_await std::move(ended);
     Finished finished;
     if (!alive) {
         finished.errorString = QStringLiteral("job destroyed before it finished");
@@ -120,7 +121,8 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString name)
     const QString service = _service;
     auto *job = new QKeychain::ReadPasswordJob(service);
     prepare(*job, name);
-    const Finished finished = co_await run(job);
+    QCoro::Task<Finished> running = run(job);
+    const Finished finished = co_await std::move(running);
     const KeychainOutcome outcome = keychainOutcome(finished.error);
     if (outcome == KeychainOutcome::Done)
         co_return finished.text;
@@ -129,7 +131,9 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString name)
     // A locked collection whose unlock prompt was dismissed answers "not found" through the
     // Secret Service backend. Taking that for a missing key would make the caller give up the
     // data the key protects, so ask the service whether a locked item holds that name.
-    if (co_await lockedItemExists(service, name))
+    QCoro::Task<bool> searching = lockedItemExists(service, name);
+    const bool locked = co_await std::move(searching);
+    if (locked)
         throw SecureStoreUnavailable();
     co_return std::nullopt;
 }
@@ -139,7 +143,8 @@ QCoro::Task<void> KeychainSecureStore::write(QString name, QString secret)
     auto *job = new QKeychain::WritePasswordJob(_service);
     prepare(*job, name);
     job->setTextData(secret);
-    const Finished finished = co_await run(job);
+    QCoro::Task<Finished> running = run(job);
+    const Finished finished = co_await std::move(running);
     const KeychainOutcome outcome = keychainOutcome(finished.error);
     if (outcome != KeychainOutcome::Done)
         fail(outcome, Operation::Write, finished.errorString);
@@ -150,13 +155,16 @@ QCoro::Task<void> KeychainSecureStore::remove(QString name)
     const QString service = _service;
     auto *job = new QKeychain::DeletePasswordJob(service);
     prepare(*job, name);
-    const Finished finished = co_await run(job);
+    QCoro::Task<Finished> running = run(job);
+    const Finished finished = co_await std::move(running);
     const KeychainOutcome outcome = keychainOutcome(finished.error);
     if (outcome != KeychainOutcome::Done && outcome != KeychainOutcome::NoItem)
         fail(outcome, Operation::Remove, finished.errorString);
     // The Secret Service backend reports success for an item it could not reach in a locked
     // collection; the key is then still there.
-    if (co_await lockedItemExists(service, name))
+    QCoro::Task<bool> searching = lockedItemExists(service, name);
+    const bool locked = co_await std::move(searching);
+    if (locked)
         throw SecureStoreUnavailable();
 }
 
@@ -177,7 +185,8 @@ QCoro::Task<bool> KeychainSecureStore::lockedItemExists(QString service, QString
     const Attributes attributes { { QStringLiteral("user"), name },
         { QStringLiteral("server"), service } };
     search << QVariant::fromValue(attributes);
-    const QDBusMessage reply = co_await bus.asyncCall(search);
+    QDBusPendingCall pending = bus.asyncCall(search);
+    const QDBusMessage reply = co_await pending;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
         co_return false;
     const auto locked = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1));

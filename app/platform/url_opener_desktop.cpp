@@ -46,7 +46,11 @@ QCoro::Task<bool> DesktopUrlOpener::hasHandler(QString scheme)
     arguments << QStringLiteral("query") << QStringLiteral("default")
               << QStringLiteral("x-scheme-handler/") + scheme;
     query.start(program, arguments);
-    if (!co_await qCoro(query).waitForFinished(queryTimeoutMs)) {
+    // The wrapper is kept beside the task: the task uses it until it ends.
+    auto process = qCoro(query);
+    QCoro::Task<bool> finishing = process.waitForFinished(queryTimeoutMs);
+    const bool finished = co_await std::move(finishing);
+    if (!finished) {
         query.kill();
         query.waitForFinished(1000);
         co_return false;
@@ -63,8 +67,12 @@ QCoro::Task<bool> DesktopUrlOpener::open(QUrl url)
     const QString scheme = url.scheme().toLower();
     if (!isSchemeName(scheme))
         co_return false;
-    if (!alwaysHandled(scheme) && !co_await hasHandler(scheme))
-        co_return false;
+    if (!alwaysHandled(scheme)) {
+        QCoro::Task<bool> asking = hasHandler(scheme);
+        const bool handled = co_await std::move(asking);
+        if (!handled)
+            co_return false;
+    }
     co_return QDesktopServices::openUrl(url);
 }
 

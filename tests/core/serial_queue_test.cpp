@@ -18,8 +18,10 @@ QCoro::Task<int> step(
     QStringList *log, QString name, std::chrono::milliseconds pause, bool fail, int value)
 {
     log->append(name + QStringLiteral(" start"));
-    if (pause > 0ms)
-        co_await QCoro::sleepFor(pause);
+    if (pause > 0ms) {
+        QCoro::Task<> pausing = QCoro::sleepFor(pause);
+        co_await std::move(pausing);
+    }
     log->append(name + QStringLiteral(" end"));
     if (fail)
         throw std::runtime_error(name.toStdString());

@@ -15,7 +15,8 @@ using namespace std::chrono_literals;
 
 QCoro::Task<QString> later(QString value, bool fail)
 {
-    co_await QCoro::sleepFor(10ms);
+    QCoro::Task<> pausing = QCoro::sleepFor(10ms);
+    co_await std::move(pausing);
     if (fail)
         throw std::runtime_error("broken");
     co_return value;

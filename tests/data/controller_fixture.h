@@ -74,7 +74,8 @@ protected:
     // Holds the vault's queue for a moment, so that what is queued next waits.
     static QCoro::Task<void> holdQueue()
     {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+        QCoro::Task<> pausing = QCoro::sleepFor(std::chrono::milliseconds(30));
+        co_await std::move(pausing);
     }
 
     std::optional<FakeServer> server;

@@ -155,9 +155,11 @@ TEST_F(ControllerTest, AReadFinishingAfterCloseAssignsNothing)
 
     QCoro::Task<void> held = vault().exclusive<void>([] { return holdQueue(); });
     SharedResult<void> reading = controller->refresh(true);
-    controller->markClosed();
+    // With no deferred write to run first, the shutdown marks the controller closed at once.
+    SharedResult<void> closing = controller->shutdown();
     await(reading.result());
     await(std::move(held));
+    await(closing.result());
 
     EXPECT_FALSE(find("n1"));
     EXPECT_EQ(changes, 1);

@@ -265,7 +265,8 @@ TEST_F(VaultTest, listingsKeepFirstInsertionOrderThroughUpdates)
 QCoro::Task<int> slowly(QStringList *log, QString name, int value, bool fail)
 {
     log->append(name);
-    co_await QCoro::sleepFor(10ms);
+    QCoro::Task<> pausing = QCoro::sleepFor(10ms);
+    co_await std::move(pausing);
     if (fail)
         throw FormatError(name);
     co_return value;

@@ -24,9 +24,12 @@ QString describe(const Received &item, const QString &directory)
 {
     if (item.token)
         return QStringLiteral("invitation ") + *item.token;
-    QStringList parts = { item.name, item.mimeType };
+    QStringList parts = { item.name };
+    if (!item.mimeType.isEmpty())
+        parts.append(item.mimeType);
     if (item.error)
-        parts.append(*item.error);
+        parts.append(*item.error == documents::Refusal::tooLarge ? QStringLiteral("tooLarge")
+                                                                 : QStringLiteral("unreadable"));
     if (item.bytes) {
         QFile file(QDir(directory).filePath(item.name));
         const bool same = file.open(QIODevice::ReadOnly) && file.readAll() == *item.bytes;
@@ -52,6 +55,8 @@ protected:
         write(QStringLiteral("photo.png"), pngBytes);
         write(QStringLiteral("scan"), pngBytes);
         write(QStringLiteral("mon scan#2.png"), pngBytes);
+        write(QStringLiteral("faux.png"), pdfBytes);
+        write(QStringLiteral("notes.txt"), QByteArrayLiteral("%PDF pas tout à fait"));
         QFile large(filePath(QStringLiteral("gros.pdf")));
         // Sparse: the size is there without the bytes being written.
         ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.resize(26 * 1024 * 1024));
@@ -96,12 +101,16 @@ INSTANTIATE_TEST_SUITE_P(Launch, LaunchItemsTest,
             { QStringLiteral("photo.png image/png read") } },
         Row { "TypeFromTheContentWithoutExtension", { QStringLiteral("scan") },
             { QStringLiteral("scan image/png read") } },
+        Row { "TypeFromTheContentWhateverTheName", { QStringLiteral("faux.png") },
+            { QStringLiteral("faux.png application/pdf read") } },
+        Row { "NoTypeForAnotherContent", { QStringLiteral("notes.txt") },
+            { QStringLiteral("notes.txt read") } },
         Row { "FileUrlDecoded", { QStringLiteral("file://%1/mon%20scan%232.png") },
             { QStringLiteral("mon scan#2.png image/png read") } },
         Row { "OverTheLimitIsTooLargeAndUnread", { QStringLiteral("gros.pdf") },
-            { QStringLiteral("gros.pdf application/pdf tooLarge") } },
+            { QStringLiteral("gros.pdf tooLarge") } },
         Row { "MissingFileUrlIsUnreadable", { QStringLiteral("file://%1/absent.pdf") },
-            { QStringLiteral("absent.pdf application/pdf unreadable") } },
+            { QStringLiteral("absent.pdf unreadable") } },
         Row { "InvitationLinkAsGiven", { link }, { QStringLiteral("invitation ") + link } },
         Row { "BareCodeAsGiven", { token.toUpper() },
             { QStringLiteral("invitation ") + token.toUpper() } },
@@ -131,18 +140,18 @@ TEST_F(LaunchItemsTest, AFileThatCannotBeReadIsHandedOverAsUnreadable)
         GTEST_SKIP() << "root reads any file";
     ASSERT_TRUE(QFile::setPermissions(filePath(QStringLiteral("facture.pdf")), {}));
     EXPECT_EQ(handedOver({ QStringLiteral("facture.pdf") }),
-        QStringList { QStringLiteral("facture.pdf application/pdf unreadable") });
+        QStringList { QStringLiteral("facture.pdf unreadable") });
 }
 
 TEST_F(LaunchItemsTest, AFileOfExactlyTheLimitIsRead)
 {
     QFile file(filePath(QStringLiteral("limite.pdf")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(receivedFileLimit));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(documents::maxSize));
     file.close();
     const Received item = receivedFile(file.fileName());
     EXPECT_FALSE(item.error);
     ASSERT_TRUE(item.bytes);
-    EXPECT_EQ(item.bytes->size(), receivedFileLimit);
+    EXPECT_EQ(item.bytes->size(), documents::maxSize);
 }
 
 } // namespace

@@ -80,7 +80,8 @@ TEST(FakeNotifier, RefusesHoldsAndFailsAsScripted)
     bool done = false;
     const auto scheduling
         = [](FakeNotifier *fake, QDateTime moment, bool *finished) -> QCoro::Task<void> {
-        co_await fake->schedule({ 4, moment, {}, {}, {}, {} });
+        QCoro::Task<void> scheduling = fake->schedule({ 4, moment, {}, {}, {}, {} });
+        co_await std::move(scheduling);
         *finished = true;
     };
     QCoro::Task<void> held = scheduling(&notifier, later, &done);

@@ -154,8 +154,10 @@ QCoro::Task<void> FakeNotifier::cancel(qint32 id)
 
 QCoro::Task<void> FakeNotifier::schedule(ScheduledNotification notification)
 {
-    if (_holding)
-        co_await qCoro(this, &FakeNotifier::released);
+    if (_holding) {
+        auto released = qCoro(this, &FakeNotifier::released);
+        co_await std::move(released);
+    }
     if (_refused.contains(notification.id))
         throw StateError(QStringLiteral("La notification a été refusée."));
     if (_now && notification.moment <= *_now)

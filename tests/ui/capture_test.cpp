@@ -1,6 +1,6 @@
 #include "ui/forms/capture.h"
 
-#include "core/errors.h"
+#include "core/documents.h"
 #include "data/demonstration.h"
 #include "data/orvo_controller.h"
 #include "support/async.h"
@@ -22,7 +22,6 @@ using namespace Qt::StringLiterals;
 using test::await;
 
 const QByteArray pdf("%PDF-1.7\n%");
-const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
 const QByteArray jpeg("\xFF\xD8\xFF\xE0", 4);
 
 // The prefix, filled with zeros up to `size` bytes when given.
@@ -34,79 +33,8 @@ QByteArray bytesOf(const QByteArray &prefix, qsizetype size = -1)
     return bytes;
 }
 
-// The refusal sentence of a file, or "" when it is taken.
-QString refusalOf(const QString &name, const QByteArray &bytes)
-{
-    try {
-        capture::acceptedMime(name, bytes);
-    } catch (const FormatError &error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
-}
-
-struct FileCase {
-    const char *name;
-    QString fileName;
-    QByteArray prefix;
-    qsizetype size; // -1: the prefix alone
-    QString mime; // empty when refused
-    QString refusal;
-};
-
-void PrintTo(const FileCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
-
-class AcceptedFile : public ::testing::TestWithParam<FileCase> { };
-
-TEST_P(AcceptedFile, ByExtensionAndLeadingBytes)
-{
-    const FileCase &c = GetParam();
-    const QByteArray bytes = bytesOf(c.prefix, c.size);
-    if (c.mime.isEmpty()) {
-        EXPECT_EQ(refusalOf(c.fileName, bytes), c.refusal);
-    } else {
-        EXPECT_EQ(refusalOf(c.fileName, bytes), QString());
-        EXPECT_EQ(capture::acceptedMime(c.fileName, bytes), c.mime);
-    }
-}
-
 const QString content = u"Le contenu ne correspond pas à un PDF ou une image prise en charge."_s;
 const QString tooLarge = u"Le fichier doit faire moins de 25 Mo."_s;
-
-INSTANTIATE_TEST_SUITE_P(Capture, AcceptedFile,
-    ::testing::Values(
-        FileCase { "pdfWhateverTheCase", u"Facture.PDF"_s, pdf, -1, u"application/pdf"_s, {} },
-        FileCase { "png", u"plan.png"_s, png, -1, u"image/png"_s, {} },
-        FileCase { "jpg", u"photo.jpg"_s, jpeg, -1, u"image/jpeg"_s, {} },
-        FileCase { "jpeg", u"photo.JPEG"_s, jpeg, 2000, u"image/jpeg"_s, {} },
-        FileCase { "noExtensionReadAsJpeg", u"scan"_s, jpeg, -1, u"image/jpeg"_s, {} },
-        FileCase { "noExtensionOverPdf", u"scan"_s, pdf, -1, {}, content },
-        FileCase { "pdfNameOverJpeg", u"Facture.PDF"_s, jpeg, -1, {}, content },
-        FileCase { "pngEighthByteWrong", u"plan.png"_s, png.left(7) + '\x0B', -1, {}, content },
-        FileCase { "jpegOfThreeBytes", u"photo.jpg"_s, jpeg.left(3), -1, {}, content },
-        FileCase { "empty", u"vide.pdf"_s, {}, -1, {}, content },
-        FileCase { "exactly25MiB", u"grand.jpg"_s, jpeg, 26'214'400, u"image/jpeg"_s, {} },
-        FileCase { "oneByteMore", u"grand.jpg"_s, jpeg, 26'214'401, {}, tooLarge }),
-    [](const ::testing::TestParamInfo<FileCase> &info) { return std::string(info.param.name); });
-
-TEST(Capture, FingerprintIsTheLowerCaseSha256)
-{
-    EXPECT_EQ(capture::fingerprint("abc"),
-        u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"_s);
-}
-
-TEST(Capture, DocumentDataHoldsTheFiveKeysInOrder)
-{
-    const Json data = capture::documentData({ pdf, u"Facture EDF.pdf"_s });
-    const Json expected { { "name", "Facture EDF.pdf" }, { "filename", "Facture EDF.pdf" },
-        { "size", 10 }, { "mime", "application/pdf" },
-        { "sha256", "1c16ba68c66cdd134a8c6893e5e43744b14bbeff6c7d23f2ad018d93d2503e24" } };
-    EXPECT_EQ(data.dump(), expected.dump());
-    EXPECT_THROW(capture::documentData({ jpeg, u"Facture.pdf"_s }), FormatError);
-}
 
 // The demonstration, where the user may add documents, in a window with its message area.
 class ImportTest : public ::testing::Test {
@@ -207,7 +135,7 @@ TEST_F(ImportTest, ARefusedFileIsToldAndNeverAsked)
     };
     const Case cases[] = {
         { "content", u"plan.png"_s, jpeg, content },
-        { "size", u"grand.pdf"_s, bytesOf(pdf, 26'214'401), tooLarge },
+        { "size", u"grand.pdf"_s, bytesOf(pdf, documents::maxSize + 1), tooLarge },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -251,7 +251,8 @@ TEST_F(RootViewTest, OnlyASignedOutLockClearsTheAccountsNotifications)
         app->open(account(user, { task("t1") }));
         queue().add(given("t1", Answer::open, user));
         const int before = notifier->pendingCalls();
-        app->controller()->setSignedOut(row.signedOut);
+        if (row.signedOut)
+            await(app->controller()->markSignedOut());
         lock(row.reason);
         // Cleared without the lock waiting for it.
         waitUntil([&] { return notifier->pendingCalls() > before; }, std::chrono::milliseconds(200));

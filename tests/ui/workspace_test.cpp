@@ -354,26 +354,6 @@ TEST_F(WorkspaceTest, AClickedNotificationOpensItsRecord)
     EXPECT_EQ(workspace->navigator(0)->count(), 1);
 }
 
-TEST(ReceivedFiles, NamedWithTheirTypesExtension)
-{
-    struct Row {
-        QString name;
-        QString mime;
-        QString kept;
-    };
-    for (const Row &row : { Row { u"photo.JPEG"_s, u"image/jpeg"_s, u"photo.JPEG"_s },
-             Row { u"scan"_s, u"application/pdf"_s, u"scan.pdf"_s },
-             Row { u"image.png"_s, u"image/jpeg"_s, u"image.png.jpg"_s },
-             Row { u"plan.PNG"_s, u"image/png"_s, u"plan.PNG"_s },
-             Row { u"photo.jpg"_s, u"image/jpeg"_s, u"photo.jpg"_s } }) {
-        SCOPED_TRACE(row.name.toStdString());
-        const auto extension = Workspace::extensionOf(row.mime);
-        ASSERT_TRUE(extension);
-        EXPECT_EQ(Workspace::fileNameFor(row.name, *extension), row.kept);
-    }
-    EXPECT_FALSE(Workspace::extensionOf(u"text/plain"_s));
-}
-
 TEST_F(WorkspaceTest, TheInboxRefusesWhatCannotBeImportedAndHandsOnTheRest)
 {
     open(false);
@@ -383,13 +363,16 @@ TEST_F(WorkspaceTest, TheInboxRefusesWhatCannotBeImportedAndHandsOnTheRest)
     };
     const QByteArray pdf = "%PDF-1.7";
     const QList<Row> rows {
-        { { {}, u"gros.pdf"_s, u"application/pdf"_s, {}, u"tooLarge"_s },
+        { { {}, u"gros.pdf"_s, u"application/pdf"_s, {}, documents::Refusal::tooLarge },
             u"« gros.pdf » dépasse 25 Mo\u00a0: il n’a pas été importé."_s },
         { { {}, u"notes.txt"_s, u"text/plain"_s, QByteArray("x"), {} },
             u"« notes.txt » n’est ni un PDF ni une image\u00a0: il n’a pas été importé."_s },
-        { { {}, u"abime.pdf"_s, u"application/pdf"_s, {}, u"unreadable"_s }, u"« abime.pdf » n’a pas pu être lu."_s },
-        { { {}, u"vide.pdf"_s, u"application/pdf"_s, {}, {} }, u"« vide.pdf » n’a pas pu être lu."_s },
-        { { u"voici le lien https://x/rejoindre#abc"_s, {}, {}, {}, {} }, u"Ce lien d’invitation est incomplet."_s },
+        { { {}, u"abime.pdf"_s, u"application/pdf"_s, {}, documents::Refusal::unreadable },
+            u"« abime.pdf » n’a pas pu être lu."_s },
+        { { {}, u"vide.pdf"_s, u"application/pdf"_s, {}, {} },
+            u"« vide.pdf » n’a pas pu être lu."_s },
+        { { u"voici le lien https://x/rejoindre#abc"_s, {}, {}, {}, {} },
+            u"Ce lien d’invitation est incomplet."_s },
         { { {}, u"scan"_s, u"application/pdf"_s, pdf, {} }, {} },
     };
     for (const Row &row : rows) {

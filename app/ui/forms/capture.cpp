@@ -1,5 +1,6 @@
 #include "ui/forms/capture.h"
 
+#include "core/documents.h"
 #include "core/entity.h"
 #include "core/errors.h"
 #include "core/queries.h"
@@ -12,7 +13,6 @@
 #include "ui/components/messenger.h"
 #include "ui/components/tiles.h"
 
-#include <QCryptographicHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,13 +30,6 @@ using namespace Qt::StringLiterals;
 namespace capture {
 
 namespace {
-
-// The type a name announces: the text after its last ".", lower-cased; none without ".".
-QString extensionOf(const QString &name)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
-}
 
 // The title a file proposes: its name without the last "." and what follows it.
 QString titleOf(const QString &name)
@@ -107,7 +100,7 @@ FieldsDialog *titleDialog(QWidget *context, QPointer<OrvoController> controller,
 }
 
 QCoro::Task<void> keep(QPointer<QWidget> context, QPointer<OrvoController> controller,
-    DocumentFile file, Json fileData)
+    documents::DocumentFile file, Json fileData)
 {
     if (!context || !controller)
         co_return;
@@ -136,13 +129,13 @@ QCoro::Task<void> keep(QPointer<QWidget> context, QPointer<OrvoController> contr
 }
 
 QCoro::Task<void> doImport(
-    QPointer<QWidget> context, QPointer<OrvoController> controller, DocumentFile file)
+    QPointer<QWidget> context, QPointer<OrvoController> controller, documents::DocumentFile file)
 {
     if (!context || !controller)
         co_return;
     Json fileData;
     try {
-        fileData = documentData(file);
+        fileData = documents::documentData(file);
     } catch (const UserError &refusal) {
         toast(context, QString::fromUtf8(refusal.what()));
         co_return;
@@ -155,52 +148,11 @@ QCoro::Task<void> doImport(
 
 } // namespace
 
-QString tooLargeText()
-{
-    return u"Le fichier doit faire moins de 25 Mo."_s;
-}
-
-QString unsupportedContentText()
-{
-    return u"Le contenu ne correspond pas à un PDF ou une image prise en charge."_s;
-}
-
-QString acceptedMime(const QString &name, const QByteArray &bytes)
-{
-    if (bytes.size() > maxDocumentSize)
-        throw FormatError(tooLargeText());
-    const QString extension = extensionOf(name);
-    if (extension == u"pdf") {
-        if (bytes.startsWith("%PDF-"))
-            return u"application/pdf"_s;
-    } else if (extension == u"png") {
-        if (bytes.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n", 8)))
-            return u"image/png"_s;
-    } else if (bytes.size() >= 4 && bytes.startsWith("\xFF\xD8\xFF")) {
-        // Any other name is taken for a JPEG; its content decides.
-        return u"image/jpeg"_s;
-    }
-    throw FormatError(unsupportedContentText());
-}
-
-QString fingerprint(const QByteArray &bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
-
-Json documentData(const DocumentFile &file)
-{
-    const QString mime = acceptedMime(file.name, file.bytes);
-    const std::string name = file.name.toStdString();
-    return Json { { "name", name }, { "filename", name }, { "size", file.bytes.size() },
-        { "mime", mime.toStdString() }, { "sha256", fingerprint(file.bytes).toStdString() } };
-}
-
 QCoro::Task<void> importDocument(
     QWidget *context, OrvoController &controller, QString name, QByteArray bytes)
 {
     return doImport(QPointer<QWidget>(context), QPointer<OrvoController>(&controller),
-        DocumentFile { std::move(bytes), std::move(name) });
+        documents::DocumentFile { std::move(bytes), std::move(name) });
 }
 
 } // namespace capture

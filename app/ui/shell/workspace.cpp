@@ -651,33 +651,14 @@ QCoro::Task<void> Workspace::invitation(QString text)
     co_await joining;
 }
 
-std::optional<QString> Workspace::extensionOf(const QString &mimeType)
-{
-    if (mimeType == u"application/pdf"_s)
-        return u"pdf"_s;
-    if (mimeType == u"image/jpeg"_s)
-        return u"jpg"_s;
-    if (mimeType == u"image/png"_s)
-        return u"png"_s;
-    return std::nullopt;
-}
-
-QString Workspace::fileNameFor(const QString &name, const QString &extension)
-{
-    const QString lower = name.toLower();
-    if (lower.endsWith(u'.' + extension) || (extension == u"jpg"_s && lower.endsWith(u".jpeg"_s)))
-        return name;
-    return name + u'.' + extension;
-}
-
 QCoro::Task<void> Workspace::document(Received item)
 {
-    const auto extension = extensionOf(item.mimeType);
-    if (item.error || !item.bytes || !extension) {
+    const std::optional<documents::DocumentType> type = documents::typeOfMime(item.mimeType);
+    if (item.error || !item.bytes || !type) {
         QString message;
-        if (item.error == u"tooLarge"_s)
+        if (item.error == documents::Refusal::tooLarge)
             message = u"« %1 » dépasse 25 Mo\u00a0: il n’a pas été importé."_s.arg(item.name);
-        else if (!item.error && !extension)
+        else if (!item.error && !type)
             message = u"« %1 » n’est ni un PDF ni une image\u00a0: il n’a pas été importé."_s.arg(item.name);
         else
             message = u"« %1 » n’a pas pu être lu."_s.arg(item.name);
@@ -689,7 +670,7 @@ QCoro::Task<void> Workspace::document(Received item)
             u"Vous avez accès à ce foyer en lecture seule\u00a0: « %1 » n’a pas été importé."_s.arg(item.name));
         co_return;
     }
-    const QString name = fileNameFor(item.name, *extension);
+    const QString name = documents::nameWithExtension(item.name, *type);
     _navigators.at(documentsTab)->popToRoot();
     if (_tab != documentsTab)
         show(documentsTab);

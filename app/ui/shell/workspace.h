@@ -69,12 +69,6 @@ public:
             importDocument;
     };
 
-    // The extension of an accepted document type ("pdf", "jpg", "png"); none for another.
-    static std::optional<QString> extensionOf(const QString &mimeType);
-    // The name a received file is kept under: its type's extension appended unless it already
-    // ends with it (".jpeg" counts for "jpg").
-    static QString fileNameFor(const QString &name, const QString &extension);
-
     explicit Workspace(Fields fields, QWidget *parent = nullptr);
     ~Workspace() override;
 

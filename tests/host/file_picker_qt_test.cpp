@@ -1,7 +1,7 @@
-#include "platform/file_picker_qt.h"
+#include "file_picker_qt.h"
 
 #include "core/errors.h"
-#include "platform/file_dialog_answer.h"
+#include "host/file_dialog_answer.h"
 #include "support/async.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "platform/file_dialog_run.h"
+#include "file_dialog_run.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
@@ -29,7 +29,8 @@ QCoro::Task<std::optional<QString>> runFileDialog(QFileDialog *dialog)
     QPointer<QFileDialog> alive(dialog);
     DialogEnd end(dialog);
     dialog->open();
-    const int result = co_await qCoro(&end, &DialogEnd::ended);
+    auto ending = qCoro(&end, &DialogEnd::ended);
+    const int result = co_await std::move(ending);
     if (!alive)
         co_return std::nullopt;
     const QStringList chosen = alive->selectedFiles();

@@ -1,8 +1,8 @@
-#include "platform/plugin_registry.h"
+#include "linux_plugins.h"
 
+#include "file_dialogs_qt.h"
+#include "file_picker_qt.h"
 #include "platform/cipher_openssl.h"
-#include "platform/file_dialogs_qt.h"
-#include "platform/file_picker_qt.h"
 #include "platform/local_auth_polkit.h"
 #include "platform/notifier_dbus.h"
 #include "platform/secure_store_keychain.h"

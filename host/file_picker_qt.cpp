@@ -1,7 +1,7 @@
-#include "platform/file_picker_qt.h"
+#include "file_picker_qt.h"
 
 #include "core/errors.h"
-#include "platform/file_dialog_run.h"
+#include "file_dialog_run.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,7 +111,8 @@ QCoro::Task<std::optional<PickedFile>> QtFilePicker::pickFile(
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilter(nameFilter(extensions));
         dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-        path = co_await runFileDialog(dialog);
+        QCoro::Task<std::optional<QString>> choosing = runFileDialog(dialog);
+        path = co_await std::move(choosing);
     }
     if (!path)
         co_return std::nullopt;
@@ -128,7 +129,8 @@ QCoro::Task<std::optional<QString>> QtFilePicker::saveFileName(QString proposedN
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     dialog->selectFile(fileNameOnly(proposedName));
-    co_return co_await runFileDialog(dialog);
+    QCoro::Task<std::optional<QString>> choosing = runFileDialog(dialog);
+    co_return co_await std::move(choosing);
 }
 
 } // namespace toravel

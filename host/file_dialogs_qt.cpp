@@ -1,6 +1,6 @@
-#include "platform/file_dialogs_qt.h"
+#include "file_dialogs_qt.h"
 
-#include "platform/file_dialog_run.h"
+#include "file_dialog_run.h"
 
 #include <QStandardPaths>
 
@@ -29,7 +29,8 @@ QCoro::Task<std::optional<QString>> QtFileDialogs::chooseFolder(QString title)
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
-    co_return co_await runFileDialog(dialog);
+    QCoro::Task<std::optional<QString>> choosing = runFileDialog(dialog);
+    co_return co_await std::move(choosing);
 }
 
 } // namespace toravel

@@ -1,6 +1,6 @@
-#include "platform/file_dialogs_qt.h"
+#include "file_dialogs_qt.h"
 
-#include "platform/file_dialog_answer.h"
+#include "host/file_dialog_answer.h"
 #include "support/async.h"
 #include "support/temp_dir.h"
 
