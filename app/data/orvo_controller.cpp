@@ -143,7 +143,7 @@ QCoro::Task<OrvoController::Snapshot> OrvoController::collect(
 {
     Snapshot snapshot;
     auto remembered = std::make_shared<Remembered>();
-    keepOrMake(vault->rows(records, previous->stamps), previous->stamps, previous->records,
+    keepOrMake(vault->rows(records, previous->stamps, previous->mark), previous->stamps, previous->records,
         remembered->stamps, remembered->records, [](VaultRow &row) -> EntityPtr {
             try {
                 return Entity::share(Entity::fromJson(std::move(*row.map)));
@@ -161,7 +161,7 @@ QCoro::Task<OrvoController::Snapshot> OrvoController::collect(
     }
     // A household that worked offline holds as many pending operations as records: they are
     // kept across reads the same way.
-    keepOrMake(vault->rows(bucket::ops, previous->operationStamps), previous->operationStamps,
+    keepOrMake(vault->rows(bucket::ops, previous->operationStamps, previous->mark), previous->operationStamps,
         previous->operations, remembered->operationStamps, remembered->operations,
         [](VaultRow &row) { return std::make_shared<const Json>(std::move(*row.map)); });
     snapshot.operations.reserve(qsizetype(remembered->operations.size()));
@@ -169,6 +169,7 @@ QCoro::Task<OrvoController::Snapshot> OrvoController::collect(
         if (operation)
             snapshot.operations.append(operation);
     }
+    remembered->mark = vault->mark();
     snapshot.remembered = std::move(remembered);
     snapshot.damagedOperations = vault->damaged(bucket::ops);
     snapshot.memberships = vault->get(meta, u"memberships"_s);

@@ -271,6 +271,7 @@ private:
         std::vector<EntityPtr> records; // null for a stored record that could not be read
         std::vector<VaultStamp> operationStamps;
         std::vector<OperationPtr> operations; // null for a damaged row
+        VaultMark mark;
     };
     struct Snapshot;
 
