@@ -95,6 +95,7 @@ void OrvoController::setEntities(QList<EntityPtr> entities)
     _idsCache.reset();
     _kindsCache.reset();
     _searchTexts.listReplaced(previous);
+    buildSearchTextsWhenIdle();
 }
 
 QString OrvoController::refreshKey() const
@@ -210,7 +211,6 @@ void OrvoController::assign(Snapshot snapshot)
     chooseHousehold(snapshot.shown);
     reportDamage(std::move(snapshot.damagedOperations));
     Q_EMIT changed();
-    buildSearchTextsWhenIdle();
 }
 
 // --- Search texts built while nothing else runs ------------------------------------------------

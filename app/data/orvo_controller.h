@@ -93,7 +93,8 @@ public:
     void setSignedOut(bool value) { _signedOut = value; }
 
     const QList<EntityPtr> &entities() const override { return _entities; }
-    // Replaces the records as a whole and drops every cache built on them.
+    // Replaces the records as a whole: drops the indexes built on them, keeps the search texts
+    // of the records unchanged that read from none changed, and builds the others when idle.
     void setEntities(QList<EntityPtr> entities);
     // Every pending sync operation, in vault order.
     const QList<OperationPtr> &operations() const { return _operations; }

@@ -301,14 +301,18 @@ SearchTexts::Text SearchTexts::build(const Entity &record)
         built.readsNaming = true;
         if (!_onCircuit) {
             _onCircuit.emplace();
-            for (const EntityPtr &other : _source.entities()) {
-                if (other->deleted())
+            const QList<EntityPtr> &records = _source.entities();
+            for (qsizetype i = 0; i < records.size(); ++i) {
+                if (records[i]->deleted())
                     continue;
-                if (const QString circuit = other->text("circuitId"); !circuit.isEmpty())
-                    (*_onCircuit)[circuit].append(titleText(*other));
+                if (const QString circuit = records[i]->text("circuitId"); !circuit.isEmpty())
+                    (*_onCircuit)[circuit].push_back({ i, records[i] });
             }
         }
-        return _onCircuit->value(circuitId);
+        QStringList titles;
+        for (const Naming &naming : _onCircuit->value(circuitId))
+            titles.append(titleText(*naming.record));
+        return titles;
     };
     const FoldedTitle titleOfId = [this, &built](const QString &id) {
         built.reads.append(id);
@@ -447,8 +451,45 @@ void SearchTexts::listReplaced(const QList<EntityPtr> &previous)
     }
     for (const QString &id : std::as_const(changed))
         _titles.remove(id);
-    if (!circuits.isEmpty())
-        _onCircuit.reset();
+    if (_onCircuit && !changed.isEmpty())
+        renumberNaming(from, circuits);
+}
+
+void SearchTexts::renumberNaming(const std::vector<qsizetype> &from, const QSet<QString> &circuits)
+{
+    const QList<EntityPtr> &records = _source.entities();
+    // Where each record of the previous list now stands, or -1 for one changed or gone.
+    qsizetype previousCount = 0;
+    for (const qsizetype j : from)
+        previousCount = std::max(previousCount, j + 1);
+    for (const auto &namings : std::as_const(*_onCircuit)) {
+        for (const Naming &naming : namings)
+            previousCount = std::max(previousCount, naming.position + 1);
+    }
+    std::vector<qsizetype> to(std::size_t(previousCount), -1);
+    for (qsizetype i = 0; i < qsizetype(from.size()); ++i) {
+        if (from[std::size_t(i)] >= 0)
+            to[std::size_t(from[std::size_t(i)])] = i;
+    }
+    for (auto &namings : *_onCircuit) {
+        std::erase_if(namings, [&to](Naming &naming) {
+            naming.position = to[std::size_t(naming.position)];
+            return naming.position < 0;
+        });
+    }
+    // The records added or changed that name a circuit take their place among the others.
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (from[std::size_t(i)] >= 0 || records[i]->deleted())
+            continue;
+        if (const QString circuit = records[i]->text("circuitId"); !circuit.isEmpty())
+            (*_onCircuit)[circuit].push_back({ i, records[i] });
+    }
+    for (const QString &circuit : circuits) {
+        const auto found = _onCircuit->find(circuit);
+        if (found != _onCircuit->end())
+            std::sort(found->begin(), found->end(),
+                [](const Naming &a, const Naming &b) { return a.position < b.position; });
+    }
 }
 
 bool SearchTexts::buildMissing(const QDeadlineTimer &deadline)

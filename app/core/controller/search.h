@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -57,6 +58,9 @@ private:
     const Text &entryAt(qsizetype position);
     // Fits the texts to the source's list when it was replaced without a word.
     void align();
+    // Moves the records naming each circuit to their places in the new list (`from`: where each
+    // record of the new list stood in the previous one, or -1) and adds those that changed.
+    void renumberNaming(const std::vector<qsizetype> &from, const QSet<QString> &circuits);
 
     const RecordSource &_source;
     // By position in the source's list, built on first use.
@@ -66,9 +70,13 @@ private:
     qsizetype _nextMissing = 0;
     // Where each record of the list stands, for lookups by record.
     std::optional<QHash<const Entity *, qsizetype>> _positions;
-    // The titles of the non-deleted records naming each circuit, gathered in one pass the first
-    // time a circuit's text is built.
-    std::optional<QHash<QString, QStringList>> _onCircuit;
+    // The non-deleted records naming each circuit with their place in the list, in list order:
+    // gathered in one pass the first time a circuit's text is built, then kept up to date.
+    struct Naming {
+        qsizetype position;
+        EntityPtr record;
+    };
+    std::optional<QHash<QString, std::vector<Naming>>> _onCircuit;
     // The folded titles of the homes, vehicles and parents named, by id.
     QHash<QString, QString> _titles;
 };
