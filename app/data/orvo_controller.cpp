@@ -92,10 +92,31 @@ OrvoController::~OrvoController() = default;
 void OrvoController::setEntities(QList<EntityPtr> entities)
 {
     const QList<EntityPtr> previous = std::exchange(_entities, std::move(entities));
-    _idsCache.reset();
+    keepIds(previous);
     _kindsCache.reset();
     _searchTexts.listReplaced(previous);
     buildSearchTextsWhenIdle();
+}
+
+void OrvoController::keepIds(const QList<EntityPtr> &previous)
+{
+    if (!_idsCache)
+        return;
+    // The re-read after an edit: the same rows in the same order, a few of them replaced and
+    // some added at the end. Anything else builds the index again when it is next needed.
+    if (_entities.size() < previous.size()) {
+        _idsCache.reset();
+        return;
+    }
+    for (qsizetype i = 0; i < _entities.size(); ++i) {
+        if (i < previous.size() && _entities[i] == previous[i])
+            continue;
+        if (i < previous.size() && _entities[i]->id() != previous[i]->id()) {
+            _idsCache.reset();
+            return;
+        }
+        _idsCache->insert(_entities[i]->id(), _entities[i]);
+    }
 }
 
 QString OrvoController::refreshKey() const

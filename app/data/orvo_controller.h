@@ -281,6 +281,8 @@ private:
     void assign(Snapshot snapshot);
     void chooseHousehold(const std::optional<Json> &shown);
     void buildSearchTextsWhenIdle();
+    // Brings the id index up to date with the records just set, or drops it.
+    void keepIds(const QList<EntityPtr> &previous);
     // Prepares the report of damaged pending operations not yet told.
     void reportDamage(QStringList damaged);
     QCoro::Task<void> _rememberDamageTold();

@@ -108,9 +108,9 @@ Vault::Vault(Database database, std::unique_ptr<VaultCipher> cipher, QObject *pa
     _database.execute("PRAGMA busy_timeout=5000");
     _database.execute("PRAGMA journal_mode=WAL");
     _database.execute("PRAGMA synchronous=FULL");
-    // The whole account is read again after every write: keep its pages in memory (up to
-    // 64 MiB) rather than asking the system for them each time.
-    _database.execute("PRAGMA cache_size=-65536");
+    // No bigger page cache than SQLite's own: a re-read after a write of this vault reads only
+    // the rows written (see `rows`), and a page cache as large as the account would double the
+    // memory the records take.
     qint64 version = _version();
     if (version > currentVersion)
         throw VaultTooNew();
