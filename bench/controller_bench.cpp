@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-
 using namespace toravel;
 
 namespace {
@@ -107,8 +106,8 @@ int main(int argc, char **argv)
     offline();
     toravel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("save of one record", "SaveOne/min_time:1.000",
-        "FullReadBaseline/min_time:1.000", 0.15);
+    reporter.printRatio(
+        "save of one record", "SaveOne/min_time:1.000", "FullReadBaseline/min_time:1.000", 0.15);
     reporter.printRatio("save with 10,000 pending", "SaveOneWithPending/min_time:1.000",
         "FullReadBaseline/min_time:1.000", 0.15);
     benchmark::Shutdown();

@@ -53,8 +53,7 @@ int measure(const QString &what, const QString &path)
         // Row by row, so that nothing but the records is left behind.
         const OpenSslCipher raw;
         Database database = Database::open(path);
-        Statement select
-            = database.prepare("SELECT id, payload FROM items WHERE bucket='records'");
+        Statement select = database.prepare("SELECT id, payload FROM items WHERE bucket='records'");
         std::vector<EntityPtr> records;
         while (select.step()) {
             const QByteArrayView payload = select.view(1);

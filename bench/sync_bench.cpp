@@ -166,7 +166,6 @@ BENCHMARK(SyncPass)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()
 BENCHMARK(AcknowledgedRequests)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BareRequests)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-
 } // namespace
 
 int main(int argc, char **argv)

@@ -120,7 +120,6 @@ BENCHMARK(OpenAndReadAll)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(OpenAndReadMaps)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ReadAllBaseline)->Arg(recordCount)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -129,8 +128,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     toravel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("save of 10,000 records", "SaveAll/iterations:5",
-        "SaveAllBaseline/iterations:5", 1.5);
+    reporter.printRatio(
+        "save of 10,000 records", "SaveAll/iterations:5", "SaveAllBaseline/iterations:5", 1.5);
     reporter.printRatio("open and read 10,000 records", "OpenAndReadAll/min_time:1.000",
         "ReadAllBaseline/10000/min_time:1.000", 1.5);
     reporter.printRatio("open and read 10,000 maps", "OpenAndReadMaps/min_time:1.000",

@@ -165,8 +165,8 @@ QCoro::Task<OrvoController::Snapshot> OrvoController::collect(
 {
     Snapshot snapshot;
     auto remembered = std::make_shared<Remembered>();
-    keepOrMake(vault->rows(records, previous->stamps, previous->mark), previous->stamps, previous->records,
-        remembered->stamps, remembered->records, [](VaultRow &row) -> EntityPtr {
+    keepOrMake(vault->rows(records, previous->stamps, previous->mark), previous->stamps,
+        previous->records, remembered->stamps, remembered->records, [](VaultRow &row) -> EntityPtr {
             try {
                 return Entity::share(Entity::fromJson(std::move(*row.map)));
             } catch (const std::exception &error) {
@@ -183,8 +183,9 @@ QCoro::Task<OrvoController::Snapshot> OrvoController::collect(
     }
     // A household that worked offline holds as many pending operations as records: they are
     // kept across reads the same way.
-    keepOrMake(vault->rows(bucket::ops, previous->operationStamps, previous->mark), previous->operationStamps,
-        previous->operations, remembered->operationStamps, remembered->operations,
+    keepOrMake(vault->rows(bucket::ops, previous->operationStamps, previous->mark),
+        previous->operationStamps, previous->operations, remembered->operationStamps,
+        remembered->operations,
         [](VaultRow &row) { return std::make_shared<const Json>(std::move(*row.map)); });
     snapshot.operations.reserve(qsizetype(remembered->operations.size()));
     for (const OperationPtr &operation : remembered->operations) {

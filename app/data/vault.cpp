@@ -440,8 +440,8 @@ std::vector<VaultRow> Vault::rows(
 {
     ensureOpen();
     if (!previous.empty()) {
-        if (const auto touched = touchedSince(
-                bucket, since, std::max<std::size_t>(64, previous.size() / 4)))
+        if (const auto touched
+            = touchedSince(bucket, since, std::max<std::size_t>(64, previous.size() / 4)))
             return rowsTouched(bucket, previous, *touched);
     }
     // Only the stamps are listed (the payloads stay in their pages, unsorted and uncopied); a
@@ -493,9 +493,8 @@ std::vector<VaultRow> Vault::rows(
         if (!fetch->step())
             throw SqliteError(0, "a row vanished during a read");
         const QByteArrayView payload = fetch->view(0);
-        VaultRow row {
-            -1, { id.toByteArray(), VaultCipher::stampOf(payload), rowid }, std::nullopt
-        };
+        VaultRow row { -1, { id.toByteArray(), VaultCipher::stampOf(payload), rowid },
+            std::nullopt };
         if (known >= 0 && previous[std::size_t(known)].stamp == row.stamp.stamp) {
             result.push_back({ known, {}, std::nullopt });
         } else {
@@ -507,8 +506,8 @@ std::vector<VaultRow> Vault::rows(
     return result;
 }
 
-std::vector<VaultRow> Vault::rowsTouched(const QString &bucket,
-    const std::vector<VaultStamp> &previous, const QSet<QByteArray> &touched)
+std::vector<VaultRow> Vault::rowsTouched(
+    const QString &bucket, const std::vector<VaultStamp> &previous, const QSet<QByteArray> &touched)
 {
     // Where the touched rows stood in the last read.
     QHash<QByteArray, std::size_t> stood;

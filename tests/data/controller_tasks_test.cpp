@@ -44,8 +44,10 @@ protected:
     bool pendingFor(const QString &id) const
     {
         const QList<OperationPtr> &operations = controller->operations();
-        return std::any_of(operations.cbegin(), operations.cend(),
-            [&id](const OperationPtr &operation) { return (*operation)["id"] == id.toStdString(); });
+        return std::any_of(
+            operations.cbegin(), operations.cend(), [&id](const OperationPtr &operation) {
+                return (*operation)["id"] == id.toStdString();
+            });
     }
 };
 
@@ -157,8 +159,8 @@ TEST_F(ControllerTest, ASecondDeviceCompletingTheSameTaskAddsNothing)
     const Undo undo = await(other.complete(shown, at(2025, 3, 11, 20)));
     EXPECT_TRUE(undo.created.isEmpty());
     const QList<OperationPtr> &operations = other.operations();
-    EXPECT_FALSE(std::any_of(operations.cbegin(), operations.cend(),
-        [&nextId](const OperationPtr &operation) {
+    EXPECT_FALSE(std::any_of(
+        operations.cbegin(), operations.cend(), [&nextId](const OperationPtr &operation) {
             return (*operation)["id"] == nextId.toStdString();
         }));
     EXPECT_EQ(other.find(nextId)->revision(), 1);

@@ -270,8 +270,8 @@ void addRest(FoldedText &text, const FindRecord &find, const Entity &record,
         text.space();
         text.add(word);
     }
-    for (const QString &id : { homeIdOf(find, record).value_or(QString()),
-             record.text("vehicleId"), record.text("parentId") }) {
+    for (const QString &id : { homeIdOf(find, record).value_or(QString()), record.text("vehicleId"),
+             record.text("parentId") }) {
         text.space();
         if (!id.isEmpty())
             text.addFolded(titleOfId(id));
@@ -511,7 +511,8 @@ bool SearchTexts::buildMissing(const QDeadlineTimer &deadline)
 
 bool SearchTexts::complete() const
 {
-    return qsizetype(_texts.size()) == _source.entities().size() && _built == _source.entities().size();
+    return qsizetype(_texts.size()) == _source.entities().size()
+        && _built == _source.entities().size();
 }
 
 void SearchTexts::clear()
@@ -531,7 +532,8 @@ QString searchableText(const RecordSource &source, const Entity &record)
     const FindRecord find = finder(source);
     FoldedText folded;
     folded.add(titleText(record));
-    addRest(folded, find, record, scan, [&find](const QString &id) { return foldedTitleOf(find, id); });
+    addRest(
+        folded, find, record, scan, [&find](const QString &id) { return foldedTitleOf(find, id); });
     return folded.take();
 }
 

@@ -5,8 +5,8 @@
 
 #include <QDeadlineTimer>
 #include <QHash>
-#include <QSet>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
