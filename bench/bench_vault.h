@@ -1,8 +1,8 @@
 #pragma once
 
 // The vault of a large household shared by the benchmarks: 10,000 records of about 1 KiB on
-// disk, and the baseline that reads them doing only the unavoidable work (SQLite, AES-GCM,
-// JSON).
+// disk (or another count), and the baseline that reads them doing only the unavoidable work
+// (SQLite, AES-GCM, JSON).
 
 #include "core/entity.h"
 #include "data/sqlite.h"
@@ -14,8 +14,10 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,25 +51,28 @@ inline QString freshPath()
 }
 
 // About 1 KiB of JSON each, with the variety of keys a real record has.
+inline std::vector<Entity> makeEntities(int count)
+{
+    std::vector<Entity> list;
+    list.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        Json data { { "title", "Entretien de la chaudière " + std::to_string(i) },
+            { "text", std::string(620, 'a' + char(i % 26)) }, { "date", "2026-03-14" },
+            { "cost", 125.5 }, { "reminders", Json::array({ 1, 7, 30 }) },
+            { "checklist",
+                Json::array({ Json { { "id", "b1" }, { "label", "Filtre" }, { "done", true } },
+                    Json { { "id", "b2" }, { "label", "Purge" } } }) } };
+        list.emplace_back(QStringLiteral("record-%1").arg(i), QStringLiteral("note"),
+            QStringLiteral("u1"), QStringLiteral("h1"), std::move(data),
+            QStringLiteral("household"), i % 7, false, QStringList { QStringLiteral("u2") },
+            QStringList {}, QStringLiteral("2026-01-01T00:00:00.000Z"));
+    }
+    return list;
+}
+
 inline const std::vector<Entity> &entities()
 {
-    static const std::vector<Entity> value = [] {
-        std::vector<Entity> list;
-        list.reserve(recordCount);
-        for (int i = 0; i < recordCount; ++i) {
-            Json data { { "title", "Entretien de la chaudière " + std::to_string(i) },
-                { "text", std::string(620, 'a' + char(i % 26)) }, { "date", "2026-03-14" },
-                { "cost", 125.5 }, { "reminders", Json::array({ 1, 7, 30 }) },
-                { "checklist",
-                    Json::array({ Json { { "id", "b1" }, { "label", "Filtre" }, { "done", true } },
-                        Json { { "id", "b2" }, { "label", "Purge" } } }) } };
-            list.emplace_back(QStringLiteral("record-%1").arg(i), QStringLiteral("note"),
-                QStringLiteral("u1"), QStringLiteral("h1"), std::move(data),
-                QStringLiteral("household"), i % 7, false, QStringList { QStringLiteral("u2") },
-                QStringList {}, QStringLiteral("2026-01-01T00:00:00.000Z"));
-        }
-        return list;
-    }();
+    static const std::vector<Entity> value = makeEntities(recordCount);
     return value;
 }
 
@@ -79,39 +84,65 @@ inline std::unique_ptr<Vault> openVault(const QString &path)
     return vault;
 }
 
-// A vault file holding the records, written once.
-inline const QString &filledPath()
+// A vault file holding `count` records, each with its pending operation (saved on the device
+// and never sent), written once.
+inline const QString &filledPath(int count = recordCount)
 {
-    static const QString path = [] {
+    static std::map<int, QString> paths;
+    auto found = paths.find(count);
+    if (found == paths.end()) {
         const QString file = freshPath();
         auto vault = openVault(file);
-        QCoro::waitFor(vault->save(entities()));
+        QCoro::waitFor(vault->save(count == recordCount ? entities() : makeEntities(count)));
         QCoro::waitFor(vault->close());
-        return file;
-    }();
-    return path;
+        found = paths.emplace(count, file).first;
+    }
+    return found->second;
 }
 
-// The baseline of every read: the rows of "records" deciphered and parsed, nothing else.
+// The same records as an account has them once its changes have reached the server: no
+// pending operation left.
+inline const QString &syncedPath(int count = recordCount)
+{
+    static std::map<int, QString> paths;
+    auto found = paths.find(count);
+    if (found == paths.end()) {
+        const QString file = freshPath();
+        QFile::copy(filledPath(count), file);
+        Database database = Database::open(file);
+        database.execute("DELETE FROM items WHERE bucket='ops'");
+        found = paths.emplace(count, file).first;
+    }
+    return found->second;
+}
+
+// Every record of the vault at `path` deciphered and parsed, nothing else.
+inline std::vector<Json> readRaw(const QString &path)
+{
+    static const OpenSslCipher raw;
+    Database database = Database::open(path);
+    Statement select = database.prepare("SELECT id, payload FROM items WHERE bucket='records'");
+    std::vector<Json> read;
+    while (select.step()) {
+        const QByteArrayView payload = select.view(1);
+        const QByteArray clear = raw.open(key(), payload.first(Cipher::nonceSize),
+            payload.sliced(Cipher::nonceSize), placeOf(QStringLiteral("records"), select.text(0)));
+        read.push_back(Json::parse(clear.begin(), clear.end()));
+    }
+    return read;
+}
+
+// The baseline of every read: the rows of "records" deciphered and parsed, nothing else. Its
+// argument is the number of records.
 inline void ReadAllBaseline(benchmark::State &state)
 {
-    const QString path = filledPath();
-    const OpenSslCipher raw;
+    const int count = int(state.range(0));
+    const QString path = syncedPath(count);
     for (auto _ : state) {
-        Database database = Database::open(path);
-        Statement select = database.prepare("SELECT id, payload FROM items WHERE bucket='records'");
-        std::vector<Json> read;
-        read.reserve(recordCount);
-        while (select.step()) {
-            const QByteArrayView payload = select.view(1);
-            const QByteArray clear = raw.open(key(), payload.first(Cipher::nonceSize),
-                payload.sliced(Cipher::nonceSize),
-                placeOf(QStringLiteral("records"), select.text(0)));
-            read.push_back(Json::parse(clear.begin(), clear.end()));
-        }
+        std::vector<Json> read = readRaw(path);
         benchmark::DoNotOptimize(read.data());
     }
-    state.SetItemsProcessed(state.iterations() * recordCount);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 } // namespace toravel::bench

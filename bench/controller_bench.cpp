@@ -1,6 +1,8 @@
 // One edit in a large account: the save of one record among 10,000, with the re-read that
 // follows every write, beside a full read of the same vault (every row deciphered and parsed),
-// which is what each re-read would cost if nothing were kept from the previous one.
+// which is what each re-read would cost if nothing were kept from the previous one. Measured in
+// an account whose changes have reached the server, and in one that worked offline: 10,000
+// operations pending.
 
 #include "sample_account.h"
 
@@ -11,9 +13,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
-
-#include <cstdio>
-#include <map>
 
 using namespace toravel;
 
@@ -27,24 +26,37 @@ QTemporaryDir &directory()
     return value;
 }
 
-// An account on a file, as on the device.
-OrvoController &controller()
+// An account on a file, as on the device; `pending`: every record edited on the device and not
+// sent yet, as a household that worked offline has it.
+std::unique_ptr<OrvoController> account(const QString &name, bool pending)
 {
-    static const std::unique_ptr<OrvoController> value = [] {
-        auto vault = bench::openVault(
-            Database::open(QDir(directory().path()).filePath(QStringLiteral("account.sqlite"))));
-        bench::store(*vault, bench::sampleRecords(recordCount));
-        auto made = std::make_unique<OrvoController>(
-            std::move(vault), Json { { "id", "u1" }, { "name", "Ana" } });
-        QCoro::waitFor(made->refresh(true).result());
-        return made;
-    }();
+    auto vault = bench::openVault(Database::open(QDir(directory().path()).filePath(name)));
+    std::vector<Entity> records = bench::sampleRecords(recordCount);
+    bench::store(*vault, records);
+    if (pending)
+        QCoro::waitFor(vault->save(std::move(records)));
+    auto made = std::make_unique<OrvoController>(
+        std::move(vault), Json { { "id", "u1" }, { "name", "Ana" } });
+    QCoro::waitFor(made->refresh(true).result());
+    return made;
+}
+
+OrvoController &synced()
+{
+    static const std::unique_ptr<OrvoController> value
+        = account(QStringLiteral("synced.sqlite"), false);
     return *value;
 }
 
-void SaveOne(benchmark::State &state)
+OrvoController &offline()
 {
-    OrvoController &account = controller();
+    static const std::unique_ptr<OrvoController> value
+        = account(QStringLiteral("offline.sqlite"), true);
+    return *value;
+}
+
+void saveOne(benchmark::State &state, OrvoController &account, qsizetype operations)
+{
     int turn = 0;
     for (auto _ : state) {
         const EntityPtr note = account.find(QStringLiteral("r16"));
@@ -53,12 +65,24 @@ void SaveOne(benchmark::State &state)
         QCoro::waitFor(account.save(note->copy({ .data = std::move(data) })));
         if (account.entities().size() != recordCount)
             state.SkipWithError("records missing");
+        if (account.operations().size() < operations)
+            state.SkipWithError("operations missing");
     }
+}
+
+void SaveOne(benchmark::State &state)
+{
+    saveOne(state, synced(), 1);
+}
+
+void SaveOneWithPending(benchmark::State &state)
+{
+    saveOne(state, offline(), recordCount);
 }
 
 void FullReadBaseline(benchmark::State &state)
 {
-    Vault &vault = controller().vault();
+    Vault &vault = synced().vault();
     for (auto _ : state) {
         QList<EntityPtr> read;
         read.reserve(recordCount);
@@ -69,8 +93,8 @@ void FullReadBaseline(benchmark::State &state)
 }
 
 BENCHMARK(SaveOne)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(SaveOneWithPending)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(FullReadBaseline)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
 
 } // namespace
 
@@ -78,11 +102,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    controller();
+    synced();
+    offline();
     toravel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (const auto r = reporter.ratio("SaveOne/min_time:1.000", "FullReadBaseline/min_time:1.000"))
-        std::printf("save of one record    %.3fx a full read (goal: at most 0.15x)\n", *r);
+    reporter.printRatio(
+        "save of one record", "SaveOne/min_time:1.000", "FullReadBaseline/min_time:1.000", 0.15);
+    reporter.printRatio("save with 10,000 pending", "SaveOneWithPending/min_time:1.000",
+        "FullReadBaseline/min_time:1.000", 0.15);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,7 @@
-// Opening an account of 10,000 records on disk up to its first complete read, beside the raw
-// read of the same rows (SQLite, AES-GCM, JSON and nothing else) in the same run.
+// Opening an account on disk up to its first complete read, beside the raw read of the same
+// records (SQLite, AES-GCM, JSON and nothing else) in the same run: accounts of 1,000, 10,000
+// and 50,000 records whose changes have all reached the server, and one of 10,000 records that
+// worked offline, each record with its pending operation.
 
 #include "data/accounts.h"
 #include "data/orvo_controller.h"
@@ -10,50 +12,46 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QFile>
-
-#include <cstdio>
 
 using namespace toravel;
 using namespace toravel::bench;
 
 namespace {
 
-// The large vault as an account has it once its changes have reached the server: the same
-// records, no pending operation left.
-const QString &syncedPath()
-{
-    static const QString path = [] {
-        const QString file = freshPath();
-        QFile::copy(filledPath(), file);
-        Database database = Database::open(file);
-        database.execute("DELETE FROM items WHERE bucket='ops'");
-        return file;
-    }();
-    return path;
-}
-
 // The opening as the account directory does it once the key is out of the store: the vault
 // opened and checked, the controller built, its first forced read awaited.
-void OpenAccount(benchmark::State &state)
+void open(benchmark::State &state, const QString &path, int count)
 {
-    const QString path = syncedPath();
     for (auto _ : state) {
         std::unique_ptr<Vault> vault = QCoro::waitFor(Accounts::openLocal(path, key()));
         auto controller = std::make_unique<OrvoController>(
             std::move(vault), Json { { "id", "u1" }, { "name", "Ana" } });
         QCoro::waitFor(controller->start());
-        benchmark::DoNotOptimize(controller->entities().size());
+        if (controller->entities().size() != count)
+            state.SkipWithError("records missing");
         state.PauseTiming();
         QCoro::waitFor(controller->shutdown().result());
         controller.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * recordCount);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
-BENCHMARK(OpenAccount)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(ReadAllBaseline)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+void OpenAccount(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    open(state, syncedPath(count), count);
+}
+
+void OpenWithPending(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    open(state, filledPath(count), count);
+}
+
+BENCHMARK(OpenAccount)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenWithPending)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadAllBaseline)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -61,11 +59,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    toravel::bench::RatioReporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (const auto r
-        = reporter.ratio("OpenAccount/min_time:1.000", "ReadAllBaseline/min_time:1.000"))
-        std::printf("open to first read  %.2fx the raw read (goal: at most 1.5x)\n", *r);
+    reporter.printRatio("open 1,000 records", "OpenAccount/1000", "ReadAllBaseline/1000", 1.3);
+    reporter.printRatio("open 10,000 records", "OpenAccount/10000", "ReadAllBaseline/10000", 1.3);
+    reporter.printRatio("open 50,000 records", "OpenAccount/50000", "ReadAllBaseline/50000", 1.3);
+    reporter.printRatio(
+        "open with 10,000 pending", "OpenWithPending/10000", "ReadAllBaseline/10000", 1.3);
     benchmark::Shutdown();
     return 0;
 }

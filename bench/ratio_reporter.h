@@ -2,12 +2,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace toravel::bench {
+
+// One goal as scripts read it: "<what> ratio: <x> (goal: at most <y>)".
+inline void printGoal(const char *what, double ratio, double goal)
+{
+    std::printf("%s ratio: %.2f (goal: at most %g)\n", what, ratio, goal);
+}
 
 // Prints the runs as usual and keeps each one's real time per iteration, so a benchmark can
 // print how it compares with its baseline at the end.
@@ -37,6 +44,15 @@ public:
         if (!m || !b)
             return std::nullopt;
         return *m / *b;
+    }
+
+    // The closing line of one goal, which scripts read: "<what> ratio: <x> (goal: at most <y>)".
+    // Nothing when either run did not run.
+    void printRatio(const char *what, const std::string &measure, const std::string &baseline,
+        double goal) const
+    {
+        if (const auto r = ratio(measure, baseline))
+            printGoal(what, *r, goal);
     }
 
 private:

@@ -1,8 +1,9 @@
-// One sync pass sending 1,000 pending operations to the fake household server, beside a
-// baseline of the same 1,000 operations sent by the API client alone, one after the other.
-// The difference is the engine's own work: ordering, the parent check, acknowledging each
-// answer in the vault before the next request, the snapshot that ends the pass. The program
-// ends by printing the operations per second of both and their ratio.
+// One sync pass sending 1,000 pending operations to the fake household server, beside the
+// floor any pass has: the same 1,000 operations sent by the API client alone, each answer
+// acknowledged durably in the vault before the next request, as the sending order requires.
+// The difference is the engine's own work: ordering, the parent check, the snapshot that ends
+// the pass. The bare requests, without acknowledgement, are measured too. The program ends by
+// printing the operations per second of each and the pass's ratio to the floor.
 
 #include "core/entity.h"
 #include "core/notes.h"
@@ -102,8 +103,27 @@ QCoro::Task<void> sendAll(NativeApi *api, std::vector<Json> operations)
 {
     for (const Json &operation : operations) {
         QCoro::Task<Json> sending = api->sync(operation);
-        co_await std::move(sending);
+        co_await sending;
     }
+}
+
+QCoro::Task<void> sendAndAcknowledge(NativeApi *api, Vault *vault, std::vector<Json> operations)
+{
+    for (const Json &operation : operations) {
+        QCoro::Task<Json> sending = api->sync(operation);
+        Json answer = co_await sending;
+        QCoro::Task<void> acknowledging = vault->acknowledge(operation, std::move(answer));
+        co_await acknowledging;
+    }
+}
+
+// The maps the engine sends: the stored operations without their merge base.
+std::vector<Json> operationsOf(Vault &vault)
+{
+    std::vector<Json> operations = vault.all(QStringLiteral("ops"));
+    for (Json &operation : operations)
+        operation.erase("base");
+    return operations;
 }
 
 // Baseline: the very operation maps the engine sends, posted by the client alone.
@@ -112,9 +132,7 @@ void BareRequests(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto setup = std::make_unique<Setup>();
-        std::vector<Json> operations = setup->vault->all(QStringLiteral("ops"));
-        for (Json &operation : operations)
-            operation.erase("base");
+        std::vector<Json> operations = operationsOf(*setup->vault);
         state.ResumeTiming();
         QCoro::waitFor(sendAll(&setup->api, std::move(operations)));
         state.PauseTiming();
@@ -126,9 +144,27 @@ void BareRequests(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * operationCount);
 }
 
-BENCHMARK(SyncPass)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BareRequests)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+// The floor of a pass: each request, then its answer acknowledged durably, then the next.
+void AcknowledgedRequests(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto setup = std::make_unique<Setup>();
+        std::vector<Json> operations = operationsOf(*setup->vault);
+        state.ResumeTiming();
+        QCoro::waitFor(sendAndAcknowledge(&setup->api, setup->vault.get(), std::move(operations)));
+        state.PauseTiming();
+        if (!setup->delivered() || !setup->vault->ids(QStringLiteral("ops")).isEmpty())
+            state.SkipWithError("the requests did not deliver every operation");
+        setup.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * operationCount);
+}
 
+BENCHMARK(SyncPass)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(AcknowledgedRequests)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BareRequests)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 
@@ -139,11 +175,13 @@ int main(int argc, char **argv)
     toravel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto pass = reporter.seconds("SyncPass/iterations:5/real_time");
+    const auto floor = reporter.seconds("AcknowledgedRequests/iterations:5/real_time");
     const auto bare = reporter.seconds("BareRequests/iterations:5/real_time");
-    if (pass && bare) {
-        std::printf("sync pass      %.0f operations/s\n", operationCount / *pass);
-        std::printf("bare requests  %.0f operations/s\n", operationCount / *bare);
-        std::printf("pass / bare    %.2fx (goal: at most 1.30x)\n", *pass / *bare);
+    if (pass && floor && bare) {
+        std::printf("sync pass              %.0f operations/s\n", operationCount / *pass);
+        std::printf("acknowledged requests  %.0f operations/s\n", operationCount / *floor);
+        std::printf("bare requests          %.0f operations/s\n", operationCount / *bare);
+        toravel::bench::printGoal("sync pass to acknowledged requests", *pass / *floor, 1.15);
     }
     benchmark::Shutdown();
     return 0;

@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,7 +85,7 @@ void SaveAllBaseline(benchmark::State &state)
 // (b) Opening the vault and reading every record into shared Entity values.
 void OpenAndReadAll(benchmark::State &state)
 {
-    const QString path = filledPath();
+    const QString path = syncedPath();
     for (auto _ : state) {
         auto vault = openVault(path);
         std::vector<EntityPtr> read;
@@ -103,7 +102,7 @@ void OpenAndReadAll(benchmark::State &state)
 // (b) without the conversion into Entity values: the vault's own share of (b).
 void OpenAndReadMaps(benchmark::State &state)
 {
-    const QString path = filledPath();
+    const QString path = syncedPath();
     for (auto _ : state) {
         auto vault = openVault(path);
         auto maps = vault->all(QStringLiteral("records"));
@@ -112,14 +111,14 @@ void OpenAndReadMaps(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * recordCount);
 }
 
-// Baseline of (b): the same rows read with SQLite, deciphered and parsed, nothing else.
+// Baseline of (b): ReadAllBaseline, the same rows read with SQLite, deciphered and parsed,
+// nothing else.
 
 BENCHMARK(SaveAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(SaveAllBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(OpenAndReadAll)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(OpenAndReadMaps)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(ReadAllBaseline)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
+BENCHMARK(ReadAllBaseline)->Arg(recordCount)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 
@@ -129,13 +128,12 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     toravel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](const char *label, const char *measure, const char *baseline) {
-        if (const auto r = reporter.ratio(measure, baseline))
-            std::printf("%-16s %.2fx its baseline\n", label, *r);
-    };
-    ratio("(a) save", "SaveAll/iterations:5", "SaveAllBaseline/iterations:5");
-    ratio("(b) open + read", "OpenAndReadAll/min_time:1.000", "ReadAllBaseline/min_time:1.000");
-    ratio("(b) maps only", "OpenAndReadMaps/min_time:1.000", "ReadAllBaseline/min_time:1.000");
+    reporter.printRatio(
+        "save of 10,000 records", "SaveAll/iterations:5", "SaveAllBaseline/iterations:5", 1.5);
+    reporter.printRatio("open and read 10,000 records", "OpenAndReadAll/min_time:1.000",
+        "ReadAllBaseline/10000/min_time:1.000", 1.5);
+    reporter.printRatio("open and read 10,000 maps", "OpenAndReadMaps/min_time:1.000",
+        "ReadAllBaseline/10000/min_time:1.000", 1.3);
     benchmark::Shutdown();
     return 0;
 }

@@ -72,6 +72,11 @@ QList<EntityPtr> linked(
 
 std::optional<QString> homeIdOf(const RecordSource &source, const Entity &record, int depth)
 {
+    return homeIdOf([&source](const QString &id) { return source.find(id); }, record, depth);
+}
+
+std::optional<QString> homeIdOf(const FindRecord &find, const Entity &record, int depth)
+{
     if (record.kind() == u"home")
         return record.id();
     if (const QString homeId = record.text("homeId"); !homeId.isEmpty())
@@ -79,8 +84,8 @@ std::optional<QString> homeIdOf(const RecordSource &source, const Entity &record
     if (depth >= maxHomeLinks)
         return std::nullopt;
     for (const char *key : { "parentId", "vehicleId" }) {
-        if (const EntityPtr next = source.find(record.text(key)))
-            return homeIdOf(source, *next, depth + 1);
+        if (const EntityPtr next = find(record.text(key)))
+            return homeIdOf(find, *next, depth + 1);
     }
     return std::nullopt;
 }

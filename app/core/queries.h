@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace toravel {
@@ -26,6 +27,10 @@ QList<EntityPtr> linked(
 // The id of the home a record belongs to: its own for a home, its "homeId", else that of the
 // record it hangs on ("parentId", then "vehicleId"), following at most four links.
 std::optional<QString> homeIdOf(const RecordSource &source, const Entity &record, int depth = 0);
+// The record of an id, deleted or not; null when none has it.
+using FindRecord = std::function<EntityPtr(const QString &id)>;
+// The same, each record looked up through `find` (which may note what was looked up).
+std::optional<QString> homeIdOf(const FindRecord &find, const Entity &record, int depth = 0);
 
 // The documents attached to the record; for a person, also those it holds by first name.
 QList<EntityPtr> documentsOf(const RecordSource &source, const Entity &entity);

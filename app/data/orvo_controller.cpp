@@ -9,6 +9,7 @@
 #include "data/sync_engine.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -23,10 +24,34 @@ const QString household = u"household"_s;
 const QString rememberShownKey = u"rememberShown"_s;
 // Meta record and deferred write: the damaged pending operations already told to the user.
 const QString damageToldKey = u"damageTold"_s;
+// How long one slice of the idle build of the search texts may run.
+constexpr int idleSliceMilliseconds = 4;
 
 std::string std(const QString &text)
 {
     return text.toStdString();
+}
+
+// The values of a bucket's rows as this read leaves them, in row order: the value the last read
+// made for every row whose stamp is unchanged, `make` for the others. A row without a map is
+// damaged: the vault left it out and logged it, and its stamp spares the next read a second try.
+// `make` answers null for a map it cannot use.
+template <typename Value, typename Make>
+void keepOrMake(std::vector<VaultRow> rows, const std::vector<VaultStamp> &previousStamps,
+    const std::vector<Value> &previousValues, std::vector<VaultStamp> &stamps,
+    std::vector<Value> &values, Make &&make)
+{
+    stamps.reserve(rows.size());
+    values.reserve(rows.size());
+    for (VaultRow &row : rows) {
+        if (row.unchanged >= 0) {
+            stamps.push_back(previousStamps[std::size_t(row.unchanged)]);
+            values.push_back(previousValues[std::size_t(row.unchanged)]);
+            continue;
+        }
+        values.push_back(row.map ? make(row) : nullptr);
+        stamps.push_back(std::move(row.stamp));
+    }
 }
 
 } // namespace
@@ -34,7 +59,7 @@ std::string std(const QString &text)
 struct OrvoController::Snapshot {
     QList<EntityPtr> entities;
     std::shared_ptr<const Remembered> remembered;
-    std::vector<Json> operations;
+    QList<OperationPtr> operations;
     QStringList damagedOperations;
     std::optional<Json> memberships;
     std::vector<Json> uploads;
@@ -66,10 +91,32 @@ OrvoController::~OrvoController() = default;
 
 void OrvoController::setEntities(QList<EntityPtr> entities)
 {
-    _entities = std::move(entities);
-    _idsCache.reset();
+    const QList<EntityPtr> previous = std::exchange(_entities, std::move(entities));
+    keepIds(previous);
     _kindsCache.reset();
-    _searchTexts.clear();
+    _searchTexts.listReplaced(previous);
+    buildSearchTextsWhenIdle();
+}
+
+void OrvoController::keepIds(const QList<EntityPtr> &previous)
+{
+    if (!_idsCache)
+        return;
+    // The re-read after an edit: the same rows in the same order, a few of them replaced and
+    // some added at the end. Anything else builds the index again when it is next needed.
+    if (_entities.size() < previous.size()) {
+        _idsCache.reset();
+        return;
+    }
+    for (qsizetype i = 0; i < _entities.size(); ++i) {
+        if (i < previous.size() && _entities[i] == previous[i])
+            continue;
+        if (i < previous.size() && _entities[i]->id() != previous[i]->id()) {
+            _idsCache.reset();
+            return;
+        }
+        _idsCache->insert(_entities[i]->id(), _entities[i]);
+    }
 }
 
 QString OrvoController::refreshKey() const
@@ -117,37 +164,36 @@ QCoro::Task<OrvoController::Snapshot> OrvoController::collect(
     Vault *vault, std::shared_ptr<const Remembered> previous)
 {
     Snapshot snapshot;
-    std::vector<VaultRow> rows = vault->rows(records, previous->stamps);
     auto remembered = std::make_shared<Remembered>();
-    remembered->stamps.reserve(rows.size());
-    remembered->records.reserve(rows.size());
-    snapshot.entities.reserve(qsizetype(rows.size()));
-    for (VaultRow &row : rows) {
-        EntityPtr record;
-        if (row.unchanged >= 0) {
-            remembered->stamps.push_back(previous->stamps[std::size_t(row.unchanged)]);
-            record = previous->records[std::size_t(row.unchanged)];
-        } else {
-            // A row without a map is damaged: the vault left it out and logged it, and its
-            // stamp spares the next read a second try.
-            if (row.map) {
-                try {
-                    record = Entity::share(Entity::fromJson(std::move(*row.map)));
-                } catch (const std::exception &error) {
-                    // Records from the server are stored unvalidated: one of an unexpected
-                    // shape is left out rather than making every read fail. It is reported once
-                    // per version.
-                    qCWarning(lcVault) << "Record" << row.stamp.id << "left out:" << error.what();
-                }
+    keepOrMake(vault->rows(records, previous->stamps, previous->mark), previous->stamps,
+        previous->records, remembered->stamps, remembered->records, [](VaultRow &row) -> EntityPtr {
+            try {
+                return Entity::share(Entity::fromJson(std::move(*row.map)));
+            } catch (const std::exception &error) {
+                // Records from the server are stored unvalidated: one of an unexpected shape is
+                // left out rather than making every read fail. It is reported once per version.
+                qCWarning(lcVault) << "Record" << row.stamp.id << "left out:" << error.what();
+                return nullptr;
             }
-            remembered->stamps.push_back(std::move(row.stamp));
-        }
+        });
+    snapshot.entities.reserve(qsizetype(remembered->records.size()));
+    for (const EntityPtr &record : remembered->records) {
         if (record)
             snapshot.entities.append(record);
-        remembered->records.push_back(std::move(record));
     }
+    // A household that worked offline holds as many pending operations as records: they are
+    // kept across reads the same way.
+    keepOrMake(vault->rows(bucket::ops, previous->operationStamps, previous->mark),
+        previous->operationStamps, previous->operations, remembered->operationStamps,
+        remembered->operations,
+        [](VaultRow &row) { return std::make_shared<const Json>(std::move(*row.map)); });
+    snapshot.operations.reserve(qsizetype(remembered->operations.size()));
+    for (const OperationPtr &operation : remembered->operations) {
+        if (operation)
+            snapshot.operations.append(operation);
+    }
+    remembered->mark = vault->mark();
     snapshot.remembered = std::move(remembered);
-    snapshot.operations = vault->all(bucket::ops);
     snapshot.damagedOperations = vault->damaged(bucket::ops);
     snapshot.memberships = vault->get(meta, u"memberships"_s);
     snapshot.uploads = vault->all(bucket::uploads);
@@ -161,7 +207,7 @@ void OrvoController::assign(Snapshot snapshot)
 {
     setEntities(std::move(snapshot.entities));
     _remembered = std::move(snapshot.remembered);
-    _operations = QList<Json>(snapshot.operations.begin(), snapshot.operations.end());
+    _operations = std::move(snapshot.operations);
     _localFiles = QSet<QString>(snapshot.files.cbegin(), snapshot.files.cend());
 
     _uploads = Json::object();
@@ -187,6 +233,33 @@ void OrvoController::assign(Snapshot snapshot)
     chooseHousehold(snapshot.shown);
     reportDamage(std::move(snapshot.damagedOperations));
     Q_EMIT changed();
+}
+
+// --- Search texts built while nothing else runs ------------------------------------------------
+
+void OrvoController::buildSearchTextsWhenIdle()
+{
+    if (_closed || _searchTexts.complete())
+        return;
+    if (!_idleTexts) {
+        // A zero delay runs once the events waiting (a key pressed, a repaint) are handled.
+        _idleTexts = new QTimer(this);
+        _idleTexts->setSingleShot(true);
+        _idleTexts->setInterval(0);
+        connect(_idleTexts, &QTimer::timeout, this, [this] {
+            if (_closed)
+                return;
+            // Short slices, so that a key pressed meanwhile waits at most one of them.
+            if (!_searchTexts.buildMissing(QDeadlineTimer(idleSliceMilliseconds)))
+                _idleTexts->start();
+        });
+    }
+    _idleTexts->start();
+}
+
+bool OrvoController::searchTextsBuilt() const
+{
+    return _searchTexts.complete();
 }
 
 // --- Damaged pending operations --------------------------------------------------------------

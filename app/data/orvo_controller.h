@@ -34,6 +34,10 @@ namespace toravel {
 class SystemDeviceKeys;
 class SystemGoogleAuth;
 
+// A pending sync operation as the controller holds it: shared read-only between reads, so that
+// a row unchanged since the last read keeps the very map parsed then.
+using OperationPtr = std::shared_ptr<const Json>;
+
 // What the opening hands the controller beside its vault, user and server client.
 struct ControllerOptions {
     bool demo = false;
@@ -86,10 +90,11 @@ public:
     bool signedOut() const { return _signedOut; }
 
     const QList<EntityPtr> &entities() const override { return _entities; }
-    // Replaces the records as a whole and drops every cache built on them.
+    // Replaces the records as a whole: drops the indexes built on them, keeps the search texts
+    // of the records unchanged that read from none changed, and builds the others when idle.
     void setEntities(QList<EntityPtr> entities);
     // Every pending sync operation, in vault order.
-    const QList<Json> &operations() const { return _operations; }
+    const QList<OperationPtr> &operations() const { return _operations; }
     const QList<Json> &memberships() const override { return _memberships; }
     std::optional<QString> householdId() const override { return _householdId; }
     void setHouseholdSilently(std::optional<QString> id) override { _householdId = std::move(id); }
@@ -166,8 +171,12 @@ public:
     // --- Search ----------------------------------------------------------------------------
     // The records of every household holding every word of the query, best first, at most 50.
     QList<EntityPtr> search(const QString &query) const;
-    // The record's folded search text, built once per re-read.
+    // The record's folded search text, built once and kept across re-reads until the record or
+    // one its text reads from changes. The missing texts are built in short slices whenever
+    // the event loop is idle after a read.
     QString searchable(const EntityPtr &record) const;
+    // Every record has its search text: the idle build is over.
+    bool searchTextsBuilt() const;
     std::optional<QString> homeIdOf(const Entity &record, int depth = 0) const;
 
     // --- Google calendar and tasks ---
@@ -249,11 +258,14 @@ public:
     QCoro::Task<QByteArray> exportArchive(std::function<void(QStringList)> onMissing);
 
 private:
-    // What a read found in the rows of "records", in row order, so that the next read
-    // deciphers and parses only the rows written since.
+    // What a read found in the rows of "records" and "ops", in row order, so that the next
+    // read deciphers and parses only the rows written since.
     struct Remembered {
         std::vector<VaultStamp> stamps;
         std::vector<EntityPtr> records; // null for a stored record that could not be read
+        std::vector<VaultStamp> operationStamps;
+        std::vector<OperationPtr> operations; // null for a damaged row
+        VaultMark mark;
     };
     struct Snapshot;
 
@@ -263,6 +275,9 @@ private:
     static QCoro::Task<Snapshot> collect(Vault *vault, std::shared_ptr<const Remembered> previous);
     void assign(Snapshot snapshot);
     void chooseHousehold(const std::optional<Json> &shown);
+    void buildSearchTextsWhenIdle();
+    // Brings the id index up to date with the records just set, or drops it.
+    void keepIds(const QList<EntityPtr> &previous);
     // Prepares the report of damaged pending operations not yet told.
     void reportDamage(QStringList damaged);
     QCoro::Task<void> _rememberDamageTold();
@@ -286,8 +301,9 @@ private:
     mutable std::optional<QHash<QString, EntityPtr>> _idsCache;
     mutable std::optional<QHash<QString, QList<EntityPtr>>> _kindsCache;
     mutable SearchTexts _searchTexts { *this };
+    QTimer *_idleTexts = nullptr; // a child of the controller
     std::shared_ptr<const Remembered> _remembered = std::make_shared<Remembered>();
-    QList<Json> _operations;
+    QList<OperationPtr> _operations;
     QStringList _damagedOperations;
     // The damaged operations in the report waiting to be shown, and those told already (read
     // from the vault the first time damage is found).

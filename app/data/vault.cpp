@@ -18,6 +18,8 @@ using bucket::uploads;
 
 // Written history is dropped once older than this.
 constexpr int historyDays = 180;
+// The rows the journal of recent writes remembers at most.
+constexpr std::size_t journalLimit = 4096;
 
 QSet<QString> textSet(const Json &map, const char *key)
 {
@@ -106,9 +108,9 @@ Vault::Vault(Database database, std::unique_ptr<VaultCipher> cipher, QObject *pa
     _database.execute("PRAGMA busy_timeout=5000");
     _database.execute("PRAGMA journal_mode=WAL");
     _database.execute("PRAGMA synchronous=FULL");
-    // The whole account is read again after every write: keep its pages in memory (up to
-    // 64 MiB) rather than asking the system for them each time.
-    _database.execute("PRAGMA cache_size=-65536");
+    // No bigger page cache than SQLite's own: a re-read after a write of this vault reads only
+    // the rows written (see `rows`), and a page cache as large as the account would double the
+    // memory the records take.
     qint64 version = _version();
     if (version > currentVersion)
         throw VaultTooNew();
@@ -257,6 +259,7 @@ void Vault::_commit(const std::vector<Row> &rows, const std::vector<Key> &deleti
                 statements.removeBlob.bind(1, key.id).run();
         }
     });
+    journal(rows, deletions, blobsToWrite);
     // A damaged row written again or deleted is damaged no more.
     if (!_damaged.isEmpty()) {
         const auto replaced = [this](const QString &bucket, const QString &id) {
@@ -383,18 +386,71 @@ std::vector<Json> Vault::all(const QString &bucket)
     return result;
 }
 
-std::vector<VaultRow> Vault::rows(const QString &bucket, const std::vector<VaultStamp> &previous)
+VaultMark Vault::mark()
 {
     ensureOpen();
-    Statement select
-        = _database.prepare("SELECT id, payload FROM items WHERE bucket=? ORDER BY rowid");
-    select.bind(1, bucket);
-    const auto sameStamp = [](const QByteArray &stamp, QByteArrayView payload) {
-        return payload.size() >= VaultCipher::overhead
-            ? QByteArrayView(stamp).first(Cipher::nonceSize) == payload.first(Cipher::nonceSize)
-                && QByteArrayView(stamp).sliced(Cipher::nonceSize) == payload.last(Cipher::tagSize)
-            : QByteArrayView(stamp) == payload;
+    return { _writes, _database.integer("PRAGMA data_version") };
+}
+
+void Vault::journal(
+    const std::vector<Row> &rows, const std::vector<Key> &deletions, const std::vector<Blob> &blobs)
+{
+    const auto touch = [this](const QString &bucket, const QString &id) {
+        _journal.push_back({ _writes, bucket, id });
     };
+    for (const Row &row : rows)
+        touch(row.bucket, row.id);
+    for (const Blob &blob : blobs)
+        touch(bucket::blobs, blob.id);
+    for (const Key &key : deletions) {
+        touch(key.bucket, key.id);
+        if (key.bucket == files)
+            touch(bucket::blobs, key.id);
+    }
+    // The oldest writes leave whole: a reader from before them lists every row again.
+    while (_journal.size() > journalLimit) {
+        const qint64 dropped = _journal.front().write;
+        while (!_journal.empty() && _journal.front().write == dropped)
+            _journal.pop_front();
+        _journalFrom = dropped + 1;
+    }
+}
+
+std::optional<QSet<QByteArray>> Vault::touchedSince(
+    const QString &bucket, const VaultMark &since, std::size_t most)
+{
+    if (since.writes < 0 || since.writes + 1 < _journalFrom || since.writes > _writes)
+        return std::nullopt;
+    // Another connection's commit (a second process, a repair by hand) is in no journal.
+    if (since.dataVersion != _database.integer("PRAGMA data_version"))
+        return std::nullopt;
+    QSet<QByteArray> touched;
+    for (auto it = _journal.crbegin(); it != _journal.crend() && it->write > since.writes; ++it) {
+        if (it->bucket != bucket)
+            continue;
+        touched.insert(it->id.toUtf8());
+        if (std::size_t(touched.size()) > most)
+            return std::nullopt;
+    }
+    return touched;
+}
+
+std::vector<VaultRow> Vault::rows(
+    const QString &bucket, const std::vector<VaultStamp> &previous, const VaultMark &since)
+{
+    ensureOpen();
+    if (!previous.empty()) {
+        if (const auto touched
+            = touchedSince(bucket, since, std::max<std::size_t>(64, previous.size() / 4)))
+            return rowsTouched(bucket, previous, *touched);
+    }
+    // Only the stamps are listed (the payloads stay in their pages, unsorted and uncopied); a
+    // payload is fetched when its row differs from what the caller remembers.
+    Statement select = _database.prepare(
+        "SELECT rowid, id, substr(payload,1,12)||substr(payload,-16), length(payload) "
+        "FROM items WHERE bucket=? ORDER BY rowid");
+    select.bind(1, bucket);
+    std::optional<Statement> fetch;
     // Rows mostly come back in the order of the last read: follow it, and look an id up only
     // when a row was added, moved or removed.
     std::size_t next = 0;
@@ -402,11 +458,15 @@ std::vector<VaultRow> Vault::rows(const QString &bucket, const std::vector<Vault
     std::vector<VaultRow> result;
     result.reserve(previous.size());
     while (select.step()) {
-        const QByteArrayView id = select.view(0);
-        const QByteArrayView payload = select.view(1);
-        std::optional<std::size_t> known;
+        const qint64 rowid = select.integer(0);
+        const QByteArrayView id = select.view(1);
+        // A payload too short to hold a nonce and a tag is its own stamp.
+        const bool whole = select.integer(3) < VaultCipher::overhead;
+        const QByteArrayView stamp = select.view(2);
+        // The row's place in the last read, or -1.
+        qsizetype known = -1;
         if (next < previous.size() && QByteArrayView(previous[next].id) == id) {
-            known = next;
+            known = qsizetype(next);
         } else {
             if (!positions) {
                 positions.emplace();
@@ -416,19 +476,84 @@ std::vector<VaultRow> Vault::rows(const QString &bucket, const std::vector<Vault
             }
             const auto found = positions->constFind(QByteArray::fromRawData(id.data(), id.size()));
             if (found != positions->cend())
-                known = *found;
+                known = qsizetype(*found);
         }
-        if (known && sameStamp(previous[*known].stamp, payload)) {
-            result.push_back({ qsizetype(*known), {}, std::nullopt });
-            next = *known + 1;
+        if (known >= 0)
+            next = std::size_t(known) + 1;
+        // A row written again elsewhere in the table is a new row, whatever it holds.
+        if (known >= 0 && previous[std::size_t(known)].rowid != rowid)
+            known = -1;
+        if (known >= 0 && !whole && QByteArrayView(previous[std::size_t(known)].stamp) == stamp) {
+            result.push_back({ known, {}, std::nullopt });
             continue;
         }
-        if (known)
-            next = *known + 1;
-        VaultRow row { -1, { id.toByteArray(), VaultCipher::stampOf(payload) }, std::nullopt };
-        row.map = readMap(bucket, QString::fromUtf8(id), payload);
-        result.push_back(std::move(row));
+        if (!fetch)
+            fetch.emplace(_database.prepare("SELECT payload FROM items WHERE rowid=?"));
+        fetch->bind(1, rowid);
+        if (!fetch->step())
+            throw SqliteError(0, "a row vanished during a read");
+        const QByteArrayView payload = fetch->view(0);
+        VaultRow row { -1, { id.toByteArray(), VaultCipher::stampOf(payload), rowid },
+            std::nullopt };
+        if (known >= 0 && previous[std::size_t(known)].stamp == row.stamp.stamp) {
+            result.push_back({ known, {}, std::nullopt });
+        } else {
+            row.map = readMap(bucket, QString::fromUtf8(id), payload);
+            result.push_back(std::move(row));
+        }
+        fetch->reset();
     }
+    return result;
+}
+
+std::vector<VaultRow> Vault::rowsTouched(
+    const QString &bucket, const std::vector<VaultStamp> &previous, const QSet<QByteArray> &touched)
+{
+    // Where the touched rows stood in the last read.
+    QHash<QByteArray, std::size_t> stood;
+    if (!touched.isEmpty()) {
+        for (std::size_t i = 0; i < previous.size(); ++i) {
+            if (touched.contains(previous[i].id))
+                stood.insert(previous[i].id, i);
+        }
+    }
+    // The touched rows still there, read anew, in row order; those found as they were stay.
+    std::vector<VaultRow> fresh;
+    QSet<std::size_t> stays;
+    Statement select
+        = _database.prepare("SELECT rowid, payload FROM items WHERE bucket=? AND id=?");
+    for (const QByteArray &id : touched) {
+        select.bind(1, bucket).bind(2, QString::fromUtf8(id));
+        if (select.step()) {
+            const qint64 rowid = select.integer(0);
+            const QByteArrayView payload = select.view(1);
+            VaultRow row { -1, { id, VaultCipher::stampOf(payload), rowid }, std::nullopt };
+            const auto known = stood.constFind(id);
+            if (known != stood.cend() && previous[*known].rowid == rowid
+                && previous[*known].stamp == row.stamp.stamp) {
+                stays.insert(*known);
+            } else {
+                row.map = readMap(bucket, QString::fromUtf8(id), payload);
+                fresh.push_back(std::move(row));
+            }
+        }
+        select.reset();
+    }
+    std::sort(fresh.begin(), fresh.end(),
+        [](const VaultRow &a, const VaultRow &b) { return a.stamp.rowid < b.stamp.rowid; });
+
+    std::vector<VaultRow> result;
+    result.reserve(previous.size() + fresh.size());
+    auto next = fresh.begin();
+    for (std::size_t i = 0; i < previous.size(); ++i) {
+        if (stood.contains(previous[i].id) && !stays.contains(i))
+            continue;
+        for (; next != fresh.end() && next->stamp.rowid < previous[i].rowid; ++next)
+            result.push_back(std::move(*next));
+        result.push_back({ qsizetype(i), {}, std::nullopt });
+    }
+    for (; next != fresh.end(); ++next)
+        result.push_back(std::move(*next));
     return result;
 }
 
@@ -647,6 +772,9 @@ void Vault::_bindToRows()
         _database.execute("PRAGMA user_version=2");
     });
     _schemaVersion = currentVersion;
+    // Written outside the journal: a reader from before lists every row again.
+    _journal.clear();
+    _journalFrom = _writes + 1;
     qCInfo(lcVault) << "vault moved to layout" << currentVersion << "with" << bound << "of"
                     << items.size() << "rows";
 }

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -53,6 +54,14 @@ struct VaultStamp {
     // Identifies the stored payload (its nonce and tag): every write draws a fresh nonce, so a
     // row whose stamp is unchanged still holds the map it held when that stamp was read.
     QByteArray stamp;
+    qint64 rowid = 0;
+};
+
+// Where a reader of `Vault::rows` stood at its last read: the writes of this vault committed
+// by then and the database's version as other connections leave it. Default: no read yet.
+struct VaultMark {
+    qint64 writes = -1;
+    qint64 dataVersion = -1;
 };
 
 // One row of a bucket as `Vault::rows` lists it: either the index of the same row, unchanged,
@@ -133,8 +142,13 @@ public:
     std::vector<Json> all(const QString &bucket);
     QStringList ids(const QString &bucket);
     // Every row of a bucket in row order, deciphering only those that differ from what the
-    // caller remembers of its last read (`previous`, in the order that read gave them).
-    std::vector<VaultRow> rows(const QString &bucket, const std::vector<VaultStamp> &previous);
+    // caller remembers of its last read (`previous`, in the order that read gave them, at
+    // `since`). When nothing but this vault wrote the file since, only the rows its own writes
+    // touched are looked at; otherwise every row's stamp is.
+    std::vector<VaultRow> rows(const QString &bucket, const std::vector<VaultStamp> &previous,
+        const VaultMark &since = {});
+    // The mark of a read made now, for the next call of `rows`.
+    VaultMark mark();
     std::optional<QByteArray> fileBytes(const QString &id);
     // Absent also once after reads found rows damaged that the server can give again, so that
     // the next snapshot is complete and the merge writes them back.
@@ -265,6 +279,23 @@ private:
     SharedResult<void> _closedSignal;
     qint64 _schemaVersion = 0;
     Clock _clock;
+    // The rows each recent write touched, oldest first, so that a reader learns what changed
+    // since its last read without listing every row. Every write from `_journalFrom` on is in.
+    struct Touched {
+        qint64 write;
+        QString bucket;
+        QString id;
+    };
+    std::deque<Touched> _journal;
+    qint64 _journalFrom = 1;
+    void journal(const std::vector<Row> &rows, const std::vector<Key> &deletions,
+        const std::vector<Blob> &blobs);
+    // The ids of the bucket touched by writes after `since`, or absent when the journal cannot
+    // tell (other connections wrote, or it no longer reaches back that far, or too many).
+    std::optional<QSet<QByteArray>> touchedSince(
+        const QString &bucket, const VaultMark &since, std::size_t most);
+    std::vector<VaultRow> rowsTouched(const QString &bucket,
+        const std::vector<VaultStamp> &previous, const QSet<QByteArray> &touched);
     // Damaged rows by bucket, as reads found them.
     QHash<QString, QSet<QString>> _damaged;
     bool _wholeSnapshotAsked = false;

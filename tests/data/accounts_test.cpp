@@ -476,11 +476,11 @@ QStringList idsOf(const QList<EntityPtr> &records)
     return ids;
 }
 
-QStringList idsOf(const QList<Json> &operations)
+QStringList idsOf(const QList<OperationPtr> &operations)
 {
     QStringList ids;
-    for (const Json &operation : operations)
-        ids.append(QString::fromStdString(operation.value("id", std::string())));
+    for (const OperationPtr &operation : operations)
+        ids.append(QString::fromStdString(operation->value("id", std::string())));
     return ids;
 }
 
@@ -803,9 +803,9 @@ TEST_F(AccountsTest, LockingDoesNotWaitForASlowServer)
     // The request under way is cut, not awaited; the change stays pending for a later pass.
     EXPECT_TRUE(await(closing.finishedWithin(std::chrono::seconds(20))));
     EXPECT_TRUE(controller->vault().isClosed());
-    const QList<Json> pending = controller->operations();
-    EXPECT_TRUE(std::any_of(pending.begin(), pending.end(), [&](const Json &operation) {
-        return operation.value("id", std::string()) == note.id().toStdString();
+    const QList<OperationPtr> pending = controller->operations();
+    EXPECT_TRUE(std::any_of(pending.begin(), pending.end(), [&](const OperationPtr &operation) {
+        return operation->value("id", std::string()) == note.id().toStdString();
     }));
 }
 

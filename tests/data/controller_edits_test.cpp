@@ -44,7 +44,7 @@ TEST_F(EditsTest, SaveWritesRereadsAndNotifies)
     EXPECT_EQ(changes, 1);
     // The pending operation is part of the state read.
     ASSERT_EQ(controller->operations().size(), 1);
-    EXPECT_EQ(controller->operations().front()["id"], "n1");
+    EXPECT_EQ((*controller->operations().front())["id"], "n1");
 }
 
 TEST_F(EditsTest, AnEmptyListDoesNothing)
@@ -295,7 +295,7 @@ TEST_F(ServerEditsTest, DiscardDropsTheLocalChange)
     ASSERT_TRUE(waitUntil([this] { return !controller->sync()->running(); }));
     ASSERT_TRUE(waitUntil([this] {
         return controller->operations().size() == 1
-            && controller->operations().front()["status"] == "blocked";
+            && (*controller->operations().front())["status"] == "blocked";
     }));
     await(controller->discard(u"n1"_s));
     EXPECT_TRUE(controller->operations().isEmpty());

@@ -136,15 +136,80 @@ TEST_F(SearchTest, HomeIsFollowedThroughAtMostFourLinks)
     EXPECT_FALSE(controller->homeIdOf(*find("dead-end")));
 }
 
-TEST_F(SearchTest, TextsAreBuiltAgainAfterARead)
+TEST_F(SearchTest, ASearchAfterASaveFindsTheNewText)
 {
     put(record("a", "note", { { "title", "Ancien" } }));
     read();
     EXPECT_EQ(found(u"ancien"_s), QStringList { u"a"_s });
-    put(record("a", "note", { { "title", "Nouveau" } }));
-    read();
+    await(controller->save(find("a")->copy({ .data = Json { { "title", "Nouveau" } } })));
     EXPECT_TRUE(found(u"ancien"_s).isEmpty());
     EXPECT_EQ(found(u"nouveau"_s), QStringList { u"a"_s });
+}
+
+// Texts are kept across reads and built while idle: whatever changed, each is the text built
+// anew, and a search finds what a text built anew holds.
+TEST_F(SearchTest, KeptAndIdleBuiltTextsAreTheTextsBuiltAnew)
+{
+    put(record("house", "home", { { "title", "Maison" } }));
+    put(record("breaker", "circuit",
+        { { "title", "Prises" }, { "homeId", "house" }, { "device", "breaker" },
+            { "number", "Q3" } }));
+    put(record("washer", "equipment",
+        { { "title", "Lave-linge" }, { "homeId", "house" }, { "circuitId", "breaker" },
+            { "supplies", { "manifold/o1" } } }));
+    put(record("manifold", "plumbing", { { "title", "Nourrice" }, { "homeId", "house" } }));
+    put(record("filter", "task", { { "title", "Filtre" }, { "parentId", "washer" } }));
+    put(record("later", "task", { { "title", "Vidange" }, { "parentId", "boiler" } }));
+    read();
+
+    const auto sameAsAnew = [this] {
+        for (const EntityPtr &record : controller->entities()) {
+            SCOPED_TRACE(record->id().toStdString());
+            EXPECT_EQ(controller->searchable(record), searchableText(*controller, *record));
+        }
+    };
+    ASSERT_TRUE(waitUntil([this] { return controller->searchTextsBuilt(); }));
+    sameAsAnew();
+
+    struct Step {
+        const char *what;
+        Entity change;
+        const char *query;
+        QStringList ids;
+    };
+    const Step steps[] = {
+        // The home's title is in the text of what hangs on it, however far.
+        { "home renamed", record("house", "home", { { "title", "Villa" } }), "villa filtre",
+            { u"filter"_s } },
+        // A circuit holds the titles of what it feeds.
+        { "appliance renamed",
+            record("washer", "equipment",
+                { { "title", "Sèche-linge" }, { "homeId", "house" }, { "circuitId", "breaker" },
+                    { "supplies", { "manifold/o1" } } }),
+            "seche-linge prises", { u"breaker"_s } },
+        { "breaker renumbered",
+            record("breaker", "circuit",
+                { { "title", "Prises" }, { "homeId", "house" }, { "device", "breaker" },
+                    { "number", "Q9" } }),
+            "q9 disjoncteur", { u"washer"_s, u"breaker"_s } },
+        { "supply deleted",
+            record("manifold", "plumbing", { { "title", "Nourrice" }, { "homeId", "house" } })
+                .copy({ .deleted = true }),
+            "nourrice", {} },
+        // A record appearing under an id named before gives its title.
+        { "parent added", record("boiler", "equipment", { { "title", "Chaudière" } }),
+            "vidange chaudiere", { u"later"_s } },
+        { "appliance moved off the circuit",
+            record("washer", "equipment", { { "title", "Sèche-linge" }, { "homeId", "house" } }),
+            "seche-linge prises", {} },
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        put(step.change);
+        read();
+        sameAsAnew();
+        EXPECT_EQ(found(QString::fromUtf8(step.query)), step.ids);
+    }
 }
 
 } // namespace

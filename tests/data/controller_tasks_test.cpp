@@ -43,9 +43,11 @@ protected:
 
     bool pendingFor(const QString &id) const
     {
-        const QList<Json> &operations = controller->operations();
-        return std::any_of(operations.cbegin(), operations.cend(),
-            [&id](const Json &operation) { return operation["id"] == id.toStdString(); });
+        const QList<OperationPtr> &operations = controller->operations();
+        return std::any_of(
+            operations.cbegin(), operations.cend(), [&id](const OperationPtr &operation) {
+                return (*operation)["id"] == id.toStdString();
+            });
     }
 };
 
@@ -156,9 +158,11 @@ TEST_F(ControllerTest, ASecondDeviceCompletingTheSameTaskAddsNothing)
 
     const Undo undo = await(other.complete(shown, at(2025, 3, 11, 20)));
     EXPECT_TRUE(undo.created.isEmpty());
-    const QList<Json> &operations = other.operations();
-    EXPECT_FALSE(std::any_of(operations.cbegin(), operations.cend(),
-        [&nextId](const Json &operation) { return operation["id"] == nextId.toStdString(); }));
+    const QList<OperationPtr> &operations = other.operations();
+    EXPECT_FALSE(std::any_of(
+        operations.cbegin(), operations.cend(), [&nextId](const OperationPtr &operation) {
+            return (*operation)["id"] == nextId.toStdString();
+        }));
     EXPECT_EQ(other.find(nextId)->revision(), 1);
     ASSERT_TRUE(waitUntil([&other] { return !other.sync()->running(); }));
     ASSERT_TRUE(waitUntil([this] { return !controller->sync()->running(); }));

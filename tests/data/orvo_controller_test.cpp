@@ -80,6 +80,46 @@ TEST_F(ControllerTest, UnchangedRowsKeepTheirRecordAcrossReads)
     EXPECT_EQ(find("c"), c);
 }
 
+TEST_F(ControllerTest, PendingOperationsAreKeptAcrossReadsAndAnEditGivesTheNewest)
+{
+    build();
+    put(record("h1", "household"));
+    read();
+    const auto operationOf = [this](const char *id) -> OperationPtr {
+        for (const OperationPtr &operation : controller->operations()) {
+            if ((*operation)["id"] == id)
+                return operation;
+        }
+        return nullptr;
+    };
+    const auto titleSent = [&](const char *id) {
+        return QString::fromStdString(
+            (*operationOf(id))["entity"]["data"]["title"].get<std::string>());
+    };
+    await(controller->save(record("a", "note", { { "title", "Un" } })));
+    await(controller->save(record("b", "note")));
+    const OperationPtr b = operationOf("b");
+    ASSERT_TRUE(b);
+
+    // Edited twice: each read gives the newest version, and the other operation is the very
+    // map read before.
+    for (const char *title : { "Deux", "Trois" }) {
+        SCOPED_TRACE(title);
+        Entity edited = find("a")->copy({ .data = Json { { "title", title } } });
+        await(controller->save(std::move(edited)));
+        EXPECT_EQ(titleSent("a"), QString::fromUtf8(title));
+        EXPECT_EQ(find("a")->title(), QString::fromUtf8(title));
+        EXPECT_EQ(operationOf("b"), b);
+    }
+    EXPECT_EQ(controller->operations().size(), 2);
+
+    // Changed by another connection, which no journal of this vault knows.
+    raw().prepare("DELETE FROM items WHERE bucket='ops' AND id='a'").run();
+    read();
+    EXPECT_FALSE(operationOf("a"));
+    EXPECT_EQ(operationOf("b"), b);
+}
+
 TEST_F(ControllerTest, AStoredRecordOfUnexpectedShapeIsLeftOut)
 {
     build();

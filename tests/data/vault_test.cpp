@@ -190,6 +190,76 @@ TEST_F(VaultTest, damagedRowsStayInTheFileAndOutOfTheReads)
     EXPECT_EQ(vault->ids(s("records")), QStringList {});
 }
 
+// A reader that keeps what `rows` left unchanged and takes the rest, as the controller does:
+// after any change, by this vault or another connection, it holds what a full read gives.
+TEST_F(VaultTest, rowsGiveWhatAFullReadGivesFetchingOnlyWhatChanged)
+{
+    auto vault = open();
+    const QString bucket = s("uploads");
+    std::vector<VaultStamp> stamps;
+    std::vector<Json> maps;
+    VaultMark mark;
+    const auto reread = [&] {
+        int fetched = 0;
+        std::vector<VaultStamp> nextStamps;
+        std::vector<Json> nextMaps;
+        for (VaultRow &row : vault->rows(bucket, stamps, mark)) {
+            if (row.unchanged >= 0) {
+                nextStamps.push_back(stamps[std::size_t(row.unchanged)]);
+                nextMaps.push_back(maps[std::size_t(row.unchanged)]);
+                continue;
+            }
+            ++fetched;
+            nextStamps.push_back(row.stamp);
+            nextMaps.push_back(row.map.value_or(Json()));
+        }
+        stamps = std::move(nextStamps);
+        maps = std::move(nextMaps);
+        mark = vault->mark();
+        // A damaged row is remembered without a map, and left out like any read leaves it.
+        std::vector<Json> readable;
+        std::copy_if(maps.cbegin(), maps.cend(), std::back_inserter(readable),
+            [](const Json &map) { return !map.is_null(); });
+        EXPECT_EQ(readable, vault->all(bucket));
+        return fetched;
+    };
+    const auto put = [&](const char *id, int value) {
+        await(vault->put(bucket, s(id), Json { { "id", id }, { "n", value } }));
+    };
+    for (const char *id : { "a", "b", "c", "d", "e" })
+        put(id, 0);
+    EXPECT_EQ(reread(), 5);
+    EXPECT_EQ(reread(), 0);
+
+    put("c", 1);
+    EXPECT_EQ(reread(), 1);
+    // A row deleted then written again goes to the end, after one added meanwhile.
+    put("f", 0);
+    await(vault->markUploaded(s("b")));
+    put("b", 2);
+    EXPECT_EQ(reread(), 2);
+    EXPECT_EQ(maps.back(), (Json { { "id", "b" }, { "n", 2 } }));
+    // Another bucket's writes change nothing here.
+    await(vault->put(s("records"), s("x"), Json { { "id", "x" } }));
+    EXPECT_EQ(reread(), 0);
+
+    // Another connection's changes are in no journal: the stamps find them.
+    raw().prepare("DELETE FROM items WHERE bucket='uploads' AND id='d'").run();
+    setPayload(bucket, s("e"), payload(bucket, s("a")));
+    EXPECT_EQ(reread(), 1);
+    EXPECT_EQ(vault->damaged(bucket), QStringList { s("e") });
+
+    // More rows written than the journal keeps: every stamp is listed again.
+    Json snapshot { { "entities", Json::array() }, { "memberships", Json::array() } };
+    for (int i = 0; i < 2100; ++i)
+        snapshot["entities"].push_back(Entity(s("r") + QString::number(i), s("note"), s("u1"),
+            s("h1"), Json { { "title", "Note" } }, s("household"), 1)
+                                           .toJson());
+    await(vault->merge(std::move(snapshot)));
+    put("a", 3);
+    EXPECT_EQ(reread(), 1);
+}
+
 // The check record damaged or missing: the key is judged on the other rows.
 struct CheckCase {
     const char *name;

@@ -6,6 +6,7 @@
 #include "core/vocabulary.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <QVarLengthArray>
 
@@ -43,10 +44,15 @@ bool isTrue(const Json &data, const char *key)
 }
 
 // The record of that id when it exists and is not deleted.
-EntityPtr living(const RecordSource &source, const QString &id)
+EntityPtr living(const FindRecord &find, const QString &id)
 {
-    EntityPtr record = source.find(id);
+    EntityPtr record = find(id);
     return record && !record->deleted() ? record : nullptr;
+}
+
+FindRecord finder(const RecordSource &source)
+{
+    return [&source](const QString &id) { return source.find(id); };
 }
 
 // The titles of the records naming a circuit, given by the caller (an index, or a scan).
@@ -68,8 +74,7 @@ void labelsOfItems(QStringList &words, const Json &data, const char *list)
         words.append(dataText(item, "label"));
 }
 
-QStringList derived(
-    const RecordSource &source, const Entity &record, const CircuitTitles &onCircuit)
+QStringList derived(const FindRecord &find, const Entity &record, const CircuitTitles &onCircuit)
 {
     const QString &kind = record.kind();
     const Json &data = record.data();
@@ -89,7 +94,7 @@ QStringList derived(
         words.append(onCircuit(record.id()));
     }
     if (kind == u"equipment"_s || kind == u"plumbing"_s) {
-        if (const EntityPtr circuit = living(source, record.text("circuitId")))
+        if (const EntityPtr circuit = living(find, record.text("circuitId")))
             words.append(circuit->text("number") + u" disjoncteur"_s);
     }
     if (kind == u"equipment"_s) {
@@ -97,7 +102,7 @@ QStringList derived(
         if (supplies != nullptr && supplies->is_array()) {
             for (const Json &reference : *supplies) {
                 const QString text = reference.is_null() ? QString() : plainText(reference);
-                if (const EntityPtr supply = living(source, text.section(u'/', 0, 0)))
+                if (const EntityPtr supply = living(find, text.section(u'/', 0, 0)))
                     words.append(
                         titleText(*supply) + u' ' + waterLabels().label(supply->text("water")));
             }
@@ -237,9 +242,9 @@ private:
 // The folded title of the record of that id, deleted or not; empty when there is none.
 using FoldedTitle = std::function<QString(const QString &id)>;
 
-QString foldedTitleOf(const RecordSource &source, const QString &id)
+QString foldedTitleOf(const FindRecord &find, const QString &id)
 {
-    const EntityPtr record = id.isEmpty() ? nullptr : source.find(id);
+    const EntityPtr record = id.isEmpty() ? nullptr : find(id);
     if (!record)
         return {};
     // Folded as the record's own title is, without the copies of folding the whole at once.
@@ -249,7 +254,7 @@ QString foldedTitleOf(const RecordSource &source, const QString &id)
 }
 
 // Everything but the title, each piece after a space.
-void addRest(FoldedText &text, const RecordSource &source, const Entity &record,
+void addRest(FoldedText &text, const FindRecord &find, const Entity &record,
     const CircuitTitles &onCircuit, const FoldedTitle &titleOfId)
 {
     for (const auto &[key, value] : record.data().items()) {
@@ -261,12 +266,12 @@ void addRest(FoldedText &text, const RecordSource &source, const Entity &record,
         else if (!value.is_null())
             text.add(plainText(value));
     }
-    for (const QString &word : derived(source, record, onCircuit)) {
+    for (const QString &word : derived(find, record, onCircuit)) {
         text.space();
         text.add(word);
     }
-    for (const QString &id : { homeIdOf(source, record).value_or(QString()),
-             record.text("vehicleId"), record.text("parentId") }) {
+    for (const QString &id : { homeIdOf(find, record).value_or(QString()), record.text("vehicleId"),
+             record.text("parentId") }) {
         text.space();
         if (!id.isEmpty())
             text.addFolded(titleOfId(id));
@@ -283,39 +288,65 @@ qsizetype kindRank(const QString &kind)
 
 SearchTexts::Text SearchTexts::build(const Entity &record)
 {
-    const CircuitTitles onCircuit = [this](const QString &circuitId) {
+    Text built;
+    // Every id looked up is noted, found or not: a record added under it later changes the text
+    // as much as one changed or deleted.
+    const FindRecord find = [this, &built](const QString &id) -> EntityPtr {
+        if (id.isEmpty())
+            return nullptr;
+        built.reads.append(id);
+        return _source.find(id);
+    };
+    const CircuitTitles onCircuit = [this, &built](const QString &circuitId) {
+        built.readsNaming = true;
         if (!_onCircuit) {
             _onCircuit.emplace();
-            for (const EntityPtr &other : _source.entities()) {
-                if (other->deleted())
+            const QList<EntityPtr> &records = _source.entities();
+            for (qsizetype i = 0; i < records.size(); ++i) {
+                if (records[i]->deleted())
                     continue;
-                if (const QString circuit = other->text("circuitId"); !circuit.isEmpty())
-                    (*_onCircuit)[circuit].append(titleText(*other));
+                if (const QString circuit = records[i]->text("circuitId"); !circuit.isEmpty())
+                    (*_onCircuit)[circuit].push_back({ i, records[i] });
             }
         }
-        return _onCircuit->value(circuitId);
+        QStringList titles;
+        for (const Naming &naming : _onCircuit->value(circuitId))
+            titles.append(titleText(*naming.record));
+        return titles;
     };
-    const FoldedTitle titleOfId = [this](const QString &id) {
+    const FoldedTitle titleOfId = [this, &built](const QString &id) {
+        built.reads.append(id);
         auto found = _titles.constFind(id);
         if (found == _titles.cend())
-            found = _titles.insert(id, foldedTitleOf(_source, id));
+            found = _titles.insert(id, foldedTitleOf(finder(_source), id));
         return *found;
     };
     FoldedText folded;
     folded.add(titleText(record));
-    const qsizetype titleLength = folded.size();
-    addRest(folded, _source, record, onCircuit, titleOfId);
-    return Text { folded.take(), titleLength };
+    built.titleLength = folded.size();
+    addRest(folded, find, record, onCircuit, titleOfId);
+    built.text = folded.take();
+    return built;
+}
+
+void SearchTexts::align()
+{
+    const qsizetype count = _source.entities().size();
+    if (qsizetype(_texts.size()) == count)
+        return;
+    _texts.assign(std::size_t(count), std::nullopt);
+    _built = 0;
+    _nextMissing = 0;
 }
 
 const SearchTexts::Text &SearchTexts::entryAt(qsizetype position)
 {
-    const QList<EntityPtr> &records = _source.entities();
-    if (_texts.size() != std::size_t(records.size()))
-        _texts.assign(std::size_t(records.size()), std::nullopt);
+    align();
     std::optional<Text> &text = _texts[std::size_t(position)];
-    if (!text)
-        text = build(*records[position]);
+    if (!text) {
+        text = build(*_source.entities()[position]);
+        ++_built;
+    }
     return *text;
 }
 
@@ -343,9 +374,152 @@ QString SearchTexts::of(const EntityPtr &record)
     return found != _positions->cend() ? at(*found) : build(*record).text;
 }
 
+void SearchTexts::listReplaced(const QList<EntityPtr> &previous)
+{
+    const QList<EntityPtr> &records = _source.entities();
+    std::vector<std::optional<Text>> old = std::move(_texts);
+    _texts.assign(std::size_t(records.size()), std::nullopt);
+    _built = 0;
+    _nextMissing = 0;
+    _positions.reset();
+    if (old.size() != std::size_t(previous.size())) {
+        // Nothing was built for that list, or it was replaced without a word.
+        _titles.clear();
+        _onCircuit.reset();
+        return;
+    }
+
+    // Where each record of the new list stood in the previous one, when it is the very same
+    // object. Rows mostly keep their order: follow it, and look an object up only when a record
+    // was added, moved or removed.
+    std::vector<qsizetype> from(std::size_t(records.size()), -1);
+    std::vector<bool> kept(std::size_t(previous.size()), false);
+    std::optional<QHash<const Entity *, qsizetype>> byObject;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const Entity *record = records[i].get();
+        qsizetype found = -1;
+        if (next < previous.size() && previous[next].get() == record) {
+            found = next;
+        } else {
+            if (!byObject) {
+                byObject.emplace();
+                byObject->reserve(previous.size());
+                for (qsizetype j = 0; j < previous.size(); ++j)
+                    byObject->insert(previous[j].get(), j);
+            }
+            found = byObject->value(record, -1);
+        }
+        if (found < 0)
+            continue;
+        from[std::size_t(i)] = found;
+        kept[std::size_t(found)] = true;
+        next = found + 1;
+    }
+
+    // The ids of the records added, changed or gone, and the circuits they name or named.
+    QSet<QString> changed;
+    QSet<QString> circuits;
+    const auto note = [&](const Entity &record) {
+        changed.insert(record.id());
+        if (const QString circuit = record.text("circuitId"); !circuit.isEmpty())
+            circuits.insert(circuit);
+    };
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (from[std::size_t(i)] < 0)
+            note(*records[i]);
+    }
+    for (qsizetype j = 0; j < previous.size(); ++j) {
+        if (!kept[std::size_t(j)])
+            note(*previous[j]);
+    }
+
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const qsizetype j = from[std::size_t(i)];
+        if (j < 0 || !old[std::size_t(j)])
+            continue;
+        Text &text = *old[std::size_t(j)];
+        if (!changed.isEmpty()) {
+            if (text.readsNaming && circuits.contains(records[i]->id()))
+                continue;
+            if (std::any_of(text.reads.cbegin(), text.reads.cend(),
+                    [&changed](const QString &id) { return changed.contains(id); }))
+                continue;
+        }
+        _texts[std::size_t(i)] = std::move(text);
+        ++_built;
+    }
+    for (const QString &id : std::as_const(changed))
+        _titles.remove(id);
+    if (_onCircuit && !changed.isEmpty())
+        renumberNaming(from, circuits);
+}
+
+void SearchTexts::renumberNaming(const std::vector<qsizetype> &from, const QSet<QString> &circuits)
+{
+    const QList<EntityPtr> &records = _source.entities();
+    // Where each record of the previous list now stands, or -1 for one changed or gone.
+    qsizetype previousCount = 0;
+    for (const qsizetype j : from)
+        previousCount = std::max(previousCount, j + 1);
+    for (const auto &namings : std::as_const(*_onCircuit)) {
+        for (const Naming &naming : namings)
+            previousCount = std::max(previousCount, naming.position + 1);
+    }
+    std::vector<qsizetype> to(std::size_t(previousCount), -1);
+    for (qsizetype i = 0; i < qsizetype(from.size()); ++i) {
+        if (from[std::size_t(i)] >= 0)
+            to[std::size_t(from[std::size_t(i)])] = i;
+    }
+    for (auto &namings : *_onCircuit) {
+        std::erase_if(namings, [&to](Naming &naming) {
+            naming.position = to[std::size_t(naming.position)];
+            return naming.position < 0;
+        });
+    }
+    // The records added or changed that name a circuit take their place among the others.
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (from[std::size_t(i)] >= 0 || records[i]->deleted())
+            continue;
+        if (const QString circuit = records[i]->text("circuitId"); !circuit.isEmpty())
+            (*_onCircuit)[circuit].push_back({ i, records[i] });
+    }
+    for (const QString &circuit : circuits) {
+        const auto found = _onCircuit->find(circuit);
+        if (found != _onCircuit->end())
+            std::sort(found->begin(), found->end(),
+                [](const Naming &a, const Naming &b) { return a.position < b.position; });
+    }
+}
+
+bool SearchTexts::buildMissing(const QDeadlineTimer &deadline)
+{
+    align();
+    const qsizetype count = qsizetype(_texts.size());
+    bool first = true;
+    while (_nextMissing < count) {
+        if (!_texts[std::size_t(_nextMissing)]) {
+            if (!first && deadline.hasExpired())
+                return false;
+            entryAt(_nextMissing);
+            first = false;
+        }
+        ++_nextMissing;
+    }
+    return true;
+}
+
+bool SearchTexts::complete() const
+{
+    return qsizetype(_texts.size()) == _source.entities().size()
+        && _built == _source.entities().size();
+}
+
 void SearchTexts::clear()
 {
     _texts.clear();
+    _built = 0;
+    _nextMissing = 0;
     _positions.reset();
     _titles.clear();
     _onCircuit.reset();
@@ -355,16 +529,17 @@ QString searchableText(const RecordSource &source, const Entity &record)
 {
     const CircuitTitles scan
         = [&source](const QString &circuitId) { return titlesOnCircuit(source, circuitId); };
+    const FindRecord find = finder(source);
     FoldedText folded;
     folded.add(titleText(record));
-    addRest(folded, source, record, scan,
-        [&source](const QString &id) { return foldedTitleOf(source, id); });
+    addRest(
+        folded, find, record, scan, [&find](const QString &id) { return foldedTitleOf(find, id); });
     return folded.take();
 }
 
 QStringList derivedWords(const RecordSource &source, const Entity &record)
 {
-    return derived(source, record,
+    return derived(finder(source), record,
         [&source](const QString &circuitId) { return titlesOnCircuit(source, circuitId); });
 }
 

@@ -49,8 +49,9 @@ std::optional<SyncStatus::Description> SyncStatus::describe(
     const QColor warning = palette.color(palette.warning);
     if (controller.demo())
         return Description { u"science"_s, demonstration, muted };
-    const QList<Json> &operations = controller.operations();
-    if (std::any_of(operations.begin(), operations.end(), [](const Json &op) { return !pending(op); }))
+    const QList<OperationPtr> &operations = controller.operations();
+    if (std::any_of(operations.begin(), operations.end(),
+            [](const OperationPtr &op) { return !pending(*op); }))
         return Description { u"error_outline"_s, actionNeeded, warning };
     const Json &uploads = controller.uploads();
     if (uploads.is_object()) {
@@ -65,7 +66,8 @@ std::optional<SyncStatus::Description> SyncStatus::describe(
         if (sync->error())
             return Description { u"cloud_off"_s, u"Hors connexion"_s, muted };
     }
-    const auto waiting = std::count_if(operations.begin(), operations.end(), pending);
+    const auto waiting = std::count_if(operations.begin(), operations.end(),
+        [](const OperationPtr &op) { return pending(*op); });
     if (waiting > 0)
         return Description { u"cloud_upload"_s, u"%1 en attente"_s.arg(waiting), muted };
     return std::nullopt;
