@@ -489,7 +489,8 @@ void followAppearance(QApplication &application, Appearance &appearance)
         const bool dark = appearance.dark();
         if (dark != currentPalette().isDark()) {
             for (QWidget *window : QApplication::topLevelWidgets()) {
-                if (window->isVisible() && !window->isMinimized() && window->windowType() == Qt::Window)
+                if (window->isVisible() && !window->isMinimized()
+                    && window->windowType() == Qt::Window)
                     crossFade(window);
             }
         }

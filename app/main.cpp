@@ -55,9 +55,9 @@ QCoro::Task<void> startUp(PluginRegistry *plugins, QPointer<QMainWindow> window)
 bool loadQtTranslations(QCoreApplication &application)
 {
     auto *translator = new QTranslator(&application);
-    const bool loaded = translator->load(QLocale(QLocale::French, QLocale::France),
-                                         QStringLiteral("qtbase"), QStringLiteral("_"),
-                                         QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    const bool loaded
+        = translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
+            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (loaded)
         QCoreApplication::installTranslator(translator);
     else

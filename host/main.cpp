@@ -21,17 +21,17 @@ int main(int argc, char *argv[])
     if (runtime.isEmpty())
         runtime = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     // Qt has taken its own options out; what is left after the program is files and links.
-    const QStringList items =
-        toravel::launchItems(QApplication::arguments().mid(1), QDir::currentPath());
+    const QStringList items
+        = toravel::launchItems(QApplication::arguments().mid(1), QDir::currentPath());
     toravel::SingleInstance instance(runtime);
     if (!instance.claim(items))
         return 0;
 
     toravel::MainWindow window;
     QObject::connect(&instance, &toravel::SingleInstance::activationRequested, &window,
-                     &toravel::MainWindow::bringToFront);
-    QObject::connect(&instance, &toravel::SingleInstance::itemsReceived, &window,
-                     &toravel::handOver);
+        &toravel::MainWindow::bringToFront);
+    QObject::connect(
+        &instance, &toravel::SingleInstance::itemsReceived, &window, &toravel::handOver);
     window.show();
     toravel::handOver(items);
     return application.exec();

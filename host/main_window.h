@@ -17,8 +17,8 @@ public:
     using Entry = std::function<void(PluginRegistry &, QMainWindow &)>;
 
     // The defaults register the Linux plug-ins and run the library's entry function.
-    explicit MainWindow(Registration registration = {}, Entry entry = {},
-                        QWidget *parent = nullptr);
+    explicit MainWindow(
+        Registration registration = {}, Entry entry = {}, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     const PluginRegistry &plugins() const { return _plugins; }

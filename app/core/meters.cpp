@@ -5,7 +5,6 @@
 #include "core/plumbing.h"
 #include "core/queries.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cmath>

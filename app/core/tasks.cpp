@@ -4,7 +4,6 @@
 #include "core/data_values.h"
 #include "core/recurrence.h"
 
-
 namespace toravel {
 
 namespace {

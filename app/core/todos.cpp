@@ -5,7 +5,6 @@
 #include "core/record_reading.h"
 #include "core/vocabulary.h"
 
-
 #include <algorithm>
 #include <array>
 

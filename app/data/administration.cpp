@@ -195,8 +195,8 @@ QCoro::Task<void> OrvoController::dropSession()
 {
     if (_api)
         _api->setToken(std::nullopt);
-    QCoro::Task<void> put = _vault->put(
-        bucket::meta, QStringLiteral("session"), Json { { "token", nullptr } });
+    QCoro::Task<void> put
+        = _vault->put(bucket::meta, QStringLiteral("session"), Json { { "token", nullptr } });
     co_await std::move(put);
 }
 

@@ -48,7 +48,8 @@ QCoro::Task<std::unique_ptr<OrvoController>> openDemonstration(QDateTime now)
     return openSampleHousehold(std::move(now), std::move(options));
 }
 
-QCoro::Task<std::unique_ptr<OrvoController>> openSampleHousehold(QDateTime now, ControllerOptions options)
+QCoro::Task<std::unique_ptr<OrvoController>> openSampleHousehold(
+    QDateTime now, ControllerOptions options)
 {
     std::unique_ptr<Vault> vault;
     {

@@ -17,6 +17,7 @@ QCoro::Task<std::unique_ptr<OrvoController>> openDemonstration(QDateTime now);
 
 // The same sample household under other options: the demonstration is this with `demo` set.
 // Outside the demonstration it serves the screens' tests as an account without a server.
-QCoro::Task<std::unique_ptr<OrvoController>> openSampleHousehold(QDateTime now, ControllerOptions options);
+QCoro::Task<std::unique_ptr<OrvoController>> openSampleHousehold(
+    QDateTime now, ControllerOptions options);
 
 } // namespace toravel

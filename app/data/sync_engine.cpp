@@ -224,7 +224,8 @@ QCoro::Task<void> SyncEngine::sendOperations(QPointer<SyncEngine> self)
                 const bool merged = co_await std::move(rebasing);
                 if (!self)
                     throw EngineGone {};
-                const std::optional<Json> again = merged ? _vault->get(bucket::ops, id) : std::nullopt;
+                const std::optional<Json> again
+                    = merged ? _vault->get(bucket::ops, id) : std::nullopt;
                 if (again) {
                     sent = withoutBase(*again);
                     QCoro::Task<Json> resending = _api->sync(sent);

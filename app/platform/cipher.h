@@ -26,12 +26,12 @@ public:
     // Ciphertext followed by the tag. Throws std::invalid_argument on a key or nonce of the
     // wrong size.
     virtual QByteArray seal(QByteArrayView key, QByteArrayView nonce, QByteArrayView plain,
-                            QByteArrayView associatedData) const = 0;
+        QByteArrayView associatedData) const = 0;
 
     // The clear text of ciphertext followed by tag; CipherAuthenticationError when the tag
     // does not match.
     virtual QByteArray open(QByteArrayView key, QByteArrayView nonce, QByteArrayView sealed,
-                            QByteArrayView associatedData) const = 0;
+        QByteArrayView associatedData) const = 0;
 
     // Bytes from the secure random source.
     virtual QByteArray randomBytes(qsizetype count) const = 0;

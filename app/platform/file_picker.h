@@ -10,7 +10,7 @@
 namespace toravel {
 
 struct PickedFile {
-    QString name;    // file name without folder
+    QString name; // file name without folder
     qint64 size = 0; // bytes
     QByteArray bytes;
 };
@@ -23,8 +23,8 @@ public:
     // A file chosen among the given extensions (without dot, e.g. "pdf"), read whole; absent
     // when the user cancels. maxBytes bounds what is read: a larger file is returned with its
     // size and no bytes, so the caller can refuse it without loading it.
-    virtual QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions,
-                                                            qint64 maxBytes) = 0;
+    virtual QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions, qint64 maxBytes)
+        = 0;
 
     // The path the user chose to save a file proposed under name; absent when cancelled.
     // The caller writes the bytes there.

@@ -8,13 +8,13 @@ namespace toravel {
 // What the system answered to a request to prove the user's presence.
 enum class AuthOutcome {
     Succeeded,
-    NotAuthenticated,  // the check ran and the user was not recognised
-    NoPasswordSet,     // the device offers no local authentication
+    NotAuthenticated, // the check ran and the user was not recognised
+    NoPasswordSet, // the device offers no local authentication
     NoBiometricsEnrolled,
     NoBiometricHardware,
     CancelledByUser,
     CancelledBySystem,
-    LockedOut,         // too many attempts
+    LockedOut, // too many attempts
     OtherFailure,
 };
 

@@ -4,12 +4,14 @@
 namespace toravel {
 
 CipherAuthenticationError::CipherAuthenticationError()
-    : FormatError(QStringLiteral("Données chiffrées illisibles : la clé ne correspond pas ou les données sont abîmées."))
+    : FormatError(QStringLiteral(
+        "Données chiffrées illisibles : la clé ne correspond pas ou les données sont abîmées."))
 {
 }
 
 SecureStoreUnavailable::SecureStoreUnavailable()
-    : StateError(QStringLiteral("Le trousseau de clés de la session est indisponible ou verrouillé : déverrouillez-le, puis réessayez."))
+    : StateError(QStringLiteral("Le trousseau de clés de la session est indisponible ou verrouillé "
+                                ": déverrouillez-le, puis réessayez."))
 {
 }
 

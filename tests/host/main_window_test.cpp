@@ -7,10 +7,10 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFile>
-#include <QMimeData>
-#include <QTemporaryDir>
 #include <QLabel>
+#include <QMimeData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -20,14 +20,12 @@ namespace {
 TEST(MainWindow, RegistersTheEightPluginsInOrderBeforeTheEntryRuns)
 {
     QStringList seenByEntry;
-    MainWindow window({}, [&](PluginRegistry &plugins, QMainWindow &) {
-        seenByEntry = plugins.registered();
-    });
-    const QStringList expected = {
-        QStringLiteral("cipher"), QStringLiteral("file picker"), QStringLiteral("file dialogs"),
-        QStringLiteral("local notifications"), QStringLiteral("secure storage"),
-        QStringLiteral("Google sign-in"), QStringLiteral("local authentication"),
-        QStringLiteral("URL opening")};
+    MainWindow window(
+        {}, [&](PluginRegistry &plugins, QMainWindow &) { seenByEntry = plugins.registered(); });
+    const QStringList expected = { QStringLiteral("cipher"), QStringLiteral("file picker"),
+        QStringLiteral("file dialogs"), QStringLiteral("local notifications"),
+        QStringLiteral("secure storage"), QStringLiteral("Google sign-in"),
+        QStringLiteral("local authentication"), QStringLiteral("URL opening") };
     EXPECT_EQ(seenByEntry, expected);
     EXPECT_EQ(window.plugins().registered(), expected);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
 
@@ -16,8 +16,7 @@ namespace toravel::test {
 namespace detail {
 
 // What a task left behind: its value (none for a task without one) or its exception.
-template <typename T>
-struct Outcome {
+template <typename T> struct Outcome {
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
     std::exception_ptr failure;
     bool done = false;
@@ -46,8 +45,7 @@ QCoro::Task<> settle(QCoro::Task<T> task, Outcome<T> *outcome, QEventLoop *loop)
 
 // Runs a task to completion on this thread's event loop and returns its result (or throws
 // its exception).
-template <typename T>
-T await(QCoro::Task<T> &&task)
+template <typename T> T await(QCoro::Task<T> &&task)
 {
     QEventLoop loop;
     detail::Outcome<T> outcome;
@@ -62,7 +60,7 @@ T await(QCoro::Task<T> &&task)
 
 // Processes events until the condition holds or the time runs out; true when it held.
 inline bool waitUntil(const std::function<bool()> &condition,
-                      std::chrono::milliseconds limit = std::chrono::seconds(5))
+    std::chrono::milliseconds limit = std::chrono::seconds(5))
 {
     QElapsedTimer clock;
     clock.start();

@@ -9,7 +9,7 @@ RecordFixture::RecordFixture(QString userId, QString householdId)
     , _householdId(householdId)
 {
     add(Entity(householdId, QStringLiteral("household"), userId, std::nullopt,
-               Json { { "title", "Foyer" } }, QStringLiteral("household")));
+        Json { { "title", "Foyer" } }, QStringLiteral("household")));
     addMembership(householdId, userId, QStringLiteral("admin"), QStringLiteral("Camille"));
 }
 
@@ -22,8 +22,8 @@ EntityPtr RecordFixture::add(Entity entity)
 
 EntityPtr RecordFixture::add(const QString &kind, const QString &id, Json data)
 {
-    return add(Entity(id, kind, userId(), _householdId, std::move(data),
-                      QStringLiteral("household")));
+    return add(
+        Entity(id, kind, userId(), _householdId, std::move(data), QStringLiteral("household")));
 }
 
 void RecordFixture::put(EntityPtr entity)
@@ -37,13 +37,12 @@ void RecordFixture::put(EntityPtr entity)
     _entities.append(std::move(entity));
 }
 
-void RecordFixture::addMembership(const QString &householdId, const QString &userId,
-                                  const QString &role, const QString &name)
+void RecordFixture::addMembership(
+    const QString &householdId, const QString &userId, const QString &role, const QString &name)
 {
-    _memberships.append(Json { { "householdId", householdId.toStdString() },
-                               { "userId", userId.toStdString() },
-                               { "name", name.toStdString() },
-                               { "role", role.toStdString() } });
+    _memberships.append(
+        Json { { "householdId", householdId.toStdString() }, { "userId", userId.toStdString() },
+            { "name", name.toStdString() }, { "role", role.toStdString() } });
 }
 
 void RecordFixture::setHouseholdSilently(std::optional<QString> id)
@@ -77,8 +76,8 @@ EntityPtr RecordFixture::find(const std::optional<QString> &id) const
     return nullptr;
 }
 
-std::optional<QString> RecordFixture::roleIn(const std::optional<QString> &householdId,
-                                             const std::optional<QString> &userId) const
+std::optional<QString> RecordFixture::roleIn(
+    const std::optional<QString> &householdId, const std::optional<QString> &userId) const
 {
     const QString who = userId.value_or(this->userId());
     for (const Json &membership : _memberships) {

@@ -13,8 +13,8 @@ namespace toravel::test {
 // (same position for a known id, appended otherwise) and remembers each batch.
 class RecordFixture : public RecordSource {
 public:
-    explicit RecordFixture(QString userId = QStringLiteral("u1"),
-                           QString householdId = QStringLiteral("h1"));
+    explicit RecordFixture(
+        QString userId = QStringLiteral("u1"), QString householdId = QStringLiteral("h1"));
 
     // Adds (or replaces) a record and returns it as stored.
     EntityPtr add(Entity entity);
@@ -24,7 +24,7 @@ public:
     void setHousehold(std::optional<QString> id) { _householdId = std::move(id); }
     void setMine(bool mine) { _mine = mine; }
     void addMembership(const QString &householdId, const QString &userId, const QString &role,
-                       const QString &name = {});
+        const QString &name = {});
     // Overrides the rights: by default every record is editable.
     void setEditable(std::function<bool(const Entity &)> rule) { _editable = std::move(rule); }
     // The next saveAll throws this sentence (once).
@@ -45,7 +45,7 @@ public:
     const QList<Json> &memberships() const override { return _memberships; }
     bool mine() const override { return _mine; }
     std::optional<QString> roleIn(const std::optional<QString> &householdId,
-                                  const std::optional<QString> &userId = {}) const override;
+        const std::optional<QString> &userId = {}) const override;
     bool editable(const Entity &entity, const std::optional<QString> &userId = {}) const override;
     QCoro::Task<void> saveAll(QList<Entity> entities) override;
     void selectHousehold(const std::optional<QString> &id) override { _householdId = id; }

@@ -214,8 +214,8 @@ TEST_F(WindowTest, ConfirmIsAnsweredThroughTheSeam)
     bool inspected = false;
     DialogService::setNextAnswer(QDialog::Accepted, [&inspected](QDialog &dialog) {
         inspected = true;
-        EXPECT_EQ(
-            dialog.findChild<QLabel *>(u"confirmTitle"_s)->text(), u"Abandonner la saisie\u00a0?"_s);
+        EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmTitle"_s)->text(),
+            u"Abandonner la saisie\u00a0?"_s);
         EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmMessage"_s)->text(),
             u"Ce que vous avez saisi ne sera pas enregistré."_s);
         EXPECT_EQ(dialog.findChild<QPushButton *>(u"confirmCancel"_s)->text(), u"Annuler"_s);
@@ -224,7 +224,8 @@ TEST_F(WindowTest, ConfirmIsAnsweredThroughTheSeam)
         EXPECT_EQ(action->property("variant").toString(), u"danger"_s);
     });
     EXPECT_TRUE(await(components::confirm(page, u"Abandonner"_s,
-        u"Ce que vous avez saisi ne sera pas enregistré."_s, u"Abandonner la saisie\u00a0?"_s, true)));
+        u"Ce que vous avez saisi ne sera pas enregistré."_s, u"Abandonner la saisie\u00a0?"_s,
+        true)));
     EXPECT_TRUE(inspected);
 
     DialogService::setNextAnswer(QDialog::Rejected, [](QDialog &dialog) {
@@ -232,12 +233,14 @@ TEST_F(WindowTest, ConfirmIsAnsweredThroughTheSeam)
             dialog.findChild<QPushButton *>(u"confirmAction"_s)->property("variant").toString(),
             u"filled"_s);
     });
-    EXPECT_FALSE(await(components::confirm(page, u"Quitter"_s, u"Sûr\u00a0?"_s, u"Quitter\u00a0?"_s)));
+    EXPECT_FALSE(
+        await(components::confirm(page, u"Quitter"_s, u"Sûr\u00a0?"_s, u"Quitter\u00a0?"_s)));
 }
 
 TEST_F(WindowTest, ConfirmDismissedByEscapeIsFalse)
 {
-    auto task = components::confirm(page, u"Supprimer"_s, u"Définitif."_s, u"Supprimer\u00a0?"_s, true);
+    auto task
+        = components::confirm(page, u"Supprimer"_s, u"Définitif."_s, u"Supprimer\u00a0?"_s, true);
     QDialog *dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         return (dialog = window.findChild<QDialog *>(u"confirmDialog"_s)) && dialog->isVisible();
@@ -248,7 +251,8 @@ TEST_F(WindowTest, ConfirmDismissedByEscapeIsFalse)
 
 TEST_F(WindowTest, ConfirmWhosePageGoesAwayIsFalse)
 {
-    auto task = components::confirm(page, u"Supprimer"_s, u"Définitif."_s, u"Supprimer\u00a0?"_s, true);
+    auto task
+        = components::confirm(page, u"Supprimer"_s, u"Définitif."_s, u"Supprimer\u00a0?"_s, true);
     ASSERT_TRUE(
         waitUntil([&] { return window.findChild<QDialog *>(u"confirmDialog"_s) != nullptr; }));
     delete page.data();

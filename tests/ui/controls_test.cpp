@@ -1,17 +1,17 @@
 #include "ui/components/controls.h"
 
+#include "support/screenshots.h"
 #include "ui/components/brand_mark.h"
 #include "ui/components/choices.h"
+#include "ui/components/components.h"
 #include "ui/components/fab.h"
+#include "ui/components/flow_layout.h"
 #include "ui/components/menu_button.h"
+#include "ui/components/page_body.h"
 #include "ui/components/search_field.h"
 #include "ui/components/section.h"
-#include "ui/components/components.h"
-#include "ui/components/flow_layout.h"
-#include "ui/components/page_body.h"
-#include "support/screenshots.h"
-#include "ui/scope.h"
 #include "ui/components/tiles.h"
+#include "ui/scope.h"
 
 #include <gtest/gtest.h>
 

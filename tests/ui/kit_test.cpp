@@ -86,7 +86,8 @@ TEST(ChoiceChips, OneChipAtMostAndNoneOnlyWhenAllowed)
         SCOPED_TRACE(allowNone);
         ChoiceChips chips(options, std::nullopt, u"Vue"_s, allowNone);
         std::vector<std::optional<int>> told;
-        QObject::connect(&chips, &ChoiceChips::chosen, [&told](std::optional<int> index) { told.push_back(index); });
+        QObject::connect(&chips, &ChoiceChips::chosen,
+            [&told](std::optional<int> index) { told.push_back(index); });
         EXPECT_FALSE(chips.current());
         chips.chip(1)->click();
         chips.chip(2)->click();
@@ -110,7 +111,8 @@ TEST(MenuButton, RunsItsItemsAndPaintsTheDestructiveOneRed)
     std::vector<bool> admin;
     int removed = 0;
     button.addItem(u"Renommer"_s, [&renamed] { ++renamed; });
-    QAction *check = button.addCheckable(u"Administrateur"_s, false, [&admin](bool on) { admin.push_back(on); });
+    QAction *check = button.addCheckable(
+        u"Administrateur"_s, false, [&admin](bool on) { admin.push_back(on); });
     QAction *danger = button.addDanger(u"Retirer du foyer"_s, [&removed] { ++removed; });
     button.itemMenu()->actions().at(0)->trigger();
     check->trigger();
@@ -131,9 +133,12 @@ TEST(MenuButton, RunsItsItemsAndPaintsTheDestructiveOneRed)
             int count = 0;
             for (int y = box.top(); y <= box.bottom(); ++y) {
                 for (int x = box.left(); x <= box.right(); ++x) {
-                    const QColor pixel = image.pixelColor(x * image.devicePixelRatio(), y * image.devicePixelRatio());
-                    count += std::abs(pixel.red() - red.red()) + std::abs(pixel.green() - red.green())
-                            + std::abs(pixel.blue() - red.blue()) < 40;
+                    const QColor pixel = image.pixelColor(
+                        x * image.devicePixelRatio(), y * image.devicePixelRatio());
+                    count += std::abs(pixel.red() - red.red())
+                            + std::abs(pixel.green() - red.green())
+                            + std::abs(pixel.blue() - red.blue())
+                        < 40;
                 }
             }
             return count;

@@ -80,8 +80,7 @@ protected:
         await(controller->shutdown().result());
     }
 
-    template <typename P, typename... Args>
-    P *push(Args &&...args)
+    template <typename P, typename... Args> P *push(Args &&...args)
     {
         auto *page = new P(workspace->pageContext(), std::forward<Args>(args)...);
         workspace->push(nullptr, page);
@@ -163,7 +162,8 @@ TEST_F(PageTest, ARecordPageSaysWhenItsRecordIsRemovedElsewhere)
     // A record the household never had, and the vehicles' own sentence.
     auto *unknown = push<RemovablePage>(u"nothing-here"_s, u"Ce véhicule n’existe plus."_s);
     EXPECT_TRUE(unknown->gone());
-    EXPECT_EQ(unknown->findChild<QLabel *>(u"recordGone"_s)->text(), u"Ce véhicule n’existe plus."_s);
+    EXPECT_EQ(
+        unknown->findChild<QLabel *>(u"recordGone"_s)->text(), u"Ce véhicule n’existe plus."_s);
 }
 
 TEST_F(PageTest, ARecordPageClosesItselfOnlyAfterAConfirmedRemoval)
@@ -202,7 +202,8 @@ TEST_F(PageTest, RoutesBuildTheirPagesAndOnlyThose)
     auto *name = settings->findChild<QLabel *>(u"settingsName"_s);
     auto *leave = settings->findChild<QPushButton *>(u"lockButton"_s);
     ASSERT_TRUE(name && leave);
-    const int cardBottom = name->parentWidget()->mapTo(settings, QPoint(0, name->parentWidget()->height())).y();
+    const int cardBottom
+        = name->parentWidget()->mapTo(settings, QPoint(0, name->parentWidget()->height())).y();
     const int buttonTop = leave->mapTo(settings, QPoint(0, 0)).y();
     EXPECT_GE(buttonTop, cardBottom);
     EXPECT_LE(buttonTop - cardBottom, 40);
@@ -212,13 +213,14 @@ TEST_F(PageTest, RoutesBuildTheirPagesAndOnlyThose)
     EXPECT_EQ(routes::pageFor({ u"nowhere"_s, {} }, context), nullptr);
     EXPECT_EQ(routes::pageFor(Route::space(u"Grenier"_s), context), nullptr);
     EXPECT_EQ(routes::pageFor(Route::tab(4), context), nullptr);
-    std::unique_ptr<QWidget> vehicle(routes::pageFor(
-        Route::record(controller->list(u"vehicle"_s).value(0)->id()), context));
+    std::unique_ptr<QWidget> vehicle(
+        routes::pageFor(Route::record(controller->list(u"vehicle"_s).value(0)->id()), context));
     ASSERT_TRUE(qobject_cast<RecordPage *>(vehicle.get()));
     auto removing = controller->remove(*controller->list(u"vehicle"_s).value(0));
     await(std::move(removing));
     static_cast<Page *>(vehicle.get())->ensureRefreshed();
-    EXPECT_EQ(vehicle->findChild<QLabel *>(u"recordGone"_s)->text(), u"Ce véhicule n’existe plus."_s);
+    EXPECT_EQ(
+        vehicle->findChild<QLabel *>(u"recordGone"_s)->text(), u"Ce véhicule n’existe plus."_s);
 }
 
 TEST_F(PageTest, ALivePanelFollowsTheControllerWhileOpen)

@@ -39,11 +39,12 @@ const QDateTime morning(QDate(2026, 3, 2), QTime(8, 0));
 Entity task(const char *id, const char *owner = "A")
 {
     return Entity(QString::fromUtf8(id), u"task"_s, QString::fromUtf8(owner), u"h1"_s,
-        Json { { "title", std::string("Tâche ") + id }, { "date", "2026-03-01" } }, u"household"_s, 1);
+        Json { { "title", std::string("Tâche ") + id }, { "date", "2026-03-01" } }, u"household"_s,
+        1);
 }
 
-NotificationAnswer given(const char *record, Answer answer, std::optional<QString> account,
-    int minutes = 0)
+NotificationAnswer given(
+    const char *record, Answer answer, std::optional<QString> account, int minutes = 0)
 {
     return { u"task:%1:30"_s.arg(QString::fromUtf8(record)), answer, morning.addSecs(60 * minutes),
         std::move(account) };
@@ -255,7 +256,8 @@ TEST_F(RootViewTest, OnlyASignedOutLockClearsTheAccountsNotifications)
             await(app->controller()->markSignedOut());
         lock(row.reason);
         // Cleared without the lock waiting for it.
-        waitUntil([&] { return notifier->pendingCalls() > before; }, std::chrono::milliseconds(200));
+        waitUntil(
+            [&] { return notifier->pendingCalls() > before; }, std::chrono::milliseconds(200));
         EXPECT_EQ(queue().take(user).size(), row.cleared ? 0 : 1);
         // Clearing cancels what was planned, which starts by asking what is pending.
         EXPECT_EQ(notifier->pendingCalls(), before + (row.cleared ? 1 : 0));

@@ -72,13 +72,14 @@ TEST(Screenshots, WelcomeWithTwoAccountsInBothPalettesAndLayouts)
             window.show();
             ASSERT_TRUE(waitUntil([&] { return screen->accounts().size() == 2; }));
             QApplication::processEvents();
-            EXPECT_EQ(!screen->findChild<QFrame *>(u"brandPanel"_s)->isHidden(), size.width() > 900);
+            EXPECT_EQ(
+                !screen->findChild<QFrame *>(u"brandPanel"_s)->isHidden(), size.width() > 900);
             EXPECT_EQ(screen->findChildren<QAbstractButton *>(u"accountOpen"_s).size(), 2);
 
-            const QString file = QDir(folder).filePath(u"welcome-%1-%2x%3.png"_s
-                    .arg(dark ? u"dark"_s : u"light"_s)
-                    .arg(size.width())
-                    .arg(size.height()));
+            const QString file
+                = QDir(folder).filePath(u"welcome-%1-%2x%3.png"_s.arg(dark ? u"dark"_s : u"light"_s)
+                                            .arg(size.width())
+                                            .arg(size.height()));
             QFile::remove(file);
             ASSERT_TRUE(window.grab().save(file));
             const QImage written(file);

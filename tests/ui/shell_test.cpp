@@ -1,10 +1,10 @@
 #include "ui/shell/toravel_app.h"
 
 #include "core/errors.h"
+#include "data/answer_queue.h"
 #include "data/appearance.h"
 #include "data/demonstration.h"
 #include "data/lock_delay.h"
-#include "data/answer_queue.h"
 #include "data/notification_answer.h"
 #include "data/notifications.h"
 #include "data/orvo_controller.h"
@@ -14,13 +14,13 @@
 #include "support/temp_dir.h"
 #include "ui/scope.h"
 #include "ui/shell/navigator.h"
-#include "ui/shell/workspace.h"
 #include "ui/shell/welcome.h"
+#include "ui/shell/workspace.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoro/QCoroTimer>
 #include <QAbstractButton>
+#include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QFile>
 #include <QFrame>
@@ -36,11 +36,11 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using test::await;
-using test::waitUntil;
 using test::FakeLocalAuth;
 using test::FakeNotifier;
 using test::FakeSecureStore;
 using test::FakeUrlOpener;
+using test::waitUntil;
 
 QCoro::Task<std::unique_ptr<OrvoController>> failWith(QString message)
 {
@@ -51,10 +51,12 @@ QCoro::Task<std::unique_ptr<OrvoController>> failWith(QString message)
     co_return std::unique_ptr<OrvoController>();
 }
 
-DeviceAccount account(char digit, const QString &name, std::optional<QDateTime> opened, bool signedOut = false)
+DeviceAccount account(
+    char digit, const QString &name, std::optional<QDateTime> opened, bool signedOut = false)
 {
     return DeviceAccount(QString(64, QLatin1Char(digit)), u"https://toravel.example"_s,
-        Json { { "id", std::string(1, digit) }, { "name", name.toStdString() }, { "email", "a@b.fr" } },
+        Json { { "id", std::string(1, digit) }, { "name", name.toStdString() },
+            { "email", "a@b.fr" } },
         std::move(opened), signedOut);
 }
 
@@ -128,7 +130,8 @@ TEST_F(ShellTest, FailureIsShownInPlaceAsPlainText)
 {
     WelcomeServices services;
     services.accounts = [] { return QList<DeviceAccount> {}; };
-    services.demonstration = [] { return failWith(u"<b>La clé de cet appareil est perdue.</b>"_s); };
+    services.demonstration
+        = [] { return failWith(u"<b>La clé de cet appareil est perdue.</b>"_s); };
     ToravelApp &app = install(services);
     auto *screen = welcome(app);
     ASSERT_TRUE(screen);
@@ -154,8 +157,10 @@ TEST_F(ShellTest, LastAccountReopensAtStartButNeverASignedOutOne)
     const QDateTime early(QDate(2026, 3, 1), QTime(9, 0));
     const QDateTime late(QDate(2026, 3, 2), QTime(9, 0));
     const Case cases[] = {
-        { "later one", { account('a', u"Anne"_s, early), account('b', u"Bruno"_s, late) }, QString(64, u'b') },
-        { "signed out skipped", { account('a', u"Anne"_s, early), account('b', u"Bruno"_s, late, true) },
+        { "later one", { account('a', u"Anne"_s, early), account('b', u"Bruno"_s, late) },
+            QString(64, u'b') },
+        { "signed out skipped",
+            { account('a', u"Anne"_s, early), account('b', u"Bruno"_s, late, true) },
             QString(64, u'a') },
         { "none opened", { account('a', u"Anne"_s, std::nullopt) }, QString() },
     };
@@ -166,10 +171,12 @@ TEST_F(ShellTest, LastAccountReopensAtStartButNeverASignedOutOne)
         services.accounts = [&] { return row.accounts; };
         services.unlock = [&](DeviceAccount opened) {
             unlocked.append(opened.identity());
-            return failWith(u"Vous vous êtes déconnecté de ce compte sur cet appareil : reconnectez-vous avec Google pour l’ouvrir."_s);
+            return failWith(
+                u"Vous vous êtes déconnecté de ce compte sur cet appareil : reconnectez-vous avec Google pour l’ouvrir."_s);
         };
         ToravelApp &app = install(services);
-        ASSERT_TRUE(waitUntil([&] { return welcome(app)->accounts().size() == row.accounts.size(); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return welcome(app)->accounts().size() == row.accounts.size(); }));
         waitUntil([&] { return !welcome(app)->error().isEmpty(); }, std::chrono::milliseconds(200));
         EXPECT_EQ(unlocked, row.expected.isEmpty() ? QStringList {} : QStringList { row.expected });
     }
@@ -178,7 +185,8 @@ TEST_F(ShellTest, LastAccountReopensAtStartButNeverASignedOutOne)
 TEST_F(ShellTest, BrandPanelShowsOnlyAboveNineHundredPixels)
 {
     WelcomeServices services;
-    services.accounts = [] { return QList<DeviceAccount> { account('a', QString(), std::nullopt) }; };
+    services.accounts
+        = [] { return QList<DeviceAccount> { account('a', QString(), std::nullopt) }; };
     ToravelApp &app = install(services);
     auto *screen = welcome(app);
     ASSERT_TRUE(waitUntil([&] { return screen->accounts().size() == 1; }));
@@ -200,7 +208,8 @@ TEST_F(ShellTest, DemonstrationLeavesTheQueuedAnswersAlone)
     auto notifier = std::make_shared<FakeNotifier>();
     auto notifications = await(DeviceNotifications::load(notifier, path()));
     ASSERT_TRUE(notifications->queue());
-    notifications->queue()->add({ u"task:1"_s, Answer::done, QDateTime::currentDateTime(), std::nullopt });
+    notifications->queue()->add(
+        { u"task:1"_s, Answer::done, QDateTime::currentDateTime(), std::nullopt });
     Scope::of(&window).setNotifications(notifications.get());
     WelcomeServices services;
     services.accounts = [] { return QList<DeviceAccount> {}; };
@@ -252,8 +261,9 @@ TEST(ShellStart, InstallsTheWelcomeScreenInTheHostWindow)
     QMainWindow window;
     window.setWindowTitle(u"Toravel"_s);
     start(plugins, window);
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ToravelApp *>(window.centralWidget()) != nullptr; },
-        std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        waitUntil([&] { return qobject_cast<ToravelApp *>(window.centralWidget()) != nullptr; },
+            std::chrono::seconds(10)));
     auto *app = qobject_cast<ToravelApp *>(window.centralWidget());
     EXPECT_TRUE(qobject_cast<WelcomeScreen *>(app->page()));
     auto &scope = Scope::of(app);

@@ -40,7 +40,8 @@ std::unique_ptr<OrvoController> account(const QString &origin = {}, const QStrin
         api = std::make_unique<NativeApi>(origin);
         api->setToken(token);
     }
-    auto controller = std::make_unique<OrvoController>(std::move(vault), Json { { "id", "u1" } }, std::move(api));
+    auto controller = std::make_unique<OrvoController>(
+        std::move(vault), Json { { "id", "u1" } }, std::move(api));
     await(controller->start());
     if (controller->sync()) {
         EXPECT_TRUE(waitUntil([&] { return !controller->sync()->running(); }));
@@ -56,7 +57,8 @@ void putOperation(OrvoController &controller, const char *id, const char *status
 
 void putUpload(OrvoController &controller, const char *id, Json error)
 {
-    await(controller.vault().put(bucket::uploads, QString::fromUtf8(id), Json { { "id", id }, { "error", error } }));
+    await(controller.vault().put(
+        bucket::uploads, QString::fromUtf8(id), Json { { "id", id }, { "error", error } }));
 }
 
 struct Expected {
@@ -160,7 +162,8 @@ TEST(Sidebar, AccountRowAndEmergencyEntryFollowTheHousehold)
     EXPECT_EQ(sidebar->findChild<ElidedLabel *>(u"accountName"_s)->text(), u"Vous"_s);
     EXPECT_FALSE(sidebar->findChild<QWidget *>(u"emergencyEntry"_s));
     EXPECT_FALSE(sidebar->findChild<QWidget *>(u"emergencyDivider"_s));
-    EXPECT_FALSE(sidebar->findChild<SyncStatus *>(u"syncStatus"_s)->isVisibleTo(sidebar)) << "all sent";
+    EXPECT_FALSE(sidebar->findChild<SyncStatus *>(u"syncStatus"_s)->isVisibleTo(sidebar))
+        << "all sent";
     delete workspace;
     await(controller->shutdown().result());
 

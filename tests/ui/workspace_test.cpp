@@ -69,10 +69,11 @@ protected:
             joined.append(given);
             return done();
         };
-        fields.importDocument = [this](QWidget *, OrvoController &, QString name, QByteArray bytes) {
-            imported.append({ name, bytes });
-            return done();
-        };
+        fields.importDocument
+            = [this](QWidget *, OrvoController &, QString name, QByteArray bytes) {
+                  imported.append({ name, bytes });
+                  return done();
+              };
         delete workspace;
         workspace = new Workspace(std::move(fields), window.get());
         workspace->resize(1280, 800);
@@ -109,9 +110,11 @@ TEST_F(WorkspaceTest, SidebarFromNineHundredPixelsBottomBarBelow)
     open(true);
     const auto *sidebar = workspace->findChild<Sidebar *>();
     const auto *bottom = workspace->findChild<BottomBar *>();
-    const auto *narrowActions = workspace->currentNavigator()->root()->findChild<QWidget *>(u"rootActions"_s);
+    const auto *narrowActions
+        = workspace->currentNavigator()->root()->findChild<QWidget *>(u"rootActions"_s);
     ASSERT_TRUE(sidebar && bottom && narrowActions);
-    for (const auto &[width, wide] : { std::pair(899, false), std::pair(900, true), std::pair(600, false) }) {
+    for (const auto &[width, wide] :
+        { std::pair(899, false), std::pair(900, true), std::pair(600, false) }) {
         SCOPED_TRACE(width);
         workspace->resize(width, 800);
         QApplication::processEvents();
@@ -119,7 +122,11 @@ TEST_F(WorkspaceTest, SidebarFromNineHundredPixelsBottomBarBelow)
         EXPECT_EQ(sidebar->isVisible(), wide);
         EXPECT_EQ(bottom->isVisible(), !wide);
         // The compact status and the settings avatar stand in the app bar only when narrow.
-        EXPECT_EQ(workspace->currentNavigator()->root()->findChild<QWidget *>(u"settingsAvatar"_s)->isVisible(), !wide);
+        EXPECT_EQ(workspace->currentNavigator()
+                      ->root()
+                      ->findChild<QWidget *>(u"settingsAvatar"_s)
+                      ->isVisible(),
+            !wide);
     }
     EXPECT_EQ(sidebar->width(), Sidebar::preferredWidth);
 
@@ -320,7 +327,8 @@ TEST_F(WorkspaceTest, TheOpeningNoticeShowsExactlyOnce)
     DialogService::setNextAnswer(QDialog::Accepted, [&shown](QDialog &dialog) {
         ++shown;
         EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmTitle"_s)->text(), u"À savoir"_s);
-        EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmMessage"_s)->text(), u"Vos données ont été mises de côté."_s);
+        EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmMessage"_s)->text(),
+            u"Vos données ont été mises de côté."_s);
         EXPECT_EQ(dialog.findChild<QPushButton *>(u"confirmAction"_s)->text(), u"Compris"_s);
         EXPECT_FALSE(dialog.findChild<QPushButton *>(u"confirmCancel"_s));
     });
@@ -385,7 +393,8 @@ TEST_F(WorkspaceTest, TheInboxRefusesWhatCannotBeImportedAndHandsOnTheRest)
             EXPECT_EQ(imported.first().second, pdf);
             EXPECT_EQ(workspace->tab(), 3);
         } else {
-            ASSERT_TRUE(waitUntil([&] { return lastMessage() == row.message; })) << lastMessage().toStdString();
+            ASSERT_TRUE(waitUntil([&] { return lastMessage() == row.message; }))
+                << lastMessage().toStdString();
             EXPECT_TRUE(imported.isEmpty());
         }
         EXPECT_TRUE(SystemBridge::inbox().isEmpty());
@@ -395,13 +404,15 @@ TEST_F(WorkspaceTest, TheInboxRefusesWhatCannotBeImportedAndHandsOnTheRest)
     Json memberships = Json::array();
     memberships.push_back(Json { { "householdId", controller->householdId()->toStdString() },
         { "userId", controller->userId().toStdString() }, { "role", "reader" } });
-    await(controller->vault().put(bucket::meta, u"memberships"_s, Json { { "value", memberships } }));
+    await(
+        controller->vault().put(bucket::meta, u"memberships"_s, Json { { "value", memberships } }));
     await(controller->refresh(true).result());
     ASSERT_TRUE(controller->reader());
     imported.clear();
     SystemBridge::receive({ {}, u"scan.pdf"_s, u"application/pdf"_s, pdf, {} });
     ASSERT_TRUE(waitUntil([&] {
-        return lastMessage() == u"Vous avez accès à ce foyer en lecture seule\u00a0: « scan.pdf » n’a pas été importé."_s;
+        return lastMessage()
+            == u"Vous avez accès à ce foyer en lecture seule\u00a0: « scan.pdf » n’a pas été importé."_s;
     }));
     EXPECT_TRUE(imported.isEmpty());
 
@@ -417,7 +428,8 @@ TEST_F(WorkspaceTest, TheDemonstrationJoinsNoHousehold)
     open(true);
     SystemBridge::receive({ QString(48, u'b'), {}, {}, {}, {} });
     ASSERT_TRUE(waitUntil([&] {
-        return lastMessage() == u"Quittez la démonstration et connectez-vous pour rejoindre ce foyer."_s;
+        return lastMessage()
+            == u"Quittez la démonstration et connectez-vous pour rejoindre ce foyer."_s;
     }));
     EXPECT_TRUE(joined.isEmpty());
 }
@@ -472,7 +484,8 @@ TEST_F(WorkspaceTest, ScreenshotsOfTheDemonstrationWideAndNarrow)
             // at the bottom.
             const QImage image = shot.toImage();
             const Palette &palette = dark ? Palette::dark() : Palette::light();
-            const QPoint probe = size.width() >= 900 ? QPoint(4, size.height() / 2) : QPoint(2, size.height() - 2);
+            const QPoint probe
+                = size.width() >= 900 ? QPoint(4, size.height() / 2) : QPoint(2, size.height() - 2);
             EXPECT_EQ(image.pixel(probe), palette.surface) << name.toStdString();
         }
     }

@@ -41,10 +41,10 @@ public:
 
     // The role of that user (default: the signed-in user) in that household.
     virtual std::optional<QString> roleIn(const std::optional<QString> &householdId,
-                                          const std::optional<QString> &userId = {}) const = 0;
+        const std::optional<QString> &userId = {}) const = 0;
     // Whether that user (default: the signed-in user) may change or remove the record.
-    virtual bool editable(const Entity &entity,
-                          const std::optional<QString> &userId = {}) const = 0;
+    virtual bool editable(
+        const Entity &entity, const std::optional<QString> &userId = {}) const = 0;
 
     // Saves the records in one transaction (refusing those the user may not edit) and
     // re-reads; an empty list does nothing.

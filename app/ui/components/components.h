@@ -40,7 +40,7 @@ private:
 
 // Ends a page's coroutine whose page has gone during an await (see guarded in page.h):
 // nothing it would still do can be seen. attempt takes it quietly.
-struct PageClosed {};
+struct PageClosed { };
 
 namespace components {
 

@@ -39,15 +39,16 @@ protected:
             initStyleOption(&option, action);
             const QRect box = actionGeometry(action);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(palette.color(activeAction() == action ? palette.selected : palette.surface));
+            painter.setBrush(
+                palette.color(activeAction() == action ? palette.selected : palette.surface));
             painter.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
             painter.setPen(palette.color(palette.danger));
             painter.setFont(font());
             // The same left edge as the other items': their padding plus the check column
             // the style keeps when the menu holds checkable items.
             const int left = gap::large + (option.menuHasCheckableItems ? option.maxIconWidth : 0);
-            painter.drawText(box.adjusted(left, 0, -gap::large, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                option.text);
+            painter.drawText(box.adjusted(left, 0, -gap::large, 0),
+                Qt::AlignVCenter | Qt::AlignLeft, option.text);
         }
     }
 };

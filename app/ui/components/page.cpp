@@ -68,8 +68,8 @@ void Page::showEvent(QShowEvent *event)
 
 void Page::attempt(Write write)
 {
-    run([controller = QPointer<OrvoController>(_context.controller), write = std::move(write)]()
-            -> QCoro::Task<> {
+    run([controller = QPointer<OrvoController>(_context.controller),
+            write = std::move(write)]() -> QCoro::Task<> {
         if (!controller)
             co_return;
         auto writing = write(*controller);

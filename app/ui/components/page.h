@@ -35,8 +35,7 @@ struct PageContext {
 
 // The one way a page awaits: runs `task` to its end, then checks the page; when the page has
 // gone meanwhile, throws PageClosed instead of handing back what nobody may use.
-template <typename T>
-QCoro::Task<T> guarded(QPointer<const QObject> page, QCoro::Task<T> task)
+template <typename T> QCoro::Task<T> guarded(QPointer<const QObject> page, QCoro::Task<T> task)
 {
     if constexpr (std::is_void_v<T>) {
         co_await task;

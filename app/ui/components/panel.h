@@ -2,8 +2,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
-#include <QPointer>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 

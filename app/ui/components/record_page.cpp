@@ -71,8 +71,8 @@ QCoro::Task<> RecordPage::askRemoval()
         co_return;
     const int dependents = int(controller().dependents(*record).size());
     QPointer<OrvoController> writable = context().controller;
-    auto asking = components::confirmRemoval(this, titleText(*record), dependents,
-        [writable, removed = *record]() -> QCoro::Task<> {
+    auto asking = components::confirmRemoval(
+        this, titleText(*record), dependents, [writable, removed = *record]() -> QCoro::Task<> {
             if (!writable)
                 co_return;
             auto removing = writable->remove(removed);

@@ -75,7 +75,8 @@ FieldsDialog *titleDialog(QWidget *context, QPointer<OrvoController> controller,
               column->addWidget(failure);
 
               QPushButton *save = addDialogActions(
-                  dialog, *column, u"Enregistrer"_s, u"importCancel"_s, u"importSave"_s).action;
+                  dialog, *column, u"Enregistrer"_s, u"importCancel"_s, u"importSave"_s)
+                                      .action;
               // Refused in place, with what was typed kept: the same record is built again once
               // the dialog has closed.
               QObject::connect(save, &QPushButton::clicked, &dialog,

@@ -65,7 +65,9 @@ FieldsDialog *joinDialog(QWidget *context, const std::optional<QString> &given)
             field->setFocus();
         }
 
-        QPushButton *join = addDialogActions(dialog, *column, u"Rejoindre"_s, u"joinCancel"_s, u"joinAccept"_s).action;
+        QPushButton *join
+            = addDialogActions(dialog, *column, u"Rejoindre"_s, u"joinCancel"_s, u"joinAccept"_s)
+                  .action;
         QObject::connect(join, &QPushButton::clicked, &dialog, &QDialog::accept);
         // A truncated link can never be sent: without a whole token there is nothing to press.
         const auto follow

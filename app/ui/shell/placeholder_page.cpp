@@ -7,7 +7,8 @@
 
 namespace toravel {
 
-PlaceholderPage::PlaceholderPage(PageContext context, const QString &title, bool root, QWidget *parent)
+PlaceholderPage::PlaceholderPage(
+    PageContext context, const QString &title, bool root, QWidget *parent)
     : Page(std::move(context), parent)
 {
     auto *column = new QVBoxLayout(this);

@@ -11,8 +11,8 @@ class AppBar;
 class PlaceholderPage : public Page {
     Q_OBJECT
 public:
-    PlaceholderPage(PageContext context, const QString &title, bool root = false,
-        QWidget *parent = nullptr);
+    PlaceholderPage(
+        PageContext context, const QString &title, bool root = false, QWidget *parent = nullptr);
 
     AppBar *bar() const { return _bar; }
 

@@ -27,7 +27,8 @@ const QHash<QString, Builder> &table()
                 const int index = argument.toInt();
                 if (index < 0 || index >= int(workspaceTabs().size()))
                     return nullptr;
-                auto *page = new PlaceholderPage(context, workspaceTabs().at(size_t(index)).label, true);
+                auto *page
+                    = new PlaceholderPage(context, workspaceTabs().at(size_t(index)).label, true);
                 page->setObjectName(u"tabRoot%1"_s.arg(index));
                 return page;
             } },

@@ -6,10 +6,10 @@
 #include "ui/components/brand_mark.h"
 #include "ui/components/controls.h"
 #include "ui/components/icons.h"
+#include "ui/components/tiles.h"
 #include "ui/shell/space.h"
 #include "ui/shell/sync_status.h"
 #include "ui/shell/workspace.h"
-#include "ui/components/tiles.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -107,14 +107,18 @@ void SidebarEntry::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(box, 12, 12);
     }
     const int iconSize = _fields.indent ? 20 : 24;
-    const QColor iconColor = palette.color(
-        _fields.danger ? palette.danger : _fields.selected ? palette.primary : palette.muted);
-    const QString glyph = _fields.selected && !_fields.selectedIcon.isEmpty() ? _fields.selectedIcon : _fields.icon;
+    const QColor iconColor = palette.color(_fields.danger ? palette.danger
+            : _fields.selected                            ? palette.primary
+                                                          : palette.muted);
+    const QString glyph
+        = _fields.selected && !_fields.selectedIcon.isEmpty() ? _fields.selectedIcon : _fields.icon;
     const QRectF iconBox(box.left() + 12, box.center().y() - iconSize / 2.0, iconSize, iconSize);
     paintIcon(painter, iconBox, glyph, iconColor);
-    painter.setPen(palette.color(
-        _fields.danger ? palette.danger : _fields.selected ? palette.primary : palette.ink));
-    painter.setFont(interfaceFont(_fields.indent ? 14 : 15, _fields.selected ? QFont::Bold : QFont::Medium));
+    painter.setPen(palette.color(_fields.danger ? palette.danger
+            : _fields.selected                  ? palette.primary
+                                                : palette.ink));
+    painter.setFont(
+        interfaceFont(_fields.indent ? 14 : 15, _fields.selected ? QFont::Bold : QFont::Medium));
     const QRectF textBox(labelLeft(), box.top(), box.right() - labelLeft() - 8, box.height());
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
         painter.fontMetrics().elidedText(_fields.label, Qt::ElideRight, int(textBox.width())));
@@ -192,9 +196,10 @@ void Sidebar::rebuild()
         if (index != 2)
             continue;
         for (const Space &space : Space::all()) {
-            const bool spaceSelected = _workspace.tab() == 2 && marked && marked->name == space.name;
-            addEntry({ space.domain->icon, space.name, spaceSelected, true, {} }, u"space:"_s + space.name,
-                [this, space] { _workspace.openSpace(space); });
+            const bool spaceSelected
+                = _workspace.tab() == 2 && marked && marked->name == space.name;
+            addEntry({ space.domain->icon, space.name, spaceSelected, true, {} },
+                u"space:"_s + space.name, [this, space] { _workspace.openSpace(space); });
         }
     }
     if (!controller.list(u"home"_s).isEmpty()) {

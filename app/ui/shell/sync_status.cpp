@@ -20,7 +20,8 @@ const QString demonstration = u"Démonstration"_s;
 bool pending(const Json &operation)
 {
     const auto status = operation.find("status");
-    return status != operation.end() && status->is_string() && status->get<std::string>() == "pending";
+    return status != operation.end() && status->is_string()
+        && status->get<std::string>() == "pending";
 }
 
 } // namespace
@@ -66,8 +67,8 @@ std::optional<SyncStatus::Description> SyncStatus::describe(
         if (sync->error())
             return Description { u"cloud_off"_s, u"Hors connexion"_s, muted };
     }
-    const auto waiting = std::count_if(operations.begin(), operations.end(),
-        [](const OperationPtr &op) { return pending(*op); });
+    const auto waiting = std::count_if(
+        operations.begin(), operations.end(), [](const OperationPtr &op) { return pending(*op); });
     if (waiting > 0)
         return Description { u"cloud_upload"_s, u"%1 en attente"_s.arg(waiting), muted };
     return std::nullopt;

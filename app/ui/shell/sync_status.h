@@ -28,7 +28,8 @@ public:
 
     // The first rule that holds: the demonstration; an operation or an upload that needs the
     // user, or a refused session; a failed pass; pending operations; else nothing.
-    static std::optional<Description> describe(const OrvoController &controller, const Palette &palette);
+    static std::optional<Description> describe(
+        const OrvoController &controller, const Palette &palette);
     // The compact wording of a described text.
     static QString compact(const QString &text);
 

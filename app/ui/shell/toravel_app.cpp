@@ -4,10 +4,10 @@
 #include "core/reminders.h"
 #include "data/accounts.h"
 #include "data/answer_queue.h"
-#include "data/notification_answer.h"
 #include "data/appearance.h"
 #include "data/color_scheme.h"
 #include "data/device_keys.h"
+#include "data/notification_answer.h"
 #include "data/notifications.h"
 #include "data/orvo_controller.h"
 #include "design.h"
@@ -25,8 +25,6 @@ namespace toravel {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-
 
 // Failures of background notification work are not the user's business.
 QCoro::Task<void> quietly(QCoro::Task<void> task, const char *what)
@@ -57,7 +55,8 @@ ToravelApp::ToravelApp(PluginRegistry &plugins, QWidget *parent)
     : QWidget(parent)
     , _keys(std::make_unique<SystemDeviceKeys>(*plugins.secureStore(), *plugins.localAuth()))
     , _accounts(std::make_unique<Accounts>(*_keys))
-    , _services(WelcomeServices::of(*_accounts, QStringLiteral(TORAVEL_SERVER_ORIGIN), plugins.urlOpener()))
+    , _services(WelcomeServices::of(
+          *_accounts, QStringLiteral(TORAVEL_SERVER_ORIGIN), plugins.urlOpener()))
 {
     setUp();
 }
@@ -79,7 +78,8 @@ void ToravelApp::setUp()
     connect(&_planTimer, &QTimer::timeout, this, &ToravelApp::plan);
     if (auto *scope = Scope::maybeOf(this); scope && scope->notifications()) {
         connect(scope->notifications(), &DeviceNotifications::changed, this, &ToravelApp::replan);
-        connect(scope->notifications(), &DeviceNotifications::answersChanged, this, &ToravelApp::answer);
+        connect(scope->notifications(), &DeviceNotifications::answersChanged, this,
+            &ToravelApp::answer);
     }
     // Answers given while the application was away wait in the queue until it is back.
     _lifecycle = AppLifecycle::of(this);
@@ -229,11 +229,13 @@ void ToravelApp::replan()
 void ToravelApp::plan()
 {
     auto *scope = Scope::maybeOf(this);
-    if (!_planFor || _planFor != _controller.get() || _planFor->closed() || !scope || !scope->notifications())
+    if (!_planFor || _planFor != _controller.get() || _planFor->closed() || !scope
+        || !scope->notifications())
         return;
     try {
         const auto alerts = alertsEverywhere(*_planFor, QDateTime::currentDateTime());
-        quietly(scope->notifications()->plan(alerts, _planFor->userId()), "notifications not planned:");
+        quietly(
+            scope->notifications()->plan(alerts, _planFor->userId()), "notifications not planned:");
     } catch (const std::exception &failure) {
         qCWarning(lcNotify) << "notifications not planned:" << failure.what();
     }

@@ -45,9 +45,10 @@ QCoro::Task<DeviceSettings> loadDeviceSettings(
 
 // The root view: the welcome screen while no account is open, the open account's workspace
 // otherwise, at the root of a stack where full-screen pages stand above it (the set-up
-// wizard, the entry form on narrow windows); they go with the workspace. It alone installs and drops the account's controller. The device settings come
-// from the window's Scope; the window's AppLifecycle (made on the spot when the window has
-// none) tells it when the application is back in front.
+// wizard, the entry form on narrow windows); they go with the workspace. It alone installs and
+// drops the account's controller. The device settings come from the window's Scope; the window's
+// AppLifecycle (made on the spot when the window has none) tells it when the application is back in
+// front.
 class ToravelApp : public QWidget {
     Q_OBJECT
 public:

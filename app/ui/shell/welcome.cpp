@@ -12,8 +12,8 @@
 #include "ui/components/controls.h"
 #include "ui/components/icons.h"
 #include "ui/components/menu_button.h"
-#include "ui/scope.h"
 #include "ui/components/tiles.h"
+#include "ui/scope.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -88,17 +88,21 @@ QWidget *brandPanel(QFrame *panel)
     return panel;
 }
 
-
 } // namespace
 
-WelcomeServices WelcomeServices::of(Accounts &accounts, QString server, std::shared_ptr<UrlOpener> opener)
+WelcomeServices WelcomeServices::of(
+    Accounts &accounts, QString server, std::shared_ptr<UrlOpener> opener)
 {
     WelcomeServices services;
     services.accounts = [&accounts, server] { return accounts.deviceAccounts(server); };
-    services.unlock = [&accounts](DeviceAccount account) { return accounts.unlockDevice(std::move(account)); };
-    services.signIn = [&accounts, server](SystemGoogleAuth &auth) { return accounts.loginWithGoogle(server, auth); };
+    services.unlock
+        = [&accounts](DeviceAccount account) { return accounts.unlockDevice(std::move(account)); };
+    services.signIn = [&accounts, server](SystemGoogleAuth &auth) {
+        return accounts.loginWithGoogle(server, auth);
+    };
     services.demonstration = [] { return openDemonstration(QDateTime::currentDateTime()); };
-    services.forget = [&accounts](DeviceAccount account) { return accounts.forgetDevice(std::move(account)); };
+    services.forget
+        = [&accounts](DeviceAccount account) { return accounts.forgetDevice(std::move(account)); };
     services.urlOpener = std::move(opener);
     return services;
 }
@@ -153,10 +157,11 @@ WelcomeScreen::WelcomeScreen(WelcomeServices services, Opening opening, QWidget 
 
     _heading = styledLabel(u"Connexion"_s, TextStyle::titleMedium);
     layout->addWidget(_heading);
-    layout->addWidget(styledLabel(u"Toravel vous reconnaît grâce à votre compte Google. Vos données restent "
-                                  u"chiffrées sur cet appareil, qui vous demande votre empreinte, votre "
-                                  u"visage ou votre code pour les ouvrir."_s,
-        TextStyle::bodySmall));
+    layout->addWidget(
+        styledLabel(u"Toravel vous reconnaît grâce à votre compte Google. Vos données restent "
+                    u"chiffrées sur cet appareil, qui vous demande votre empreinte, votre "
+                    u"visage ou votre code pour les ouvrir."_s,
+            TextStyle::bodySmall));
 
     _browserRow = new QWidget;
     auto *browser = new QHBoxLayout(_browserRow);
@@ -194,7 +199,8 @@ WelcomeScreen::WelcomeScreen(WelcomeServices services, Opening opening, QWidget 
         _googleButton->setIcon(QIcon(badge));
         _googleButton->setIconSize(QSize(28, 22));
     }
-    connect(_googleButton, &QPushButton::clicked, this, [this] { start([this] { return enter(false); }); });
+    connect(_googleButton, &QPushButton::clicked, this,
+        [this] { start([this] { return enter(false); }); });
     layout->addWidget(_googleButton);
 
     _errorLabel = wrappedLabel(QString());
@@ -207,9 +213,11 @@ WelcomeScreen::WelcomeScreen(WelcomeServices services, Opening opening, QWidget 
     layout->addWidget(divider2);
     _demoButton = new WrapButton(u"explore"_s, u"Essayer avec des données d’exemple"_s);
     _demoButton->setObjectName(u"demoButton"_s);
-    connect(_demoButton, &QPushButton::clicked, this, [this] { start([this] { return enter(true); }); });
+    connect(_demoButton, &QPushButton::clicked, this,
+        [this] { start([this] { return enter(true); }); });
     layout->addWidget(_demoButton);
-    auto *note = styledLabel(u"Rien n’est conservé à la fermeture de la démonstration."_s, TextStyle::bodySmall);
+    auto *note = styledLabel(
+        u"Rien n’est conservé à la fermeture de la démonstration."_s, TextStyle::bodySmall);
     note->setAlignment(Qt::AlignHCenter);
     layout->addWidget(note);
     layout->addStretch();
@@ -268,7 +276,8 @@ QCoro::Task<void> WelcomeScreen::enter(bool demo)
     if (!_google)
         _google = std::make_shared<SystemGoogleAuth>(*_services.urlOpener);
     // The sign-in holds the browser grant until it ends, even when the screen goes first.
-    return open([services = _services, google = _google] { return services.signIn(*google); }, true);
+    return open(
+        [services = _services, google = _google] { return services.signIn(*google); }, true);
 }
 
 QCoro::Task<void> WelcomeScreen::unlock(DeviceAccount account)
@@ -341,8 +350,10 @@ QCoro::Task<void> WelcomeScreen::doForget(DeviceAccount account)
     QPointer<WelcomeScreen> self(this);
     const QString name = account.userName().isEmpty() ? u"ce compte"_s : account.userName();
     auto asking = components::confirm(this, u"Retirer"_s,
-        u"Les données de ce compte et leur clé sont effacées de cet appareil. Ce qui est sur le serveur "
-        u"reste disponible à la prochaine connexion avec Google\u00a0; les modifications pas encore "
+        u"Les données de ce compte et leur clé sont effacées de cet appareil. Ce qui est sur le "
+        u"serveur "
+        u"reste disponible à la prochaine connexion avec Google\u00a0; les modifications pas "
+        u"encore "
         u"envoyées sont perdues."_s,
         u"Retirer %1 de cet appareil\u00a0?"_s.arg(name), true);
     const bool confirmed = co_await asking;
@@ -444,9 +455,8 @@ QWidget *WelcomeScreen::accountRow(const DeviceAccount &account)
         auto *options = new MenuButton(u"more_vert"_s, u"Options du compte"_s);
         options->setObjectName(u"accountOptions"_s);
         options->setEnabled(!_busy);
-        options->addDanger(u"Retirer de cet appareil"_s, [this, account] {
-            start([this, account] { return forget(account); });
-        });
+        options->addDanger(u"Retirer de cet appareil"_s,
+            [this, account] { start([this, account] { return forget(account); }); });
         layout->addWidget(options);
     }
     return row;

@@ -46,7 +46,8 @@ struct WelcomeServices {
     std::shared_ptr<UrlOpener> urlOpener;
 
     // The operations of `accounts` for the server at `server`; `accounts` outlives them.
-    static WelcomeServices of(Accounts &accounts, QString server, std::shared_ptr<UrlOpener> opener);
+    static WelcomeServices of(
+        Accounts &accounts, QString server, std::shared_ptr<UrlOpener> opener);
 };
 
 // The screen shown while no account is open: the accounts remembered on this device, the

@@ -1,15 +1,15 @@
 #include "ui/shell/workspace.h"
 
+#include "core/data_values.h"
 #include "core/logging.h"
 #include "data/invitations.h"
-#include "core/data_values.h"
 #include "data/orvo_controller.h"
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
-#include "ui/forms/capture.h"
-#include "ui/settings/household_section.h"
 #include "ui/components/messenger.h"
+#include "ui/forms/capture.h"
 #include "ui/scope.h"
+#include "ui/settings/household_section.h"
 #include "ui/shell/bottom_bar.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/routes.h"
@@ -65,7 +65,8 @@ public:
         avatarButton->setFixedSize(44, 44);
         auto *inside = new QHBoxLayout(avatarButton);
         inside->setContentsMargins(4, 4, 4, 4);
-        auto *avatar = new Avatar(dataText(workspace.controller().user(), "name"), 36, avatarButton);
+        auto *avatar
+            = new Avatar(dataText(workspace.controller().user(), "name"), 36, avatarButton);
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
         const QPointer<OrvoController> controller = &workspace.controller();
         connect(controller, &OrvoController::changed, avatar, [avatar, controller] {
@@ -79,7 +80,8 @@ public:
         row->addWidget(_narrow);
         row->addSpacing(8);
         _narrow->setVisible(!workspace.wide());
-        connect(&workspace, &Workspace::wideChanged, this, [this](bool wide) { _narrow->setVisible(!wide); });
+        connect(&workspace, &Workspace::wideChanged, this,
+            [this](bool wide) { _narrow->setVisible(!wide); });
     }
 
 private:
@@ -521,7 +523,8 @@ bool Workspace::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress: {
         activity();
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::BackButton && watched->isWidgetType() && !QApplication::activeModalWidget()
+        if (mouse->button() == Qt::BackButton && watched->isWidgetType()
+            && !QApplication::activeModalWidget()
             && static_cast<QWidget *>(watched)->window() == window() && back())
             return true;
         break;
@@ -641,7 +644,8 @@ QCoro::Task<void> Workspace::invitation(QString text)
         co_return;
     }
     if (controller().demo()) {
-        toast(messageContext(), u"Quittez la démonstration et connectez-vous pour rejoindre ce foyer."_s);
+        toast(messageContext(),
+            u"Quittez la démonstration et connectez-vous pour rejoindre ce foyer."_s);
         co_return;
     }
     if (!_fields.join)
@@ -659,7 +663,8 @@ QCoro::Task<void> Workspace::document(Received item)
         if (item.error == documents::Refusal::tooLarge)
             message = u"« %1 » dépasse 25 Mo\u00a0: il n’a pas été importé."_s.arg(item.name);
         else if (!item.error && !type)
-            message = u"« %1 » n’est ni un PDF ni une image\u00a0: il n’a pas été importé."_s.arg(item.name);
+            message = u"« %1 » n’est ni un PDF ni une image\u00a0: il n’a pas été importé."_s.arg(
+                item.name);
         else
             message = u"« %1 » n’a pas pu être lu."_s.arg(item.name);
         toast(messageContext(), message);
@@ -667,7 +672,8 @@ QCoro::Task<void> Workspace::document(Received item)
     }
     if (controller().reader()) {
         toast(messageContext(),
-            u"Vous avez accès à ce foyer en lecture seule\u00a0: « %1 » n’a pas été importé."_s.arg(item.name));
+            u"Vous avez accès à ce foyer en lecture seule\u00a0: « %1 » n’a pas été importé."_s.arg(
+                item.name));
         co_return;
     }
     const QString name = documents::nameWithExtension(item.name, *type);

@@ -7,8 +7,8 @@
 #include "ui/shell/app_lifecycle.h"
 #include "ui/shell/space.h"
 
-#include <QCoro/QCoroTask>
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QPointer>
 #include <QTimer>
@@ -65,7 +65,8 @@ public:
         std::function<QCoro::Task<void>(QWidget *context, OrvoController &, QString given)> join;
         // Asks how to keep a document handed over by the system, then saves it (the document
         // import when empty).
-        std::function<QCoro::Task<void>(QWidget *context, OrvoController &, QString name, QByteArray bytes)>
+        std::function<QCoro::Task<void>(
+            QWidget *context, OrvoController &, QString name, QByteArray bytes)>
             importDocument;
     };
 
