@@ -134,7 +134,8 @@ TEST_F(PageTest, ACoveredOrHiddenPageCatchesUpOnlyWhenShownAgain)
     EXPECT_EQ(below->refreshes(), 3);
 
     // Nothing is refreshed once the account is closed.
-    controller->markClosed();
+    // With no deferred write to run first, the shutdown marks the controller closed at once.
+    SharedResult<void> closing = controller->shutdown();
     Q_EMIT controller->changed();
     QApplication::processEvents();
     EXPECT_EQ(below->refreshes(), 3);
