@@ -492,11 +492,13 @@ WrapButton::WrapButton(const QString &icon, const QString &text, QWidget *parent
     : QPushButton(text, parent)
 {
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // Without the flag a parent layout never asks how tall the wrapped label needs to be.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(20, 10, 20, 10);
     row->setSpacing(8);
-    row->addStretch(1);
     auto *glyph = new Glyph(icon, &Palette::primary, 20, this);
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(glyph, 0, Qt::AlignVCenter);
@@ -507,9 +509,10 @@ WrapButton::WrapButton(const QString &icon, const QString &text, QWidget *parent
     label->setProperty("textStyle", u"primary"_s);
     label->setFont(interfaceFont(14, QFont::DemiBold));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    row->addWidget(label, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    // The label takes the whole row, so it wraps only where the button is too narrow; a
+    // word-wrapped label's own width hint is far shorter than its text.
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addWidget(label, 1, Qt::AlignVCenter);
 }
 
 QSize WrapButton::sizeHint() const
@@ -525,6 +528,17 @@ QSize WrapButton::minimumSizeHint() const
 int WrapButton::heightForWidth(int width) const
 {
     return std::max(46, layout()->heightForWidth(width));
+}
+
+void WrapButton::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    // Layouts and scroll areas share out the height by minimum sizes, which know nothing of
+    // the width: the wrapped label's height for this width becomes the minimum, so no line is
+    // ever cut. It depends on the width alone, so this settles after one pass.
+    const int needed = heightForWidth(width());
+    if (minimumHeight() != needed)
+        setMinimumHeight(needed);
 }
 
 void WrapButton::paintEvent(QPaintEvent *)
