@@ -533,9 +533,23 @@ int WrapButton::heightForWidth(int width) const
 void WrapButton::resizeEvent(QResizeEvent *event)
 {
     QPushButton::resizeEvent(event);
+    fitHeight();
+}
+
+bool WrapButton::event(QEvent *event)
+{
+    const bool handled = QPushButton::event(event);
+    // The style sheet may give the label its font after the first layout, at the same width.
+    if (event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return handled;
+}
+
+void WrapButton::fitHeight()
+{
     // Layouts and scroll areas share out the height by minimum sizes, which know nothing of
     // the width: the wrapped label's height for this width becomes the minimum, so no line is
-    // ever cut. It depends on the width alone, so this settles after one pass.
+    // ever cut. It depends on the width and the font alone, so this settles after one pass.
     const int needed = heightForWidth(width());
     if (minimumHeight() != needed)
         setMinimumHeight(needed);

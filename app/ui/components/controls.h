@@ -220,6 +220,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void fitHeight();
 };
 
 // A button in one of the theme's styles.
