@@ -94,10 +94,9 @@ TEST(Screenshots, WelcomeWithTwoAccountsInBothPalettesAndLayouts)
     }
 }
 
-// Disabled: run alone, the label is laid out one line high before the style sheet gives it its
-// font, and keeps that height; it shows whole only after another screen was laid out first.
-TEST(Welcome, DISABLED_ALongButtonLabelWrapsAtTheNarrowestWindow)
+TEST(Welcome, ALongButtonLabelWrapsAtTheNarrowestWindow)
 {
+    applyTheme(*qApp, false);
     WelcomeServices services;
     services.accounts = [] { return QList<DeviceAccount> {}; };
     QWidget window;

@@ -440,9 +440,7 @@ TEST_F(WorkspaceTest, TheDemonstrationJoinsNoHousehold)
 namespace toravel {
 namespace {
 
-// Disabled: run alone, the account row is not yet whole in the view once scrolled to the end;
-// it passes only after another window was laid out first.
-TEST_F(WorkspaceTest, DISABLED_TheSidebarScrollsOnAShortWindowRatherThanOverlap)
+TEST_F(WorkspaceTest, TheSidebarScrollsOnAShortWindowRatherThanOverlap)
 {
     open(true);
     window->resize(1000, 480);
@@ -457,7 +455,8 @@ TEST_F(WorkspaceTest, DISABLED_TheSidebarScrollsOnAShortWindowRatherThanOverlap)
     ASSERT_TRUE(account && emergency);
     EXPECT_GE(account->geometry().top(), emergency->geometry().bottom());
     EXPECT_EQ(account->height(), account->sizeHint().height()) << "not squeezed";
-    // Scrolled to its end, the account row shows whole.
+    // Scrolled to its end, the account row shows whole, beside the scroll bar rather than
+    // under it.
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     QApplication::processEvents();
     const QRect shown = QRect(account->mapTo(scroll->viewport(), QPoint(0, 0)), account->size());

@@ -488,6 +488,11 @@ Chip::Chip(const QString &text, bool checkable, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
 }
 
+namespace {
+constexpr int wrapButtonPadding = 20;
+constexpr int wrapButtonGlyph = 20;
+} // namespace
+
 WrapButton::WrapButton(const QString &icon, const QString &text, QWidget *parent)
     : QPushButton(text, parent)
 {
@@ -497,12 +502,13 @@ WrapButton::WrapButton(const QString &icon, const QString &text, QWidget *parent
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(20, 10, 20, 10);
+    row->setContentsMargins(wrapButtonPadding, 10, wrapButtonPadding, 10);
     row->setSpacing(8);
-    auto *glyph = new Glyph(icon, &Palette::primary, 20, this);
+    auto *glyph = new Glyph(icon, &Palette::primary, wrapButtonGlyph, this);
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(glyph, 0, Qt::AlignVCenter);
     auto *label = new QLabel(text, this);
+    _label = label;
     label->setObjectName(u"wrapButtonLabel"_s);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -510,24 +516,43 @@ WrapButton::WrapButton(const QString &icon, const QString &text, QWidget *parent
     label->setFont(interfaceFont(14, QFont::DemiBold));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The label takes the whole row, so it wraps only where the button is too narrow; a
-    // word-wrapped label's own width hint is far shorter than its text.
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // word-wrapped label's own width hint is far shorter than its text. A new policy drops the
+    // height-for-width flag that word wrapping set, and the label restores it only on its next
+    // font change: without it the button's layout never asks the label how tall it wraps.
+    QSizePolicy labelPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    labelPolicy.setHeightForWidth(true);
+    label->setSizePolicy(labelPolicy);
     row->addWidget(label, 1, Qt::AlignVCenter);
 }
 
 QSize WrapButton::sizeHint() const
 {
-    return layout()->sizeHint().expandedTo({ 46, 46 });
+    // From the base padding: the margins that centre a short label depend on the width given.
+    const QMargins margins = layout()->contentsMargins();
+    const int beside = wrapButtonGlyph + layout()->spacing();
+    const QSize label = _label->sizeHint();
+    return QSize(wrapButtonPadding * 2 + beside + label.width(),
+        margins.top() + margins.bottom() + std::max(label.height(), wrapButtonGlyph))
+        .expandedTo({ 46, 46 });
 }
 
 QSize WrapButton::minimumSizeHint() const
 {
-    return layout()->minimumSize().expandedTo({ 46, 46 });
+    const QMargins margins = layout()->contentsMargins();
+    const int beside = wrapButtonGlyph + layout()->spacing();
+    const QSize label = _label->minimumSizeHint();
+    return QSize(wrapButtonPadding * 2 + beside + label.width(),
+        margins.top() + margins.bottom() + std::max(label.height(), wrapButtonGlyph))
+        .expandedTo({ 46, 46 });
 }
 
 int WrapButton::heightForWidth(int width) const
 {
-    return std::max(46, layout()->heightForWidth(width));
+    const QMargins margins = layout()->contentsMargins();
+    const int beside = wrapButtonGlyph + layout()->spacing();
+    return std::max(46,
+        margins.top() + margins.bottom()
+            + _label->heightForWidth(width - wrapButtonPadding * 2 - beside));
 }
 
 void WrapButton::resizeEvent(QResizeEvent *event)
@@ -547,6 +572,15 @@ bool WrapButton::event(QEvent *event)
 
 void WrapButton::fitHeight()
 {
+    // A label that fits on one line stands in the middle with its icon, like the other
+    // buttons' texts; only a label that wraps takes the whole row.
+    const int beside = wrapButtonGlyph + layout()->spacing();
+    const int free = width() - wrapButtonPadding * 2 - beside
+        - _label->fontMetrics().horizontalAdvance(_label->text()) - 1;
+    const int side = wrapButtonPadding + std::max(0, free / 2);
+    const QMargins margins = layout()->contentsMargins();
+    if (margins.left() != side || margins.right() != side)
+        layout()->setContentsMargins(side, margins.top(), side, margins.bottom());
     // Layouts and scroll areas share out the height by minimum sizes, which know nothing of
     // the width: the wrapped label's height for this width becomes the minimum, so no line is
     // ever cut. It depends on the width and the font alone, so this settles after one pass.

@@ -224,6 +224,8 @@ protected:
 
 private:
     void fitHeight();
+
+    QLabel *_label = nullptr;
 };
 
 // A button in one of the theme's styles.

@@ -34,6 +34,8 @@ public:
         setObjectName(u"accountRow"_s);
         setCursor(Qt::PointingHandCursor);
         setToolTip(u"Réglages et compte"_s);
+        // Narrower than its texts when the scroll bar takes its share: the names elide.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 8, 10, 8);
         row->setSpacing(10);
@@ -57,6 +59,7 @@ public:
     }
 
     QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -82,11 +85,19 @@ SidebarEntry::SidebarEntry(Fields fields, QWidget *parent)
     setAccessibleName(_fields.label);
     setCheckable(false);
     setAttribute(Qt::WA_Hover);
+    // The label elides, so the entry gives way to the scroll bar of a short window rather
+    // than being cut at the right.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QSize SidebarEntry::sizeHint() const
 {
     return { Sidebar::preferredWidth - 24, _fields.indent ? 40 : 48 };
+}
+
+QSize SidebarEntry::minimumSizeHint() const
+{
+    return { labelLeft() + gap::large, sizeHint().height() };
 }
 
 int SidebarEntry::labelLeft() const

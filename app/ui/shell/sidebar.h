@@ -27,6 +27,7 @@ public:
 
     bool selected() const { return _fields.selected; }
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
