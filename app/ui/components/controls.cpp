@@ -2,6 +2,7 @@
 
 #include "core/vocabulary.h"
 #include "ui/components/icons.h"
+#include "ui/components/layouts.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -347,9 +348,7 @@ ShareBar::ShareBar(
     : QWidget(parent)
     , _fraction(std::isfinite(share) ? std::clamp(share, 0.0, 1.0) : 0.0)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = makeColumn(this, 6);
     auto *row = new QHBoxLayout;
     auto *labelText = new QLabel(label);
     auto *valueText = new QLabel(value);
@@ -411,9 +410,7 @@ MonthPicker::MonthPicker(const QString &label, const QSet<int> &months,
     : QWidget(parent)
 {
     setObjectName(u"monthPicker"_s);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
+    auto *row = makeRow(this, 2);
     for (int month = 1; month <= 12; ++month) {
         auto *cell = new MonthCell(month, label, this);
         _cells.at(month - 1) = cell;

@@ -1,4 +1,5 @@
 #include "ui/components/page_body.h"
+#include "ui/components/layouts.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -62,9 +63,7 @@ PinnedPage::PinnedPage(int maxWidth, QWidget *parent)
 {
     setObjectName(QStringLiteral("pinnedPage"));
     _header->setObjectName(QStringLiteral("pinnedHeader"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = makeColumn(this);
     column->addWidget(_header);
     column->addWidget(_body, 1);
 }

@@ -6,6 +6,7 @@
 #include "ui/components/controls.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/flow_layout.h"
+#include "ui/components/layouts.h"
 #include "ui/components/tiles.h"
 
 #include <QAbstractButton>
@@ -123,8 +124,7 @@ PanelHost::PanelHost(QWidget *context, bool wide, PanelContent content)
     }
     _frame = buildFrame(this, content);
     if (wide) {
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
+        auto *layout = makeColumn(this);
         layout->addWidget(_frame);
         setMaximumSize(panelDialogLimit);
         const int width = std::clamp(_frame->sizeHint().width(), 360, panelDialogLimit.width());

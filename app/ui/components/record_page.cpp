@@ -5,6 +5,7 @@
 #include "design.h"
 #include "ui/components/app_bar.h"
 #include "ui/components/components.h"
+#include "ui/components/layouts.h"
 #include "ui/components/tiles.h"
 
 #include <QLabel>
@@ -24,9 +25,7 @@ RecordPage::RecordPage(PageContext context, QString recordId, QString goneSenten
     : Page(std::move(context), parent)
     , _recordId(std::move(recordId))
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = makeColumn(this);
     _bar = new AppBar({}, this);
     column->addWidget(_bar);
     _stack = new QStackedLayout;

@@ -3,6 +3,7 @@
 #include "ui/components/controls.h"
 #include "ui/components/flow_layout.h"
 #include "ui/components/icons.h"
+#include "ui/components/layouts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -177,9 +178,7 @@ InfoGrid::InfoGrid(const QList<QPair<QString, QString>> &rows, QWidget *parent)
         block->setObjectName(u"infoBlock"_s);
         block->setMinimumWidth(150);
         block->setMaximumWidth(300);
-        auto *column = new QVBoxLayout(block);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(2);
+        auto *column = makeColumn(block, 2);
         auto *labelText = plainLabel(label, TextStyle::bodySmall);
         labelText->setObjectName(u"infoLabel"_s);
         auto *valueText = plainLabel(value, TextStyle::bodyLarge);
@@ -222,9 +221,7 @@ EmptyHint::EmptyHint(
 AsideLabel::AsideLabel(const QString &text, const QString &aside, QWidget *parent)
     : QWidget(parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = makeColumn(this);
     auto *main = plainLabel(text);
     main->setObjectName(u"asideText"_s);
     column->addWidget(main);

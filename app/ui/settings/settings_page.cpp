@@ -4,6 +4,7 @@
 #include "data/orvo_controller.h"
 #include "ui/components/app_bar.h"
 #include "ui/components/controls.h"
+#include "ui/components/layouts.h"
 #include "ui/components/page_body.h"
 #include "ui/components/tiles.h"
 
@@ -20,9 +21,7 @@ SettingsPage::SettingsPage(PageContext context, QWidget *parent)
     : Page(std::move(context), parent)
 {
     setObjectName(u"settingsPage"_s);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = makeColumn(this);
     column->addWidget(new AppBar(u"Réglages"_s, this));
     auto *body = new PageBody(760, this);
     column->addWidget(body, 1);
@@ -46,8 +45,7 @@ SettingsPage::SettingsPage(PageContext context, QWidget *parent)
 
     // Right under the card, before the body's closing stretch.
     auto *actions = new QWidget(body);
-    auto *buttons = new QHBoxLayout(actions);
-    buttons->setContentsMargins(0, 0, 0, 0);
+    auto *buttons = makeRow(actions, gap::small);
     auto *lock = makeButton(controller().demo() ? u"Quitter la démonstration"_s : u"Verrouiller"_s,
         ButtonStyle::outlined, u"lockButton"_s, actions);
     connect(lock, &QPushButton::clicked, this, [this] {

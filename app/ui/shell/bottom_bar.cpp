@@ -2,6 +2,7 @@
 
 #include "design.h"
 #include "ui/components/icons.h"
+#include "ui/components/layouts.h"
 #include "ui/shell/workspace.h"
 
 #include <QFontMetricsF>
@@ -104,9 +105,7 @@ BottomBar::BottomBar(QWidget *parent)
     setObjectName(u"bottomBar"_s);
     setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(72);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = makeRow(this);
     for (int index = 0; index < int(_tabs.size()); ++index) {
         auto *tab = new BottomTab(index, this);
         connect(tab, &QAbstractButton::clicked, this, [this, index] { Q_EMIT chosen(index); });

@@ -2,6 +2,7 @@
 
 #include "core/data_values.h"
 #include "ui/components/app_bar.h"
+#include "ui/components/layouts.h"
 
 #include <QVBoxLayout>
 
@@ -11,9 +12,7 @@ PlaceholderPage::PlaceholderPage(
     PageContext context, const QString &title, bool root, QWidget *parent)
     : Page(std::move(context), parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = makeColumn(this);
     _bar = new AppBar(title, this);
     if (root) {
         for (QWidget *action : navigation().rootActions())

@@ -6,6 +6,7 @@
 #include "ui/components/brand_mark.h"
 #include "ui/components/controls.h"
 #include "ui/components/icons.h"
+#include "ui/components/layouts.h"
 #include "ui/components/tiles.h"
 #include "ui/shell/space.h"
 #include "ui/shell/sync_status.h"
@@ -142,8 +143,7 @@ Sidebar::Sidebar(Workspace &workspace, QWidget *parent)
     setObjectName(u"sidebar"_s);
     setFixedWidth(preferredWidth);
     setAttribute(Qt::WA_StyledBackground);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = makeColumn(this);
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(u"sidebarScroll"_s);
     scroll->setFrameShape(QFrame::NoFrame);

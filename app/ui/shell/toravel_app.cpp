@@ -12,6 +12,7 @@
 #include "data/orvo_controller.h"
 #include "design.h"
 #include "platform/plugin_registry.h"
+#include "ui/components/layouts.h"
 #include "ui/scope.h"
 #include "ui/shell/app_lifecycle.h"
 #include "ui/shell/navigator.h"
@@ -71,8 +72,7 @@ ToravelApp::ToravelApp(WelcomeServices services, QWidget *parent)
 void ToravelApp::setUp()
 {
     setObjectName(u"rootView"_s);
-    _layout = new QVBoxLayout(this);
-    _layout->setContentsMargins(0, 0, 0, 0);
+    _layout = makeColumn(this);
     _planTimer.setSingleShot(true);
     _planTimer.setInterval(planDelay);
     connect(&_planTimer, &QTimer::timeout, this, &ToravelApp::plan);

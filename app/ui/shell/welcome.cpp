@@ -11,6 +11,7 @@
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
 #include "ui/components/icons.h"
+#include "ui/components/layouts.h"
 #include "ui/components/menu_button.h"
 #include "ui/components/tiles.h"
 #include "ui/scope.h"
@@ -113,9 +114,7 @@ WelcomeScreen::WelcomeScreen(WelcomeServices services, Opening opening, QWidget 
     , _opening(opening)
 {
     setObjectName(u"welcome"_s);
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto *outer = makeRow(this);
     _brand = new QFrame;
     outer->addWidget(brandPanel(_brand), 1);
 
@@ -164,8 +163,7 @@ WelcomeScreen::WelcomeScreen(WelcomeServices services, Opening opening, QWidget 
             TextStyle::bodySmall));
 
     _browserRow = new QWidget;
-    auto *browser = new QHBoxLayout(_browserRow);
-    browser->setContentsMargins(0, 0, 0, 0);
+    auto *browser = makeRow(_browserRow, gap::small);
     auto *waiting = new QProgressBar;
     waiting->setRange(0, 0);
     waiting->setTextVisible(false);
@@ -411,9 +409,7 @@ QWidget *WelcomeScreen::accountRow(const DeviceAccount &account)
 {
     auto *row = new QWidget;
     row->setObjectName(u"accountRow"_s);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto *layout = makeRow(row, 4);
     const Json &user = account.user();
     QString email;
     if (const auto found = user.find("email"); found != user.end() && found->is_string())

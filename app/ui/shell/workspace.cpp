@@ -6,6 +6,7 @@
 #include "data/orvo_controller.h"
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
+#include "ui/components/layouts.h"
 #include "ui/components/messenger.h"
 #include "ui/forms/capture.h"
 #include "ui/scope.h"
@@ -50,13 +51,9 @@ public:
         : QWidget(parent)
     {
         setObjectName(u"rootActions"_s);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
+        auto *row = makeRow(this);
         _narrow = new QWidget(this);
-        auto *narrowRow = new QHBoxLayout(_narrow);
-        narrowRow->setContentsMargins(0, 0, 0, 0);
-        narrowRow->setSpacing(0);
+        auto *narrowRow = makeRow(_narrow);
         narrowRow->addWidget(new SyncStatus(workspace.controller(), false, _narrow));
         auto *avatarButton = new QToolButton(_narrow);
         avatarButton->setObjectName(u"settingsAvatar"_s);
@@ -122,9 +119,7 @@ Workspace::Workspace(Fields fields, QWidget *parent)
     _shownHousehold = controller().householdId();
     connect(_fields.controller, &OrvoController::changed, this, &Workspace::householdChanged);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = makeColumn(this);
     _row = new QHBoxLayout;
     _row->setContentsMargins(0, 0, 0, 0);
     _row->setSpacing(0);
