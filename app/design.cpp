@@ -322,6 +322,10 @@ QWidget[textStyle="muted"] { color: %muted; }
 QWidget[textStyle="ink"] { color: %ink; }
 QWidget[textStyle="primary"] { color: %primary; }
 QWidget[textStyle="danger"] { color: %danger; }
+QWidget[textStyle="warning"] { color: %warning; }
+QFrame[notice="warning"] { background: %warningTint; border: none; border-radius: 12px; }
+QFrame[notice="warning"] QLabel { background: transparent; }
+QFrame[qrBox="true"] { background: #ffffff; border: 1px solid %line; border-radius: 16px; }
 QDialog { background: %surface; }
 QWidget#sidebar, QWidget#bottomBar, QWidget#sidebarContent { background: %surface; }
 QScrollArea#sidebarScroll { background: %surface; }
@@ -355,6 +359,10 @@ QPushButton[variant="danger"] { background: %danger; color: %onDanger; border: n
 QPushButton[variant="danger"]:disabled { background: %line; color: %muted; }
 QPushButton[variant="text"] { background: transparent; border: none; min-height: 44px; min-width: 48px; padding: 0 12px; }
 QPushButton[variant="text"]:hover { background: %highlight; }
+QPushButton[variant="text"][tone="danger"] { color: %danger; }
+QPushButton[variant="tonal"] { background: %selected; color: %primary; border: none; min-height: 44px; padding: 0 16px; }
+QPushButton[variant="tonal"]:hover { background: %highlight; }
+QPushButton[variant="tonal"]:disabled { background: %line; color: %muted; }
 QToolButton { background: transparent; border: none; border-radius: 20px; min-width: 40px; min-height: 40px; color: %ink; }
 QToolButton:hover { background: %highlight; }
 QToolButton[menu="true"]::menu-indicator { image: none; width: 0; }
@@ -421,7 +429,7 @@ QMenu { background: %surface; color: %ink; border: 1px solid %line; padding: 4px
 QMenu::item { padding: 8px 16px; border-radius: 8px; }
 QMenu::item:selected { background: %selected; }
 )"_s;
-    const std::array<std::pair<QString, QString>, 19> values { {
+    const std::array<std::pair<QString, QString>, 20> values { {
         { u"%family"_s, interfaceFamily.toString() },
         { u"%background"_s, hex(p.background) },
         { u"%surface"_s, hex(p.surface) },
@@ -439,6 +447,7 @@ QMenu::item:selected { background: %selected; }
         { u"%idle"_s, hex(p.idle) },
         { u"%chipSize"_s, points(13.5) },
         { u"%soft"_s, hex(p.soft) },
+        { u"%warningTint"_s, hex(p.warningTint) },
         { u"%warning"_s, hex(p.warning) },
         // The welcome screen's brand side keeps the light green in both themes.
         { u"%brand"_s, hex(Palette::light().primary) },

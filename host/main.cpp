@@ -1,3 +1,4 @@
+#include "core/version.h"
 #include "launch_items.h"
 #include "main_window.h"
 #include "single_instance.h"
@@ -13,7 +14,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Toravel"));
     QApplication::setOrganizationDomain(QStringLiteral("toravel.fr"));
     QApplication::setApplicationName(QStringLiteral("Toravel"));
-    QApplication::setApplicationVersion(QStringLiteral(TORAVEL_VERSION));
+    QApplication::setApplicationVersion(toravel::applicationVersion());
     QApplication::setDesktopFileName(QStringLiteral(TORAVEL_APP_ID));
     QApplication::setQuitOnLastWindowClosed(true);
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <type_traits>
 
@@ -26,6 +27,9 @@ struct PageContext {
     std::function<QDateTime()> clock; // the wall clock when empty
     // Asks the root view to lock the account (the settings' "Verrouiller").
     std::function<void(LockReason)> lock;
+    // When the workspace locks: after this long in the background, or without use in front.
+    std::chrono::milliseconds backgroundDelay = std::chrono::minutes(5);
+    std::chrono::milliseconds idleDelay = std::chrono::minutes(15);
 };
 
 // Coroutines here follow one rule, because g++ 12 destroys a temporary made inside a co_await

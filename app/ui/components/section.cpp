@@ -24,7 +24,10 @@ Section::Section(const QString &title, QWidget *parent)
     _title->setObjectName(u"sectionTitle"_s);
     _title->setContentsMargins(gap::tiny, 0, 0, 0);
     _title->setWordWrap(true);
-    column->addWidget(_title);
+    _header = new QHBoxLayout;
+    _header->setSpacing(gap::small);
+    _header->addWidget(_title, 1);
+    column->addLayout(_header);
     _card = new QFrame(this);
     _card->setObjectName(u"sectionCard"_s);
     _card->setProperty("card", true);
@@ -40,9 +43,14 @@ QString Section::title() const
     return _title->text();
 }
 
-void Section::addWidget(QWidget *row)
+void Section::addWidget(QWidget *row, Qt::Alignment alignment)
 {
-    _rows->addWidget(row);
+    _rows->addWidget(row, 0, alignment);
+}
+
+void Section::addTitleAction(QWidget *action)
+{
+    _header->addWidget(action, 0, Qt::AlignVCenter);
 }
 
 SwitchRow::SwitchRow(const QString &title, const QString &subtitle, QWidget *parent)

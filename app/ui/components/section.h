@@ -5,6 +5,7 @@
 #include <QWidget>
 
 QT_BEGIN_NAMESPACE
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 QT_END_NAMESPACE
@@ -21,11 +22,14 @@ public:
     explicit Section(const QString &title, QWidget *parent = nullptr);
 
     QString title() const;
-    void addWidget(QWidget *row);
+    void addWidget(QWidget *row, Qt::Alignment alignment = {});
+    // A small control at the end of the title's line (a refresh button).
+    void addTitleAction(QWidget *action);
     QFrame *card() const { return _card; }
 
 private:
     QLabel *_title;
+    QHBoxLayout *_header;
     QFrame *_card;
     QVBoxLayout *_rows;
 };

@@ -198,6 +198,8 @@ PageContext Workspace::pageContext()
     context.navigation = this;
     context.clock = [this] { return now(); };
     context.lock = [this](LockReason reason) { lock(reason); };
+    context.backgroundDelay = _fields.backgroundDelay;
+    context.idleDelay = _fields.idleDelay;
     return context;
 }
 

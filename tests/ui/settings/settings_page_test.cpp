@@ -1,0 +1,441 @@
+#include "ui/settings/settings_page.h"
+
+#include "core/data_values.h"
+#include "data/controller_fixture.h"
+#include "data/demonstration.h"
+#include "data/orvo_controller.h"
+#include "platform/plugin_registry.h"
+#include "support/async.h"
+#include "support/fake_platform.h"
+#include "support/screenshots.h"
+#include "support/unzip.h"
+#include "ui/components/dialogs.h"
+#include "ui/components/section.h"
+#include "ui/components/tiles.h"
+#include "ui/scope.h"
+#include "ui/settings/delete_account_dialog.h"
+#include "ui/settings/device_sections.h"
+#include "ui/settings/devices_section.h"
+#include "ui/settings/operation_issue.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace toravel {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::await;
+using test::waitUntil;
+
+TEST(SettingsWords, LockDelaysDeletionWordAndHouseholds)
+{
+    using std::chrono::minutes;
+    const struct {
+        int minutes;
+        const char16_t *longForm;
+        const char16_t *shortForm;
+    } delays[] = {
+        { 5, u"5 minutes", u"5 min" },
+        { 15, u"15 minutes", u"15 min" },
+        { 60, u"1 heure", u"1 h" },
+        { 90, u"90 minutes", u"90 min" },
+        { 120, u"2 heures", u"2 h" },
+    };
+    for (const auto &delay : delays) {
+        EXPECT_EQ(lockDelayLabel(minutes(delay.minutes)), QString::fromUtf16(delay.longForm));
+        EXPECT_EQ(
+            lockDelayLabel(minutes(delay.minutes), true), QString::fromUtf16(delay.shortForm));
+    }
+
+    for (const QString &typed : { u"SUPPRIMER"_s, u" supprimer "_s, u"Supprimer"_s })
+        EXPECT_TRUE(deletionConfirmed(typed)) << typed.toStdString();
+    for (const QString &typed : { u"SUPPRIME"_s, QString(), u"SUPPRIMER!"_s })
+        EXPECT_FALSE(deletionConfirmed(typed)) << typed.toStdString();
+
+    const DeletionWords two = deletionWords({ u"Maison"_s, u"Chalet"_s }, 0);
+    EXPECT_EQ(two.alone,
+        u"Vous êtes la seule personne des foyers « Maison », « Chalet »\u00a0: ils seront effacés "
+        u"du serveur avec tout ce qu’ils contiennent (maisons, véhicules, animaux, documents…)."_s);
+    EXPECT_TRUE(two.shared.isEmpty());
+    const DeletionWords none = deletionWords({}, 2);
+    EXPECT_TRUE(none.alone.isEmpty());
+    EXPECT_EQ(none.shared, u"Ce que vous aviez partagé reste à vos foyers."_s);
+    EXPECT_EQ(deletionWords({}, 1).shared, u"Ce que vous aviez partagé reste à votre foyer."_s);
+    const DeletionWords mixed = deletionWords({ u"Maison"_s }, 1);
+    EXPECT_TRUE(mixed.alone.startsWith(u"Vous êtes la seule personne du foyer « Maison »"_s));
+    EXPECT_EQ(mixed.shared,
+        u"Dans vos autres foyers, ce que vous aviez partagé reste à leurs membres."_s);
+}
+
+Json side(Json data, bool deleted = false)
+{
+    return Json { { "id", "r1" }, { "kind", "equipment" }, { "data", std::move(data) },
+        { "deleted", deleted } };
+}
+
+TEST(OperationDifferences, ComparesTheTwoCopiesKeyByKey)
+{
+    const auto label = [](const QString &key) {
+        if (key == u"title"_s)
+            return u"Nom"_s;
+        return key == u"brand"_s ? u"Marque"_s : key;
+    };
+    const Json mine = side({ { "title", "Chaudière" }, { "panelId", "p1" }, { "position", 1 } });
+    const struct {
+        const char *name;
+        Json operation;
+        QStringList lines;
+    } cases[] = {
+        { "gone from the server", Json { { "entity", mine } }, { u"Supprimé sur le serveur."_s } },
+        { "deleted here",
+            Json { { "entity", side({ { "title", "Chaudière" } }, true) },
+                { "remote", side({ { "title", "Chaudière gaz" } }) } },
+            { u"Supprimé ici, modifié sur le serveur."_s } },
+        { "deleted there", Json { { "entity", mine }, { "remote", side(mine["data"], true) } },
+            { u"Modifié ici, supprimé sur le serveur."_s } },
+        { "title changed",
+            Json { { "entity", mine },
+                { "remote",
+                    side({ { "title", "Chaudière gaz" }, { "panelId", "p2" },
+                        { "position", 4 } }) } },
+            { u"Nom\u00a0: « Chaudière » ici, « Chaudière gaz » sur le serveur"_s } },
+        { "a key only on the server, after the local ones",
+            Json { { "entity", mine },
+                { "remote", side({ { "brand", "Atlas" }, { "title", "Chaudière" } }) } },
+            { u"Marque\u00a0: «  » ici, « Atlas » sur le serveur"_s } },
+        { "equal data", Json { { "entity", mine }, { "remote", mine } }, {} },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(operationDifferences(c.operation, label), c.lines) << c.name;
+}
+
+TEST(DevicesSection, SubtitlesAndIcons)
+{
+    const QDateTime now(QDate(2026, 12, 16), QTime(10, 0));
+    const qint64 created = QDateTime(QDate(2026, 12, 13), QTime(9, 0)).toMSecsSinceEpoch();
+    const auto session = [created](Json extra) {
+        Json map { { "id", "s" }, { "created", created } };
+        if (extra.is_object())
+            map.update(extra);
+        return map;
+    };
+    EXPECT_EQ(DevicesSection::subtitle(session({ { "current", true } }), now), u"Cet appareil"_s);
+    EXPECT_EQ(DevicesSection::subtitle(session({ { "lastUsed", now.toMSecsSinceEpoch() } }), now),
+        u"Utilisé aujourd’hui · connecté le 13 déc. 2026"_s);
+    EXPECT_EQ(DevicesSection::subtitle(
+                  session({ { "lastUsed", now.addDays(-1).toMSecsSinceEpoch() } }), now),
+        u"Utilisé hier · connecté le 13 déc. 2026"_s);
+    // Without a last use, the creation stands for both.
+    EXPECT_EQ(DevicesSection::subtitle(session({}), now),
+        u"Utilisé il y a 3 jours · connecté le 13 déc. 2026"_s);
+    EXPECT_EQ(DevicesSection::iconOf(u"android"_s), u"phone_android"_s);
+    EXPECT_EQ(DevicesSection::iconOf(QString()), u"devices"_s);
+    EXPECT_EQ(DevicesSection::iconOf(u"haiku"_s), u"devices"_s);
+}
+
+QString labelText(const QWidget &root, const QString &name)
+{
+    const auto *label = root.findChild<QLabel *>(name);
+    return label ? label->text() : u"<none>"_s;
+}
+
+// A window with the scope the root view installs, plug-ins included, and the workspace that
+// opens the settings as the account tile does.
+struct SettingsWindow {
+    explicit SettingsWindow(OrvoController &controller)
+    {
+        plugins.registerFilePicker(picker);
+        plugins.registerUrlOpener(std::make_shared<test::FakeUrlOpener>());
+        scope = new Scope(&window);
+        scope->setPlugins(&plugins);
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        Workspace::Fields fields;
+        fields.controller = &controller;
+        fields.lock = [this](LockReason reason) { locks.append(reason); };
+        fields.backgroundDelay = std::chrono::minutes(60);
+        fields.idleDelay = std::chrono::minutes(60);
+        workspace = new Workspace(std::move(fields), &window);
+        column->addWidget(workspace);
+        window.resize(1000, 1400);
+        window.show();
+        QApplication::processEvents();
+        workspace->push(nullptr, Route::settings());
+        page = qobject_cast<SettingsPage *>(workspace->currentNavigator()->top());
+        QApplication::processEvents();
+    }
+    ~SettingsWindow()
+    {
+        DialogService::clearAnswers();
+        delete workspace;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QPushButton *button(const QString &name) const { return page->findChild<QPushButton *>(name); }
+
+    std::shared_ptr<test::FakeFilePicker> picker = std::make_shared<test::FakeFilePicker>();
+    PluginRegistry plugins;
+    QWidget window;
+    Scope *scope;
+    Workspace *workspace;
+    SettingsPage *page = nullptr;
+    QList<LockReason> locks;
+};
+
+class DemoSettingsTest : public test::TempDirTest {
+protected:
+    void SetUp() override
+    {
+        test::TempDirTest::SetUp();
+        demo = await(openDemonstration(QDateTime::currentDateTime()));
+    }
+    void TearDown() override { await(demo->shutdown().result()); }
+    std::unique_ptr<OrvoController> demo;
+};
+
+TEST_F(DemoSettingsTest, TheDemonstrationShowsNoServerAndExportsAnArchive)
+{
+    SettingsWindow shown(*demo);
+    SettingsPage &page = *shown.page;
+    EXPECT_EQ(labelText(page, u"settingsAccount"_s), u"Démonstration\u00a0: rien n’est conservé"_s);
+    EXPECT_EQ(labelText(page, u"syncState"_s), u"La démonstration fonctionne sans serveur."_s);
+    EXPECT_EQ(shown.button(u"syncNow"_s), nullptr);
+    EXPECT_EQ(page.findChild<DevicesSection *>(), nullptr);
+    auto *security = page.findChild<Section *>(u"securitySection"_s);
+    ASSERT_NE(security, nullptr);
+    EXPECT_EQ(security->title(), u"Démonstration"_s);
+    QStringList buttons;
+    for (const QPushButton *button : security->findChildren<QPushButton *>())
+        buttons.append(button->text());
+    EXPECT_EQ(buttons, QStringList { u"Quitter la démonstration"_s });
+    EXPECT_EQ(labelText(page, u"versionLine"_s), u"Toravel 1.4.0"_s);
+
+    shown.button(u"lockButton"_s)->click();
+    EXPECT_EQ(shown.locks, QList<LockReason> { LockReason::manual });
+
+    EXPECT_NE(shown.button(u"exportButton"_s), nullptr);
+
+    for (const bool dark : { false, true }) {
+        applyTheme(*qApp, dark);
+        QApplication::processEvents();
+        EXPECT_TRUE(shown.window.grab().save(
+            QDir(test::screenshotFolder())
+                .filePath(u"settings-demo-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s))));
+    }
+    applyTheme(*qApp, false);
+}
+
+class SignedInSettingsTest : public test::ControllerTest {
+protected:
+    void SetUp() override
+    {
+        test::ControllerTest::SetUp();
+        build(true);
+        put(record("h1", "household", { { "title", "Maison Martin" } }, "u1", "household", ""));
+        put(record("r1", "equipment", { { "title", "Chaudière" } }));
+        const QByteArray bytes = QByteArrayLiteral("%PDF-1.4 facture");
+        put(record("d1", "document",
+            { { "title", "Facture" }, { "name", "facture.pdf" },
+                { "sha256",
+                    QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)
+                        .toHex()
+                        .toStdString() } }));
+        await(vault().putFile(u"d1"_s, bytes));
+        members({ { "h1", "u1", "admin" } });
+        read();
+        stored = find("r1")->toJson();
+    }
+    void TearDown() override { await(controller->shutdown().result()); }
+
+    // An operation the server turned back, as the sync engine leaves it.
+    void turnedBack(const char *id, const char *status, Json remote = nullptr)
+    {
+        Json operation { { "id", id }, { "opId", std::string("op-") + id }, { "status", status },
+            { "entity", stored }, { "baseRevision", 1 } };
+        if (!remote.is_null())
+            operation["remote"] = std::move(remote);
+        await(vault().put(u"ops"_s, QString::fromUtf8(id), std::move(operation)));
+        read();
+    }
+
+    Json stored; // the equipment as first saved
+};
+
+TEST_F(SignedInSettingsTest, TheExportIsSavedWhereTheUserChoseWithEveryDocument)
+{
+    SettingsWindow shown(*controller);
+    // The export: saved where the user chose, whole, with every document's own bytes.
+    const QString path = filePath(u"export.zip"_s);
+    shown.picker->setNextSavePath(path);
+    shown.button(u"exportButton"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return shown.scope->messenger()->text()
+            == u"Export enregistré. Conservez-le en lieu sûr."_s;
+    }));
+    EXPECT_TRUE(shown.picker->proposedNames().value(0).startsWith(u"toravel-"_s));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto entries = test::unzip(file.readAll());
+    ASSERT_FALSE(entries.empty());
+    const auto manifestEntry = std::find_if(entries.begin(), entries.end(),
+        [](const auto &entry) { return entry.first == u"manifest.json"_s; });
+    ASSERT_NE(manifestEntry, entries.end());
+    const Json manifest = Json::parse(manifestEntry->second.toStdString());
+    ASSERT_FALSE(manifest["documents"].empty());
+    int checked = 0;
+    for (const Json &document : manifest["documents"]) {
+        const QString entry = dataText(document, "file");
+        for (const auto &[name, bytes] : entries) {
+            if (name != entry)
+                continue;
+            EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(),
+                dataText(document, "sha256").toLatin1())
+                << entry.toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(SignedInSettingsTest, DevicesAreListedAndAnotherOneSignedOut)
+{
+    server->addSession("u1", "Pixel de Ana", "android");
+    SettingsWindow shown(*controller);
+    auto *devices = shown.page->findChild<DevicesSection *>();
+    ASSERT_NE(devices, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return devices->findChildren<ItemTile *>().size() == 2; }));
+    EXPECT_EQ(labelText(*shown.page, u"syncState"_s), u"Tout est à jour sur le serveur."_s);
+    QStringList titles;
+    for (const ItemTile *tile : devices->findChildren<ItemTile *>())
+        titles.append(tile->titleLabel()->text());
+    EXPECT_TRUE(titles.contains(u"Pixel de Ana"_s));
+    QList<QPushButton *> outs;
+    for (QPushButton *button : devices->findChildren<QPushButton *>()) {
+        if (button->text() == u"Déconnecter"_s)
+            outs.append(button);
+    }
+    ASSERT_EQ(outs.size(), 1) << "the current device has none";
+    QString asked;
+    DialogService::setNextAnswer(
+        QDialog::Accepted, [&asked](QDialog &dialog) { asked = dialog.windowTitle(); });
+    outs.front()->click();
+    ASSERT_TRUE(waitUntil([&] { return devices->findChildren<ItemTile *>().size() == 1; }));
+    EXPECT_EQ(asked, u"Déconnecter « Pixel de Ana »\u00a0?"_s);
+}
+
+TEST_F(SignedInSettingsTest, TurnedBackChangesAreSettledFromTheirRow)
+{
+    Json remote = stored;
+    remote["data"]["title"] = "Chaudière gaz";
+    remote["revision"] = 3;
+    turnedBack("r1", "conflict", remote);
+    SettingsWindow shown(*controller);
+    auto *issue = shown.page->findChild<OperationIssue *>();
+    ASSERT_NE(issue, nullptr);
+    EXPECT_EQ(labelText(*issue, u"issueHeading"_s), u"Chaudière · modifié sur deux appareils"_s);
+    EXPECT_EQ(labelText(*issue, u"issueLine"_s),
+        u"Nom\u00a0: « Chaudière » ici, « Chaudière gaz » sur le serveur"_s);
+    EXPECT_EQ(labelText(*shown.page, u"syncState"_s), u"Action requise"_s);
+    // The server's version, without a question.
+    issue->findChild<QPushButton *>(u"keepServer"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return controller->operations().isEmpty(); }));
+    EXPECT_EQ(find("r1")->title(), u"Chaudière gaz"_s);
+    ASSERT_TRUE(waitUntil([&] { return !shown.page->findChild<OperationIssue *>(); }));
+
+    // A change refused as invalid: dropping it asks first.
+    turnedBack("r1", "blocked");
+    ASSERT_TRUE(waitUntil([&] {
+        issue = shown.page->findChild<OperationIssue *>();
+        return issue && labelText(*issue, u"issueHeading"_s).endsWith(u"refusé par le serveur"_s);
+    }));
+    EXPECT_EQ(labelText(*issue, u"issueLine"_s), u"Une information est à corriger."_s);
+    EXPECT_NE(issue->findChild<QPushButton *>(u"correct"_s), nullptr);
+    DialogService::setNextAnswer(QDialog::Rejected);
+    issue->findChild<QPushButton *>(u"drop"_s)->click();
+    ASSERT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(controller->operations().size(), 1) << "nothing dropped without consent";
+    DialogService::setNextAnswer(QDialog::Accepted);
+    shown.page->findChild<OperationIssue *>()->findChild<QPushButton *>(u"drop"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return controller->operations().isEmpty(); }));
+
+    turnedBack("r1", "forbidden");
+    ASSERT_TRUE(waitUntil([&] {
+        issue = shown.page->findChild<OperationIssue *>();
+        return issue && labelText(*issue, u"issueHeading"_s).endsWith(u"accès refusé"_s);
+    }));
+    EXPECT_EQ(issue->findChild<QPushButton *>(u"correct"_s), nullptr);
+    EXPECT_NE(issue->findChild<QPushButton *>(u"drop"_s), nullptr);
+}
+
+TEST_F(SignedInSettingsTest, SigningOutLocksOnceTheSessionIsDropped)
+{
+    SettingsWindow shown(*controller);
+    EXPECT_EQ(labelText(*shown.page, u"lockDelays"_s),
+        u"Toravel se verrouille après 1 heure en arrière-plan ou 1 heure sans utilisation, et "
+        u"redemande alors le déverrouillage de l’appareil."_s);
+    for (const bool dark : { false, true }) {
+        applyTheme(*qApp, dark);
+        QApplication::processEvents();
+        EXPECT_TRUE(shown.window.grab().save(
+            QDir(test::screenshotFolder())
+                .filePath(u"settings-signed-in-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s))));
+    }
+    applyTheme(*qApp, false);
+
+    DialogService::setNextAnswer(QDialog::Rejected);
+    shown.button(u"logoutButton"_s)->click();
+    ASSERT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(shown.locks.isEmpty());
+
+    DialogService::setNextAnswer(QDialog::Accepted);
+    shown.button(u"logoutButton"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return !shown.locks.isEmpty(); }));
+    EXPECT_EQ(shown.locks, QList<LockReason> { LockReason::manual });
+    const auto sessions = server->sessions();
+    EXPECT_TRUE(
+        std::all_of(sessions.begin(), sessions.end(), [](const auto &s) { return s.revoked; }));
+}
+
+TEST_F(SignedInSettingsTest, TheDeletionDialogNamesTheHouseholdsErased)
+{
+    SettingsWindow shown(*controller);
+    QString alone;
+    bool enabledBefore = true;
+    bool enabledAfter = false;
+    DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &dialog) {
+        alone = labelText(dialog, u"deleteAloneText"_s);
+        auto *accept = dialog.findChild<QPushButton *>(u"deleteAccept"_s);
+        enabledBefore = accept->isEnabled();
+        dialog.findChild<QLineEdit *>(u"field0"_s)->setText(u" supprimer "_s);
+        enabledAfter = accept->isEnabled();
+    });
+    shown.button(u"deleteAccountButton"_s)->click();
+    ASSERT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
+    QApplication::processEvents();
+    // The pass before the dialog brought the server's copy of the household.
+    const EntityPtr household = find("h1");
+    ASSERT_TRUE(household);
+    EXPECT_TRUE(alone.startsWith(
+        u"Vous êtes la seule personne du foyer « "_s + titleText(*household) + u" »"_s))
+        << alone.toStdString();
+    EXPECT_FALSE(enabledBefore);
+    EXPECT_TRUE(enabledAfter);
+    EXPECT_TRUE(shown.locks.isEmpty());
+}
+
+} // namespace
+} // namespace toravel
