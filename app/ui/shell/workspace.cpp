@@ -8,6 +8,7 @@
 #include "ui/components/controls.h"
 #include "ui/components/messenger.h"
 #include "ui/forms/capture.h"
+#include "ui/records/record_routing.h"
 #include "ui/scope.h"
 #include "ui/settings/household_section.h"
 #include "ui/shell/bottom_bar.h"
@@ -53,6 +54,10 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
+        auto *search = makeIconButton(u"search"_s, u"Rechercher"_s, u"searchButton"_s, this);
+        connect(search, &QAbstractButton::clicked, this,
+            [this] { Workspace::of(this).push(this, Route::search()); });
+        row->addWidget(search);
         _narrow = new QWidget(this);
         auto *narrowRow = new QHBoxLayout(_narrow);
         narrowRow->setContentsMargins(0, 0, 0, 0);
@@ -349,15 +354,25 @@ void Workspace::openToday()
     select(0);
 }
 
-void Workspace::openRecord(const QString &id)
+void Workspace::openRecord(const QString &id, const QString &query)
 {
     const EntityPtr record = controller().find(id);
     if (!record)
         return;
-    if (record->householdId() && record->householdId() != controller().householdId())
+    if (record->householdId() && record->householdId() != controller().householdId()) {
+        // The stacks are built again for that household; the record opens on the new current
+        // tab once they stand.
         controller().selectHousehold(record->householdId());
-    // Pages and sheets by kind come with their screens; the record's page stands here meanwhile.
-    currentNavigator()->push(pageFor(Route::record(id)), Route::record(id));
+        // A household the account does not hold stays unshown, and so does its record.
+        if (controller().householdId() != record->householdId())
+            return;
+        QTimer::singleShot(0, this, [this, id, query] {
+            if (shown() && currentNavigator())
+                openRecord(id, query);
+        });
+        return;
+    }
+    records::openEntity(currentNavigator()->top(), pageContext(), record, query);
 }
 
 // --- Navigation of the pages ---------------------------------------------------------------
