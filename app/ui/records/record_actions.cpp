@@ -87,19 +87,20 @@ QCoro::Task<std::optional<bool>> askOnce(QWidget *context, QString verb)
     column->addWidget(question);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    const auto answer = [&](const QString &text, ButtonStyle style, const QString &name,
-                            int result) {
-        QPushButton *button = makeButton(text, style, name);
-        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, result] {
-            if (dialog)
-                dialog->done(result);
-        });
-        row->addWidget(button);
-        return button;
-    };
+    const auto answer
+        = [&](const QString &text, ButtonStyle style, const QString &name, int result) {
+              QPushButton *button = makeButton(text, style, name);
+              QObject::connect(button, &QPushButton::clicked, dialog, [dialog, result] {
+                  if (dialog)
+                      dialog->done(result);
+              });
+              row->addWidget(button);
+              return button;
+          };
     answer(u"Annuler"_s, ButtonStyle::text, u"onceCancel"_s, QDialog::Rejected);
     answer(u"Toutes les fois"_s, ButtonStyle::text, u"onceAllDates"_s, onceAllDates);
-    answer(u"Cette fois-ci"_s, ButtonStyle::filled, u"onceThisDate"_s, onceThisDate)->setDefault(true);
+    answer(u"Cette fois-ci"_s, ButtonStyle::filled, u"onceThisDate"_s, onceThisDate)
+        ->setDefault(true);
     column->addLayout(row);
     auto closing = awaitDialog(dialog);
     const int result = co_await closing;
@@ -116,8 +117,8 @@ QCoro::Task<bool> confirmRemoval(QWidget *context, const PageContext &page, Enti
 {
     const int dependents = int(page.controller->dependents(record).size());
     QPointer<OrvoController> controller = page.controller;
-    auto asking = components::confirmRemoval(context, titleText(record), dependents,
-        [controller, record]() -> QCoro::Task<> {
+    auto asking = components::confirmRemoval(
+        context, titleText(record), dependents, [controller, record]() -> QCoro::Task<> {
             if (!controller)
                 co_return;
             // Removed meanwhile on another device: nothing to remove, and the user is told.
@@ -168,7 +169,11 @@ QCoro::Task<> saveCopy(QWidget *context, const PageContext &page, Entity documen
     if (!plugins || !plugins->filePicker())
         throw UserError(components::saveFailureText());
     std::shared_ptr<FilePicker> picker = plugins->filePicker();
-    auto fetching = controller->document(document);
+    if (!controller)
+        co_return;
+    // A document removed meanwhile is not fetched.
+    const Entity stored = storedForChange(*controller, document.id());
+    auto fetching = controller->document(stored);
     QByteArray bytes = co_await fetching;
     if (!guard)
         throw PageClosed();

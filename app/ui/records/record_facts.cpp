@@ -199,9 +199,8 @@ std::optional<QString> valueOf(const Reading &reading, Rule rule, const QString 
     case Rule::upper:
         return text.toUpper();
     case Rule::counter: {
-        const EntityPtr vehicle = record.kind() == u"vehicle"
-            ? nullptr
-            : reading.source.find(record.text("vehicleId"));
+        const EntityPtr vehicle
+            = record.kind() == u"vehicle" ? nullptr : reading.source.find(record.text("vehicleId"));
         const Entity *unitOf = record.kind() == u"vehicle" ? &record : vehicle.get();
         return format::grouped(text) + u" "_s + fields::counterUnit(unitOf);
     }

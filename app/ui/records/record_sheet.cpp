@@ -8,6 +8,7 @@
 #include "data/orvo_controller.h"
 #include "design.h"
 #include "ui/components/controls.h"
+#include "ui/components/icons.h"
 #include "ui/components/panel.h"
 #include "ui/components/tiles.h"
 #include "ui/records/record_actions.h"
@@ -16,6 +17,7 @@
 #include "ui/records/sheet_sections.h"
 #include "ui/records/task_actions.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -78,7 +80,8 @@ QList<QWidget *> bodyOf(const SheetContext &sheet, const Entity &r)
         body.append(text);
     }
     if (isAppliance(r))
-        body += documentsSection(sheet, r, u"Garanties et notices"_s, u"Notice, facture et garantie"_s);
+        body += documentsSection(
+            sheet, r, u"Garanties et notices"_s, u"Notice, facture et garantie"_s);
     if (r.kind() == u"document") {
         QWidget *state = mutedText(documentState(controller, r));
         state->setObjectName(u"documentState"_s);
@@ -124,13 +127,13 @@ QCoro::Task<> removeFrom(std::shared_ptr<Sheet> sheet, QPointer<QWidget> inside)
         co_return;
     if (*once) {
         QPointer<OrvoController> controller = sheet->context.context.controller;
-        auto skipping = components::attempt(inside, [controller, r]() -> QCoro::Task<> {
+        auto skippingOne = components::attempt(inside, [controller, r]() -> QCoro::Task<> {
             if (!controller)
                 co_return;
             auto saving = controller->save(records::skipping(*controller, *r));
             co_await saving;
         });
-        co_await skipping;
+        co_await skippingOne;
         if (inside)
             closePanel(inside, {});
         co_return;
@@ -223,8 +226,8 @@ QCoro::Task<> showDetails(QWidget *context, PageContext page, EntityPtr given)
         u"Modifier"_s, ButtonStyle::text, u"sheetEdit"_s, u"edit"_s, &Palette::primary);
     actions.postpone = actionButton(
         u"Reporter"_s, ButtonStyle::text, u"sheetPostpone"_s, u"snooze"_s, &Palette::primary);
-    actions.done = actionButton(u"C’est fait"_s, ButtonStyle::filled, u"sheetDone"_s, u"check"_s,
-        &Palette::onPrimary);
+    actions.done = actionButton(
+        u"C’est fait"_s, ButtonStyle::filled, u"sheetDone"_s, u"check"_s, &Palette::onPrimary);
 
     // Each action runs inside attempt, on the record as it is when pressed.
     using Step = QCoro::Task<> (*)(std::shared_ptr<Sheet>, QPointer<QWidget>);
@@ -241,14 +244,15 @@ QCoro::Task<> showDetails(QWidget *context, PageContext page, EntityPtr given)
     wire(actions.edit, &editFrom);
     wire(actions.postpone, &postponeFrom);
     wire(actions.done, &completeFrom);
-    QObject::connect(actions.copy, &QPushButton::clicked, actions.copy, [sheet, copy = actions.copy] {
-        components::launch(copy, [sheet, inside = QPointer<QWidget>(copy)]() -> QCoro::Task<> {
-            if (!inside)
-                co_return;
-            auto saving = saveCopy(inside, sheet->context.context, *sheet->now());
-            co_await saving;
+    QObject::connect(
+        actions.copy, &QPushButton::clicked, actions.copy, [sheet, copy = actions.copy] {
+            components::launch(copy, [sheet, inside = QPointer<QWidget>(copy)]() -> QCoro::Task<> {
+                if (!inside)
+                    co_return;
+                auto saving = saveCopy(inside, sheet->context.context, *sheet->now());
+                co_await saving;
+            });
         });
-    });
 
     LivePanelContent content;
     content.objectName = u"recordSheet"_s;
@@ -265,7 +269,8 @@ QCoro::Task<> showDetails(QWidget *context, PageContext page, EntityPtr given)
         showActions(actions, *controller, *r);
         return bodyOf(sheet->context, *r);
     };
-    content.actions = { actions.remove, actions.copy, actions.edit, actions.postpone, actions.done };
+    content.actions
+        = { actions.remove, actions.copy, actions.edit, actions.postpone, actions.done };
     auto showing = showPanel(context, *page.controller, std::move(content));
     co_await showing;
 }

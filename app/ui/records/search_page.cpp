@@ -40,7 +40,6 @@ protected:
     }
 
 public:
-
     QSize sizeHint() const override { return { QListView::sizeHint().width(), contentHeight() }; }
     QSize minimumSizeHint() const override { return { 0, contentHeight() }; }
 
@@ -92,7 +91,8 @@ SearchPage::SearchPage(PageContext context, QWidget *parent)
     column->addWidget(body, 1);
 
     connect(_field, &SearchField::textChanged, this, &SearchPage::search);
-    connect(_view, &QListView::clicked, this, [this](const QModelIndex &index) { open(index.row()); });
+    connect(
+        _view, &QListView::clicked, this, [this](const QModelIndex &index) { open(index.row()); });
 }
 
 QString SearchPage::notice() const

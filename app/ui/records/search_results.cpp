@@ -97,8 +97,8 @@ void SearchResultDelegate::paint(
         font.setBold(true);
         painter->setFont(font);
         painter->setPen(domain.colorIn(palette));
-        painter->drawText(box.adjusted(4, 0, 0, -6), Qt::AlignLeft | Qt::AlignBottom,
-            index.data().toString());
+        painter->drawText(
+            box.adjusted(4, 0, 0, -6), Qt::AlignLeft | Qt::AlignBottom, index.data().toString());
         painter->restore();
         return;
     }
@@ -128,7 +128,8 @@ void SearchResultDelegate::paint(
 
     const int textLeft = int(badge.right()) + 16;
     const int chevron = 24;
-    const QRect text(textLeft, box.top() + 10, box.right() - textLeft - chevron - 16, box.height() - 20);
+    const QRect text(
+        textLeft, box.top() + 10, box.right() - textLeft - chevron - 16, box.height() - 20);
     const QFont titleFont = textFont(TextStyle::titleMedium);
     const QFont subtitleFont = textFont(TextStyle::bodySmall);
     const QString subtitle = index.data(SearchResults::SubtitleRole).toString();
@@ -139,12 +140,14 @@ void SearchResultDelegate::paint(
         titleBox.setHeight(titleMetrics.height());
     painter->setFont(titleFont);
     painter->setPen(palette.color(palette.ink));
-    painter->drawText(titleBox, Qt::AlignLeft | (subtitle.isEmpty() ? Qt::AlignVCenter : Qt::AlignTop),
+    painter->drawText(titleBox,
+        Qt::AlignLeft | (subtitle.isEmpty() ? Qt::AlignVCenter : Qt::AlignTop),
         titleMetrics.elidedText(index.data().toString(), Qt::ElideRight, titleBox.width()));
     if (!subtitle.isEmpty()) {
         painter->setFont(subtitleFont);
         painter->setPen(palette.color(palette.muted));
-        const QRect subtitleBox(text.left(), titleBox.bottom() + 3, text.width(), subtitleMetrics.height());
+        const QRect subtitleBox(
+            text.left(), titleBox.bottom() + 3, text.width(), subtitleMetrics.height());
         painter->drawText(subtitleBox, Qt::AlignLeft | Qt::AlignTop,
             subtitleMetrics.elidedText(subtitle, Qt::ElideRight, subtitleBox.width()));
     }
@@ -154,7 +157,8 @@ void SearchResultDelegate::paint(
     painter->restore();
 }
 
-QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+QSize SearchResultDelegate::sizeHint(
+    const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const bool heading = index.data(SearchResults::HeadingRole).toBool();
     return { option.rect.width(), heading ? headingHeight : rowHeight };

@@ -9,6 +9,7 @@
 #include "design.h"
 #include "ui/components/controls.h"
 #include "ui/components/flow_layout.h"
+#include "ui/components/icons.h"
 #include "ui/components/panel.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/fields.h"
@@ -17,6 +18,7 @@
 #include "ui/records/record_routing.h"
 #include "ui/records/record_sheet.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -86,7 +88,8 @@ QPushButton *addButton(const SheetContext &sheet, const QString &name, QString k
             components::launch(page, [sheet, kind, values]() -> QCoro::Task<> {
                 if (!sheet.page || !formOpener())
                     co_return;
-                auto opening = formOpener()(sheet.page, sheet.context, FormRequest { kind, {}, values, {} });
+                auto opening
+                    = formOpener()(sheet.page, sheet.context, FormRequest { kind, {}, values, {} });
                 co_await opening;
             });
         });
@@ -148,16 +151,14 @@ QList<QWidget *> connectionsOf(const SheetContext &sheet, const Entity &record)
         return {};
 
     QList<QWidget *> parts { sheetHeading(u"Branchements"_s) };
-    const EntityPtr breaker = record.text("circuitId").isEmpty()
-        ? nullptr
-        : controller.find(record.text("circuitId"));
+    const EntityPtr breaker
+        = record.text("circuitId").isEmpty() ? nullptr : controller.find(record.text("circuitId"));
     if (breaker && !breaker->deleted()) {
         const EntityPtr panel = controller.find(breaker->text("panelId"));
-        parts.append(tile(
-            { .title = u"Disjoncteur "_s + fields::moduleName(*breaker),
-                .subtitle = joined({ panel ? titleText(*panel) : QString(),
-                    rowLabelOf(controller, *breaker) }),
-                .domain = domainOf(u"circuit") },
+        parts.append(tile({ .title = u"Disjoncteur "_s + fields::moduleName(*breaker),
+                              .subtitle = joined({ panel ? titleText(*panel) : QString(),
+                                  rowLabelOf(controller, *breaker) }),
+                              .domain = domainOf(u"circuit") },
             [sheet, breaker](QWidget *inside) { leaveSheetFor(sheet, inside, breaker); }));
     } else if (byBreaker) {
         parts.append(mutedText(u"Disjoncteur non renseigné : « Modifier » pour le choisir."_s));
@@ -197,7 +198,7 @@ QList<QWidget *> projectDetails(const SheetContext &sheet, const Entity &project
     auto *label = plainLabel(u"Avancement"_s, TextStyle::bodySmall);
     auto *chips = new QWidget;
     chips->setObjectName(u"projectStages"_s);
-    auto *flow = new FlowLayout(chips, 0, gap::small, gap::small);
+    auto *flow = new FlowLayout(chips, gap::small, gap::small);
     const QString current = project.text("stage");
     const bool editable = controller.editable(project);
     for (const Labelled &stage : stageLabels()) {
@@ -205,8 +206,8 @@ QList<QWidget *> projectDetails(const SheetContext &sheet, const Entity &project
         chip->setObjectName(u"stage-"_s + stage.key);
         chip->setChecked(stage.key == current);
         chip->setEnabled(editable && stage.key != current);
-        QObject::connect(chip, &QPushButton::clicked, chip,
-            [sheet, id = project.id(), key = stage.key, chip] {
+        QObject::connect(
+            chip, &QPushButton::clicked, chip, [sheet, id = project.id(), key = stage.key, chip] {
                 QPointer<OrvoController> writable = sheet.context.controller;
                 const QDate today = sheet.today.date();
                 components::launch(chip, [writable, id, key, today]() -> QCoro::Task<> {
@@ -224,8 +225,8 @@ QList<QWidget *> projectDetails(const SheetContext &sheet, const Entity &project
     return parts;
 }
 
-QList<QWidget *> documentsSection(
-    const SheetContext &sheet, const Entity &record, const QString &category, const QString &heading)
+QList<QWidget *> documentsSection(const SheetContext &sheet, const Entity &record,
+    const QString &category, const QString &heading)
 {
     const OrvoController &controller = *sheet.context.controller;
     Json values { { "parentId", std(record.id()) }, { "category", std(category) } };
@@ -251,8 +252,7 @@ QList<QWidget *> documentsSection(
 QList<QWidget *> historySection(const SheetContext &sheet, const Entity &record)
 {
     const OrvoController &controller = *sheet.context.controller;
-    const Json values { { "parentId", std(record.id()) },
-        { "date", std(isoDate(sheet.today)) } };
+    const Json values { { "parentId", std(record.id()) }, { "date", std(isoDate(sheet.today)) } };
     QList<QWidget *> parts { sheetHeading(
         u"Historique"_s, addButton(sheet, u"addIntervention"_s, u"intervention"_s, values)) };
     const QList<EntityPtr> history = historyOf(controller, record);
@@ -264,15 +264,15 @@ QList<QWidget *> historySection(const SheetContext &sheet, const Entity &record)
         const QString date = intervention->text("date");
         const std::optional<QDateTime> day = isoMoment(date);
         const QString amount = intervention->text("amount");
-        parts.append(tile({ .title = titleText(*intervention),
-                              .subtitle = joined({
-                                  day ? format::locale().toString(day->date(), u"d MMM yyyy"_s)
-                                      : date,
-                                  intervention->text("garage"),
-                                  amount.isEmpty() ? QString() : format::amount(amount),
-                              }),
-                              .domain = domainOf(record.kind()),
-                              .icon = u"build"_s },
+        parts.append(tile(
+            { .title = titleText(*intervention),
+                .subtitle = joined({
+                    day ? format::locale().toString(day->date(), u"d MMM yyyy"_s) : date,
+                    intervention->text("garage"),
+                    amount.isEmpty() ? QString() : format::amount(amount),
+                }),
+                .domain = domainOf(record.kind()),
+                .icon = u"build"_s },
             [sheet, intervention](QWidget *inside) { sheetOver(sheet, inside, intervention); }));
     }
     return parts;
@@ -286,8 +286,8 @@ QWidget *operationList(const Entity &intervention)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(gap::small);
     const QList<Json> items = dataMaps(intervention.data(), "items");
-    column->addWidget(sheetHeading(
-        items.size() == 1 ? u"1 opération"_s : u"%1 opérations"_s.arg(items.size())));
+    column->addWidget(
+        sheetHeading(items.size() == 1 ? u"1 opération"_s : u"%1 opérations"_s.arg(items.size())));
     const auto line = [&](const QString &label, const QString &amount, bool total) {
         auto *row = new QHBoxLayout;
         if (!total)

@@ -34,8 +34,8 @@ QList<QWidget *> connectionsOf(const SheetContext &sheet, const Entity &record);
 QList<QWidget *> projectDetails(const SheetContext &sheet, const Entity &project);
 // The documents attached to the record under `heading`, with "Ajouter" (a document of
 // `category`) when the entry form is there.
-QList<QWidget *> documentsSection(
-    const SheetContext &sheet, const Entity &record, const QString &category, const QString &heading);
+QList<QWidget *> documentsSection(const SheetContext &sheet, const Entity &record,
+    const QString &category, const QString &heading);
 // "Historique": the interventions on the record, newest first.
 QList<QWidget *> historySection(const SheetContext &sheet, const Entity &record);
 // The operations of an intervention and their total.

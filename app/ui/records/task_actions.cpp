@@ -75,8 +75,8 @@ QList<QPair<QString, QDate>> postponeChoices(QDate today, QDate current)
         if (candidate.second > current && !taken)
             kept.append(candidate);
     }
-    std::stable_sort(kept.begin(), kept.end(),
-        [](const auto &a, const auto &b) { return a.second < b.second; });
+    std::stable_sort(
+        kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
     return kept;
 }
 
@@ -123,21 +123,22 @@ QCoro::Task<> completeTask(QWidget *context, const PageContext &page, Entity tas
 {
     QPointer<Messenger> messenger = messengerOf(context);
     QPointer<OrvoController> controller = page.controller;
-    auto completing = components::attempt(context, [controller, messenger, task]() -> QCoro::Task<> {
-        if (!controller)
-            co_return;
-        // Read before the change: whose turn follows the one now in charge.
-        const Entity stored = storedForChange(*controller, task.id());
-        const std::optional<Assignee> next = nextInTurn(*controller, stored);
-        auto changing = controller->complete(stored);
-        const Undo undo = co_await changing;
-        QString message = u"Rappel terminé."_s;
-        if (repeating(stored.data())) {
-            message = next ? u"Fait. Au tour "_s + ofName(next->name) + u"."_s
-                           : u"Fait. Le prochain rappel est programmé."_s;
-        }
-        components::toastUndo(messenger, message, undoing(controller, undo));
-    });
+    auto completing
+        = components::attempt(context, [controller, messenger, task]() -> QCoro::Task<> {
+              if (!controller)
+                  co_return;
+              // Read before the change: whose turn follows the one now in charge.
+              const Entity stored = storedForChange(*controller, task.id());
+              const std::optional<Assignee> next = nextInTurn(*controller, stored);
+              auto changing = controller->complete(stored);
+              const Undo undo = co_await changing;
+              QString message = u"Rappel terminé."_s;
+              if (repeating(stored.data())) {
+                  message = next ? u"Fait. Au tour "_s + ofName(next->name) + u"."_s
+                                 : u"Fait. Le prochain rappel est programmé."_s;
+              }
+              components::toastUndo(messenger, message, undoing(controller, undo));
+          });
     co_await completing;
 }
 
@@ -152,9 +153,10 @@ QCoro::Task<> postponeTask(QWidget *context, const PageContext &page, Entity tas
     content.objectName = u"postponePanel"_s;
     content.title = u"Reporter « "_s + titleText(task) + u" »"_s;
     const Domain &reminders = domainOf(u"task");
-    for (const auto &[label, date] : postponeChoices(today, current)) {
+    for (const QPair<QString, QDate> &choice : postponeChoices(today, current)) {
+        const QDate date = choice.second;
         auto self = std::make_shared<QPointer<QWidget>>();
-        auto *row = new ItemTile({ .title = label,
+        auto *row = new ItemTile({ .title = choice.first,
             .subtitle = weekdayDate(date),
             .domain = reminders,
             .icon = u"today"_s,
@@ -176,8 +178,8 @@ QCoro::Task<> postponeTask(QWidget *context, const PageContext &page, Entity tas
                 return;
             components::launch(row, [row, today, current]() -> QCoro::Task<> {
                 const QDate initial = std::max(current, today).addDays(1);
-                auto picking = components::pickDate(
-                    row, today, initial, QDate(today.year() + 10, 1, 1));
+                auto picking
+                    = components::pickDate(row, today, initial, QDate(today.year() + 10, 1, 1));
                 const std::optional<QDate> picked = co_await picking;
                 if (picked && row)
                     closePanel(row, *picked);
@@ -194,17 +196,18 @@ QCoro::Task<> postponeTask(QWidget *context, const PageContext &page, Entity tas
     const QDate date = chosen->toDate();
     QPointer<Messenger> messenger = messengerOf(guard);
     QPointer<OrvoController> controller = page.controller;
-    auto moving = components::attempt(guard, [controller, messenger, task, date, today]() -> QCoro::Task<> {
-        if (!controller)
-            co_return;
-        const Entity stored = storedForChange(*controller, task.id());
-        auto changing = controller->postpone(stored, date.startOfDay());
-        const Undo undo = co_await changing;
-        const QString message = date == today.addDays(1)
-            ? u"Reporté à demain."_s
-            : u"Reporté au "_s + format::locale().toString(date, u"dddd d MMMM"_s) + u"."_s;
-        components::toastUndo(messenger, message, undoing(controller, undo));
-    });
+    auto moving
+        = components::attempt(guard, [controller, messenger, task, date, today]() -> QCoro::Task<> {
+              if (!controller)
+                  co_return;
+              const Entity stored = storedForChange(*controller, task.id());
+              auto changing = controller->postpone(stored, date.startOfDay());
+              const Undo undo = co_await changing;
+              const QString message = date == today.addDays(1)
+                  ? u"Reporté à demain."_s
+                  : u"Reporté au "_s + format::locale().toString(date, u"dddd d MMMM"_s) + u"."_s;
+              components::toastUndo(messenger, message, undoing(controller, undo));
+          });
     co_await moving;
 }
 

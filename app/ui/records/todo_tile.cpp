@@ -11,6 +11,7 @@
 #include "design.h"
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
+#include "ui/components/icons.h"
 #include "ui/records/record_forms.h"
 #include "ui/records/record_routing.h"
 #include "ui/records/task_actions.h"
@@ -129,14 +130,13 @@ TodoTile::Fields partsOf(const PageContext &page, const Todo &todo, bool showPla
 } // namespace
 
 TodoTile::TodoTile(const PageContext &page, Todo todo, bool showPlace, QWidget *parent)
-    : TodoTile(page, todo,
-          [&] {
-              Parts parts;
-              int done = 0;
-              parts.fields = partsOf(page, todo, showPlace, parts.late, parts.postpone, done);
-              parts.done = Done(done);
-              return parts;
-          }())
+    : TodoTile(page, todo, [&] {
+        Parts parts;
+        int done = 0;
+        parts.fields = partsOf(page, todo, showPlace, parts.late, parts.postpone, done);
+        parts.done = Done(done);
+        return parts;
+    }())
 {
     setParent(parent);
 }
@@ -201,8 +201,11 @@ TodoTile::TodoTile(const PageContext &page, const Todo &todo, Parts parts)
             }
             case Done::care: {
                 QPointer<OrvoController> controller = page.controller;
+                if (!controller)
+                    co_return;
                 const QDate today
-                    = format::today(page.clock ? page.clock() : QDateTime::currentDateTime()).date();
+                    = format::today(page.clock ? page.clock() : QDateTime::currentDateTime())
+                          .date();
                 auto caring = completeCare(*controller, *record, *todo.care(), today);
                 UndoAction undo = co_await caring;
                 components::toastUndo(messenger,
@@ -244,11 +247,13 @@ QCoro::Task<> recordDeadline(QWidget *context, const PageContext &page, Deadline
     if (!formOpener())
         co_return;
     QPointer<QWidget> guard = context;
-    const QDate today = format::today(page.clock ? page.clock() : QDateTime::currentDateTime()).date();
+    const QDate today
+        = format::today(page.clock ? page.clock() : QDateTime::currentDateTime()).date();
     const std::optional<int> period = servicePeriod(*record);
     Json values { { "parentId", std(record->id()) }, { "date", std(isoDate(today)) },
         { "title", period == 1 ? "Entretien annuel" : "Entretien" } };
-    auto opening = formOpener()(context, page, FormRequest { u"intervention"_s, {}, std::move(values), {} });
+    auto opening
+        = formOpener()(context, page, FormRequest { u"intervention"_s, {}, std::move(values), {} });
     const std::optional<Entity> saved = co_await opening;
     if (saved && guard)
         toast(guard, u"Noté dans l’historique de "_s + titleText(*record) + u"."_s);

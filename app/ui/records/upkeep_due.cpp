@@ -62,8 +62,9 @@ QString upkeepWhen(
     if (counter) {
         parts.append(u"à "_s + whole(*counter) + u" "_s + unit);
         if (reading) {
-            parts.append(*counter > *reading ? u"encore "_s + whole(*counter - *reading) + u" "_s + unit
-                                             : u"kilométrage atteint"_s);
+            parts.append(*counter > *reading
+                    ? u"encore "_s + whole(*counter - *reading) + u" "_s + unit
+                    : u"kilométrage atteint"_s);
         }
     }
     if (!date && !counter)
@@ -77,19 +78,21 @@ QCoro::Task<> recordUpkeep(
     if (!formOpener() || !owner)
         co_return;
     QPointer<QWidget> guard = context;
-    const QDate today = format::today(page.clock ? page.clock() : QDateTime::currentDateTime()).date();
+    const QDate today
+        = format::today(page.clock ? page.clock() : QDateTime::currentDateTime()).date();
     Json values { { "date", std(isoDate(today)) } };
     values[owner->kind() == u"vehicle" ? "vehicleId" : "parentId"] = std(owner->id());
     Json items = Json::array();
     QSet<QString> done;
     for (const Json &line : lines) {
-        items.push_back(Json { { "id", std(dataText(line, "id")) },
-            { "label", std(dataText(line, "label")) } });
+        items.push_back(Json {
+            { "id", std(dataText(line, "id")) }, { "label", std(dataText(line, "label")) } });
         done.insert(dataText(line, "id"));
     }
     values["items"] = std::move(items);
     FormRequest request { u"intervention"_s, {}, std::move(values),
-        [ownerId = owner->id(), done](OrvoController &controller, Entity intervention) -> QCoro::Task<> {
+        [ownerId = owner->id(), done](
+            OrvoController &controller, Entity intervention) -> QCoro::Task<> {
             auto recording = controller.recordMaintenance(ownerId, std::move(intervention), done);
             co_await recording;
         } };
@@ -98,7 +101,8 @@ QCoro::Task<> recordUpkeep(
     if (!saved || !guard)
         co_return;
     const bool health = owner->kind() == u"person" || owner->kind() == u"pet";
-    toast(guard, health ? u"Noté dans le carnet de santé."_s : u"Noté dans le carnet d’entretien."_s);
+    toast(
+        guard, health ? u"Noté dans le carnet de santé."_s : u"Noté dans le carnet d’entretien."_s);
 }
 
 } // namespace toravel::records

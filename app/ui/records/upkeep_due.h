@@ -23,8 +23,8 @@ namespace records {
 // passed or the owner's counter has reached the line's.
 bool upkeepLate(const RecordSource &source, const Entity &owner, const Json &line, QDate today);
 // "Demain · à 120 000 km · encore 1 500 km", "Sans échéance": when the line falls due.
-QString upkeepWhen(const RecordSource &source, const Entity &owner, const Json &line,
-    const QDateTime &today);
+QString upkeepWhen(
+    const RecordSource &source, const Entity &owner, const Json &line, const QDateTime &today);
 // Records the lines as done through the intervention form, which strikes them off the owner's
 // list when it saves; tells where it was noted.
 QCoro::Task<> recordUpkeep(

@@ -77,8 +77,8 @@ TEST(RecordFacts, EachRuleAndKindVariant)
             { { u"Type"_s, u"varistor"_s }, { u"Eau"_s, u"tiede"_s },
                 { u"Information"_s, u"peut-être"_s } } },
         { "project labels and skipped stage", "project",
-            Json { { "stage", "planned" }, { "date", "2025-09-01" }, { "location", "Salle de bain" },
-                { "budget", "12000" } },
+            Json { { "stage", "planned" }, { "date", "2025-09-01" },
+                { "location", "Salle de bain" }, { "budget", "12000" } },
             { { u"Prévus pour"_s, u"1 septembre 2025"_s }, { u"Pièce"_s, u"Salle de bain"_s },
                 { u"Budget"_s, u"12"_s + group + u"000 €"_s } },
             { u"stage"_s } },
@@ -105,7 +105,8 @@ TEST(RecordFacts, EachRuleAndKindVariant)
             Json { { "counter", "320" }, { "vehicleId", "nowhere" } },
             { { u"Compteur"_s, u"320 km"_s } } },
         { "document file name falls back to filename, links", "document",
-            Json { { "category", "Factures" }, { "filename", "facture.pdf" }, { "homeId", "home" } },
+            Json {
+                { "category", "Factures" }, { "filename", "facture.pdf" }, { "homeId", "home" } },
             { { u"Catégorie"_s, u"Factures"_s }, { u"Fichier"_s, u"facture.pdf"_s },
                 { u"Maison"_s, u"Maison des Tilleuls"_s } } },
         { "task: reminders computed, none", "task",
@@ -124,8 +125,8 @@ TEST(RecordFacts, EachRuleAndKindVariant)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Entity record(u"r"_s, QString::fromLatin1(c.kind), u"u1"_s, u"h1"_s, c.data,
-            u"household"_s);
+        const Entity record(
+            u"r"_s, QString::fromLatin1(c.kind), u"u1"_s, u"h1"_s, c.data, u"household"_s);
         EXPECT_EQ(factsText(factsOf(fixture(), record, today, c.skip)), factsText(c.expected));
     }
 }
@@ -133,8 +134,8 @@ TEST(RecordFacts, EachRuleAndKindVariant)
 TEST(RecordFacts, DocumentRenewalAndVehicleInspectionAreComputed)
 {
     RecordFixture records;
-    const EntityPtr passport = records.add(u"document"_s, u"p"_s,
-        Json { { "title", "Passeport" }, { "expires", "2026-01-15" } });
+    const EntityPtr passport = records.add(
+        u"document"_s, u"p"_s, Json { { "title", "Passeport" }, { "expires", "2026-01-15" } });
     const Facts paper = factsOf(records, *passport, today);
     ASSERT_FALSE(paper.isEmpty());
     EXPECT_EQ(paper.last(), qMakePair(u"Rappelé à partir du"_s, u"15 juillet 2025"_s));
@@ -144,7 +145,8 @@ TEST(RecordFacts, DocumentRenewalAndVehicleInspectionAreComputed)
     const Facts vehicle = factsOf(records, *car, today);
     ASSERT_FALSE(vehicle.isEmpty());
     EXPECT_EQ(vehicle.last().first, u"Prochain contrôle technique"_s);
-    EXPECT_TRUE(vehicle.last().second.startsWith(u"Avant le "_s)) << vehicle.last().second.toStdString();
+    EXPECT_TRUE(vehicle.last().second.startsWith(u"Avant le "_s))
+        << vehicle.last().second.toStdString();
 }
 
 // Every record of the sample household reads without a failure, and each kind but the

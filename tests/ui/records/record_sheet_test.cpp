@@ -57,8 +57,8 @@ TEST_F(RecordSheet, KindsWithoutAPageOpenTheSheetAHomeItsPage)
         PanelHost *host = open(record);
         ASSERT_TRUE(host);
         EXPECT_EQ(sheetTitle(host), QString::fromUtf8(title));
-        EXPECT_EQ(host->findChild<Pill *>(u"kindPill"_s)->text(),
-            kindLabels().label(record->kind()));
+        EXPECT_EQ(
+            host->findChild<Pill *>(u"kindPill"_s)->text(), kindLabels().label(record->kind()));
         host->reject();
         ASSERT_TRUE(sheetClosed());
     }
@@ -125,9 +125,8 @@ TEST_F(RecordSheet, RemovalAsksWithItsDependentsCountedAndClosesOnceDone)
     ASSERT_TRUE(host);
 
     QString asked;
-    const auto read = [&](QDialog &dialog) {
-        asked = dialog.findChild<QLabel *>(u"confirmMessage"_s)->text();
-    };
+    const auto read
+        = [&](QDialog &dialog) { asked = dialog.findChild<QLabel *>(u"confirmMessage"_s)->text(); };
     DialogService::setNextAnswer(QDialog::Rejected, read);
     button(host, "sheetRemove")->click();
     ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }));
@@ -170,9 +169,8 @@ TEST_F(RecordSheet, OneDateOfARepeatedEventOrTheWholeSeries)
     // "Toutes les fois": the removal of the series is asked (and refused here).
     QString title;
     DialogService::setNextAnswer(onceAllDates);
-    DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &dialog) {
-        title = dialog.findChild<QLabel *>(u"confirmTitle"_s)->text();
-    });
+    DialogService::setNextAnswer(QDialog::Rejected,
+        [&](QDialog &dialog) { title = dialog.findChild<QLabel *>(u"confirmTitle"_s)->text(); });
     button(host, "sheetRemove")->click();
     ASSERT_TRUE(waitUntil([&] { return !title.isEmpty(); }));
     EXPECT_EQ(title, u"Supprimer « Cours de piano »\u00a0?"_s);
@@ -190,8 +188,8 @@ TEST_F(RecordSheet, EditingOneDateSavesItAloneAndSkipsItInTheSameWrite)
 {
     const EntityPtr event = series();
     std::optional<FormRequest> asked;
-    formOpener() = [&](QWidget *, const PageContext &page, FormRequest request)
-        -> QCoro::Task<std::optional<Entity>> {
+    formOpener() = [&](QWidget *, const PageContext &page,
+                       FormRequest request) -> QCoro::Task<std::optional<Entity>> {
         asked = request;
         Json values = request.values;
         values["time"] = "18:00";
@@ -207,9 +205,8 @@ TEST_F(RecordSheet, EditingOneDateSavesItAloneAndSkipsItInTheSameWrite)
     ASSERT_TRUE(shown(host, "sheetEdit"));
     DialogService::setNextAnswer(onceThisDate);
     button(host, "sheetEdit")->click();
-    ASSERT_TRUE(waitUntil([&] {
-        return !dataList(controller->find(event->id())->data(), "skipped").empty();
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !dataList(controller->find(event->id())->data(), "skipped").empty(); }));
     ASSERT_TRUE(asked);
     EXPECT_EQ(dataText(asked->values, "date"), u"2025-06-16"_s);
     EXPECT_FALSE(asked->values.contains("repeat"));
@@ -219,7 +216,8 @@ TEST_F(RecordSheet, EditingOneDateSavesItAloneAndSkipsItInTheSameWrite)
     });
     ASSERT_NE(single, events.end());
     EXPECT_EQ((*single)->text("date"), u"2025-06-16"_s);
-    EXPECT_EQ(dataList(controller->find(event->id())->data(), "skipped"), Json::array({ "2025-06-16" }));
+    EXPECT_EQ(
+        dataList(controller->find(event->id())->data(), "skipped"), Json::array({ "2025-06-16" }));
 }
 
 TEST_F(RecordSheet, ActionsOnARecordRemovedMeanwhileDoNothingButSaySo)
@@ -251,7 +249,8 @@ TEST_F(RecordSheet, ACopyOfADocumentIsSavedUnderABareNameAndOnlyToldWhenWritten)
         Json { { "title", "Facture" }, { "name", "../../.bashrc" }, { "mime", "application/pdf" },
             { "size", bytes.size() } },
         options);
-    await(controller->saveAll({ document }, { VaultFile { document.id(), bytes, Json::object() } }));
+    await(
+        controller->saveAll({ document }, { VaultFile { document.id(), bytes, Json::object() } }));
     PanelHost *host = open(controller->find(document.id()));
     ASSERT_TRUE(host);
     EXPECT_EQ(host->findChild<QLabel *>(u"documentState"_s)->text(), u"Envoi en attente"_s);

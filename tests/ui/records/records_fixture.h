@@ -111,7 +111,8 @@ protected:
     {
         return waitUntil([&] {
             const auto hosts = window->findChildren<PanelHost *>(u"recordSheet"_s);
-            return std::none_of(hosts.begin(), hosts.end(), [](PanelHost *h) { return h->isVisible(); });
+            return std::none_of(
+                hosts.begin(), hosts.end(), [](PanelHost *h) { return h->isVisible(); });
         });
     }
     static QString sheetTitle(PanelHost *host)
