@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -72,7 +73,7 @@ Entity skipping(const RecordSource &source, const Entity &occurrence)
     Json skipped = Json::array();
     for (const Json &date : dataList(data, "skipped"))
         skipped.push_back(date);
-    skipped.push_back(std(occurrence.text("date")));
+    skipped.push_back(occurrence.text("date").toStdString());
     data["skipped"] = std::move(skipped);
     return series.copy({ .data = std::move(data) });
 }
@@ -132,7 +133,7 @@ QCoro::Task<bool> confirmRemoval(QWidget *context, const PageContext &page, Enti
 
 QString documentState(const OrvoController &controller, const Entity &document)
 {
-    const Json *upload = dataValue(controller.uploads(), std(document.id()).c_str());
+    const Json *upload = dataValue(controller.uploads(), document.id().toStdString().c_str());
     if (upload != nullptr && dataValue(*upload, "error") != nullptr)
         return u"Envoi du fichier refusé"_s;
     if (upload != nullptr)

@@ -1,5 +1,6 @@
 #include "ui/records/search_results.h"
 
+#include "core/data_values.h"
 #include "ui/components/icons.h"
 
 #include <QPainter>

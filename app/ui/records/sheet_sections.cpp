@@ -2,6 +2,7 @@
 
 #include "core/data_values.h"
 #include "core/format.h"
+#include "core/panel.h"
 #include "core/plumbing.h"
 #include "core/queries.h"
 #include "core/vocabulary.h"
@@ -229,9 +230,10 @@ QList<QWidget *> documentsSection(const SheetContext &sheet, const Entity &recor
     const QString &category, const QString &heading)
 {
     const OrvoController &controller = *sheet.context.controller;
-    Json values { { "parentId", std(record.id()) }, { "category", std(category) } };
+    Json values { { "parentId", record.id().toStdString() },
+        { "category", category.toStdString() } };
     if (const QString home = record.text("homeId"); !home.isEmpty())
-        values["homeId"] = std(home);
+        values["homeId"] = home.toStdString();
     QList<QWidget *> parts { sheetHeading(
         heading, addButton(sheet, u"addDocument"_s, u"document"_s, std::move(values))) };
     const QList<EntityPtr> documents = documentsOf(controller, record);
@@ -252,7 +254,8 @@ QList<QWidget *> documentsSection(const SheetContext &sheet, const Entity &recor
 QList<QWidget *> historySection(const SheetContext &sheet, const Entity &record)
 {
     const OrvoController &controller = *sheet.context.controller;
-    const Json values { { "parentId", std(record.id()) }, { "date", std(isoDate(sheet.today)) } };
+    const Json values { { "parentId", record.id().toStdString() },
+        { "date", isoDate(sheet.today).toStdString() } };
     QList<QWidget *> parts { sheetHeading(
         u"Historique"_s, addButton(sheet, u"addIntervention"_s, u"intervention"_s, values)) };
     const QList<EntityPtr> history = historyOf(controller, record);

@@ -165,7 +165,7 @@ TodoTile::TodoTile(const PageContext &page, const Todo &todo, Parts parts)
     const Palette &palette = currentPalette();
     if (parts.postpone) {
         _postpone = makeIconButton(u"snooze"_s, u"Reporter"_s, u"todoPostpone"_s, buttons);
-        _postpone->setIcon(icon(u"snooze"_s, palette.color(palette.muted)));
+        _postpone->setIcon(toravel::icon(u"snooze"_s, palette.color(palette.muted)));
         buttons->layout()->addWidget(_postpone);
         connect(_postpone, &QAbstractButton::clicked, this, [this, page, record] {
             QPointer<QWidget> row = this;
@@ -181,7 +181,7 @@ TodoTile::TodoTile(const PageContext &page, const Todo &todo, Parts parts)
         return;
     _done = makeIconButton(
         u"radio_button_unchecked"_s, u"Marquer comme fait"_s, u"todoDone"_s, buttons);
-    _done->setIcon(icon(u"radio_button_unchecked"_s, palette.color(palette.primary)));
+    _done->setIcon(toravel::icon(u"radio_button_unchecked"_s, palette.color(palette.primary)));
     _done->setIconSize(QSize(26, 26));
     _done->setEnabled(page.controller->editable(*record));
     buttons->layout()->addWidget(_done);
@@ -250,7 +250,8 @@ QCoro::Task<> recordDeadline(QWidget *context, const PageContext &page, Deadline
     const QDate today
         = format::today(page.clock ? page.clock() : QDateTime::currentDateTime()).date();
     const std::optional<int> period = servicePeriod(*record);
-    Json values { { "parentId", std(record->id()) }, { "date", std(isoDate(today)) },
+    Json values { { "parentId", record->id().toStdString() },
+        { "date", isoDate(today).toStdString() },
         { "title", period == 1 ? "Entretien annuel" : "Entretien" } };
     auto opening
         = formOpener()(context, page, FormRequest { u"intervention"_s, {}, std::move(values), {} });

@@ -80,13 +80,13 @@ QCoro::Task<> recordUpkeep(
     QPointer<QWidget> guard = context;
     const QDate today
         = format::today(page.clock ? page.clock() : QDateTime::currentDateTime()).date();
-    Json values { { "date", std(isoDate(today)) } };
-    values[owner->kind() == u"vehicle" ? "vehicleId" : "parentId"] = std(owner->id());
+    Json values { { "date", isoDate(today).toStdString() } };
+    values[owner->kind() == u"vehicle" ? "vehicleId" : "parentId"] = owner->id().toStdString();
     Json items = Json::array();
     QSet<QString> done;
     for (const Json &line : lines) {
-        items.push_back(Json {
-            { "id", std(dataText(line, "id")) }, { "label", std(dataText(line, "label")) } });
+        items.push_back(Json { { "id", (dataText(line, "id")).toStdString() },
+            { "label", (dataText(line, "label")).toStdString() } });
         done.insert(dataText(line, "id"));
     }
     values["items"] = std::move(items);

@@ -1,6 +1,7 @@
 #include "ui/records/record_sheet.h"
 
 #include "core/data_values.h"
+#include "core/vocabulary.h"
 #include "records_fixture.h"
 #include "ui/components/controls.h"
 #include "ui/components/tiles.h"

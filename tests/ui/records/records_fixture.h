@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data_values.h"
 #include "core/entity.h"
 #include "data/demonstration.h"
 #include "data/orvo_controller.h"
@@ -25,6 +26,7 @@ namespace toravel::records::test {
 
 using namespace Qt::StringLiterals;
 using toravel::test::await;
+using toravel::test::FakeFilePicker;
 using toravel::test::waitUntil;
 
 // A Friday morning: the day every screen of these tests reads.
