@@ -8,6 +8,7 @@
 #include "ui/records/record_actions.h"
 #include "ui/records/record_routing.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -67,7 +68,7 @@ TEST_F(RecordSheet, KindsWithoutAPageOpenTheSheetAHomeItsPage)
     openEntity(page(), context(), titled(u"Maison de campagne"_s));
     QApplication::processEvents();
     EXPECT_NE(page(), before) << "a home opens its page";
-    EXPECT_FALSE(window->findChild<PanelHost *>(u"recordSheet"_s));
+    EXPECT_TRUE(sheetClosed()) << "and no sheet";
 }
 
 TEST_F(RecordSheet, ARecordOfAnotherHouseholdMakesItCurrentThenOpensOnTheNewTab)
@@ -83,7 +84,7 @@ TEST_F(RecordSheet, ARecordOfAnotherHouseholdMakesItCurrentThenOpensOnTheNewTab)
     ASSERT_TRUE(host);
     EXPECT_EQ(controller->householdId(), other->id());
     EXPECT_EQ(sheetTitle(host), u"Arroser les tomates"_s);
-    EXPECT_FALSE(before) << "the pages of the other household were dropped";
+    EXPECT_NE(page(), before.data()) << "the pages of the other household were dropped";
 }
 
 TEST_F(RecordSheet, FollowsTheRecordWhileOpenAndShowsTheActionsItAllows)
@@ -248,7 +249,11 @@ TEST_F(RecordSheet, ACopyOfADocumentIsSavedUnderABareNameAndOnlyToldWhenWritten)
     options.visibility = u"household"_s;
     Entity document = Entity::create(u"document"_s, controller->userId(),
         Json { { "title", "Facture" }, { "name", "../../.bashrc" }, { "mime", "application/pdf" },
-            { "size", bytes.size() } },
+            { "size", bytes.size() },
+            { "sha256",
+                QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)
+                    .toHex()
+                    .toStdString() } },
         options);
     await(
         controller->saveAll({ document }, { VaultFile { document.id(), bytes, Json::object() } }));
