@@ -65,6 +65,8 @@ QList<QWidget *> bodyOf(const SheetContext &sheet, const Entity &r)
         skip.insert(u"stage"_s);
     auto *facts = new InfoGrid(factsOf(controller, r, sheet.today, skip));
     facts->setObjectName(u"facts"_s);
+    // Which record the sheet shows, for whoever looks at it from outside.
+    facts->setProperty("recordId", r.id());
     QList<QWidget *> body { pillRow, facts };
     if (r.kind() == u"project")
         body += projectDetails(sheet, r);

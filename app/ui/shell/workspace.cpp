@@ -360,17 +360,12 @@ void Workspace::openRecord(const QString &id, const QString &query)
     if (!record)
         return;
     if (record->householdId() && record->householdId() != controller().householdId()) {
-        // The stacks are built again for that household; the record opens on the new current
-        // tab once they stand.
+        // The stacks are built again for that household as it becomes current, so the record
+        // opens on the new current tab right away.
         controller().selectHousehold(record->householdId());
         // A household the account does not hold stays unshown, and so does its record.
-        if (controller().householdId() != record->householdId())
+        if (controller().householdId() != record->householdId() || !currentNavigator())
             return;
-        QTimer::singleShot(0, this, [this, id, query] {
-            if (shown() && currentNavigator())
-                openRecord(id, query);
-        });
-        return;
     }
     records::openEntity(currentNavigator()->top(), pageContext(), record, query);
 }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace toravel::records::test {
@@ -30,8 +31,20 @@ protected:
                   .filePath(u"%1-%2-%3x%4.png"_s.arg(name, dark ? u"dark"_s : u"light"_s)
                                 .arg(window->width())
                                 .arg(window->height()));
-        const QImage image = window->grab().toImage();
+        QImage image = window->grab().toImage();
         ASSERT_FALSE(image.isNull());
+        // A panel in the wide layout is a dialog of its own: drawn where it stands, centred
+        // over the dimmed window.
+        QPainter painter(&image);
+        for (PanelHost *host : window->findChildren<PanelHost *>()) {
+            if (!host->isVisible() || !host->isWindow())
+                continue;
+            painter.fillRect(image.rect(), QColor(0, 0, 0, 102));
+            const QPixmap dialog = host->grab();
+            painter.drawPixmap((image.width() - dialog.width()) / 2,
+                (image.height() - dialog.height()) / 2, dialog);
+        }
+        painter.end();
         EXPECT_TRUE(image.save(file)) << file.toStdString();
     }
 
