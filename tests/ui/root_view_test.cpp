@@ -10,6 +10,7 @@
 #include "support/async.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
+#include "ui/components/panel.h"
 #include "ui/scope.h"
 #include "ui/shell/app_lifecycle.h"
 #include "ui/shell/navigator.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -116,14 +118,17 @@ protected:
 
     std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
     std::unique_ptr<DeviceNotifications> notifications;
-    // The record the workspace opened last for a clicked notification; empty for none.
+    // The record the workspace opened last for a clicked notification (a task opens in its
+    // sheet, above any other); empty for none.
     QString shownRecord() const
     {
-        const auto *workspace = qobject_cast<Workspace *>(app->page());
-        if (!workspace)
+        if (!qobject_cast<Workspace *>(app->page()))
             return {};
-        const Navigator::Route route = workspace->currentNavigator()->routes().last();
-        return route.name == u"record"_s ? route.argument : QString();
+        const auto *sheet = qobject_cast<PanelHost *>(QApplication::activeModalWidget());
+        const QWidget *facts = sheet && sheet->objectName() == u"recordSheet"_s
+            ? sheet->findChild<QWidget *>(u"facts"_s)
+            : nullptr;
+        return facts ? facts->property("recordId").toString() : QString();
     }
 
     QMainWindow window;

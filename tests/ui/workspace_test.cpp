@@ -1,5 +1,6 @@
 #include "ui/shell/workspace.h"
 
+#include "core/data_values.h"
 #include "data/demonstration.h"
 #include "data/invitations.h"
 #include "data/orvo_controller.h"
@@ -9,6 +10,7 @@
 #include "support/screenshots.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/messenger.h"
+#include "ui/components/panel.h"
 #include "ui/scope.h"
 #include "ui/shell/bottom_bar.h"
 #include "ui/shell/navigator.h"
@@ -351,8 +353,15 @@ TEST_F(WorkspaceTest, AClickedNotificationOpensItsRecord)
     notified = tasks.first();
     workspace->notifiedChanged();
     EXPECT_FALSE(notified) << "taken";
-    ASSERT_EQ(workspace->navigator(1)->count(), 2);
-    EXPECT_EQ(workspace->navigator(1)->routes().last().argument, tasks.first()->id());
+    // A task has no page of its own: its sheet opens over the current tab.
+    PanelHost *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        sheet = window->findChild<PanelHost *>(u"recordSheet"_s);
+        return sheet && sheet->isVisible();
+    }));
+    EXPECT_EQ(sheet->findChild<QLabel *>(u"panelTitle"_s)->text(), titleText(*tasks.first()));
+    EXPECT_EQ(workspace->navigator(1)->count(), 1);
+    sheet->reject();
 
     // A household brings the Accueil tab back to its root.
     notified = controller->find(controller->householdId());

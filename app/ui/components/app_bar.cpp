@@ -67,6 +67,15 @@ void AppBar::addAction(QWidget *action)
     _actions->addWidget(action);
 }
 
+void AppBar::setTitleWidget(QWidget *widget)
+{
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    const int at = row->indexOf(_title);
+    _title->hide();
+    row->setStretch(at, 0);
+    row->insertWidget(at + 1, widget, 1);
+}
+
 void AppBar::showEvent(QShowEvent *event)
 {
     // Known only once the page stands in its stack.

@@ -21,6 +21,8 @@ public:
     QString title() const;
     void setTitle(const QString &title);
     void addAction(QWidget *action);
+    // Puts `widget` in the title's place, with the room the title had (a search field).
+    void setTitleWidget(QWidget *widget);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -21,6 +21,8 @@ struct Route {
     static Route space(const QString &name) { return { QStringLiteral("space"), name }; }
     static Route home(const QString &homeId) { return { QStringLiteral("home"), homeId }; }
     static Route record(const QString &id) { return { QStringLiteral("record"), id }; }
+    // The search of every household.
+    static Route search() { return { QStringLiteral("search"), {} }; }
     // The root page of a tab, 0 to 3.
     static Route tab(int index) { return { QStringLiteral("tab"), QString::number(index) }; }
 
@@ -44,8 +46,8 @@ public:
     // Whether `from`'s page stands above another on its stack (its bar shows a back arrow).
     virtual bool canPop(const QWidget *from) const = 0;
     // The record's page, or its sheet for kinds without one; a record of another household
-    // first makes that household current.
-    virtual void openRecord(const QString &id) = 0;
+    // first makes that household current. `query` is the search that found it, if any.
+    virtual void openRecord(const QString &id, const QString &query = {}) = 0;
     // The space's page alone on the Espaces tab.
     virtual void openSpace(const QString &name) = 0;
     // The home's page in the Maison space.

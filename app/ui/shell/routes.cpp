@@ -2,6 +2,8 @@
 
 #include "core/entity.h"
 #include "data/orvo_controller.h"
+#include "ui/records/record_routing.h"
+#include "ui/records/search_page.h"
 #include "ui/settings/settings_page.h"
 #include "ui/shell/placeholder_page.h"
 #include "ui/shell/space.h"
@@ -48,11 +50,19 @@ const QHash<QString, Builder> &table()
             } },
         { Route::record({}).name,
             [](const PageContext &context, const QString &id) -> QWidget * {
-                // Vehicles have a sentence of their own.
                 const EntityPtr record = context.controller->find(id);
+                // The page of the record's kind where it has one.
+                if (const auto route = record ? records::pageRouteOf(*record) : std::nullopt)
+                    return pageFor(*route, context);
+                // Vehicles have a sentence of their own.
                 const bool vehicle = record && record->kind() == u"vehicle"_s;
                 return new RecordPlaceholder(context, id, false,
                     vehicle ? u"Ce véhicule n’existe plus."_s : RecordPage::goneText());
+            } },
+        // The records on screen.
+        { Route::search().name,
+            [](const PageContext &context, const QString &) -> QWidget * {
+                return new records::SearchPage(context);
             } },
         { Route::settings().name,
             [](const PageContext &context, const QString &) -> QWidget * {

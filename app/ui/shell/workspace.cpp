@@ -9,6 +9,7 @@
 #include "ui/components/layouts.h"
 #include "ui/components/messenger.h"
 #include "ui/forms/capture.h"
+#include "ui/records/record_routing.h"
 #include "ui/scope.h"
 #include "ui/settings/household_section.h"
 #include "ui/shell/bottom_bar.h"
@@ -52,6 +53,10 @@ public:
     {
         setObjectName(u"rootActions"_s);
         auto *row = makeRow(this);
+        auto *search = makeIconButton(u"search"_s, u"Rechercher"_s, u"searchButton"_s, this);
+        connect(search, &QAbstractButton::clicked, this,
+            [this] { Workspace::of(this).push(this, Route::search()); });
+        row->addWidget(search);
         _narrow = new QWidget(this);
         auto *narrowRow = makeRow(_narrow);
         narrowRow->addWidget(new SyncStatus(workspace.controller(), false, _narrow));
@@ -346,15 +351,20 @@ void Workspace::openToday()
     select(0);
 }
 
-void Workspace::openRecord(const QString &id)
+void Workspace::openRecord(const QString &id, const QString &query)
 {
     const EntityPtr record = controller().find(id);
     if (!record)
         return;
-    if (record->householdId() && record->householdId() != controller().householdId())
+    if (record->householdId() && record->householdId() != controller().householdId()) {
+        // The stacks are built again for that household as it becomes current, so the record
+        // opens on the new current tab right away.
         controller().selectHousehold(record->householdId());
-    // Pages and sheets by kind come with their screens; the record's page stands here meanwhile.
-    currentNavigator()->push(pageFor(Route::record(id)), Route::record(id));
+        // A household the account does not hold stays unshown, and so does its record.
+        if (controller().householdId() != record->householdId() || !currentNavigator())
+            return;
+    }
+    records::openEntity(currentNavigator()->top(), pageContext(), record, query);
 }
 
 // --- Navigation of the pages ---------------------------------------------------------------

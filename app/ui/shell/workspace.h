@@ -108,7 +108,7 @@ public:
     void push(const QWidget *from, const Route &route) override;
     bool pop(const QWidget *from) override;
     bool canPop(const QWidget *from) const override;
-    void openRecord(const QString &id) override;
+    void openRecord(const QString &id, const QString &query = {}) override;
     void openSpace(const QString &name) override;
     void openToday() override;
     // On the root view's stack, above this workspace; on the current tab when the workspace

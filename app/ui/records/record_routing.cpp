@@ -1,0 +1,42 @@
+#include "ui/records/record_routing.h"
+
+#include "data/orvo_controller.h"
+#include "ui/components/components.h"
+#include "ui/components/page.h"
+#include "ui/records/record_sheet.h"
+
+namespace toravel::records {
+
+using namespace Qt::StringLiterals;
+
+std::optional<Route> pageRouteOf(const Entity &record, const QString &query)
+{
+    Q_UNUSED(query);
+    // The kinds whose page exists; every other kind opens the sheet until its page comes.
+    if (record.kind() == u"home")
+        return Route::home(record.id());
+    return std::nullopt;
+}
+
+void openEntity(QWidget *from, const PageContext &page, EntityPtr record, QString query)
+{
+    if (!record || !page.controller || !page.navigation)
+        return;
+    const std::optional<QString> household = record->householdId();
+    if (household && household != page.controller->householdId()) {
+        page.navigation->openRecord(record->id(), query);
+        return;
+    }
+    if (const std::optional<Route> route = pageRouteOf(*record, query)) {
+        page.navigation->push(from, *route);
+        return;
+    }
+    components::launch(from, [from = QPointer<QWidget>(from), page, record]() -> QCoro::Task<> {
+        if (!from)
+            co_return;
+        auto showing = showDetails(from, page, record);
+        co_await showing;
+    });
+}
+
+} // namespace toravel::records

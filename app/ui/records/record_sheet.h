@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/entity.h"
+#include "ui/components/page.h"
+
+#include <QCoro/QCoroTask>
+
+QT_BEGIN_NAMESPACE
+class QWidget;
+QT_END_NAMESPACE
+
+namespace toravel::records {
+
+// The record sheet: a panel over `context` showing the record's kind, facts, the parts its kind
+// has (connections, stages, operations, documents, history) and what the user may do with
+// it. It follows the controller while open, so a change made meanwhile (here, in a form, by
+// another device) shows at once; actions on a record removed meanwhile do nothing but say so.
+// `context` is the page that opened it: forms and pages opened from the sheet open there.
+// Ends when the sheet closes.
+QCoro::Task<> showDetails(QWidget *context, PageContext page, EntityPtr given);
+
+} // namespace toravel::records

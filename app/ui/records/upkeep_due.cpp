@@ -1,0 +1,108 @@
+#include "ui/records/upkeep_due.h"
+
+#include "core/data_values.h"
+#include "core/format.h"
+#include "core/todos.h"
+#include "data/orvo_controller.h"
+#include "ui/components/messenger.h"
+#include "ui/components/page.h"
+#include "ui/forms/fields.h"
+#include "ui/records/record_forms.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <cmath>
+
+namespace toravel::records {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::optional<QDate> dateOf(const Json &line)
+{
+    const QString text = dataText(line, "date");
+    if (!isIsoDate(text))
+        return std::nullopt;
+    return QDate::fromString(text, Qt::ISODate);
+}
+
+std::optional<double> counterOf(const Json &line)
+{
+    return decimalNumber(dataText(line, "counter"));
+}
+
+QString whole(double value)
+{
+    return format::grouped(QString::number(std::llround(value)));
+}
+
+} // namespace
+
+bool upkeepLate(const RecordSource &source, const Entity &owner, const Json &line, QDate today)
+{
+    if (const std::optional<QDate> date = dateOf(line))
+        return *date < today;
+    const std::optional<double> counter = counterOf(line);
+    const std::optional<double> reading = mileage(source, owner);
+    return counter && reading && *counter <= *reading;
+}
+
+QString upkeepWhen(
+    const RecordSource &source, const Entity &owner, const Json &line, const QDateTime &today)
+{
+    const QString unit = fields::counterUnit(&owner);
+    const std::optional<QDate> date = dateOf(line);
+    const std::optional<double> counter = counterOf(line);
+    const std::optional<double> reading = mileage(source, owner);
+    QStringList parts;
+    if (date)
+        parts.append(format::relativeDay(date->startOfDay(), today));
+    if (counter) {
+        parts.append(u"à "_s + whole(*counter) + u" "_s + unit);
+        if (reading) {
+            parts.append(*counter > *reading
+                    ? u"encore "_s + whole(*counter - *reading) + u" "_s + unit
+                    : u"kilométrage atteint"_s);
+        }
+    }
+    if (!date && !counter)
+        parts.append(u"Sans échéance"_s);
+    return parts.join(u" · "_s);
+}
+
+QCoro::Task<> recordUpkeep(
+    QWidget *context, const PageContext &page, EntityPtr owner, QList<Json> lines)
+{
+    if (!formOpener() || !owner)
+        co_return;
+    QPointer<QWidget> guard = context;
+    const QDate today
+        = format::today(page.clock ? page.clock() : QDateTime::currentDateTime()).date();
+    Json values { { "date", isoDate(today).toStdString() } };
+    values[owner->kind() == u"vehicle" ? "vehicleId" : "parentId"] = owner->id().toStdString();
+    Json items = Json::array();
+    QSet<QString> done;
+    for (const Json &line : lines) {
+        items.push_back(Json { { "id", (dataText(line, "id")).toStdString() },
+            { "label", (dataText(line, "label")).toStdString() } });
+        done.insert(dataText(line, "id"));
+    }
+    values["items"] = std::move(items);
+    FormRequest request { u"intervention"_s, {}, std::move(values),
+        [ownerId = owner->id(), done](
+            OrvoController &controller, Entity intervention) -> QCoro::Task<> {
+            auto recording = controller.recordMaintenance(ownerId, std::move(intervention), done);
+            co_await recording;
+        } };
+    auto opening = formOpener()(context, page, std::move(request));
+    const std::optional<Entity> saved = co_await opening;
+    if (!saved || !guard)
+        co_return;
+    const bool health = owner->kind() == u"person" || owner->kind() == u"pet";
+    toast(
+        guard, health ? u"Noté dans le carnet de santé."_s : u"Noté dans le carnet d’entretien."_s);
+}
+
+} // namespace toravel::records

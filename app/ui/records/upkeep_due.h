@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/controller/record_source.h"
+#include "core/entity.h"
+#include "core/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+QT_BEGIN_NAMESPACE
+class QWidget;
+QT_END_NAMESPACE
+
+namespace toravel {
+
+struct PageContext;
+
+namespace records {
+
+// An upkeep line of an owner (a home, a vehicle, a pet, a person) is late once its date has
+// passed or the owner's counter has reached the line's.
+bool upkeepLate(const RecordSource &source, const Entity &owner, const Json &line, QDate today);
+// "Demain · à 120 000 km · encore 1 500 km", "Sans échéance": when the line falls due.
+QString upkeepWhen(
+    const RecordSource &source, const Entity &owner, const Json &line, const QDateTime &today);
+// Records the lines as done through the intervention form, which strikes them off the owner's
+// list when it saves; tells where it was noted.
+QCoro::Task<> recordUpkeep(
+    QWidget *context, const PageContext &page, EntityPtr owner, QList<Json> lines);
+
+} // namespace records
+} // namespace toravel

@@ -1,0 +1,305 @@
+#include "ui/records/record_sheet.h"
+
+#include "core/data_values.h"
+#include "core/vocabulary.h"
+#include "records_fixture.h"
+#include "ui/components/controls.h"
+#include "ui/components/tiles.h"
+#include "ui/records/record_actions.h"
+#include "ui/records/record_routing.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace toravel::records::test {
+namespace {
+
+QPushButton *button(PanelHost *host, const char *name)
+{
+    return host->findChild<QPushButton *>(QString::fromLatin1(name));
+}
+
+bool shown(PanelHost *host, const char *name)
+{
+    QPushButton *found = button(host, name);
+    return found && !found->isHidden();
+}
+
+class RecordSheet : public RecordsTest {
+protected:
+    PanelHost *open(const EntityPtr &record, const QString &query = {})
+    {
+        openEntity(page(), context(), record, query);
+        return sheet();
+    }
+
+    // A weekly series of events from the 2nd of June, shown on the 16th.
+    EntityPtr series()
+    {
+        return saved(u"event"_s,
+            Json { { "title", "Cours de piano" }, { "date", "2025-06-02" }, { "time", "17:00" },
+                { "repeat", "weekly" } });
+    }
+    EntityPtr occurrenceOf(const EntityPtr &event, const char *date)
+    {
+        Json data = event->data();
+        data["date"] = date;
+        return Entity::share(event->copy({ .data = data }));
+    }
+};
+
+TEST_F(RecordSheet, KindsWithoutAPageOpenTheSheetAHomeItsPage)
+{
+    for (const char *title : { "Antiparasitaire", "Chaudière gaz", "Refaire la salle de bain",
+             "Ramonage", "Notre foyer" }) {
+        SCOPED_TRACE(title);
+        const EntityPtr record = titled(QString::fromUtf8(title));
+        PanelHost *host = open(record);
+        ASSERT_TRUE(host);
+        EXPECT_EQ(sheetTitle(host), QString::fromUtf8(title));
+        EXPECT_EQ(
+            host->findChild<Pill *>(u"kindPill"_s)->text(), kindLabels().label(record->kind()));
+        host->reject();
+        ASSERT_TRUE(sheetClosed());
+    }
+    QWidget *before = page();
+    openEntity(page(), context(), titled(u"Maison de campagne"_s));
+    QApplication::processEvents();
+    EXPECT_NE(page(), before) << "a home opens its page";
+    EXPECT_TRUE(sheetClosed()) << "and no sheet";
+}
+
+TEST_F(RecordSheet, ARecordOfAnotherHouseholdMakesItCurrentThenOpensOnTheNewTab)
+{
+    const QString first = *controller->householdId();
+    const EntityPtr other = saved(u"household"_s, Json { { "title", "Chez les grands-parents" } });
+    const EntityPtr task = saved(u"task"_s,
+        Json { { "title", "Arroser les tomates" }, { "date", "2025-06-14" } }, other->id());
+    ASSERT_EQ(controller->householdId(), first);
+    QPointer<QWidget> before = page();
+    openEntity(page(), context(), task);
+    PanelHost *host = sheet();
+    ASSERT_TRUE(host);
+    EXPECT_EQ(controller->householdId(), other->id());
+    EXPECT_EQ(sheetTitle(host), u"Arroser les tomates"_s);
+    EXPECT_NE(page(), before.data()) << "the pages of the other household were dropped";
+}
+
+TEST_F(RecordSheet, FollowsTheRecordWhileOpenAndShowsTheActionsItAllows)
+{
+    const EntityPtr task = titled(u"Antiparasitaire"_s);
+    PanelHost *host = open(task);
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(shown(host, "sheetRemove"));
+    EXPECT_TRUE(shown(host, "sheetPostpone"));
+    EXPECT_TRUE(shown(host, "sheetDone"));
+    EXPECT_FALSE(shown(host, "sheetCopy"));
+    EXPECT_FALSE(shown(host, "sheetEdit")) << "no entry form installed";
+
+    Json data = task->data();
+    data["title"] = "Antiparasitaire et vermifuge";
+    data["done"] = true;
+    await(controller->save(task->copy({ .data = data })));
+    ASSERT_TRUE(waitUntil([&] { return sheetTitle(host) == u"Antiparasitaire et vermifuge"_s; }));
+    EXPECT_FALSE(shown(host, "sheetPostpone")) << "a task done is not put off";
+    EXPECT_FALSE(shown(host, "sheetDone"));
+    EXPECT_TRUE(shown(host, "sheetRemove"));
+    host->reject();
+    ASSERT_TRUE(sheetClosed());
+
+    // Someone else's private record: read only.
+    Entity foreign(u"foreign"_s, u"equipment"_s, u"someone-else"_s, controller->householdId(),
+        Json { { "title", "Perceuse prêtée" } }, u"private"_s);
+    host = open(Entity::share(foreign));
+    ASSERT_TRUE(host);
+    EXPECT_FALSE(shown(host, "sheetRemove"));
+    EXPECT_FALSE(shown(host, "sheetEdit"));
+}
+
+TEST_F(RecordSheet, RemovalAsksWithItsDependentsCountedAndClosesOnceDone)
+{
+    const EntityPtr boiler = titled(u"Chaudière gaz"_s);
+    const int dependents = int(controller->dependents(*boiler).size());
+    ASSERT_GT(dependents, 0);
+    PanelHost *host = open(boiler);
+    ASSERT_TRUE(host);
+
+    QString asked;
+    const auto read
+        = [&](QDialog &dialog) { asked = dialog.findChild<QLabel *>(u"confirmMessage"_s)->text(); };
+    DialogService::setNextAnswer(QDialog::Rejected, read);
+    button(host, "sheetRemove")->click();
+    ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }));
+    EXPECT_TRUE(asked.startsWith(u"Les %1 éléments qui en dépendent"_s.arg(dependents)))
+        << asked.toStdString();
+    QApplication::processEvents();
+    EXPECT_TRUE(host->isVisible()) << "not confirmed: the sheet stays";
+    EXPECT_FALSE(controller->find(boiler->id())->deleted());
+
+    asked.clear();
+    DialogService::setNextAnswer(QDialog::Accepted, read);
+    button(host, "sheetRemove")->click();
+    ASSERT_TRUE(sheetClosed());
+    EXPECT_TRUE(waitUntil([&] { return controller->find(boiler->id())->deleted(); }));
+
+    // Nothing depends on a task.
+    host = open(titled(u"Antiparasitaire"_s));
+    asked.clear();
+    DialogService::setNextAnswer(QDialog::Rejected, read);
+    button(host, "sheetRemove")->click();
+    ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked, u"Cette suppression sera appliquée sur tous vos appareils."_s);
+}
+
+TEST_F(RecordSheet, OneDateOfARepeatedEventOrTheWholeSeries)
+{
+    const EntityPtr event = series();
+    PanelHost *host = open(occurrenceOf(event, "2025-06-16"));
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(host->findChild<InfoGrid *>(u"facts"_s));
+
+    // "Annuler": nothing at all.
+    DialogService::setNextAnswer(QDialog::Rejected);
+    button(host, "sheetRemove")->click();
+    ASSERT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(host->isVisible());
+    EXPECT_TRUE(dataList(controller->find(event->id())->data(), "skipped").empty());
+
+    // "Toutes les fois": the removal of the series is asked (and refused here).
+    QString title;
+    DialogService::setNextAnswer(onceAllDates);
+    DialogService::setNextAnswer(QDialog::Rejected,
+        [&](QDialog &dialog) { title = dialog.findChild<QLabel *>(u"confirmTitle"_s)->text(); });
+    button(host, "sheetRemove")->click();
+    ASSERT_TRUE(waitUntil([&] { return !title.isEmpty(); }));
+    EXPECT_EQ(title, u"Supprimer « Cours de piano »\u00a0?"_s);
+
+    // "Cette fois-ci": the date joins the skipped ones, the series stays.
+    DialogService::setNextAnswer(onceThisDate);
+    button(host, "sheetRemove")->click();
+    ASSERT_TRUE(sheetClosed());
+    const EntityPtr kept = controller->find(event->id());
+    EXPECT_FALSE(kept->deleted());
+    EXPECT_EQ(dataList(kept->data(), "skipped"), Json::array({ "2025-06-16" }));
+}
+
+TEST_F(RecordSheet, EditingOneDateSavesItAloneAndSkipsItInTheSameWrite)
+{
+    const EntityPtr event = series();
+    std::optional<FormRequest> asked;
+    formOpener() = [&](QWidget *, const PageContext &page,
+                       FormRequest request) -> QCoro::Task<std::optional<Entity>> {
+        asked = request;
+        Json values = request.values;
+        values["time"] = "18:00";
+        NewEntity options;
+        options.householdId = page.controller->householdId();
+        Entity single = Entity::create(u"event"_s, page.controller->userId(), values, options);
+        auto saving = request.save(*page.controller, single);
+        co_await saving;
+        co_return single;
+    };
+    PanelHost *host = open(occurrenceOf(event, "2025-06-16"));
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(shown(host, "sheetEdit"));
+    DialogService::setNextAnswer(onceThisDate);
+    button(host, "sheetEdit")->click();
+    ASSERT_TRUE(waitUntil(
+        [&] { return !dataList(controller->find(event->id())->data(), "skipped").empty(); }));
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(dataText(asked->values, "date"), u"2025-06-16"_s);
+    EXPECT_FALSE(asked->values.contains("repeat"));
+    const QList<EntityPtr> events = controller->list(u"event"_s);
+    const auto single = std::find_if(events.begin(), events.end(), [](const EntityPtr &e) {
+        return titleText(*e) == u"Cours de piano"_s && e->text("time") == u"18:00"_s;
+    });
+    ASSERT_NE(single, events.end());
+    EXPECT_EQ((*single)->text("date"), u"2025-06-16"_s);
+    EXPECT_EQ(
+        dataList(controller->find(event->id())->data(), "skipped"), Json::array({ "2025-06-16" }));
+}
+
+TEST_F(RecordSheet, ActionsOnARecordRemovedMeanwhileDoNothingButSaySo)
+{
+    const EntityPtr task = titled(u"Antiparasitaire"_s);
+    PanelHost *host = open(task);
+    ASSERT_TRUE(host);
+    const qsizetype records = controller->entities().size();
+    // Removed on another device: the next read brings it deleted.
+    await(controller->remove(*task));
+    button(host, "sheetDone")->click();
+    ASSERT_TRUE(waitUntil([&] { return message() == goneText(); }));
+    EXPECT_EQ(controller->entities().size(), records) << "no next occurrence was made";
+
+    // A series removed meanwhile: skipping one of its dates says the same.
+    const EntityPtr event = series();
+    const EntityPtr occurrence = occurrenceOf(event, "2025-06-16");
+    await(controller->remove(*event));
+    EXPECT_THROW(skipping(*controller, *occurrence), UserError);
+}
+
+TEST_F(RecordSheet, ACopyOfADocumentIsSavedUnderABareNameAndOnlyToldWhenWritten)
+{
+    const QByteArray bytes = "%PDF-1.4 facture";
+    NewEntity options;
+    options.householdId = controller->householdId();
+    options.visibility = u"household"_s;
+    Entity document = Entity::create(u"document"_s, controller->userId(),
+        Json { { "title", "Facture" }, { "name", "../../.bashrc" }, { "mime", "application/pdf" },
+            { "size", bytes.size() },
+            { "sha256",
+                QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)
+                    .toHex()
+                    .toStdString() } },
+        options);
+    await(
+        controller->saveAll({ document }, { VaultFile { document.id(), bytes, Json::object() } }));
+    PanelHost *host = open(controller->find(document.id()));
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->findChild<QLabel *>(u"documentState"_s)->text(), u"Envoi en attente"_s);
+    ASSERT_TRUE(shown(host, "sheetCopy"));
+
+    // Cancelled: nothing said.
+    button(host, "sheetCopy")->click();
+    ASSERT_TRUE(waitUntil([&] { return picker->proposedNames().size() == 1; }));
+    QApplication::processEvents();
+    EXPECT_EQ(picker->proposedNames().first(), u"bashrc"_s);
+    EXPECT_EQ(message(), QString());
+
+    // A place that cannot be written.
+    QTemporaryDir folder;
+    picker->setNextSavePath(QDir(folder.path()).filePath(u"absent/copie.pdf"_s));
+    button(host, "sheetCopy")->click();
+    ASSERT_TRUE(waitUntil([&] { return !message().isEmpty(); }));
+    EXPECT_EQ(message(), components::saveFailureText());
+
+    const QString path = QDir(folder.path()).filePath(u"copie.pdf"_s);
+    picker->setNextSavePath(path);
+    button(host, "sheetCopy")->click();
+    ASSERT_TRUE(waitUntil([&] { return message() == u"Copie enregistrée."_s; }));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), bytes);
+}
+
+TEST(RecordActions, SafeFileNames)
+{
+    const QList<QPair<QString, QString>> cases {
+        { u"facture.pdf"_s, u"facture.pdf"_s },
+        { u"../../.bashrc"_s, u"bashrc"_s },
+        { u"/etc/passwd"_s, u"passwd"_s },
+        { u"..\\..\\Windows\\evil.exe"_s, u"evil.exe"_s },
+        { u"re\u0007\nçu\u202e.pdf"_s, u"reçu.pdf"_s },
+        { u"..."_s, u"document"_s },
+        { u""_s, u"document"_s },
+        { u"dossier/"_s, u"document"_s },
+    };
+    for (const auto &[given, expected] : cases)
+        EXPECT_EQ(safeFileName(given), expected) << given.toStdString();
+}
+
+} // namespace
+} // namespace toravel::records::test

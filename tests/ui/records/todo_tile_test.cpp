@@ -1,0 +1,201 @@
+#include "ui/records/todo_tile.h"
+
+#include "core/data_values.h"
+#include "core/format.h"
+#include "core/todos.h"
+#include "records_fixture.h"
+#include "ui/components/controls.h"
+#include "ui/records/task_actions.h"
+
+#include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QPushButton>
+
+namespace toravel::records::test {
+namespace {
+
+QDate day(const char *iso)
+{
+    return QDate::fromString(QString::fromLatin1(iso), Qt::ISODate);
+}
+
+QString choicesText(const QList<QPair<QString, QDate>> &choices)
+{
+    QStringList lines;
+    for (const auto &[label, date] : choices)
+        lines.append(label + u' ' + isoDate(date));
+    return lines.join(u", "_s);
+}
+
+TEST(PostponeChoices, OnAFridayASundayAndForATaskAlreadyLater)
+{
+    // Friday: the weekend falls on tomorrow and is dropped.
+    EXPECT_EQ(choicesText(postponeChoices(day("2025-06-13"), day("2025-06-13"))),
+        u"Demain 2025-06-14, La semaine prochaine 2025-06-16"_s);
+    // Sunday: tomorrow is next week's Monday; the next weekend comes six days later.
+    EXPECT_EQ(choicesText(postponeChoices(day("2025-06-15"), day("2025-06-15"))),
+        u"Demain 2025-06-16, Le week-end prochain 2025-06-21"_s);
+    // Wednesday, a task of Saturday: only what comes after Saturday.
+    EXPECT_EQ(choicesText(postponeChoices(day("2025-06-11"), day("2025-06-14"))),
+        u"La semaine prochaine 2025-06-16"_s);
+    // Monday: all three, by date.
+    EXPECT_EQ(choicesText(postponeChoices(day("2025-06-09"), day("2025-06-09"))),
+        u"Demain 2025-06-10, Ce week-end 2025-06-14, La semaine prochaine 2025-06-16"_s);
+}
+
+TEST(DeadlineWhen, EveryWording)
+{
+    const QDate today = day("2025-06-13");
+    const EntityPtr bought = Entity::share(Entity(u"b"_s, u"equipment"_s, u"u"_s, u"h"_s,
+        Json { { "title", "Chaudière" }, { "purchased", "2020-01-01" } }, u"private"_s));
+    const EntityPtr plain = Entity::share(Entity(
+        u"p"_s, u"equipment"_s, u"u"_s, u"h"_s, Json { { "title", "Chaudière" } }, u"private"_s));
+    struct Case {
+        DeadlineType type;
+        qint64 in;
+        EntityPtr entity;
+        std::optional<QDate> last;
+        QString expected;
+    };
+    const QList<Case> cases {
+        { DeadlineType::expiry, 90, plain, {}, u"Valable jusqu’au 11 septembre · dans 3 mois"_s },
+        { DeadlineType::expiry, 1, plain, {}, u"Valable jusqu’au 14 juin · dans 1 jour"_s },
+        { DeadlineType::expiry, 2, plain, {}, u"Valable jusqu’au 15 juin · dans 2 jours"_s },
+        { DeadlineType::expiry, 0, plain, {}, u"Expire aujourd’hui"_s },
+        { DeadlineType::expiry, -1, plain, {}, u"Expiré depuis le 12 juin"_s },
+        { DeadlineType::warranty, 0, plain, {}, u"Se termine aujourd’hui"_s },
+        { DeadlineType::warranty, 5, plain, {}, u"Jusqu’au 18 juin · dans 5 jours"_s },
+        { DeadlineType::service, 0, plain, {}, u"Aucun entretien noté"_s },
+        { DeadlineType::service, -3, bought, {}, u"À faire depuis le 10 juin"_s },
+        { DeadlineType::service, -3, plain, day("2024-06-10"),
+            u"En retard depuis le 10 juin · dernier le 10 juin 2024"_s },
+        { DeadlineType::inspection, 200, plain, {}, u"Avant le 30 décembre"_s },
+    };
+    for (const Case &c : cases) {
+        const Deadline deadline { c.entity, c.type, today.addDays(c.in), c.last };
+        EXPECT_EQ(deadlineWhen(deadline, today), c.expected) << c.expected.toStdString();
+    }
+}
+
+class TodoRows : public RecordsTest {
+protected:
+    EntityPtr task(const char *title, const char *date, Json more = Json::object())
+    {
+        Json data { { "title", title }, { "date", date } };
+        data.update(more);
+        return saved(u"task"_s, data);
+    }
+    TodoTile *row(const EntityPtr &record)
+    {
+        auto *tile = new TodoTile(context(), Todo::ofTask(record), true, page());
+        tile->show();
+        return tile;
+    }
+    QPushButton *messageAction() const
+    {
+        return Messenger::of(window.get())->findChild<QPushButton *>();
+    }
+};
+
+TEST_F(TodoRows, LateInRedReadOnlyWithoutButtonsDeadlinesWithout)
+{
+    TodoTile *yesterday = row(task("Sortir les poubelles", "2025-06-12"));
+    TodoTile *today = row(task("Payer la cantine", "2025-06-13"));
+    EXPECT_TRUE(yesterday->late());
+    EXPECT_FALSE(today->late());
+    EXPECT_TRUE(yesterday->subtitleLabel()->text().startsWith(u"Hier"_s))
+        << yesterday->subtitleLabel()->text().toStdString();
+    EXPECT_TRUE(today->postponeButton() && today->doneButton()->isEnabled());
+
+    const EntityPtr foreign = Entity::share(
+        Entity(u"foreign"_s, u"task"_s, u"someone-else"_s, controller->householdId(),
+            Json { { "title", "Sa tâche" }, { "date", "2025-06-13" } }, u"private"_s));
+    TodoTile *readOnly = row(foreign);
+    EXPECT_FALSE(readOnly->postponeButton());
+    ASSERT_TRUE(readOnly->doneButton());
+    EXPECT_FALSE(readOnly->doneButton()->isEnabled());
+
+    const EntityPtr boiler = titled(u"Chaudière gaz"_s);
+    auto *warranty = new TodoTile(context(),
+        Todo::ofDeadline({ boiler, DeadlineType::warranty, day("2025-06-01"), {} }), false, page());
+    EXPECT_FALSE(warranty->late()) << "a warranty is never late";
+    EXPECT_FALSE(warranty->doneButton());
+    EXPECT_TRUE(warranty->hasChevron());
+}
+
+TEST_F(TodoRows, PostponedToAQuickChoiceOrAPickedDateThenUndone)
+{
+    const EntityPtr record = task("Rappeler le plombier", "2025-06-13");
+    TodoTile *tile = row(record);
+    tile->postponeButton()->click();
+    PanelHost *panel = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        panel = window->findChild<PanelHost *>(u"postponePanel"_s);
+        return panel && panel->isVisible();
+    }));
+    const QList<ItemTile *> choices = panel->findChildren<ItemTile *>(u"postponeChoice"_s);
+    ASSERT_EQ(choices.size(), 2);
+    EXPECT_EQ(choices.first()->titleLabel()->text(), u"Demain"_s);
+    EXPECT_EQ(choices.first()->subtitleLabel()->text(), u"Samedi 14 juin"_s);
+    choices.last()->click();
+    ASSERT_TRUE(waitUntil([&] { return message() == u"Reporté au lundi 16 juin."_s; }));
+    EXPECT_EQ(controller->find(record->id())->text("date"), u"2025-06-16"_s);
+
+    messageAction()->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return controller->find(record->id())->text("date") == u"2025-06-13"_s; }));
+
+    // Tomorrow picked in the calendar reads as tomorrow.
+    tile = row(controller->find(record->id()));
+    tile->postponeButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        panel = window->findChild<PanelHost *>(u"postponePanel"_s);
+        return panel && panel->isVisible();
+    }));
+    QDate opened;
+    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+        auto *calendar = dialog.findChild<QCalendarWidget *>();
+        opened = calendar->selectedDate();
+        calendar->setSelectedDate(day("2025-06-14"));
+    });
+    panel->findChild<ItemTile *>(u"postponePick"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return message() == u"Reporté à demain."_s; }));
+    EXPECT_EQ(opened, day("2025-06-14")) << "the picker opens on the day after the task";
+    EXPECT_EQ(controller->find(record->id())->text("date"), u"2025-06-14"_s);
+}
+
+TEST_F(TodoRows, DoneInTurnThenUndoneRestoresTheTaskAndDropsTheNextOne)
+{
+    const Json rotation
+        = Json::array({ Json { { "name", "Élise" } }, Json { { "name", "Paul" } } });
+    const EntityPtr record = task("Sortir le chien", "2025-06-13",
+        Json { { "repeat", "weekly" }, { "assignee", "Paul" }, { "rotation", rotation } });
+    const qsizetype before = controller->list(u"task"_s).size();
+    TodoTile *tile = row(record);
+    tile->doneButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return message() == u"Fait. Au tour d’Élise."_s; }));
+    EXPECT_EQ(controller->find(record->id())->text("done"), u"true"_s);
+    EXPECT_EQ(controller->list(u"task"_s).size(), before + 1) << "done, and its next one made";
+
+    messageAction()->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return controller->find(record->id())->text("done") != u"true"_s; }));
+    const EntityPtr restored = controller->find(record->id());
+    EXPECT_EQ(restored->text("assignee"), u"Paul"_s);
+    QList<EntityPtr> open;
+    for (const EntityPtr &t : controller->list(u"task"_s)) {
+        if (titleText(*t) == u"Sortir le chien"_s)
+            open.append(t);
+    }
+    EXPECT_EQ(open.size(), 1) << "the next occurrence went with the undo";
+}
+
+TEST_F(TodoRows, APlainTaskIsToldFinished)
+{
+    TodoTile *tile = row(task("Classer les papiers", "2025-06-13"));
+    tile->doneButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return message() == u"Rappel terminé."_s; }));
+}
+
+} // namespace
+} // namespace toravel::records::test
