@@ -233,7 +233,9 @@ public:
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setWidgetResizable(false);
         viewport()->setAutoFillBackground(false);
-        setStyleSheet(u"QScrollArea#railScroll { background: transparent; }"_s);
+        // The rail stands on the board's own surface, not on the page's background.
+        setStyleSheet(u"QScrollArea#railScroll, QScrollArea#railScroll > QWidget > QWidget "
+                      u"{ background: transparent; }"_s);
         setWidget(line);
         line->setAutoFillBackground(false);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -65,6 +65,9 @@ TEST(PanelScreenshots, TheSamplePanelInBothPalettesAtTwoSizesAndOnADenseScreen)
                 dense.fill(Qt::transparent);
                 window.render(&dense);
                 ASSERT_TRUE(dense.save(folder.filePath(u"panel-light-zoom0-ratio2.png"_s)));
+                // A part at full size, to see its edges pixel by pixel.
+                ASSERT_TRUE(dense.copy(QRect(520, 480, 900, 700))
+                                .save(folder.filePath(u"panel-light-zoom0-ratio2-detail.png"_s)));
                 EXPECT_EQ(dense.size(), size * 2);
             }
             delete workspace;
