@@ -77,8 +77,10 @@ void RepaintBoard(benchmark::State &state)
     QApplication::processEvents();
     QImage image(board.size(), QImage::Format_ARGB32_Premultiplied);
     board.render(&image); // the texts are laid out at the first paint
+    QPainter painter(&image);
     for (auto _ : state) {
-        board.render(&image);
+        // Straight onto the image, as a window's backing store is painted.
+        board.render(&painter);
         benchmark::DoNotOptimize(image.constBits());
     }
 }
@@ -93,7 +95,8 @@ void BuildAndPaintBoard(benchmark::State &state)
         board.resize(boardSize);
         board.show();
         QApplication::processEvents();
-        board.render(&image);
+        QPainter painter(&image);
+        board.render(&painter);
         benchmark::DoNotOptimize(image.constBits());
     }
 }

@@ -9,12 +9,14 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextLayout>
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +68,18 @@ QStringList wrapped(const QString &text, const QFont &font, qreal width, int max
     return lines;
 }
 
+// The glyphs of one line, shaped once: a repaint only draws them.
+QList<QGlyphRun> shaped(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(std::numeric_limits<int>::max() / 4);
+    layout.endLayout();
+    return layout.glyphRuns();
+}
+
 void paintRail(QPainter &painter, const QRectF &rail)
 {
     const Palette &palette = currentPalette();
@@ -77,15 +92,35 @@ void paintRail(QPainter &painter, const QRectF &rail)
     painter.drawRoundedRect(rail, 3, 3);
 }
 
-// A framed surface of the panel's colour: the board, the card's strip of tiles.
+// A framed surface of the panel's colour: the board, the card's strip of tiles. The board is
+// large: its inside is filled as plain rectangles, at memory speed, and only its rounded
+// corners and its outline are drawn smooth.
 void paintSurface(QPainter &painter, const QRectF &area)
 {
     const Palette &palette = currentPalette();
-    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = palette.color(palette.raised);
     const QRectF frame = geometry::crisp(area, 1, ratioOf(painter));
+    const qreal radius = cornerRadius;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(frame.adjusted(0, radius, 0, -radius), fill);
+    painter.fillRect(frame.adjusted(radius, 0, -radius, 0), fill);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.save();
+    const QSizeF corner(radius + 1, radius + 1);
+    QRegion corners;
+    for (const QPointF &at :
+        { frame.topLeft(), QPointF(frame.right() - corner.width(), frame.top()),
+            QPointF(frame.left(), frame.bottom() - corner.height()),
+            QPointF(frame.right() - corner.width(), frame.bottom() - corner.height()) })
+        corners += QRectF(at, corner).toAlignedRect();
+    painter.setClipRegion(corners);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(frame, radius, radius);
+    painter.restore();
     painter.setPen(QPen(palette.color(palette.outline), 1));
-    painter.setBrush(palette.color(palette.raised));
-    painter.drawRoundedRect(frame, cornerRadius, cornerRadius);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(frame, radius, radius);
 }
 
 // The add button at the end of a rail: one slot wide with a plus, or "Premier module" in an
@@ -221,8 +256,10 @@ private:
     geometry::RowLayout _layout;
 };
 
-// Scrolls its line sideways; the line is at least as wide as the visible part.
-class RailScroll : public QScrollArea {
+// Scrolls its line sideways; the line is at least as wide as the visible part. A plain
+// scrolling area: the page's style gives a scroll area's content the page background, and
+// the rail stands on the board's own surface.
+class RailScroll : public QAbstractScrollArea {
 public:
     explicit RailScroll(RailLine *line)
         : _line(line)
@@ -231,13 +268,13 @@ public:
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setWidgetResizable(false);
         viewport()->setAutoFillBackground(false);
-        // The rail stands on the board's own surface, not on the page's background.
-        setStyleSheet(u"QScrollArea#railScroll, QScrollArea#railScroll > QWidget > QWidget "
-                      u"{ background: transparent; }"_s);
-        setWidget(line);
-        line->setAutoFillBackground(false);
+        line->setParent(viewport());
+        // The tile given the focus from the keyboard scrolls into view.
+        for (QWidget *child : line->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->focusPolicy() & Qt::TabFocus)
+                child->installEventFilter(this);
+        }
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         fitHeight();
     }
@@ -248,9 +285,29 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
-        QScrollArea::resizeEvent(event);
+        QAbstractScrollArea::resizeEvent(event);
         _line->fit(viewport()->width());
+        QScrollBar *bar = horizontalScrollBar();
+        bar->setRange(0, std::max(0, _line->width() - viewport()->width()));
+        bar->setPageStep(viewport()->width());
+        bar->setSingleStep(48);
         fitHeight();
+        scrollContentsBy(0, 0);
+    }
+
+    void scrollContentsBy(int, int) override { _line->move(-horizontalScrollBar()->value(), 0); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            const QRect shown = static_cast<QWidget *>(watched)->geometry();
+            QScrollBar *bar = horizontalScrollBar();
+            if (shown.left() < bar->value())
+                bar->setValue(shown.left());
+            else if (shown.right() > bar->value() + viewport()->width())
+                bar->setValue(shown.right() - viewport()->width() + 1);
+        }
+        return QAbstractScrollArea::eventFilter(watched, event);
     }
 
 private:
@@ -451,8 +508,8 @@ void ModuleTile::layoutTexts(qreal width)
         const QStringList lines = wrapped(text, font, inner - reserve - indent, maxLines);
         for (qsizetype index = 0; index < lines.size(); ++index) {
             const qreal left = pad + (index == 0 ? indent : 0);
-            _lines.append({ lines.at(index), font, QPointF(left, top + metrics.ascent()), role,
-                index == 0 && indent > 0 });
+            _lines.append({ shaped(lines.at(index), font), font, QPointF(left, top),
+                metrics.ascent(), metrics.height(), role, index == 0 && indent > 0 });
             top += metrics.lineSpacing();
         }
         if (!lines.isEmpty())
@@ -514,22 +571,20 @@ void ModuleTile::paintBody(QPainter &painter, const QRectF &body)
     // Lines that would run into the found band are left out.
     const qreal bottom = body.height() - band - 2 * zoom;
     for (const Line &line : std::as_const(_lines)) {
-        if (line.baseline.y() > bottom)
+        if (line.topLeft.y() + line.ascent > bottom)
             break;
         const QColor color = palette.color(palette.*line.role);
         if (line.icon) {
             const qreal size = 12 * zoom;
-            const QFontMetricsF metrics(line.font);
             paintIcon(painter,
-                QRectF(body.left() + line.baseline.x() - 15 * zoom,
-                    body.top() + line.baseline.y() - metrics.ascent()
-                        + (metrics.height() - size) / 2,
-                    size, size),
+                QRectF(body.left() + line.topLeft.x() - 15 * zoom,
+                    body.top() + line.topLeft.y() + (line.height - size) / 2, size, size),
                 u"meeting_room", color);
         }
         painter.setFont(line.font);
         painter.setPen(color);
-        painter.drawText(body.topLeft() + line.baseline, line.text);
+        for (const QGlyphRun &run : line.runs)
+            painter.drawGlyphRun(body.topLeft() + line.topLeft, run);
     }
     if (_face.check) {
         const qreal size = 15 * zoom;

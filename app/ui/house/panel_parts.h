@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QFrame>
+#include <QGlyphRun>
 #include <QList>
 #include <QPointer>
 #include <QVariantAnimation>
@@ -71,9 +72,11 @@ protected:
 
 private:
     struct Line {
-        QString text;
+        QList<QGlyphRun> runs; // shaped once, drawn at every paint
         QFont font;
-        QPointF baseline;
+        QPointF topLeft;
+        qreal ascent;
+        qreal height;
         QRgb Palette::*role;
         bool icon = false; // a room icon precedes this line
     };
