@@ -10,8 +10,12 @@
 #include "ui/components/dialogs.h"
 #include "ui/components/menu_button.h"
 #include "ui/components/messenger.h"
+#include "ui/house/create_panel.h"
 #include "ui/house/panel_board_view.h"
+#include "ui/house/panel_preview.h"
 #include "ui/scope.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/routes.h"
 #include "ui/shell/workspace.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +25,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 
 namespace toravel {
@@ -260,6 +265,110 @@ TEST_F(PanelPageTest, ARowAddedFromTheBoardIsNumberedAfterTheOthers)
     EXPECT_EQ(rows.last().id.size(), 8);
     ASSERT_TRUE(waitUntil(
         [&] { return page->boardView() && page->boardView()->board()->rowCount() == 4; }));
+}
+
+// A home without panel: the hint, then the dialog that describes the first one.
+TEST_F(PanelPageTest, TheFirstPanelOfAHomeIsDescribedFromTheEmptyPage)
+{
+    QString otherHome;
+    for (const EntityPtr &home : controller->list(u"home"_s)) {
+        if (home->id() != homeId)
+            otherHome = home->id();
+    }
+    ASSERT_FALSE(otherHome.isEmpty());
+    PanelPage *page = open(otherHome);
+    EXPECT_FALSE(page->panel());
+    EXPECT_FALSE(page->menu()->isVisible());
+    auto *describe = page->findChild<QAbstractButton *>(u"emptyHintAction"_s);
+    ASSERT_TRUE(describe);
+    EXPECT_EQ(describe->text(), u"Décrire mon tableau"_s);
+
+    QString name;
+    QStringList counts;
+    bool fewerAtOne = true;
+    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+        name = dialog.findChild<QLineEdit *>(u"field0"_s)->text();
+        dialog.findChild<QLineEdit *>(u"field1"_s)->setText(u"  Cellier  "_s);
+        auto *fewer = dialog.findChild<QAbstractButton *>(u"fewerRows"_s);
+        auto *count = dialog.findChild<QLabel *>(u"rowCount"_s);
+        counts.append(count->text());
+        fewer->click();
+        fewer->click();
+        counts.append(count->text());
+        fewerAtOne = fewer->isEnabled();
+    });
+    describe->click();
+    ASSERT_TRUE(waitUntil([&] { return page->panel() != nullptr; }));
+    EXPECT_EQ(name, u"Tableau principal"_s) << "the first panel of the home";
+    EXPECT_EQ(counts, QStringList({ u"3 rangées"_s, u"1 rangée"_s }));
+    EXPECT_FALSE(fewerAtOne);
+    const Entity &made = *page->panel();
+    EXPECT_EQ(made.text("homeId"), otherHome);
+    EXPECT_EQ(made.text("location"), u"Cellier"_s);
+    EXPECT_EQ(made.data().value("autoNumber", false), true);
+    const QList<PanelRow> rows = rowsOf(*controller, made);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().label, u"Rangée 1"_s);
+    ASSERT_TRUE(waitUntil([&] { return page->boardView() != nullptr; }));
+}
+
+TEST_F(PanelPageTest, ANewPanelFromBlankTextsAndItsKeysInOrder)
+{
+    const Entity blank = newPanel(*controller, homeId, u"   "_s, u""_s, 3);
+    EXPECT_EQ(blank.text("title"), u"Tableau électrique"_s);
+    EXPECT_FALSE(blank.data().contains("location"));
+    QStringList keys;
+    for (const auto &item : blank.data().items())
+        keys.append(QString::fromStdString(item.key()));
+    EXPECT_EQ(keys, QStringList({ u"title"_s, u"homeId"_s, u"autoNumber"_s, u"rows"_s }));
+    const QList<PanelRow> rows = rowsOf(*controller, blank);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.at(2).label, u"Rangée 3"_s);
+    EXPECT_EQ(QSet<QString>({ rows.at(0).id, rows.at(1).id, rows.at(2).id }).size(), 3);
+    EXPECT_EQ(rows.at(0).id.size(), 8);
+    EXPECT_EQ(blank.visibility(), u"household"_s);
+    EXPECT_EQ(rowCountText(12), u"12 rangées"_s);
+}
+
+TEST_F(PanelPageTest, ThePreviewDrawsEveryRowWithABoxPerModule)
+{
+    int taps = 0;
+    PanelPreview preview(*controller, *samplePanel, [&] { ++taps; });
+    EXPECT_EQ(preview.findChildren<QWidget *>(u"previewRow"_s).size(), 3);
+    const auto boxes = preview.findChildren<QWidget *>(u"previewBox"_s);
+    ASSERT_EQ(boxes.size(), 17);
+    EXPECT_EQ(boxes.first()->width(), 24) << "a protector of two slots";
+    EXPECT_EQ(boxes.at(1)->toolTip(),
+        u"Q1 · Éclairage rez-de-chaussée · Entrée, Salon, Cuisine"_s.toHtmlEscaped());
+    preview.click();
+    EXPECT_EQ(taps, 1);
+    const auto widthOf = [](const char *data) {
+        return PanelPreview::boxWidth(
+            Entity(u"m"_s, u"circuit"_s, u"u1"_s, u"h1"_s, Json::parse(data), u"household"_s));
+    };
+    EXPECT_EQ(widthOf(R"({})"), 12);
+    EXPECT_EQ(widthOf(R"({"modules": "x"})"), 12);
+    EXPECT_EQ(widthOf(R"({"modules": 6})"), 72) << "the preview keeps the record's width";
+}
+
+TEST_F(PanelPageTest, ThePanelRouteAnswersEveryIdAndTheHomeLeadsToIt)
+{
+    std::unique_ptr<QWidget> unknown(
+        routes::pageFor(Route::panel(u"nothing"_s), workspace->pageContext()));
+    auto *empty = qobject_cast<PanelPage *>(unknown.get());
+    ASSERT_TRUE(empty) << "an unknown id shows a home without panel, never no page";
+
+    QWidget *home = routes::pageFor(Route::home(homeId), workspace->pageContext());
+    workspace->push(nullptr, home);
+    QApplication::processEvents();
+    auto *openPanel = home->findChild<QAbstractButton *>(u"openPanel"_s);
+    ASSERT_TRUE(openPanel);
+    openPanel->click();
+    QApplication::processEvents();
+    auto *shown = qobject_cast<PanelPage *>(workspace->currentNavigator()->top());
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown->panel());
+    EXPECT_EQ(shown->panel()->id(), samplePanel->id());
 }
 
 } // namespace
