@@ -373,7 +373,8 @@ QCoro::Task<> PanelPage::removePanel(Entity panel)
             co_await removing;
         });
     auto confirmed = guarded(this, std::move(asking));
-    if (co_await confirmed) {
+    const bool removed = co_await confirmed;
+    if (removed) {
         // Even after a failed removal: the home's first panel shows, which may be this one.
         _panelId.reset();
         requestRefresh();
