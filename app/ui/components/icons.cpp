@@ -111,6 +111,7 @@ constexpr auto glyphs = std::to_array<Glyph>({
     { u"login", 0xea77 },
     { u"logout", 0xe9ba },
     { u"mail", 0xe158 },
+    { u"meeting_room", 0xeb4f },
     { u"more_horiz", 0xe5d3 },
     { u"more_vert", 0xe5d4 },
     { u"note_add", 0xe89c },
@@ -162,6 +163,8 @@ constexpr auto glyphs = std::to_array<Glyph>({
     { u"water_drop", 0xe798 },
     { u"wb_sunny", 0xe430 },
     { u"yard", 0xf089 },
+    { u"zoom_in", 0xe8ff },
+    { u"zoom_out", 0xe900 },
 });
 
 static_assert(std::is_sorted(

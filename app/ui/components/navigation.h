@@ -23,6 +23,8 @@ struct Route {
     static Route record(const QString &id) { return { QStringLiteral("record"), id }; }
     // The search of every household.
     static Route search() { return { QStringLiteral("search"), {} }; }
+    // The electrical panel page of a home, of a panel, or of the panel holding a module.
+    static Route panel(const QString &id) { return { QStringLiteral("panel"), id }; }
     // The root page of a tab, 0 to 3.
     static Route tab(int index) { return { QStringLiteral("tab"), QString::number(index) }; }
 

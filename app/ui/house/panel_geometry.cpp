@@ -68,6 +68,17 @@ qreal boardWidth(qint64 widestSlots, bool editable, qreal zoom)
     return qreal(widestSlots + (editable ? 1 : 0)) * slotWidth * zoom + 28;
 }
 
+QRectF crisp(const QRectF &rect, qreal penWidth, qreal devicePixelRatio)
+{
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
+    const auto snap = [ratio](qreal value) { return std::round(value * ratio) / ratio; };
+    // The pen itself is a whole number of device pixels, at least one.
+    const qreal pen = std::max(std::round(penWidth * ratio), 1.0) / ratio;
+    const QRectF grid(QPointF(snap(rect.left()), snap(rect.top())),
+        QPointF(snap(rect.right()), snap(rect.bottom())));
+    return grid.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+}
+
 OverviewLayout overviewLayout(const QList<QList<qint64>> &rows, qreal available)
 {
     OverviewLayout layout;

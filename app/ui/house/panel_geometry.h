@@ -65,6 +65,10 @@ std::optional<qsizetype> tileAt(const RowLayout &layout, QPointF point);
 // can edit, and the frame around the rails.
 qreal boardWidth(qint64 widestSlots, bool editable, qreal zoom);
 
+// `rect` moved onto the device's pixel grid at that ratio, then drawn inside by half the pen:
+// a frame of that pen width lands whole on device pixels and stays sharp at any ratio.
+QRectF crisp(const QRectF &rect, qreal penWidth, qreal devicePixelRatio);
+
 // The compact overview of every row of the board.
 struct OverviewLayout {
     qreal slotWidth = 0;

@@ -120,6 +120,23 @@ const QList<Row> &table()
     return rows;
 }
 
+} // namespace
+
+QString factLabel(const QString &key)
+{
+    if (key == u"title"_s)
+        return u"Nom"_s;
+    if (key == u"notes"_s)
+        return u"Notes"_s;
+    for (const Row &row : table()) {
+        if (key == QLatin1StringView(row.key))
+            return row.label;
+    }
+    return key;
+}
+
+namespace {
+
 // The labels some kinds word their own way.
 QString labelFor(const Entity &record, const Row &row)
 {

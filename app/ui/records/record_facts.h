@@ -21,6 +21,10 @@ using Facts = QList<QPair<QString, QString>>;
 Facts factsOf(const RecordSource &source, const Entity &record, const QDateTime &today,
     const QSet<QString> &skip = {});
 
+// The label of a data key as the facts first word it ("born" is "Né le" whatever the kind),
+// "Nom" for "title", "Notes" for "notes", and the key itself when no fact has it.
+QString factLabel(const QString &key);
+
 // How a linked record reads: "Q3 · Cuisine" for a record with a number, else its title; empty
 // when no stored record has that id or it was deleted.
 QString linkedName(const RecordSource &source, const QString &id);

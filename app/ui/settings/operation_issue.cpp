@@ -4,6 +4,7 @@
 #include "ui/components/controls.h"
 #include "ui/components/layouts.h"
 #include "ui/components/tiles.h"
+#include "ui/records/record_facts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -40,16 +41,6 @@ bool deletedSide(const Json &operation, const char *side)
 {
     const Json *record = dataValue(operation, side);
     return record != nullptr && dataFlag(*record, "deleted");
-}
-
-// The name of a data key as the record's facts word it.
-QString dataKeyLabel(const QString &key)
-{
-    if (key == u"title"_s)
-        return u"Nom"_s;
-    if (key == u"notes"_s)
-        return u"Notes"_s;
-    return key;
 }
 
 QString statusOf(const Json &operation)
@@ -112,7 +103,7 @@ OperationIssue::OperationIssue(const Json &operation, QWidget *parent)
 
     QStringList explanation;
     if (status == u"conflict"_s) {
-        explanation = operationDifferences(operation, dataKeyLabel);
+        explanation = operationDifferences(operation, records::factLabel);
     } else if (status == u"forbidden"_s) {
         explanation = { u"Votre accès a été retiré ou ne permet pas cette modification."_s };
     } else {

@@ -2,12 +2,17 @@
 
 #include "core/entity.h"
 #include "data/orvo_controller.h"
+#include "ui/components/app_bar.h"
+#include "ui/components/controls.h"
+#include "ui/house/panel_page.h"
 #include "ui/records/record_routing.h"
 #include "ui/records/search_page.h"
 #include "ui/settings/settings_page.h"
 #include "ui/shell/placeholder_page.h"
 #include "ui/shell/space.h"
 #include "ui/shell/workspace.h"
+
+#include <QPushButton>
 
 #include <functional>
 
@@ -46,7 +51,24 @@ const QHash<QString, Builder> &table()
             } },
         { Route::home({}).name,
             [](const PageContext &context, const QString &homeId) -> QWidget * {
-                return new RecordPlaceholder(context, homeId, true);
+                auto *page = new RecordPlaceholder(context, homeId, true);
+                // Until the house page comes, its bar leads to the electrical panel.
+                QPushButton *panel
+                    = makeButton(u"Tableau électrique"_s, ButtonStyle::text, u"openPanel"_s, page);
+                QObject::connect(panel, &QPushButton::clicked, page,
+                    [navigation = context.navigation, page, homeId] {
+                        navigation->push(page, Route::panel(homeId));
+                    });
+                page->bar()->addAction(panel);
+                return page;
+            } },
+        // The electrical panel, reached from a home, a panel or one of its modules.
+        { Route::panel({}).name,
+            [](const PageContext &context, const QString &id) -> QWidget * {
+                // An id that names nothing shows a home without panel rather than no page.
+                return new PanelPage(context,
+                    PanelPage::openingFor(*context.controller, id)
+                        .value_or(PanelPage::Opening { id, std::nullopt, std::nullopt }));
             } },
         { Route::record({}).name,
             [](const PageContext &context, const QString &id) -> QWidget * {

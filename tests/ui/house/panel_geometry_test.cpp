@@ -116,5 +116,29 @@ TEST(PanelGeometryTest, TheOverviewFitsTheWidestRowWithinItsSlotBounds)
     EXPECT_TRUE(overview.boxes[1].isEmpty());
 }
 
+// Frames drawn on snapped rectangles fall whole on device pixels, whatever the ratio.
+TEST(PanelGeometryTest, AFrameIsSnappedToTheDevicePixels)
+{
+    const struct {
+        QRectF rect;
+        qreal pen, ratio;
+        QRectF expected;
+    } cases[] = {
+        { QRectF(3, 3, 70.8, 150.4), 1, 1, QRectF(3.5, 3.5, 70, 149) },
+        { QRectF(3, 3, 70.8, 150.4), 1, 2, QRectF(3.5, 3.5, 70, 149.5) },
+        { QRectF(0.3, 0, 10, 10), 1, 1.5, QRectF(1 / 1.5, 1 / 1.5, 10 - 2 / 1.5, 10 - 2 / 1.5) },
+        { QRectF(0, 0, 10, 10), 4, 1, QRectF(2, 2, 6, 6) },
+        { QRectF(0, 0, 10, 10), 0.25, 1, QRectF(0.5, 0.5, 9, 9) }, // at least one pixel
+        { QRectF(0, 0, 10, 10), 1, 0, QRectF(0.5, 0.5, 9, 9) }, // no ratio reads as 1
+    };
+    for (const auto &each : cases) {
+        const QRectF snapped = crisp(each.rect, each.pen, each.ratio);
+        EXPECT_NEAR(snapped.left(), each.expected.left(), 1e-9) << each.ratio;
+        EXPECT_NEAR(snapped.top(), each.expected.top(), 1e-9) << each.ratio;
+        EXPECT_NEAR(snapped.width(), each.expected.width(), 1e-9) << each.ratio;
+        EXPECT_NEAR(snapped.height(), each.expected.height(), 1e-9) << each.ratio;
+    }
+}
+
 } // namespace
 } // namespace toravel

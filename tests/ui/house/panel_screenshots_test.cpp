@@ -1,0 +1,84 @@
+#include "ui/house/panel_page.h"
+
+#include "data/demonstration.h"
+#include "data/orvo_controller.h"
+#include "design.h"
+#include "support/async.h"
+#include "support/screenshots.h"
+#include "ui/house/panel_board_view.h"
+#include "ui/scope.h"
+#include "ui/shell/workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+
+namespace toravel {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::await;
+
+// The sample panel as a person sees it: both palettes, the smallest and the largest size, and
+// a screen of device pixel ratio 2.
+TEST(PanelScreenshots, TheSamplePanelInBothPalettesAtTwoSizesAndOnADenseScreen)
+{
+    const QDir folder(test::screenshotFolder());
+    auto controller
+        = await(openSampleHousehold(QDateTime::currentDateTime(), ControllerOptions {}));
+    const QString homeId = controller->list(u"panel"_s).first()->text("homeId");
+    const QSize size(1280, 1000);
+    QImage light;
+    QImage dark;
+    for (const bool isDark : { false, true }) {
+        applyTheme(*qApp, isDark);
+        for (const int step : { 0, 2 }) {
+            SCOPED_TRACE(step);
+            BoardSettings::shared() = {};
+            BoardSettings::shared().zoomStep = step;
+            QWidget window;
+            new Scope(&window);
+            Workspace::Fields fields;
+            fields.controller = controller.get();
+            auto *workspace = new Workspace(std::move(fields), &window);
+            workspace->resize(size);
+            window.resize(size);
+            window.show();
+            auto *page = new PanelPage(
+                workspace->pageContext(), *PanelPage::openingFor(*controller, homeId));
+            workspace->push(nullptr, page);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            ASSERT_TRUE(page->boardView());
+            EXPECT_EQ(page->boardView()->board()->tiles().size(), 17);
+
+            const QString theme = isDark ? u"dark"_s : u"light"_s;
+            const QImage shot = window.grab().toImage();
+            ASSERT_TRUE(shot.save(folder.filePath(u"panel-%1-zoom%2.png"_s.arg(theme).arg(step))));
+            (isDark ? dark : light) = shot;
+            if (step == 0 && !isDark) {
+                // Drawn for a screen of ratio 2: twice the pixels, the same logical layout.
+                QImage dense(size * 2, QImage::Format_ARGB32_Premultiplied);
+                dense.setDevicePixelRatio(2);
+                dense.fill(Qt::transparent);
+                window.render(&dense);
+                ASSERT_TRUE(dense.save(folder.filePath(u"panel-light-zoom0-ratio2.png"_s)));
+                // A part at full size, to see its edges pixel by pixel.
+                ASSERT_TRUE(dense.copy(QRect(520, 480, 900, 700))
+                                .save(folder.filePath(u"panel-light-zoom0-ratio2-detail.png"_s)));
+                EXPECT_EQ(dense.size(), size * 2);
+            }
+            delete workspace;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    EXPECT_NE(light, dark) << "the dark panel looks like the light one";
+    applyTheme(*qApp, false);
+    BoardSettings::shared() = {};
+    await(controller->shutdown().result());
+}
+
+} // namespace
+} // namespace toravel
