@@ -2,6 +2,7 @@
 
 #include "core/entity.h"
 #include "data/orvo_controller.h"
+#include "ui/documents/documents_tab.h"
 #include "ui/settings/settings_page.h"
 #include "ui/shell/placeholder_page.h"
 #include "ui/shell/space.h"
@@ -27,6 +28,13 @@ const QHash<QString, Builder> &table()
                 const int index = argument.toInt();
                 if (index < 0 || index >= int(workspaceTabs().size()))
                     return nullptr;
+                // --- Documents tab (the fourth) ---
+                if (index == 3) {
+                    auto *documents = new DocumentsTab(context);
+                    documents->setObjectName(u"tabRoot%1"_s.arg(index));
+                    return documents;
+                }
+                // ---
                 auto *page
                     = new PlaceholderPage(context, workspaceTabs().at(size_t(index)).label, true);
                 page->setObjectName(u"tabRoot%1"_s.arg(index));
