@@ -6,6 +6,7 @@
 #include "ui/components/app_bar.h"
 #include "ui/components/components.h"
 #include "ui/components/fab.h"
+#include "ui/components/icons.h"
 #include "ui/components/page_body.h"
 #include "ui/components/search_field.h"
 #include "ui/components/tiles.h"

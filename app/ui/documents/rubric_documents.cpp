@@ -31,7 +31,7 @@ QStringList rubricNames()
 
 QString rubricIcon(const QString &rubric)
 {
-    static const QHash<QString, QString> icons { { u"Papiers importants"_s, u"badge"_s },
+    static const QHash<QString, QString> icons { { u"Papiers importants"_s, u"assignment_ind"_s },
         { u"Maison"_s, u"home"_s }, { u"Factures et garanties"_s, u"receipt"_s },
         { u"Véhicules"_s, u"directions_car"_s }, { u"Animaux"_s, u"pets"_s } };
     return icons.value(rubric, u"folder"_s);

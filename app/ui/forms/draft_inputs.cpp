@@ -232,8 +232,8 @@ DraftControl *dropdownInput(FormDraft &draft, const Field &field, const DraftUpd
 
 // --- Date and time with presets ----------------------------------------------------------------
 
-DraftControl *momentInput(FormDraft &draft, const Field &field, const DraftUpdate &update,
-    const InputOptions &options, QWidget *parent)
+DraftControl *momentInput(
+    FormDraft &draft, const Field &field, const DraftUpdate &update, const InputOptions &options)
 {
     DraftControl *control
         = momentPicker(draft, field, captionOf(field, options), update, options.dense);
@@ -474,7 +474,7 @@ DraftControl *itemsInput(FormDraft &draft, const Field &field, const DraftUpdate
     auto *ideas = new ChipRow(control);
     column->addWidget(ideas);
     QPushButton *detail = makeButton({}, ButtonStyle::text, u"detailPrices"_s, control);
-    detail->setIcon(icon(u"euro"_s));
+    detail->setIcon(icon(u"euro_symbol"_s));
     column->addWidget(detail, 0, Qt::AlignLeft);
     auto shown = std::make_shared<QStringList>();
     auto hidden = std::make_shared<qsizetype>(0);
@@ -733,7 +733,7 @@ DraftControl *suppliesInput(FormDraft &draft, const Field &field, const DraftUpd
             return;
         *built = signature;
         delete box->layout();
-        for (QWidget *old : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        for (QWidget *old : box->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
             old->hide();
             old->deleteLater();
         }
@@ -843,6 +843,11 @@ QString vaccineAside(const QString &idea)
     return asides.value(idea);
 }
 
+namespace {
+DraftControl *make(FormDraft &draft, const Field &field, const DraftUpdate &update,
+    const InputOptions &options, QWidget *parent);
+} // namespace
+
 QString captionOf(const Field &field, const InputOptions &options)
 {
     const QString label = options.label.isEmpty() ? field.label : options.label;
@@ -851,6 +856,18 @@ QString captionOf(const Field &field, const InputOptions &options)
 
 DraftControl *input(FormDraft &draft, const Field &field, DraftUpdate update,
     InputOptions options, QWidget *parent)
+{
+    DraftControl *control = make(draft, field, std::move(update), options, parent);
+    // The pickers are made on their own: they join the host's widget here.
+    if (parent && control->parentWidget() != parent)
+        control->setParent(parent);
+    return control;
+}
+
+namespace {
+
+DraftControl *make(FormDraft &draft, const Field &field, const DraftUpdate &update,
+    const InputOptions &options, QWidget *parent)
 {
     const QString caption = captionOf(field, options);
     switch (field.input) {
@@ -889,7 +906,7 @@ DraftControl *input(FormDraft &draft, const Field &field, DraftUpdate update,
         return dropdownInput(draft, field, update, options, parent);
     case Input::date:
     case Input::time:
-        return momentInput(draft, field, update, options, parent);
+        return momentInput(draft, field, update, options);
     case Input::toggle:
         return toggleInput(draft, field, update, options, parent);
     case Input::care:
@@ -910,6 +927,8 @@ DraftControl *input(FormDraft &draft, const Field &field, DraftUpdate update,
     }
     return new DraftControl(field, parent);
 }
+
+} // namespace
 
 } // namespace draft_inputs
 } // namespace toravel

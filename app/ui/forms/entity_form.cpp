@@ -16,9 +16,13 @@
 #include "ui/forms/draft_inputs.h"
 #include "ui/forms/draft_values.h"
 #include "ui/forms/form_inputs.h"
+#include "platform/plugin_registry.h"
 #include "ui/scope.h"
 
+#include <QCoro/QCoroSignal>
+
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -162,7 +166,7 @@ EntityForm::EntityForm(PageContext context, FormRequest request, QWidget *parent
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
-    const DraftUpdate updater = [this](const DraftChange &change) { update(change); };
+    const DraftUpdate updater = [this](const DraftChange &change) { applyChange(change); };
     for (const Field &field : _draft->fields()) {
         if (field.input == Input::file) {
             // An edited document keeps its file: only a new one is chosen.
@@ -293,7 +297,7 @@ void EntityForm::refresh()
     showVisibility();
 }
 
-void EntityForm::update(const std::function<void()> &change)
+void EntityForm::applyChange(const std::function<void()> &change)
 {
     if (change)
         change();
@@ -341,7 +345,7 @@ void EntityForm::showVisibility()
                                   { u"private"_s, u"Moi uniquement"_s },
                                   { u"selected"_s, u"Certaines personnes"_s } },
         _visibility);
-    for (QWidget *old : _memberRows->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget *old : _memberRows->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         old->hide();
         old->deleteLater();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/controller/record_source.h"
 #include "core/documents.h"
 #include "core/entity.h"
 #include "core/json.h"
@@ -90,7 +91,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void update(const std::function<void()> &change);
+    void applyChange(const std::function<void()> &change);
     void syncAll();
     void showVisibility();
     void compare();

@@ -20,8 +20,12 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace toravel {
 
@@ -300,8 +304,12 @@ void ChipRow::setChips(const QList<ChipSpec> &chips)
             && a.objectName == b.objectName;
     }
     if (!same) {
-        for (QAbstractButton *chip : std::as_const(_chips))
-            delete chip;
+        // Later: the chip tapped may be the one whose signal is being handled.
+        for (QAbstractButton *chip : std::as_const(_chips)) {
+            _flow->removeWidget(chip);
+            chip->hide();
+            chip->deleteLater();
+        }
         _chips.clear();
         for (int i = 0; i < chips.size(); ++i) {
             const ChipSpec &spec = chips.at(i);
@@ -367,14 +375,14 @@ FreeChoices::FreeChoices(
     _other->setAccessibleName(caption + u" (autre)"_s);
     _other->setMaximumWidth(200);
     column->addWidget(_other);
-    show(std::nullopt);
+    showValue(std::nullopt);
     connect(_chips, &ChipRow::tapped, this, [this](int index) {
         const QString key = _choices.value(index).first;
         setValue(value() == key ? std::nullopt : std::optional(key));
         Q_EMIT changed();
     });
     connect(_other, &QLineEdit::textEdited, this, [this] {
-        show(value());
+        showValue(value());
         Q_EMIT changed();
     });
 }
@@ -400,10 +408,10 @@ void FreeChoices::setValue(const std::optional<QString> &value)
         _other->clear();
     else if (_other->text().trimmed() != *value)
         _other->setText(*value);
-    show(value);
+    showValue(value);
 }
 
-void FreeChoices::show(const std::optional<QString> &value)
+void FreeChoices::showValue(const std::optional<QString> &value)
 {
     QList<ChipSpec> specs;
     for (const auto &[key, label] : std::as_const(_choices))

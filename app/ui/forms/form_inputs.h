@@ -175,7 +175,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void show(const std::optional<QString> &value);
+    void showValue(const std::optional<QString> &value);
 
     QList<QPair<QString, QString>> _choices;
     ChipRow *_chips;
