@@ -110,8 +110,8 @@ QVariant DocumentListModel::data(const QModelIndex &index, int role) const
     case SubtitleRole: {
         auto cached = _subtitles.constFind(index.row());
         if (cached == _subtitles.constEnd())
-            cached = _subtitles.insert(index.row(),
-                documents_page::subtitleOf(_source, document, row.showRubric, _today));
+            cached = _subtitles.insert(
+                index.row(), documents_page::subtitleOf(_source, document, row.showRubric, _today));
         return *cached;
     }
     case ExpiryRole:
@@ -139,8 +139,8 @@ public:
         return { 200, heading ? DocumentList::headingHeight : DocumentList::rowHeight };
     }
 
-    void paint(
-        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override
     {
         const Palette &palette = currentPalette();
         painter->save();
@@ -172,8 +172,8 @@ public:
         const auto expiry = Expiry(index.data(DocumentListModel::ExpiryRole).toInt());
         if (expiry != Expiry::none) {
             const QString text = expiry == Expiry::expired ? u"Expiré"_s : u"À renouveler"_s;
-            const QColor ink = QColor::fromRgba(
-                expiry == Expiry::expired ? palette.danger : palette.warning);
+            const QColor ink
+                = QColor::fromRgba(expiry == Expiry::expired ? palette.danger : palette.warning);
             const QColor tint = QColor::fromRgba(
                 expiry == Expiry::expired ? palette.dangerTint : palette.warningTint);
             QFont font = textFont(TextStyle::bodySmall);
@@ -200,8 +200,9 @@ public:
         painter->setPen(QColor::fromRgba(palette.ink));
         const QString title = QFontMetrics(titleFont).elidedText(
             index.data(Qt::DisplayRole).toString(), Qt::ElideRight, texts.width());
-        painter->drawText(texts, (subtitle.isEmpty() ? Qt::AlignVCenter : Qt::AlignTop)
-                | Qt::AlignLeft | Qt::TextSingleLine,
+        painter->drawText(texts,
+            (subtitle.isEmpty() ? Qt::AlignVCenter : Qt::AlignTop) | Qt::AlignLeft
+                | Qt::TextSingleLine,
             title);
         if (!subtitle.isEmpty()) {
             painter->setFont(smallFont);

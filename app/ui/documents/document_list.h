@@ -22,7 +22,8 @@ namespace documents_page {
 // including the last day of validity, else nothing.
 Expiry expiryOf(const Entity &document, QDate today);
 // The row's subtitle: rubric, category, holder, validity, year, place, each once.
-QString subtitleOf(const RecordSource &source, const Entity &document, bool showRubric, QDate today);
+QString subtitleOf(
+    const RecordSource &source, const Entity &document, bool showRubric, QDate today);
 // The documents whose search text holds every word of the query (folded), in their order.
 QList<EntityPtr> matching(const RecordSource &source, const QList<EntityPtr> &documents,
     const QString &query, const std::function<QString(const EntityPtr &)> &searchText);

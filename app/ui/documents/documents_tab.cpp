@@ -51,7 +51,8 @@ void importDocument(Page &page, const std::optional<QString> &rubric)
     request.values = std::move(values);
     QPointer<Page> from(&page);
     PageContext context = page.context();
-    components::launch(&page, [from, context, request] { return openImport(from, context, request); });
+    components::launch(
+        &page, [from, context, request] { return openImport(from, context, request); });
 }
 
 } // namespace documents_page
@@ -163,9 +164,8 @@ QWidget *DocumentsTab::buildSearch(const QList<EntityPtr> &documents)
         for (const EntityPtr &document : found)
             rows.append({ .document = document, .showRubric = true });
         list->setRows(rows, today().date());
-        connect(list, &DocumentList::opened, this, [this](const QString &id) {
-            navigation().openRecord(id);
-        });
+        connect(list, &DocumentList::opened, this,
+            [this](const QString &id) { navigation().openRecord(id); });
         box->layout()->addWidget(list);
     }
     body->addWidget(box);
@@ -209,8 +209,9 @@ QWidget *DocumentsTab::buildWide(const QList<EntityPtr> &documents)
     sideColumn->setContentsMargins(0, 0, 0, gap::large);
     QFrame *rubricsCard = card(sideContent);
     for (const QString &rubric : documents_page::rubricNames()) {
-        rubricsCard->layout()->addWidget(new RubricRow(rubric, filed.value(rubric).size(),
-            rubric == _rubric, [this, rubric] { chooseRubric(rubric); }, rubricsCard));
+        rubricsCard->layout()->addWidget(new RubricRow(
+            rubric, filed.value(rubric).size(), rubric == _rubric,
+            [this, rubric] { chooseRubric(rubric); }, rubricsCard));
     }
     sideColumn->addWidget(rubricsCard);
     sideColumn->addStretch(1);
@@ -268,7 +269,8 @@ QWidget *DocumentsTab::buildNarrow(const QList<EntityPtr> &documents)
         if (count == 0)
             continue;
         any = true;
-        others->layout()->addWidget(new RubricRow(rubric, count, std::nullopt,
+        others->layout()->addWidget(new RubricRow(
+            rubric, count, std::nullopt,
             [this, rubric] { navigation().push(this, new RubricPage(context(), rubric)); },
             others));
     }
@@ -307,9 +309,12 @@ void RubricPage::refresh()
     const auto filed
         = documents_page::byRubric(controller(), documents_page::allDocuments(controller()));
     auto *view = new RubricDocuments(controller(),
-        { .rubric = _rubric, .documents = filed.value(_rubric), .today = today().date(), .filter = _filter });
-    connect(view, &RubricDocuments::filterChosen, this,
-        [this](const std::optional<QString> &category) {
+        { .rubric = _rubric,
+            .documents = filed.value(_rubric),
+            .today = today().date(),
+            .filter = _filter });
+    connect(
+        view, &RubricDocuments::filterChosen, this, [this](const std::optional<QString> &category) {
             _filter = category;
             requestRefresh();
         });

@@ -161,11 +161,11 @@ RubricDocuments::RubricDocuments(const RecordSource &source, Fields fields, QWid
         auto *card = new QFrame(this);
         card->setProperty("card", true);
         auto *inside = new QVBoxLayout(card);
-        inside->addWidget(new EmptyHint(papers
-                ? u"Carte d’identité, passeport, livret de famille, carte Vitale, avis "
-                  u"d’imposition… Rangés ici, ils restent privés et disponibles hors connexion, "
-                  u"et leur fin de validité vous est rappelée."_s
-                : u"Aucun document dans cette rubrique."_s,
+        inside->addWidget(new EmptyHint(
+            papers ? u"Carte d’identité, passeport, livret de famille, carte Vitale, avis "
+                     u"d’imposition… Rangés ici, ils restent privés et disponibles hors connexion, "
+                     u"et leur fin de validité vous est rappelée."_s
+                   : u"Aucun document dans cette rubrique."_s,
             papers ? u"Ajouter un papier"_s : u"Importer un document"_s,
             [this, rubric] { Q_EMIT importRequested(rubric); }, card));
         column->addWidget(card);

@@ -5,8 +5,7 @@
 
 namespace toravel::capture {
 
-QCoro::Task<void> importDocument(
-    QWidget *from, PageContext context, QString name, QByteArray bytes)
+QCoro::Task<void> importDocument(QWidget *from, PageContext context, QString name, QByteArray bytes)
 {
     FormRequest request;
     request.kind = QStringLiteral("document");

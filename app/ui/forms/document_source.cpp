@@ -152,15 +152,15 @@ AlreadyKept::AlreadyKept(const Entity &document, QWidget *parent)
     setPalette(tint);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(gap::medium, gap::medium, gap::medium, gap::small);
-    auto *title = plainLabel(frenchSpacing(u"Ce fichier est déjà dans Toravel : « "_s
-                                 + document.title() + u" »."_s),
+    auto *title = plainLabel(
+        frenchSpacing(u"Ce fichier est déjà dans Toravel : « "_s + document.title() + u" »."_s),
         TextStyle::labelLarge, this);
     title->setObjectName(u"alreadyKeptTitle"_s);
     title->setWordWrap(true);
     column->addWidget(title);
-    auto *note = plainLabel(
-        u"L’importer de nouveau le compterait deux fois dans l’espace du foyer."_s,
-        TextStyle::bodySmall, this);
+    auto *note
+        = plainLabel(u"L’importer de nouveau le compterait deux fois dans l’espace du foyer."_s,
+            TextStyle::bodySmall, this);
     note->setWordWrap(true);
     column->addWidget(note);
     auto *row = new QHBoxLayout;

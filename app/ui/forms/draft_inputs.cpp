@@ -190,14 +190,15 @@ DraftControl *chipsInput(FormDraft &draft, const Field &field, const DraftUpdate
             other->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
             other->bind(free);
             column->addWidget(other);
-            QObject::connect(other, &CaptionedField::edited, control, [&draft, field, update, free] {
-                update([&draft, field, free] {
-                    if (free->trimmed().isEmpty())
-                        draft.values().erase(keyOf(field.key));
-                    else
-                        draft.values()[keyOf(field.key)] = free->trimmed().toStdString();
+            QObject::connect(
+                other, &CaptionedField::edited, control, [&draft, field, update, free] {
+                    update([&draft, field, free] {
+                        if (free->trimmed().isEmpty())
+                            draft.values().erase(keyOf(field.key));
+                        else
+                            draft.values()[keyOf(field.key)] = free->trimmed().toStdString();
+                    });
                 });
-            });
         }
     }
     control->sync();
@@ -222,8 +223,8 @@ DraftControl *dropdownInput(FormDraft &draft, const Field &field, const DraftUpd
         list->setItems(items, shown);
         list->setHelp(proposal ? u"Proposé d’après son nom : vérifiez-le"_s : QString());
     });
-    QObject::connect(list, &CaptionedDropDown::chosen, control,
-        [&draft, field, update](const QString &value) {
+    QObject::connect(
+        list, &CaptionedDropDown::chosen, control, [&draft, field, update](const QString &value) {
             update([&draft, field, value] { draft.choose(field, Json(value.toStdString())); });
         });
     control->sync();
@@ -309,7 +310,8 @@ DraftControl *careInput(FormDraft &draft, const Field &field, const DraftUpdate 
     if (!draft.values().contains("care") || !draft.values()["care"].is_object())
         draft.values()["care"] = Json::object();
     if (!options.compact) {
-        column->addWidget(titleText(options.label.isEmpty() ? field.label : options.label, control));
+        column->addWidget(
+            titleText(options.label.isEmpty() ? field.label : options.label, control));
         column->addWidget(smallText(u"Touchez les mois où chaque soin est à faire. Un rappel "
                                     u"apparaîtra sur l’accueil pendant ces mois."_s,
             control));
@@ -320,9 +322,11 @@ DraftControl *careInput(FormDraft &draft, const Field &field, const DraftUpdate 
         auto *label = plainLabel(type.label, TextStyle::labelLarge, control);
         column->addWidget(label);
         const QString key = type.key;
-        auto *picker = new MonthPicker(type.label, {}, [&draft, key, update](int month) {
-            update([&draft, key, month] { draft.toggleCareMonth(key, month); });
-        }, control);
+        auto *picker = new MonthPicker(
+            type.label, {},
+            [&draft, key, update](
+                int month) { update([&draft, key, month] { draft.toggleCareMonth(key, month); }); },
+            control);
         picker->setObjectName(u"care_"_s + key);
         column->addWidget(picker);
         control->onSync([&draft, key, picker] {
@@ -499,8 +503,8 @@ DraftControl *itemsInput(FormDraft &draft, const Field &field, const DraftUpdate
             label->bind(line.label.get());
             QObject::connect(label, &CaptionedField::edited, row, [update] { update({}); });
             layout->addWidget(label, 1);
-            auto *amount
-                = new CaptionedField({ .caption = u"Prix"_s, .suffix = u"€"_s, .dense = true }, row);
+            auto *amount = new CaptionedField(
+                { .caption = u"Prix"_s, .suffix = u"€"_s, .dense = true }, row);
             amount->setObjectName(u"lineAmount"_s);
             amount->edit()->setMaximumWidth(100);
             amount->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -508,8 +512,8 @@ DraftControl *itemsInput(FormDraft &draft, const Field &field, const DraftUpdate
             QObject::connect(amount, &CaptionedField::edited, row, [update] { update({}); });
             layout->addWidget(amount);
             const QString id = line.id;
-            QAbstractButton *remove = removeButton(
-                pet ? u"Retirer ce soin"_s : u"Retirer cette opération"_s, row);
+            QAbstractButton *remove
+                = removeButton(pet ? u"Retirer ce soin"_s : u"Retirer cette opération"_s, row);
             QObject::connect(remove, &QAbstractButton::clicked, row, [&draft, id, update] {
                 update([&draft, id] {
                     const auto &all = draft.operationLines();
@@ -529,8 +533,7 @@ DraftControl *itemsInput(FormDraft &draft, const Field &field, const DraftUpdate
             QWidget *row = lines->rows[id];
             ++number;
             auto *label = row->findChild<CaptionedField *>(u"lineLabel"_s);
-            label->caption()->setText(
-                (pet ? u"Soin %1"_s : u"Opération %1"_s).arg(number));
+            label->caption()->setText((pet ? u"Soin %1"_s : u"Opération %1"_s).arg(number));
             label->caption()->show();
             row->findChild<CaptionedField *>(u"lineAmount"_s)->setVisible(detailed);
         }
@@ -540,16 +543,16 @@ DraftControl *itemsInput(FormDraft &draft, const Field &field, const DraftUpdate
             if (!labels.contains(option.key))
                 all.append(option.key);
         }
-        const qsizetype limit = draft.display().allOperations ? all.size()
-                                                              : std::min<qsizetype>(8, all.size());
+        const qsizetype limit
+            = draft.display().allOperations ? all.size() : std::min<qsizetype>(8, all.size());
         *shown = all.mid(0, limit);
         *hidden = all.size() - limit;
         QList<ChipSpec> specs;
         for (const QString &idea : std::as_const(*shown))
             specs.append({ .text = idea, .checkable = false, .icon = u"add"_s });
         if (*hidden > 0)
-            specs.append({ .text = (pet ? u"Plus de soins (%1)"_s : u"Plus d’opérations (%1)"_s)
-                                       .arg(*hidden),
+            specs.append({ .text
+                = (pet ? u"Plus de soins (%1)"_s : u"Plus d’opérations (%1)"_s).arg(*hidden),
                 .checkable = false,
                 .objectName = u"moreItems"_s });
         specs.append({ .text = pet ? u"Autre soin"_s : u"Autre opération"_s,
@@ -581,7 +584,8 @@ DraftControl *loadsInput(FormDraft &draft, const Field &field, const DraftUpdate
     auto *control = new DraftControl(field, parent);
     QVBoxLayout *column = columnOf(control, gap::small);
     if (!options.compact) {
-        column->addWidget(titleText(options.label.isEmpty() ? field.label : options.label, control));
+        column->addWidget(
+            titleText(options.label.isEmpty() ? field.label : options.label, control));
         column->addWidget(smallText(u"Un disjoncteur peut alimenter plusieurs choses : notez "
                                     u"chacune avec sa pièce."_s,
             control));
@@ -702,7 +706,8 @@ DraftControl *suppliesInput(FormDraft &draft, const Field &field, const DraftUpd
     auto *box = new QWidget(control);
     QVBoxLayout *column = columnOf(control);
     column->addWidget(box);
-    auto *add = makeButton(u"Ajouter une arrivée d’eau"_s, ButtonStyle::text, u"addSupply"_s, control);
+    auto *add
+        = makeButton(u"Ajouter une arrivée d’eau"_s, ButtonStyle::text, u"addSupply"_s, control);
     add->setIcon(icon(u"add"_s));
     column->addWidget(add, 0, Qt::AlignLeft);
     const QString caption = captionOf(field, options);
@@ -723,8 +728,8 @@ DraftControl *suppliesInput(FormDraft &draft, const Field &field, const DraftUpd
             }
         }
         const bool adding = draft.display().addingSupply;
-        add->setVisible(!chosen.isEmpty() && !adding && chosen.size() < refs.size()
-            && chosen.size() < 10);
+        add->setVisible(
+            !chosen.isEmpty() && !adding && chosen.size() < refs.size() && chosen.size() < 10);
         QStringList slots = chosen;
         if (chosen.isEmpty() || adding)
             slots.append(QString());
@@ -742,7 +747,8 @@ DraftControl *suppliesInput(FormDraft &draft, const Field &field, const DraftUpd
             auto *row = new QWidget(box);
             auto *layout = new QHBoxLayout(row);
             layout->setContentsMargins(0, 0, 0, 0);
-            auto *list = new CaptionedDropDown(i == 0 ? caption : u"Autre arrivée d’eau"_s, false, row);
+            auto *list
+                = new CaptionedDropDown(i == 0 ? caption : u"Autre arrivée d’eau"_s, false, row);
             CaptionedDropDown::Items items { { QString(), u"Non renseignée"_s } };
             for (const Labelled &choice : choices) {
                 if (choice.key == slots.at(i) || !chosen.contains(choice.key))
@@ -817,11 +823,11 @@ const QList<Labelled> &careTypes()
 
 const QStringList &loadIdeas()
 {
-    static const QStringList ideas { u"Prises"_s, u"Éclairage"_s, u"Four"_s,
-        u"Plaque de cuisson"_s, u"Lave-linge"_s, u"Lave-vaisselle"_s, u"Sèche-linge"_s,
-        u"Réfrigérateur"_s, u"Congélateur"_s, u"Chauffe-eau"_s, u"Radiateurs"_s,
-        u"Volets roulants"_s, u"VMC"_s, u"Hotte"_s, u"Micro-ondes"_s, u"Box internet"_s,
-        u"Pompe à chaleur"_s, u"Portail"_s, u"Borne de recharge"_s };
+    static const QStringList ideas { u"Prises"_s, u"Éclairage"_s, u"Four"_s, u"Plaque de cuisson"_s,
+        u"Lave-linge"_s, u"Lave-vaisselle"_s, u"Sèche-linge"_s, u"Réfrigérateur"_s,
+        u"Congélateur"_s, u"Chauffe-eau"_s, u"Radiateurs"_s, u"Volets roulants"_s, u"VMC"_s,
+        u"Hotte"_s, u"Micro-ondes"_s, u"Box internet"_s, u"Pompe à chaleur"_s, u"Portail"_s,
+        u"Borne de recharge"_s };
     return ideas;
 }
 
@@ -854,8 +860,8 @@ QString captionOf(const Field &field, const InputOptions &options)
     return field.required ? label + u" *"_s : label;
 }
 
-DraftControl *input(FormDraft &draft, const Field &field, DraftUpdate update,
-    InputOptions options, QWidget *parent)
+DraftControl *input(
+    FormDraft &draft, const Field &field, DraftUpdate update, InputOptions options, QWidget *parent)
 {
     DraftControl *control = make(draft, field, std::move(update), options, parent);
     // The pickers are made on their own: they join the host's widget here.
@@ -876,7 +882,8 @@ DraftControl *make(FormDraft &draft, const Field &field, const DraftUpdate &upda
     case Input::number:
         return textInput(draft, field, update, options, parent);
     case Input::suggest:
-        return suggestInput(draft, field, caption, update, options.dense,
+        return suggestInput(
+            draft, field, caption, update, options.dense,
             [&draft, field] {
                 QStringList keys;
                 for (const Labelled &option : fields::optionsOf(field, draft.live()))
@@ -886,7 +893,8 @@ DraftControl *make(FormDraft &draft, const Field &field, const DraftUpdate &upda
             parent);
     case Input::room:
         if (options.compact) {
-            return suggestInput(draft, field, caption, update, options.dense,
+            return suggestInput(
+                draft, field, caption, update, options.dense,
                 [&draft] {
                     const QString home = valueText(draft, u"homeId"_s);
                     return roomsIn(draft.controller(),

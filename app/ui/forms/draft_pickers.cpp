@@ -96,8 +96,8 @@ Pick pickIn(DraftControl *control, FormDraft &draft, const Field &field, const Q
     column->addWidget(pick.text);
     pick.chips = new ChipRow(control);
     column->addWidget(pick.chips);
-    QObject::connect(pick.chips, &ChipRow::tapped, control,
-        [&draft, editor, update, pick, onMore](int i) {
+    QObject::connect(
+        pick.chips, &ChipRow::tapped, control, [&draft, editor, update, pick, onMore](int i) {
             if (i >= pick.choices->size()) {
                 update([&draft, onMore] { onMore(draft); });
                 return;
@@ -113,8 +113,7 @@ Pick pickIn(DraftControl *control, FormDraft &draft, const Field &field, const Q
     return pick;
 }
 
-void showPick(const Pick &pick, TextEditor *editor, const QStringList &choices,
-    const QString &more)
+void showPick(const Pick &pick, TextEditor *editor, const QStringList &choices, const QString &more)
 {
     *pick.choices = choices;
     *pick.more = more;
@@ -123,8 +122,10 @@ void showPick(const Pick &pick, TextEditor *editor, const QStringList &choices,
     for (const QString &choice : choices)
         specs.append({ .text = choice, .checked = !typed.isEmpty() && fold(choice) == typed });
     if (!more.isEmpty())
-        specs.append(
-            { .text = more, .checkable = false, .icon = u"expand_more"_s, .objectName = u"more"_s });
+        specs.append({ .text = more,
+            .checkable = false,
+            .icon = u"expand_more"_s,
+            .objectName = u"more"_s });
     pick.chips->setChips(specs);
 }
 
@@ -170,7 +171,7 @@ DraftControl *pickPicker(
     FormDraft &draft, const Field &field, const QString &caption, DraftUpdate update, bool dense)
 {
     auto *control = new DraftControl(field);
-    const Pick pick = pickIn(control, draft, field, caption, update, dense, [](FormDraft &) { });
+    const Pick pick = pickIn(control, draft, field, caption, update, dense, [](FormDraft &) {});
     control->onSync([&draft, field, pick] {
         QStringList keys;
         for (const Labelled &option : fields::optionsOf(field, draft.values()))
@@ -265,8 +266,7 @@ DraftControl *assigneePicker(
                 state->chipPeople.append(choice);
             }
         } else {
-            specs.append(
-                { .text = u"Tout le foyer"_s, .checked = typed().isEmpty() && !custom });
+            specs.append({ .text = u"Tout le foyer"_s, .checked = typed().isEmpty() && !custom });
             state->chipPeople.append(std::nullopt);
             for (const Assignee &choice : std::as_const(state->choices)) {
                 specs.append(
@@ -361,8 +361,8 @@ DraftControl *choiceList(
     row->setSpacing(gap::small);
     auto *list = new CaptionedDropDown(caption, true, control);
     row->addWidget(list, 1);
-    auto *free = new CaptionedField({ .caption = caption, .suffix = field.suffix, .dense = true },
-        control);
+    auto *free = new CaptionedField(
+        { .caption = caption, .suffix = field.suffix, .dense = true }, control);
     free->setObjectName(u"freeValue"_s);
     free->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     row->addWidget(free);
@@ -405,8 +405,8 @@ DraftControl *choiceList(
         free->edit()->setPlaceholderText(u"Valeur"_s);
         free->edit()->setMaximumWidth(120);
     });
-    QObject::connect(list, &CaptionedDropDown::chosen, control,
-        [&draft, field, update](const QString &value) {
+    QObject::connect(
+        list, &CaptionedDropDown::chosen, control, [&draft, field, update](const QString &value) {
             update([&draft, field, value] {
                 if (value == freeMarker) {
                     draft.choose(field, Json());
@@ -439,7 +439,8 @@ DraftControl *momentPicker(
     row->addWidget(open, 1);
     QAbstractButton *erase = makeIconButton(u"close"_s, u"Effacer"_s, u"momentErase"_s, frame);
     row->addWidget(erase);
-    auto *glyph = new Glyph(isDate ? u"calendar_today"_s : u"schedule"_s, &Palette::muted, 20, frame);
+    auto *glyph
+        = new Glyph(isDate ? u"calendar_today"_s : u"schedule"_s, &Palette::muted, 20, frame);
     row->addWidget(glyph);
     column->addWidget(frame);
     if (!field.hint.isEmpty()) {
@@ -469,8 +470,8 @@ DraftControl *momentPicker(
     QPointer<DraftControl> guard(control);
     FormDraft *edited = &draft;
     QObject::connect(open, &QPushButton::clicked, control, [edited, field, update, guard] {
-        components::launch(
-            guard, [edited, field, update, guard] { return pickMoment(guard, edited, field, update); });
+        components::launch(guard,
+            [edited, field, update, guard] { return pickMoment(guard, edited, field, update); });
     });
     control->sync();
     return control;

@@ -7,6 +7,7 @@
 #include "data/orvo_controller.h"
 #include "data/vault.h"
 #include "design.h"
+#include "platform/plugin_registry.h"
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
 #include "ui/components/dialogs.h"
@@ -16,14 +17,13 @@
 #include "ui/forms/draft_inputs.h"
 #include "ui/forms/draft_values.h"
 #include "ui/forms/form_inputs.h"
-#include "platform/plugin_registry.h"
 #include "ui/scope.h"
 
 #include <QCoro/QCoroSignal>
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -126,12 +126,12 @@ EntityForm::EntityForm(PageContext context, FormRequest request, QWidget *parent
 {
     setObjectName(u"entityForm"_s);
     const Page &page = *this;
-    _draft = std::make_unique<FormDraft>(page.controller(), _request.kind, _request.entity,
-        _request.values, today().date());
+    _draft = std::make_unique<FormDraft>(
+        page.controller(), _request.kind, _request.entity, _request.values, today().date());
     const EntityPtr &entity = _request.entity;
-    _visibility = entity ? entity->visibility()
+    _visibility = entity                 ? entity->visibility()
         : _request.kind == u"document"_s ? u"private"_s
-                                          : u"household"_s;
+                                         : u"household"_s;
     if (entity) {
         _readers = entity->readers();
         _writers = entity->writers();
@@ -146,8 +146,8 @@ EntityForm::EntityForm(PageContext context, FormRequest request, QWidget *parent
     bar->setFixedHeight(appBarHeight);
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(gap::wide, 0, gap::small, 0);
-    _title = plainLabel(titleFor(page.controller(), _request.kind, entity != nullptr,
-                            _draft->values()),
+    _title = plainLabel(
+        titleFor(page.controller(), _request.kind, entity != nullptr, _draft->values()),
         TextStyle::titleLarge, bar);
     _title->setObjectName(u"formTitle"_s);
     barRow->addWidget(_title, 1);
@@ -216,9 +216,9 @@ EntityForm::EntityForm(PageContext context, FormRequest request, QWidget *parent
     auto *visibilityColumn = new QVBoxLayout(_visibilityBox);
     visibilityColumn->setContentsMargins(0, 0, 0, 0);
     _visibilityList = new CaptionedDropDown(u"Qui peut le voir ?"_s, false, _visibilityBox);
-    _visibilityList->setItems({ { u"household"_s, u"Tout le foyer"_s },
-                                  { u"private"_s, u"Moi uniquement"_s },
-                                  { u"selected"_s, u"Certaines personnes"_s } },
+    _visibilityList->setItems(
+        { { u"household"_s, u"Tout le foyer"_s }, { u"private"_s, u"Moi uniquement"_s },
+            { u"selected"_s, u"Certaines personnes"_s } },
         _visibility);
     visibilityColumn->addWidget(_visibilityList);
     _memberRows = new QWidget(_visibilityBox);
@@ -341,11 +341,12 @@ void EntityForm::showVisibility()
         return;
     const bool mine = owner();
     _visibilityList->box()->setEnabled(mine);
-    _visibilityList->setItems({ { u"household"_s, u"Tout le foyer"_s },
-                                  { u"private"_s, u"Moi uniquement"_s },
-                                  { u"selected"_s, u"Certaines personnes"_s } },
+    _visibilityList->setItems(
+        { { u"household"_s, u"Tout le foyer"_s }, { u"private"_s, u"Moi uniquement"_s },
+            { u"selected"_s, u"Certaines personnes"_s } },
         _visibility);
-    for (QWidget *old : _memberRows->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (QWidget *old :
+        _memberRows->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         old->hide();
         old->deleteLater();
     }
@@ -476,8 +477,7 @@ QCoro::Task<> EntityForm::leave()
     if (!_draft->untouched()) {
         QPointer<EntityForm> self(this);
         auto asking = components::confirm(this, u"Abandonner"_s,
-            u"Ce que vous avez saisi ne sera pas enregistré."_s, u"Abandonner la saisie ?"_s,
-            true);
+            u"Ce que vous avez saisi ne sera pas enregistré."_s, u"Abandonner la saisie ?"_s, true);
         const bool giveUp = co_await asking;
         if (!self || !giveUp)
             co_return;
@@ -552,11 +552,10 @@ QCoro::Task<> EntityForm::doSave()
             throw FormatError(u"Choisissez le fichier à conserver."_s);
         }
     }
-    const Entity record = _request.entity ? *_request.entity
-                                          : Entity::create(kind, writer.userId(), Json::object(),
-                                              { .householdId = kind == u"household"_s
-                                                      ? std::nullopt
-                                                      : writer.householdId() });
+    const Entity record = _request.entity
+        ? *_request.entity
+        : Entity::create(kind, writer.userId(), Json::object(),
+            { .householdId = kind == u"household"_s ? std::nullopt : writer.householdId() });
     const bool selected = _visibility == u"selected"_s;
     const Entity copy = record.copy({ .data = data,
         .readers = selected ? _readers : QStringList(),

@@ -55,8 +55,8 @@ public:
     ~EntityForm() override;
 
     // The form's title for the kind, new or edited ("Nouveau rappel", "Modifier le soin", …).
-    static QString titleFor(const RecordSource &source, const QString &kind, bool edited,
-        const Json &values);
+    static QString titleFor(
+        const RecordSource &source, const QString &kind, bool edited, const Json &values);
 
     FormDraft &draft() { return *_draft; }
     QString title() const;

@@ -2,11 +2,11 @@
 
 #include "core/documents.h"
 #include "core/queries.h"
-#include "design.h"
-#include "support/screenshots.h"
 #include "data/demonstration.h"
 #include "data/orvo_controller.h"
+#include "design.h"
 #include "support/async.h"
+#include "support/screenshots.h"
 #include "ui/components/search_field.h"
 #include "ui/components/tiles.h"
 #include "ui/documents/document_list.h"
@@ -83,9 +83,9 @@ protected:
             const QString stamp = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC)
                                       .addSecs(-60 * n++)
                                       .toString(Qt::ISODateWithMs);
-            records.append(Entity(QUuid::createUuid().toString(QUuid::WithoutBraces),
-                u"document"_s, controller->userId(), controller->householdId(), data,
-                u"household"_s, 0, false, {}, {}, stamp));
+            records.append(Entity(QUuid::createUuid().toString(QUuid::WithoutBraces), u"document"_s,
+                controller->userId(), controller->householdId(), data, u"household"_s, 0, false, {},
+                {}, stamp));
         }
         await(controller->saveAll(records));
     }
@@ -157,8 +157,7 @@ TEST_F(DocumentsTabTest, ImportantPapersByHolderAndCategoryChips)
 {
     const QStringList holders = toravel::holders(*controller);
     ASSERT_GE(holders.size(), 2);
-    add({ { u"Avis d’imposition"_s, u"Impôts"_s },
-        { u"Passeport"_s, u"Identité"_s, holders.at(1) },
+    add({ { u"Avis d’imposition"_s, u"Impôts"_s }, { u"Passeport"_s, u"Identité"_s, holders.at(1) },
         { u"Carte Vitale"_s, u"Santé"_s, holders.at(0) },
         { u"Carte d’identité"_s, u"Identité"_s, holders.at(0) } });
     DocumentsTab *tab = show({ 600, 900 });
@@ -190,18 +189,21 @@ TEST_F(DocumentsTabTest, SearchingNamesEveryRubric)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(titles(list), (QStringList { u"Assurance maison 2025"_s, u"Assurance auto 2025"_s }));
     const QModelIndex first = list->rowsModel()->index(0);
-    EXPECT_TRUE(first.data(DocumentListModel::SubtitleRole).toString().startsWith(u"Papiers importants"_s));
+    EXPECT_TRUE(
+        first.data(DocumentListModel::SubtitleRole).toString().startsWith(u"Papiers importants"_s));
     tab->search()->setText(u"passeport"_s);
     QApplication::processEvents();
     bool hint = false;
     for (auto *label : tab->findChildren<QLabel *>())
-        hint = hint || (label->isVisibleTo(tab) && label->text() == u"Aucun document ne correspond."_s);
+        hint = hint
+            || (label->isVisibleTo(tab) && label->text() == u"Aucun document ne correspond."_s);
     EXPECT_TRUE(hint);
 }
 
 TEST_F(DocumentsTabTest, AWideWindowShowsTheChosenRubricBesideTheList)
 {
-    add({ { u"Garantie lave-linge"_s, u"Garanties et notices"_s }, { u"Facture"_s, u"Factures"_s } });
+    add({ { u"Garantie lave-linge"_s, u"Garanties et notices"_s },
+        { u"Facture"_s, u"Factures"_s } });
     DocumentsTab *tab = show({ 1280, 800 });
     EXPECT_TRUE(tab->wideLayout());
     QList<RubricRow *> rows = tab->findChildren<RubricRow *>();
@@ -225,8 +227,7 @@ TEST_F(DocumentsTabTest, Screenshots)
     add({ { u"Passeport"_s, u"Identité"_s, holders.value(0), isoDate(today.addMonths(4)) },
         { u"Carte d’identité"_s, u"Identité"_s, holders.value(1), isoDate(today.addDays(-3)) },
         { u"Carte Vitale"_s, u"Santé"_s, holders.value(0) },
-        { u"Avis d’imposition 2025"_s, u"Impôts"_s },
-        { u"Facture chaudière"_s, u"Factures"_s },
+        { u"Avis d’imposition 2025"_s, u"Impôts"_s }, { u"Facture chaudière"_s, u"Factures"_s },
         { u"Notice lave-linge"_s, u"Garanties et notices"_s },
         { u"Carte grise"_s, u"Véhicule"_s } });
     const QString folder = test::screenshotFolder();
@@ -237,17 +238,18 @@ TEST_F(DocumentsTabTest, Screenshots)
             ASSERT_NE(tab, nullptr);
             EXPECT_EQ(tab->wideLayout(), size.width() >= 900);
             const QImage shot = window->grab().toImage();
-            EXPECT_TRUE(shot.save(QDir(folder).filePath(u"documents-%1-%2x%3.png"_s
-                                                            .arg(dark ? u"dark"_s : u"light"_s)
-                                                            .arg(size.width())
-                                                            .arg(size.height()))));
+            EXPECT_TRUE(shot.save(
+                QDir(folder).filePath(u"documents-%1-%2x%3.png"_s.arg(dark ? u"dark"_s : u"light"_s)
+                                          .arg(size.width())
+                                          .arg(size.height()))));
         }
     }
 }
 
 TEST(DocumentRows, ExpiryAndSubtitle)
 {
-    auto controller = await(openSampleHousehold(QDateTime::currentDateTime(), ControllerOptions {}));
+    auto controller
+        = await(openSampleHousehold(QDateTime::currentDateTime(), ControllerOptions {}));
     const QDate today(2026, 6, 1);
     const auto paper = [&](const char *category, const QString &expires, const char *title) {
         return Entity::create(u"document"_s, controller->userId(),
@@ -268,7 +270,8 @@ TEST(DocumentRows, ExpiryAndSubtitle)
              Case { "Passeport", "Identité", today.addDays(-1), Expiry::expired },
          }) {
         SCOPED_TRACE(c.title);
-        EXPECT_EQ(documents_page::expiryOf(paper(c.category, c.expires.toString(Qt::ISODate), c.title), today),
+        EXPECT_EQ(documents_page::expiryOf(
+                      paper(c.category, c.expires.toString(Qt::ISODate), c.title), today),
             c.expiry);
     }
     const Entity house = Entity::create(u"document"_s, controller->userId(),

@@ -19,7 +19,8 @@ using test::waitUntil;
 
 const QByteArray pdf("%PDF-1.7\n%");
 const QByteArray png("\x89PNG\r\n\x1a\n\0\0", 10);
-const QString contentRefused = u"Le contenu ne correspond pas à un PDF ou une image prise en charge."_s;
+const QString contentRefused
+    = u"Le contenu ne correspond pas à un PDF ou une image prise en charge."_s;
 const QString tooLarge = u"Le fichier doit faire moins de 25 Mo."_s;
 
 QByteArray padded(const QByteArray &prefix, qsizetype size)
@@ -38,7 +39,8 @@ protected:
     {
         opening.emplace([](QPointer<Workspace> workspace, QString name,
                             QByteArray bytes) -> QCoro::Task<std::optional<Entity>> {
-            auto importing = capture::importDocument(workspace, workspace->pageContext(), name, bytes);
+            auto importing
+                = capture::importDocument(workspace, workspace->pageContext(), name, bytes);
             co_await importing;
             co_return std::nullopt;
         }(workspace, name, bytes));
@@ -124,8 +126,8 @@ TEST_F(DocumentImportTest, TheChooserTakesAFileUpToTheLimitAndKeepsTheLastOneOnA
     ASSERT_NE(form->source(), nullptr);
     EXPECT_EQ(form->source()->button()->text(), u"Choisir un fichier"_s);
 
-    picker->setNextFile(PickedFile { u"Passeport.pdf"_s, documents::maxSize,
-        padded(pdf, documents::maxSize) });
+    picker->setNextFile(
+        PickedFile { u"Passeport.pdf"_s, documents::maxSize, padded(pdf, documents::maxSize) });
     await(form->source()->run());
     ASSERT_TRUE(form->file().has_value()) << "exactly 25 MiB is taken";
     EXPECT_EQ(form->source()->button()->text(), u"Autre fichier"_s);

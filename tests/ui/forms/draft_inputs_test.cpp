@@ -172,7 +172,8 @@ TEST_F(DraftInputsTest, TheLastWeekdayStays)
 
 TEST_F(DraftInputsTest, RemindersFollowTheTimeOfDay)
 {
-    make(u"task"_s, Json { { "date", "2026-12-20" }, { "time", "09:00" }, { "reminders", { 120 } } });
+    make(u"task"_s,
+        Json { { "date", "2026-12-20" }, { "time", "09:00" }, { "reminders", { 120 } } });
     ChipRow *reminders = chips(u"reminders"_s);
     EXPECT_EQ(reminders->texts(),
         (QStringList { u"À l’heure prévue"_s, u"10 minutes avant"_s, u"30 minutes avant"_s,
@@ -235,7 +236,8 @@ TEST_F(DraftInputsTest, ChipsWithAFreeValue)
 
     // Compact: a list whose "Autre…" opens the free value.
     make(u"circuit"_s,
-        Json { { "panelId", panel->id().toStdString() }, { "device", "breaker" }, { "rating", "25" } },
+        Json {
+            { "panelId", panel->id().toStdString() }, { "device", "breaker" }, { "rating", "25" } },
         nullptr, { .compact = true });
     auto *list = control(u"rating"_s)->findChild<QComboBox *>(u"dropDown"_s);
     EXPECT_EQ(list->currentText(), u"Autre…"_s);
@@ -255,7 +257,8 @@ TEST_F(DraftInputsTest, SuggestionsAreFoldedAndBounded)
 {
     const QStringList rooms { u"Cuisine"_s, u"Salon"_s, u"Cuisine d’été"_s };
     for (const QString &typed : { u"cuis"_s, u"CUIS"_s, u"cuïs"_s })
-        EXPECT_EQ(SuggestField::matching(rooms, typed), (QStringList { u"Cuisine"_s, u"Cuisine d’été"_s }));
+        EXPECT_EQ(SuggestField::matching(rooms, typed),
+            (QStringList { u"Cuisine"_s, u"Cuisine d’été"_s }));
     EXPECT_EQ(SuggestField::matching(rooms, {}), rooms);
     QStringList many;
     for (int i = 0; i < 100; ++i)
@@ -284,7 +287,9 @@ TEST_F(DraftInputsTest, WhoIsInCharge)
     ASSERT_TRUE(rotation->isVisibleTo(window.get()));
     rotation->findChild<QAbstractButton *>(u"switchRowSwitch"_s)->click();
     EXPECT_EQ(people->texts().first(), u"1. "_s + first);
-    EXPECT_TRUE(rotation->findChild<QLabel *>(u"switchRowSubtitle"_s)->text().startsWith(u"Cette fois\u00a0: "_s + first));
+    EXPECT_TRUE(rotation->findChild<QLabel *>(u"switchRowSubtitle"_s)
+                    ->text()
+                    .startsWith(u"Cette fois\u00a0: "_s + first));
     people->chip(1)->click();
     EXPECT_TRUE(people->texts().at(1).startsWith(u"2. "_s));
     people->chip(0)->click();

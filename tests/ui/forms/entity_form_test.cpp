@@ -46,8 +46,8 @@ TEST(EntityFormTitles, ByKindNewAndEdited)
         EXPECT_EQ(EntityForm::titleFor(*controller, c.kind, c.edited, Json::object()), c.title);
     }
     // An intervention on a vehicle is an upkeep; on a person, a care.
-    EXPECT_EQ(EntityForm::titleFor(*controller, u"intervention"_s, false,
-                  Json { { "vehicleId", "v" } }),
+    EXPECT_EQ(
+        EntityForm::titleFor(*controller, u"intervention"_s, false, Json { { "vehicleId", "v" } }),
         u"Nouvel entretien"_s);
     const EntityPtr person = controller->list(u"person"_s).front();
     EXPECT_EQ(EntityForm::titleFor(*controller, u"intervention"_s, true,
@@ -90,9 +90,8 @@ TEST_F(EntityFormTest, LeavingAfterTypingAsksAndAnsweringCancelKeepsWhatWasTyped
     QTest::keyClicks(title, u"V"_s);
 
     QString asked;
-    DialogService::setNextAnswer(QDialog::Rejected, [&asked](QDialog &dialog) {
-        asked = dialog.windowTitle();
-    });
+    DialogService::setNextAnswer(
+        QDialog::Rejected, [&asked](QDialog &dialog) { asked = dialog.windowTitle(); });
     await(form->leave());
     EXPECT_EQ(asked, u"Abandonner la saisie ?"_s);
     EXPECT_TRUE(form->isVisible());
@@ -154,7 +153,8 @@ TEST_F(EntityFormTest, AModuleOfThePanelIsCreatedWithItsLoads)
     EXPECT_EQ(form->title(), u"Nouveau module"_s);
     DraftControl *device = form->control(u"device"_s);
     ASSERT_NE(device, nullptr);
-    auto *breaker = qobject_cast<QAbstractButton *>(device->findChild<ChipRow *>()->chip(u"Disjoncteur"_s));
+    auto *breaker
+        = qobject_cast<QAbstractButton *>(device->findChild<ChipRow *>()->chip(u"Disjoncteur"_s));
     ASSERT_NE(breaker, nullptr);
     breaker->click();
     DraftControl *loads = form->control(u"loads"_s);
@@ -170,8 +170,8 @@ TEST_F(EntityFormTest, AModuleOfThePanelIsCreatedWithItsLoads)
     EXPECT_EQ(stored->text("rating"), u"20"_s);
     ASSERT_TRUE(stored->data().contains("loads"));
     EXPECT_EQ(stored->data()["loads"].size(), 1u);
-    EXPECT_EQ(QString::fromStdString(stored->data()["loads"][0]["label"].get<std::string>()),
-        u"Four"_s);
+    EXPECT_EQ(
+        QString::fromStdString(stored->data()["loads"][0]["label"].get<std::string>()), u"Four"_s);
     EXPECT_TRUE(pending(saved->id()));
 }
 

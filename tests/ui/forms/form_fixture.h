@@ -57,7 +57,8 @@ protected:
     // Opens the form over the workspace and gives it once it shows.
     EntityForm *startForm(FormRequest request)
     {
-        opening.emplace(entity_form::openForm(workspace, workspace->pageContext(), std::move(request)));
+        opening.emplace(
+            entity_form::openForm(workspace, workspace->pageContext(), std::move(request)));
         EntityForm *form = nullptr;
         waitUntil([&] {
             form = window->findChild<EntityForm *>();

@@ -35,8 +35,8 @@ TEST_F(FormScreenshots, TaskFormWideAndNarrowLightAndDark)
             window->resize(size);
             QApplication::processEvents();
             EntityForm *form = startForm({ .kind = u"task"_s,
-                .values = Json { { "date", "2026-12-20" }, { "time", "18:30" },
-                    { "repeat", "weekly" } } });
+                .values
+                = Json { { "date", "2026-12-20" }, { "time", "18:30" }, { "repeat", "weekly" } } });
             ASSERT_NE(form, nullptr);
             form->draft().text(u"title"_s)->setText(u"Sortir les poubelles"_s);
             QApplication::processEvents();
@@ -44,10 +44,10 @@ TEST_F(FormScreenshots, TaskFormWideAndNarrowLightAndDark)
             EXPECT_EQ(dialog != nullptr, size.width() >= 900);
             const QImage shot = dialog ? dialog->grab().toImage() : window->grab().toImage();
             EXPECT_FALSE(shot.isNull());
-            const QString file = QDir(folder).filePath(u"task-form-%1-%2x%3.png"_s.arg(
-                dark ? u"dark"_s : u"light"_s)
-                                                            .arg(size.width())
-                                                            .arg(size.height()));
+            const QString file = QDir(folder).filePath(
+                u"task-form-%1-%2x%3.png"_s.arg(dark ? u"dark"_s : u"light"_s)
+                    .arg(size.width())
+                    .arg(size.height()));
             EXPECT_TRUE(shot.save(file));
             DialogService::setNextAnswer(QDialog::Accepted);
             await(form->leave());
