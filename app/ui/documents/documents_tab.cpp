@@ -13,6 +13,7 @@
 #include "ui/documents/document_list.h"
 #include "ui/documents/rubric_documents.h"
 #include "ui/forms/entity_form.h"
+#include "ui/forms/form_inputs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,7 +95,8 @@ DocumentsTab::DocumentsTab(PageContext context, QWidget *parent)
     outer->addWidget(_bar);
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(gap::large, gap::tiny, gap::large, gap::small);
-    _search = new SearchField(u"Chercher : passeport, facture, assurance, 2025…"_s, this);
+    _search = new SearchField(
+        frenchSpacing(u"Chercher : passeport, facture, assurance, 2025…"_s), this);
     _search->setObjectName(u"documentSearch"_s);
     _search->setMaximumWidth(980);
     searchRow->addWidget(_search);
@@ -141,10 +143,8 @@ void DocumentsTab::refresh()
         content = buildWide(documents);
     else
         content = buildNarrow(documents);
-    if (_content) {
-        _content->hide();
-        _content->deleteLater();
-    }
+    // A refresh always comes on a turn of its own, never from within the content's signals.
+    delete _content;
     _content = content;
     _column->addWidget(_content);
 }
@@ -276,9 +276,10 @@ QWidget *DocumentsTab::buildNarrow(const QList<EntityPtr> &documents)
     }
     if (!any) {
         others->layout()->addWidget(new EmptyHint(
-            u"Factures, notices, contrats et attestations (PDF ou photo) se rangent ici par "
-            u"rubrique : maison, factures et garanties, véhicules, animaux. Ils restent "
-            u"disponibles hors connexion."_s,
+            frenchSpacing(
+                u"Factures, notices, contrats et attestations (PDF ou photo) se rangent ici par "
+                u"rubrique : maison, factures et garanties, véhicules, animaux. Ils restent "
+                u"disponibles hors connexion."_s),
             u"Importer un document"_s,
             [this] { documents_page::importDocument(*this, std::nullopt); }, others));
     }
@@ -322,10 +323,8 @@ void RubricPage::refresh()
         [this](const QString &id) { navigation().openRecord(id); });
     connect(view, &RubricDocuments::importRequested, this,
         [this](const QString &rubric) { documents_page::importDocument(*this, rubric); });
-    if (_content) {
-        _content->hide();
-        _content->deleteLater();
-    }
+    // A refresh always comes on a turn of its own, never from within the content's signals.
+    delete _content;
     _content = view;
     _body->addWidget(view);
 }

@@ -345,11 +345,8 @@ void EntityForm::showVisibility()
         { { u"household"_s, u"Tout le foyer"_s }, { u"private"_s, u"Moi uniquement"_s },
             { u"selected"_s, u"Certaines personnes"_s } },
         _visibility);
-    for (QWidget *old :
-        _memberRows->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        old->hide();
-        old->deleteLater();
-    }
+    // Never called from within a row's own signal (a check waits for the next turn).
+    qDeleteAll(_memberRows->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
     if (_visibility != u"selected"_s)
         return;
     for (const Json &member : members) {

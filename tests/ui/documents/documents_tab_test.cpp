@@ -187,10 +187,18 @@ TEST_F(DocumentsTabTest, SearchingNamesEveryRubric)
     QApplication::processEvents();
     auto *list = tab->findChild<DocumentList *>();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(titles(list), (QStringList { u"Assurance maison 2025"_s, u"Assurance auto 2025"_s }));
-    const QModelIndex first = list->rowsModel()->index(0);
-    EXPECT_TRUE(
-        first.data(DocumentListModel::SubtitleRole).toString().startsWith(u"Papiers importants"_s));
+    QStringList found = titles(list);
+    found.sort();
+    EXPECT_EQ(found, (QStringList { u"Assurance auto 2025"_s, u"Assurance maison 2025"_s }));
+    QStringList subtitles;
+    for (int row = 0; row < 2; ++row)
+        subtitles.append(
+            list->rowsModel()->index(row).data(DocumentListModel::SubtitleRole).toString());
+    subtitles.sort();
+    EXPECT_TRUE(subtitles.at(0).startsWith(u"Papiers importants · Assurances"_s))
+        << subtitles.at(0).toStdString();
+    EXPECT_TRUE(subtitles.at(1).startsWith(u"Véhicules · Véhicule"_s))
+        << subtitles.at(1).toStdString();
     tab->search()->setText(u"passeport"_s);
     QApplication::processEvents();
     bool hint = false;

@@ -153,8 +153,10 @@ TEST_F(DraftInputsTest, TitleIdeasShowForANewEmptyTitleOnly)
     make(u"equipment"_s, Json { { "homeId", home->id().toStdString() } });
     chips(u"title"_s)->chip(0)->click();
     EXPECT_FALSE(draft->text(u"title"_s)->text().isEmpty());
-    make(u"equipment"_s, Json::object(), controller->list(u"home"_s).front());
-    EXPECT_TRUE(chips(u"title"_s) == nullptr || chips(u"title"_s)->count() == 0);
+    const QList<EntityPtr> kept = controller->list(u"equipment"_s);
+    ASSERT_FALSE(kept.isEmpty());
+    make(u"equipment"_s, Json::object(), kept.front());
+    EXPECT_EQ(chips(u"title"_s)->count(), 0);
 }
 
 TEST_F(DraftInputsTest, TheLastWeekdayStays)
@@ -228,8 +230,8 @@ TEST_F(DraftInputsTest, ChipsWithAFreeValue)
     ratings->chip(u"16 A"_s)->click();
     EXPECT_TRUE(value("rating").is_null()) << "unselected";
     auto *other = control(u"rating"_s)->findChild<CaptionedField *>(u"otherValue"_s);
-    QTest::keyClicks(other->edit(), u" 25 "_s);
-    EXPECT_EQ(value("rating"), Json("25"));
+    QTest::keyClicks(other->edit(), u" 63 "_s);
+    EXPECT_EQ(value("rating"), Json("63"));
     ratings->chip(u"20 A"_s)->click();
     EXPECT_EQ(value("rating"), Json("20"));
     EXPECT_TRUE(other->text().isEmpty()) << "a choice empties the free value";
@@ -237,13 +239,13 @@ TEST_F(DraftInputsTest, ChipsWithAFreeValue)
     // Compact: a list whose "Autre…" opens the free value.
     make(u"circuit"_s,
         Json {
-            { "panelId", panel->id().toStdString() }, { "device", "breaker" }, { "rating", "25" } },
+            { "panelId", panel->id().toStdString() }, { "device", "breaker" }, { "rating", "63" } },
         nullptr, { .compact = true });
     auto *list = control(u"rating"_s)->findChild<QComboBox *>(u"dropDown"_s);
     EXPECT_EQ(list->currentText(), u"Autre…"_s);
     auto *free = control(u"rating"_s)->findChild<CaptionedField *>(u"freeValue"_s);
     EXPECT_TRUE(free->isVisibleTo(window.get()));
-    EXPECT_EQ(free->text(), u"25"_s);
+    EXPECT_EQ(free->text(), u"63"_s);
     list->setCurrentIndex(0);
     Q_EMIT list->activated(0);
     EXPECT_FALSE(free->isVisibleTo(window.get()));
