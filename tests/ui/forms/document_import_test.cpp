@@ -114,6 +114,7 @@ TEST_F(DocumentImportTest, RefusalsShowInTheFormAndKeepItOpen)
     form = handOver(u"grand.pdf"_s, padded(pdf, documents::maxSize + 1));
     EXPECT_EQ(form->message(), tooLarge);
     EXPECT_FALSE(form->file().has_value());
+    form->draft().text(u"title"_s)->setText(u"Grand"_s);
     await(form->save());
     EXPECT_EQ(form->message(), u"Choisissez le fichier à conserver."_s);
     DialogService::setNextAnswer(QDialog::Accepted);
