@@ -201,11 +201,13 @@ TEST_F(DocumentsTabTest, SearchingNamesEveryRubric)
         << subtitles.at(1).toStdString();
     tab->search()->setText(u"passeport"_s);
     QApplication::processEvents();
-    bool hint = false;
-    for (auto *label : tab->findChildren<QLabel *>())
-        hint = hint
-            || (label->isVisibleTo(tab) && label->text() == u"Aucun document ne correspond."_s);
-    EXPECT_TRUE(hint);
+    EXPECT_TRUE(test::waitUntil([&] {
+        for (auto *label : tab->findChildren<QLabel *>(u"emptyHintText"_s)) {
+            if (label->isVisibleTo(tab) && label->text() == u"Aucun document ne correspond."_s)
+                return true;
+        }
+        return false;
+    }));
 }
 
 TEST_F(DocumentsTabTest, AWideWindowShowsTheChosenRubricBesideTheList)
