@@ -62,6 +62,8 @@ public:
     QString title() const;
     QString message() const;
     bool saving() const { return _saving; }
+    // The form has closed (by a save or a leave); it goes with its dialog or page soon after.
+    bool isClosed() const { return _closed; }
     const std::optional<documents::DocumentFile> &file() const { return _file; }
     EntityPtr duplicate() const { return _duplicate; }
     QString visibility() const { return _visibility; }

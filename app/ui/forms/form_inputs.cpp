@@ -156,10 +156,20 @@ QWidget *CaptionedField::input() const
 
 void CaptionedField::bind(TextEditor *editor)
 {
-    if (_edit)
+    // Slots run in the order they were connected: the editor learns an edit before the host
+    // hears of it, so what the host reads again is what was typed.
+    if (_edit) {
+        disconnect(_edit, &QLineEdit::textEdited, this, &CaptionedField::edited);
         bindText(_edit, editor);
-    else
+        connect(_edit, &QLineEdit::textEdited, this, &CaptionedField::edited);
+    } else {
+        disconnect(_area, &QPlainTextEdit::textChanged, this, nullptr);
         bindText(_area, editor);
+        connect(_area, &QPlainTextEdit::textChanged, this, [this] {
+            fitLines();
+            Q_EMIT edited();
+        });
+    }
 }
 
 QString CaptionedField::text() const

@@ -44,15 +44,7 @@ protected:
             co_await importing;
             co_return std::nullopt;
         }(workspace, name, bytes));
-        EntityForm *form = nullptr;
-        waitUntil([&] {
-            for (QWidget *top : QApplication::topLevelWidgets()) {
-                if (!form)
-                    form = top->findChild<EntityForm *>();
-            }
-            return form != nullptr;
-        });
-        return form;
+        return openedForm();
     }
 };
 

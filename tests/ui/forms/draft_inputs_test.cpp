@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +29,17 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using test::await;
+
+// Types text as keys do, accents included (QTest types plain ASCII only).
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(widget, &release);
+    }
+}
 
 // A draft of the sample household shown in a window, one control per field, every control
 // brought in line after each change as the entry form does.
@@ -306,7 +318,7 @@ TEST_F(DraftInputsTest, WhoIsInCharge)
     EXPECT_TRUE(value("assigneeId").is_null());
     auto *name = control(u"assignee"_s)->findChild<CaptionedField *>(u"customAssignee"_s);
     EXPECT_TRUE(name->isVisibleTo(window.get()));
-    QTest::keyClicks(name->edit(), first);
+    typeText(name->edit(), first);
     EXPECT_TRUE(people->chip(people->count() - 1)->isChecked());
     EXPECT_FALSE(people->chip(1)->isChecked());
 }

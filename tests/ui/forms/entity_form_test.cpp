@@ -113,7 +113,7 @@ TEST_F(EntityFormTest, ATaskIsCreatedAndEditedEndToEnd)
     EXPECT_TRUE(form->isVisible());
 
     QLineEdit *title = editOf(form, u"title"_s);
-    QTest::keyClicks(title, u"Vidanger la chaudière"_s);
+    QTest::keyClicks(title, u"Vidanger le ballon"_s);
     form->draft().values()["date"] = "2026-12-20";
     await(form->save());
     const std::optional<Entity> saved = outcome();
@@ -121,7 +121,7 @@ TEST_F(EntityFormTest, ATaskIsCreatedAndEditedEndToEnd)
     EXPECT_EQ(controller->list(u"task"_s).size(), before + 1);
     const EntityPtr stored = controller->find(saved->id());
     ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(stored->title(), u"Vidanger la chaudière"_s);
+    EXPECT_EQ(stored->title(), u"Vidanger le ballon"_s);
     EXPECT_EQ(stored->text("date"), u"2026-12-20"_s);
     EXPECT_EQ(stored->visibility(), u"household"_s);
     EXPECT_EQ(stored->householdId(), controller->householdId());
@@ -131,14 +131,14 @@ TEST_F(EntityFormTest, ATaskIsCreatedAndEditedEndToEnd)
     form = startForm({ .kind = u"task"_s, .entity = stored });
     EXPECT_EQ(form->title(), u"Modifier le rappel"_s);
     title = editOf(form, u"title"_s);
-    EXPECT_EQ(title->text(), u"Vidanger la chaudière"_s);
+    EXPECT_EQ(title->text(), u"Vidanger le ballon"_s);
     title->setFocus();
     QTest::keyClicks(title, u" du bas"_s);
     EXPECT_TRUE(title->hasFocus()) << "typing keeps the focus";
     EXPECT_EQ(title->cursorPosition(), title->text().size());
     await(form->save());
     ASSERT_TRUE(outcome().has_value());
-    EXPECT_EQ(controller->find(stored->id())->title(), u"Vidanger la chaudière du bas"_s);
+    EXPECT_EQ(controller->find(stored->id())->title(), u"Vidanger le ballon du bas"_s);
     EXPECT_EQ(controller->list(u"task"_s).size(), before + 1);
 }
 

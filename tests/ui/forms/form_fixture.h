@@ -59,14 +59,20 @@ protected:
     {
         opening.emplace(
             entity_form::openForm(workspace, workspace->pageContext(), std::move(request)));
+        return openedForm();
+    }
+
+    // The form open now (not one closed before, which goes soon after).
+    EntityForm *openedForm()
+    {
         EntityForm *form = nullptr;
         waitUntil([&] {
-            form = window->findChild<EntityForm *>();
-            if (!form) {
-                for (QWidget *top : QApplication::topLevelWidgets()) {
-                    if (!form)
-                        form = top->findChild<EntityForm *>();
-                }
+            QList<EntityForm *> forms = window->findChildren<EntityForm *>();
+            for (QWidget *top : QApplication::topLevelWidgets())
+                forms.append(top->findChildren<EntityForm *>());
+            for (EntityForm *candidate : std::as_const(forms)) {
+                if (!candidate->isClosed())
+                    form = candidate;
             }
             return form != nullptr;
         });
