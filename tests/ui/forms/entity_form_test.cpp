@@ -156,7 +156,7 @@ TEST_F(EntityFormTest, AModuleOfThePanelIsCreatedWithItsLoads)
     auto *breaker
         = qobject_cast<QAbstractButton *>(device->findChild<ChipRow *>()->chip(u"Disjoncteur"_s));
     ASSERT_NE(breaker, nullptr);
-    breaker->click();
+    EXPECT_TRUE(breaker->isChecked()) << "a new module is a breaker";
     DraftControl *loads = form->control(u"loads"_s);
     ASSERT_TRUE(loads->isVisibleTo(form));
     loads->findChild<ChipRow *>()->chip(u"Four"_s)->click();
@@ -188,9 +188,10 @@ TEST_F(EntityFormTest, WhoMaySeeItIsChosenByItsOwner)
     QApplication::processEvents();
     QList<QCheckBox *> checks = visibility->findChildren<QCheckBox *>();
     ASSERT_GE(checks.size(), 1);
+    // The rows are made again at each change: the member is found by name each time.
+    const QString reader = checks.front()->objectName().mid(7);
     checks.front()->click();
     QApplication::processEvents();
-    const QString reader = checks.front()->objectName().mid(7);
     auto *writes = visibility->findChild<QAbstractButton *>(u"writer_"_s + reader);
     ASSERT_NE(writes, nullptr);
     writes->click();
