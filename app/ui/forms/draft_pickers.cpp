@@ -433,9 +433,25 @@ DraftControl *momentPicker(
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(gap::medium, dense ? 2 : gap::tiny, gap::tiny, dense ? 2 : gap::tiny);
     const bool isDate = field.input == Input::date;
-    QPushButton *open = makeButton({}, ButtonStyle::text, u"momentOpen"_s, frame);
+    QPointer<DraftControl> guard(control);
+    FormDraft *edited = &draft;
+    // The value reads like a field's text, from the start of the field; a tap opens the picker.
+    auto *open = new TapRow(
+        [edited, field, update, guard] {
+            components::launch(guard, [edited, field, update, guard] {
+                return pickMoment(guard, edited, field, update);
+            });
+        },
+        frame);
+    open->setObjectName(u"momentOpen"_s);
     open->setAccessibleName(caption);
-    open->setStyleSheet({});
+    auto *openRow = new QHBoxLayout(open);
+    openRow->setContentsMargins(
+        gap::tiny, dense ? gap::tiny : gap::small, gap::tiny, dense ? gap::tiny : gap::small);
+    auto *text = plainLabel({}, dense ? TextStyle::bodyMedium : TextStyle::bodyLarge, open);
+    text->setObjectName(u"momentText"_s);
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    openRow->addWidget(text, 1);
     row->addWidget(open, 1);
     QAbstractButton *erase = makeIconButton(u"close"_s, u"Effacer"_s, u"momentErase"_s, frame);
     row->addWidget(erase);
@@ -449,29 +465,18 @@ DraftControl *momentPicker(
         column->addWidget(hint);
     }
 
-    control->onSync([&draft, field, open, erase, glyph, isDate] {
+    control->onSync([&draft, field, text, erase, glyph, isDate] {
         const QString value = valueText(draft, field.key);
-        if (value.isEmpty()) {
-            open->setText(u"Choisir"_s);
-            open->setProperty("textStyle", u"muted"_s);
-        } else {
-            open->setText(isDate ? format::longDate(value) : value);
-            open->setProperty("textStyle", u"ink"_s);
-        }
-        open->style()->unpolish(open);
-        open->style()->polish(open);
+        text->setText(value.isEmpty() ? u"Choisir"_s : isDate ? format::longDate(value) : value);
+        text->setProperty("textStyle", value.isEmpty() ? u"muted"_s : u"ink"_s);
+        text->style()->unpolish(text);
+        text->style()->polish(text);
         const bool erasable = !value.isEmpty() && !field.required;
         erase->setVisible(erasable);
         glyph->setVisible(!erasable);
     });
     QObject::connect(erase, &QAbstractButton::clicked, control, [&draft, field, update] {
         update([&draft, field] { draft.values().erase(keyOf(field.key)); });
-    });
-    QPointer<DraftControl> guard(control);
-    FormDraft *edited = &draft;
-    QObject::connect(open, &QPushButton::clicked, control, [edited, field, update, guard] {
-        components::launch(guard,
-            [edited, field, update, guard] { return pickMoment(guard, edited, field, update); });
     });
     control->sync();
     return control;

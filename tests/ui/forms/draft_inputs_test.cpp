@@ -126,8 +126,7 @@ TEST_F(DraftInputsTest, EveryFieldOfATaskHasItsControlAndItsCaption)
     ASSERT_EQ(controls.size(), draft->fields().size());
     auto *caption = control(u"title"_s)->findChild<QLabel *>(u"caption"_s);
     EXPECT_EQ(caption->text(), u"Quoi\u00a0? *"_s) << "required, with a non-breaking space";
-    EXPECT_NE(control(u"date"_s)->findChild<QPushButton *>(u"momentOpen"_s), nullptr);
-    EXPECT_EQ(control(u"date"_s)->findChild<QPushButton *>(u"momentOpen"_s)->text(), u"Choisir"_s);
+    EXPECT_EQ(control(u"date"_s)->findChild<QLabel *>(u"momentText"_s)->text(), u"Choisir"_s);
 }
 
 TEST_F(DraftInputsTest, TypingKeepsTheFocusAndTheCursorAndFollowsTheEditorBack)
@@ -337,10 +336,10 @@ TEST_F(DraftInputsTest, DatesAndTimes)
     DialogService::setNextAnswer(QDialog::Accepted, [&opened](QDialog &dialog) {
         opened = dialog.findChild<QTimeEdit *>(u"timeEdit"_s)->time();
     });
-    time->findChild<QPushButton *>(u"momentOpen"_s)->click();
+    time->findChild<QAbstractButton *>(u"momentOpen"_s)->click();
     ASSERT_TRUE(test::waitUntil([&] { return value("time") == Json("07:05"); }));
     EXPECT_EQ(opened, QTime(7, 5));
-    EXPECT_EQ(time->findChild<QPushButton *>(u"momentOpen"_s)->text(), u"07:05"_s);
+    EXPECT_EQ(time->findChild<QLabel *>(u"momentText"_s)->text(), u"07:05"_s);
     erase->click();
     EXPECT_TRUE(value("time").is_null());
 }
