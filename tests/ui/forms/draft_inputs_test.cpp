@@ -120,6 +120,35 @@ TEST(FrenchSpacing, TheSignNeverWrapsAlone)
     EXPECT_EQ(frenchSpacing(u"Quoi? 10:30"_s), u"Quoi? 10:30"_s) << "only after a space";
 }
 
+TEST(FormInputs, FreeChoicesAndRadioChoices)
+{
+    FreeChoices size(u"Taille"_s, { { u"s"_s, u"Petit"_s }, { u"l"_s, u"Grand"_s } });
+    int changes = 0;
+    QObject::connect(&size, &FreeChoices::changed, [&changes] { ++changes; });
+    size.chips()->chip(1)->click();
+    EXPECT_EQ(size.value(), std::optional(u"l"_s));
+    QTest::keyClicks(size.other(), u" 42 "_s);
+    EXPECT_EQ(size.value(), std::optional(u"42"_s)) << "the free value, trimmed";
+    EXPECT_FALSE(size.chips()->chip(1)->isChecked());
+    size.chips()->chip(0)->click();
+    EXPECT_EQ(size.value(), std::optional(u"s"_s));
+    EXPECT_TRUE(size.other()->text().isEmpty());
+    size.chips()->chip(0)->click();
+    EXPECT_EQ(size.value(), std::nullopt) << "tapped again: none";
+    EXPECT_EQ(changes, 7);
+    size.setValue(u"XL"_s);
+    EXPECT_EQ(size.other()->text(), u"XL"_s);
+
+    RadioChoices role(u"Rôle"_s,
+        { { u"member"_s, u"Membre"_s }, { u"reader"_s, u"Lecture seule"_s } }, u"member"_s);
+    QString chosen;
+    QObject::connect(
+        &role, &RadioChoices::chosen, [&chosen](const QString &value) { chosen = value; });
+    role.button(u"reader"_s)->click();
+    EXPECT_EQ(chosen, u"reader"_s);
+    EXPECT_EQ(role.value(), u"reader"_s);
+}
+
 TEST_F(DraftInputsTest, EveryFieldOfATaskHasItsControlAndItsCaption)
 {
     make(u"task"_s);
