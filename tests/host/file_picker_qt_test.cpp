@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileDialog>
 
+#include <sys/stat.h>
+
 namespace toravel {
 namespace {
 
@@ -64,6 +66,11 @@ TEST_F(QtFilePickerTest, WhatCannotBeReadIsAFrenchError)
     EXPECT_THROW(QtFilePicker::readPicked(path(), limit), StateError) << "a folder";
     EXPECT_THROW(QtFilePicker::readPicked(QStringLiteral("/dev/zero"), limit), StateError)
         << "a device";
+    // A pipe nobody writes to would block a read for ever: it is refused without being opened.
+    const QByteArray fifo = filePath(QStringLiteral("tube.pdf")).toLocal8Bit();
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    EXPECT_THROW(QtFilePicker::readPicked(QString::fromLocal8Bit(fifo), limit), StateError)
+        << "a pipe";
 }
 
 TEST_F(QtFilePickerTest, TheNextNameStandsInForTheDialogOnce)

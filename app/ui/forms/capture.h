@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/components/page.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -8,19 +10,13 @@ QT_BEGIN_NAMESPACE
 class QWidget;
 QT_END_NAMESPACE
 
-namespace toravel {
+namespace toravel::capture {
 
-class OrvoController;
-
-namespace capture {
-
-// Keeps a file handed to the application as a new document of the current household: asks
-// its title (proposed from the file's name), then saves the record with the file. A refused
-// file is told in a message at the bottom of the window and nothing is saved; so is a failure
-// of the save.
+// Keeps a file handed to the application as a new document: the entry form opens for a
+// document with the file chosen (its title proposed from the file's name), over `from`'s
+// page. The form checks the file and tells a refusal in place; nothing is saved unless the
+// user saves.
 QCoro::Task<void> importDocument(
-    QWidget *context, OrvoController &controller, QString name, QByteArray bytes);
+    QWidget *from, PageContext context, QString name, QByteArray bytes);
 
-} // namespace capture
-
-} // namespace toravel
+} // namespace toravel::capture

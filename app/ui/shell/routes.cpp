@@ -4,6 +4,7 @@
 #include "data/orvo_controller.h"
 #include "ui/components/app_bar.h"
 #include "ui/components/controls.h"
+#include "ui/documents/documents_tab.h"
 #include "ui/house/panel_page.h"
 #include "ui/records/record_routing.h"
 #include "ui/records/search_page.h"
@@ -34,6 +35,11 @@ const QHash<QString, Builder> &table()
                 const int index = argument.toInt();
                 if (index < 0 || index >= int(workspaceTabs().size()))
                     return nullptr;
+                if (index == 3) {
+                    auto *documents = new DocumentsTab(context);
+                    documents->setObjectName(u"tabRoot%1"_s.arg(index));
+                    return documents;
+                }
                 auto *page
                     = new PlaceholderPage(context, workspaceTabs().at(size_t(index)).label, true);
                 page->setObjectName(u"tabRoot%1"_s.arg(index));

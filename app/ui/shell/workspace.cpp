@@ -115,7 +115,10 @@ Workspace::Workspace(Fields fields, QWidget *parent)
         };
     }
     if (!_fields.importDocument)
-        _fields.importDocument = &capture::importDocument;
+        _fields.importDocument
+            = [this](QWidget *context, OrvoController &, QString name, QByteArray bytes) {
+                  return capture::importDocument(context, pageContext(), name, bytes);
+              };
     setObjectName(u"workspace"_s);
     _idleTimer.setSingleShot(true);
     connect(&_idleTimer, &QTimer::timeout, this, [this] { lock(LockReason::idle); });

@@ -1,0 +1,73 @@
+#include "ui/forms/suggest_field.h"
+
+#include "core/entity.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QEvent>
+#include <QLineEdit>
+#include <QStringListModel>
+
+namespace toravel {
+
+SuggestField::SuggestField(const QString &caption, const QString &hint, bool dense,
+    std::function<QStringList()> suggestions, QWidget *parent)
+    : CaptionedField({ .caption = caption, .hint = hint, .dense = dense }, parent)
+    , _suggestions(std::move(suggestions))
+    , _model(new QStringListModel(this))
+    , _completer(new QCompleter(_model, this))
+{
+    // The filtering is ours (folded, anywhere in the text): the completer only shows.
+    _completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    _completer->setMaxVisibleItems(8);
+    _completer->setWidget(edit());
+    _completer->popup()->setObjectName(QStringLiteral("suggestions"));
+    _completer->popup()->setMaximumSize(420, 280);
+    connect(_completer, qOverload<const QString &>(&QCompleter::activated), this,
+        [this](const QString &text) {
+            edit()->setText(text);
+            // setText does not count as an edit: the bound editor learns it here.
+            Q_EMIT edit()->textEdited(text);
+        });
+    connect(edit(), &QLineEdit::textEdited, this, [this] { offer(); });
+    edit()->installEventFilter(this);
+}
+
+QStringList SuggestField::matching(const QStringList &suggestions, const QString &typed)
+{
+    const QString folded = fold(typed.trimmed());
+    QStringList shown;
+    for (const QString &suggestion : suggestions) {
+        if (shown.size() >= maxShown)
+            break;
+        if (folded.isEmpty() || fold(suggestion).contains(folded))
+            shown.append(suggestion);
+    }
+    return shown;
+}
+
+QStringList SuggestField::shown() const
+{
+    return _model->stringList();
+}
+
+void SuggestField::offer()
+{
+    _model->setStringList(matching(_suggestions ? _suggestions() : QStringList(), text()));
+    if (!edit()->hasFocus() || _model->rowCount() == 0) {
+        _completer->popup()->hide();
+        return;
+    }
+    QRect under = edit()->rect();
+    under.setWidth(std::min(under.width(), 420));
+    _completer->complete(under);
+}
+
+bool SuggestField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edit() && event->type() == QEvent::FocusIn)
+        offer();
+    return CaptionedField::eventFilter(watched, event);
+}
+
+} // namespace toravel

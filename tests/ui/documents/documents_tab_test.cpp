@@ -1,0 +1,294 @@
+#include "ui/documents/documents_tab.h"
+
+#include "core/documents.h"
+#include "core/queries.h"
+#include "data/demonstration.h"
+#include "data/orvo_controller.h"
+#include "design.h"
+#include "support/async.h"
+#include "support/screenshots.h"
+#include "ui/components/search_field.h"
+#include "ui/components/tiles.h"
+#include "ui/documents/document_list.h"
+#include "ui/documents/rubric_documents.h"
+#include "ui/forms/form_inputs.h"
+#include "ui/scope.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeZone>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace toravel {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::await;
+
+struct Paper {
+    QString title;
+    QString category;
+    QString holder = {};
+    QString expires = {};
+};
+
+// The sample household (which keeps no document) in a window, with documents added as the
+// test needs them.
+class DocumentsTabTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        controller = await(openSampleHousehold(QDateTime::currentDateTime(), ControllerOptions {}));
+        window = std::make_unique<QWidget>();
+        new Scope(window.get());
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        Workspace::Fields fields;
+        fields.controller = controller.get();
+        workspace = new Workspace(std::move(fields), window.get());
+        layout->addWidget(workspace);
+    }
+    void TearDown() override
+    {
+        delete workspace;
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        await(controller->shutdown().result());
+    }
+
+    void add(const QList<Paper> &papers)
+    {
+        QList<Entity> records;
+        int n = 0;
+        for (const Paper &paper : papers) {
+            const QByteArray bytes = "%PDF-" + paper.title.toUtf8();
+            Json data = documents::documentData({ bytes, paper.title + u".pdf"_s });
+            data["title"] = paper.title.toStdString();
+            data["category"] = paper.category.toStdString();
+            if (!paper.holder.isEmpty())
+                data["holder"] = paper.holder.toStdString();
+            if (!paper.expires.isEmpty())
+                data["expires"] = paper.expires.toStdString();
+            // Distinct stamps, the first paper the latest.
+            const QString stamp = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC)
+                                      .addSecs(-60 * n++)
+                                      .toString(Qt::ISODateWithMs);
+            records.append(Entity(QUuid::createUuid().toString(QUuid::WithoutBraces), u"document"_s,
+                controller->userId(), controller->householdId(), data, u"household"_s, 0, false, {},
+                {}, stamp));
+        }
+        await(controller->saveAll(records));
+    }
+
+    DocumentsTab *show(QSize size)
+    {
+        window->resize(size);
+        window->show();
+        workspace->select(3);
+        QApplication::processEvents();
+        auto *tab = qobject_cast<DocumentsTab *>(workspace->currentNavigator()->top());
+        EXPECT_NE(tab, nullptr);
+        tab->ensureRefreshed();
+        QApplication::processEvents();
+        return tab;
+    }
+
+    static QStringList titles(DocumentList *list)
+    {
+        QStringList texts;
+        for (const DocumentRow &row : list->rowsModel()->rows())
+            texts.append(row.document ? row.document->title() : u"# "_s + row.heading);
+        return texts;
+    }
+
+    std::unique_ptr<OrvoController> controller;
+    std::unique_ptr<QWidget> window;
+    QPointer<Workspace> workspace;
+};
+
+TEST_F(DocumentsTabTest, AnEmptyHouseholdOnANarrowWindowShowsItsHints)
+{
+    DocumentsTab *tab = show({ 600, 900 });
+    EXPECT_FALSE(tab->wideLayout());
+    QStringList headings;
+    for (auto *label : tab->findChildren<QLabel *>(u"heading"_s))
+        if (label->isVisibleTo(tab))
+            headings.append(label->text());
+    EXPECT_EQ(headings, (QStringList { u"Papiers importants"_s, u"Rubriques"_s }));
+    QStringList actions;
+    for (auto *button : tab->findChildren<QPushButton *>())
+        if (button->isVisibleTo(tab))
+            actions.append(button->text());
+    EXPECT_TRUE(actions.contains(u"Ajouter un papier"_s));
+    EXPECT_TRUE(actions.contains(u"Importer un document"_s));
+    EXPECT_EQ(tab->importRubric(), std::nullopt) << "narrow: no category";
+}
+
+TEST_F(DocumentsTabTest, TheLatestAdditionsShowFromSixDocuments)
+{
+    QList<Paper> papers;
+    for (int i = 0; i < 5; ++i)
+        papers.append({ u"Facture %1"_s.arg(i), u"Factures"_s });
+    add(papers);
+    DocumentsTab *tab = show({ 600, 900 });
+    EXPECT_EQ(tab->findChild<QFrame *>(u"recent"_s), nullptr);
+    add({ { u"Facture 5"_s, u"Factures"_s } });
+    tab->ensureRefreshed();
+    QApplication::processEvents();
+    auto *recent = tab->findChild<QFrame *>(u"recent"_s);
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(titles(recent->findChild<DocumentList *>()).size(), 3);
+    const QList<RubricRow *> rows = tab->findChildren<RubricRow *>();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.front()->rubric(), u"Factures et garanties"_s);
+}
+
+TEST_F(DocumentsTabTest, ImportantPapersByHolderAndCategoryChips)
+{
+    const QStringList holders = toravel::holders(*controller);
+    ASSERT_GE(holders.size(), 2);
+    add({ { u"Avis d’imposition"_s, u"Impôts"_s }, { u"Passeport"_s, u"Identité"_s, holders.at(1) },
+        { u"Carte Vitale"_s, u"Santé"_s, holders.at(0) },
+        { u"Carte d’identité"_s, u"Identité"_s, holders.at(0) } });
+    DocumentsTab *tab = show({ 600, 900 });
+    auto *view = tab->findChild<RubricDocuments *>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(titles(view->list()),
+        (QStringList { u"# "_s + holders.at(0), u"Carte d’identité"_s, u"Carte Vitale"_s,
+            u"# "_s + holders.at(1), u"Passeport"_s, u"# Pour tout le foyer"_s,
+            u"Avis d’imposition"_s }));
+    EXPECT_EQ(view->chips()->texts(),
+        (QStringList { u"Tous"_s, u"Identité"_s, u"Santé"_s, u"Impôts"_s }));
+    view->chips()->chip(1)->click();
+    QApplication::processEvents();
+    view = tab->findChild<RubricDocuments *>();
+    QStringList shown = titles(view->list());
+    EXPECT_EQ(shown.filter(u"#"_s).size(), 2);
+    EXPECT_FALSE(shown.contains(u"Carte Vitale"_s));
+    EXPECT_TRUE(view->chips()->chip(1)->isChecked());
+}
+
+TEST_F(DocumentsTabTest, SearchingNamesEveryRubric)
+{
+    add({ { u"Assurance maison 2025"_s, u"Assurances"_s }, { u"Facture maison"_s, u"Maison"_s },
+        { u"Assurance auto 2025"_s, u"Véhicule"_s } });
+    DocumentsTab *tab = show({ 1280, 800 });
+    tab->search()->setText(u"ASSURANCE  2025"_s);
+    QApplication::processEvents();
+    auto *list = tab->findChild<DocumentList *>();
+    ASSERT_NE(list, nullptr);
+    QStringList found = titles(list);
+    found.sort();
+    EXPECT_EQ(found, (QStringList { u"Assurance auto 2025"_s, u"Assurance maison 2025"_s }));
+    QStringList subtitles;
+    for (int row = 0; row < 2; ++row)
+        subtitles.append(
+            list->rowsModel()->index(row).data(DocumentListModel::SubtitleRole).toString());
+    subtitles.sort();
+    EXPECT_TRUE(subtitles.at(0).startsWith(u"Papiers importants · Assurances"_s))
+        << subtitles.at(0).toStdString();
+    EXPECT_TRUE(subtitles.at(1).startsWith(u"Véhicules · Véhicule"_s))
+        << subtitles.at(1).toStdString();
+    tab->search()->setText(u"passeport"_s);
+    QApplication::processEvents();
+    EXPECT_TRUE(test::waitUntil([&] {
+        for (auto *label : tab->findChildren<QLabel *>(u"emptyHintText"_s)) {
+            if (label->isVisibleTo(tab) && label->text() == u"Aucun document ne correspond."_s)
+                return true;
+        }
+        return false;
+    }));
+}
+
+TEST_F(DocumentsTabTest, AWideWindowShowsTheChosenRubricBesideTheList)
+{
+    add({ { u"Garantie lave-linge"_s, u"Garanties et notices"_s },
+        { u"Facture"_s, u"Factures"_s } });
+    DocumentsTab *tab = show({ 1280, 800 });
+    EXPECT_TRUE(tab->wideLayout());
+    QList<RubricRow *> rows = tab->findChildren<RubricRow *>();
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows.front()->chosen(), std::optional(true));
+    rows.at(2)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(tab->chosenRubric(), u"Factures et garanties"_s);
+    EXPECT_EQ(tab->findChild<QLabel *>(u"rubricTitle"_s)->text(), u"Factures et garanties"_s);
+    EXPECT_EQ(tab->importRubric(), std::optional(u"Factures et garanties"_s));
+}
+
+// The tab with a few papers, wide and narrow, in both palettes.
+TEST_F(DocumentsTabTest, Screenshots)
+{
+    struct LightAfterwards {
+        ~LightAfterwards() { applyTheme(*qApp, false); }
+    } restore;
+    const QStringList holders = toravel::holders(*controller);
+    const QDate today = QDate::currentDate();
+    add({ { u"Passeport"_s, u"Identité"_s, holders.value(0), isoDate(today.addMonths(4)) },
+        { u"Carte d’identité"_s, u"Identité"_s, holders.value(1), isoDate(today.addDays(-3)) },
+        { u"Carte Vitale"_s, u"Santé"_s, holders.value(0) },
+        { u"Avis d’imposition 2025"_s, u"Impôts"_s }, { u"Facture chaudière"_s, u"Factures"_s },
+        { u"Notice lave-linge"_s, u"Garanties et notices"_s },
+        { u"Carte grise"_s, u"Véhicule"_s } });
+    const QString folder = test::screenshotFolder();
+    for (const QSize size : { QSize(1280, 800), QSize(600, 900) }) {
+        for (const bool dark : { false, true }) {
+            applyTheme(*qApp, dark);
+            DocumentsTab *tab = show(size);
+            ASSERT_NE(tab, nullptr);
+            EXPECT_EQ(tab->wideLayout(), size.width() >= 900);
+            const QImage shot = window->grab().toImage();
+            EXPECT_TRUE(shot.save(
+                QDir(folder).filePath(u"documents-%1-%2x%3.png"_s.arg(dark ? u"dark"_s : u"light"_s)
+                                          .arg(size.width())
+                                          .arg(size.height()))));
+        }
+    }
+}
+
+TEST(DocumentRows, ExpiryAndSubtitle)
+{
+    auto controller
+        = await(openSampleHousehold(QDateTime::currentDateTime(), ControllerOptions {}));
+    const QDate today(2026, 6, 1);
+    const auto paper = [&](const char *category, const QString &expires, const char *title) {
+        return Entity::create(u"document"_s, controller->userId(),
+            Json { { "title", title }, { "category", category },
+                { "expires", expires.toStdString() } });
+    };
+    struct Case {
+        const char *title;
+        const char *category;
+        QDate expires;
+        Expiry expiry;
+    };
+    for (const Case &c : {
+             Case { "Passeport", "Identité", today.addMonths(5), Expiry::renew },
+             Case { "Facture", "Factures", today.addMonths(5), Expiry::none },
+             Case { "Facture", "Factures", today.addDays(20), Expiry::renew },
+             Case { "Passeport", "Identité", today, Expiry::renew },
+             Case { "Passeport", "Identité", today.addDays(-1), Expiry::expired },
+         }) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(documents_page::expiryOf(
+                      paper(c.category, c.expires.toString(Qt::ISODate), c.title), today),
+            c.expiry);
+    }
+    const Entity house = Entity::create(u"document"_s, controller->userId(),
+        Json { { "title", "Plan" }, { "category", "Maison" }, { "year", "2024" } });
+    EXPECT_EQ(documents_page::subtitleOf(*controller, house, true, today), u"Maison · 2024"_s);
+    await(controller->shutdown().result());
+}
+
+} // namespace
+} // namespace toravel
