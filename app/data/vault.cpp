@@ -439,11 +439,11 @@ std::vector<VaultRow> Vault::rows(
     const QString &bucket, const std::vector<VaultStamp> &previous, const VaultMark &since)
 {
     ensureOpen();
-    if (!previous.empty()) {
-        if (const auto touched
-            = touchedSince(bucket, since, std::max<std::size_t>(64, previous.size() / 4)))
-            return rowsTouched(bucket, previous, *touched);
-    }
+    if (previous.empty())
+        return rowsFirstRead(bucket);
+    if (const auto touched
+        = touchedSince(bucket, since, std::max<std::size_t>(64, previous.size() / 4)))
+        return rowsTouched(bucket, previous, *touched);
     // Only the stamps are listed (the payloads stay in their pages, unsorted and uncopied); a
     // payload is fetched when its row differs from what the caller remembers.
     Statement select = _database.prepare(
@@ -502,6 +502,25 @@ std::vector<VaultRow> Vault::rows(
             result.push_back(std::move(row));
         }
         fetch->reset();
+    }
+    return result;
+}
+
+std::vector<VaultRow> Vault::rowsFirstRead(const QString &bucket)
+{
+    // Nothing remembered to compare with: every payload is read once, in the scan that lists
+    // the rows, rather than listed by stamp and then fetched again row by row.
+    Statement select = _database.prepare(
+        "SELECT rowid, id, payload FROM items NOT INDEXED WHERE bucket=? ORDER BY rowid");
+    select.bind(1, bucket);
+    std::vector<VaultRow> result;
+    while (select.step()) {
+        const QByteArrayView id = select.view(1);
+        const QByteArrayView payload = select.view(2);
+        VaultRow row { -1, { id.toByteArray(), VaultCipher::stampOf(payload), select.integer(0) },
+            std::nullopt };
+        row.map = readMap(bucket, QString::fromUtf8(id), payload);
+        result.push_back(std::move(row));
     }
     return result;
 }

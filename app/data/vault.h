@@ -294,6 +294,7 @@ private:
     // tell (other connections wrote, or it no longer reaches back that far, or too many).
     std::optional<QSet<QByteArray>> touchedSince(
         const QString &bucket, const VaultMark &since, std::size_t most);
+    std::vector<VaultRow> rowsFirstRead(const QString &bucket);
     std::vector<VaultRow> rowsTouched(const QString &bucket,
         const std::vector<VaultStamp> &previous, const QSet<QByteArray> &touched);
     // Damaged rows by bucket, as reads found them.
