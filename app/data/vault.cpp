@@ -515,18 +515,28 @@ void Vault::rows(const QString &bucket, const std::vector<VaultStamp> &previous,
 
 void Vault::rowsFirstRead(const QString &bucket, const std::function<void(VaultRow)> &each)
 {
-    // Nothing remembered to compare with: every payload is read once, in the scan that lists
-    // the rows, rather than listed by stamp and then fetched again row by row. Each row goes to
-    // the caller as soon as it is read, so that what it keeps of it is all that stays.
-    Statement select = _database.prepare(
-        "SELECT rowid, id, payload FROM items NOT INDEXED WHERE bucket=? ORDER BY rowid");
-    select.bind(1, bucket);
-    while (select.step()) {
-        const QByteArrayView id = select.view(1);
-        const QByteArrayView payload = select.view(2);
-        VaultRow row { -1, { id.toByteArray(), VaultCipher::stampOf(payload), select.integer(0) },
-            std::nullopt };
+    // Nothing remembered to compare with: the rows are listed from the index alone (a bucket
+    // with few rows, such as the pending operations of an account in step with the server,
+    // costs nothing), then each payload is read once. Each row goes to the caller as soon as it
+    // is read, so that what it keeps of it is all that stays.
+    std::vector<std::pair<qint64, QByteArray>> listed;
+    {
+        Statement list = _database.prepare("SELECT rowid, id FROM items WHERE bucket=?");
+        list.bind(1, bucket);
+        while (list.step())
+            listed.emplace_back(list.integer(0), list.view(1).toByteArray());
+    }
+    std::sort(listed.begin(), listed.end(),
+        [](const auto &a, const auto &b) { return a.first < b.first; });
+    Statement fetch = _database.prepare("SELECT payload FROM items WHERE rowid=?");
+    for (auto &[rowid, id] : listed) {
+        fetch.bind(1, rowid);
+        if (!fetch.step())
+            throw SqliteError(0, "a row vanished during a read");
+        const QByteArrayView payload = fetch.view(0);
+        VaultRow row { -1, { id, VaultCipher::stampOf(payload), rowid }, std::nullopt };
         row.map = readMap(bucket, QString::fromUtf8(id), payload);
+        fetch.reset();
         each(std::move(row));
     }
 }
