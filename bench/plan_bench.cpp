@@ -2,12 +2,12 @@
 #include "core/reminders.h"
 #include "core/todos.h"
 
+#include "ratio_reporter.h"
+
 #include <QCoreApplication>
 #include <QHash>
 
 #include <benchmark/benchmark.h>
-
-#include <chrono>
 
 namespace {
 
@@ -198,24 +198,12 @@ void todosPass(benchmark::State &state)
 }
 BENCHMARK(todosPass)->Unit(benchmark::kMillisecond);
 
-// The whole plan, with its cost in passes of the to-do list ("todo_passes"): planning 60 days
+// The whole plan, beside one pass of the to-do list over the same records: planning 60 days
 // ahead must stay a bounded number of passes, never grow with the days times the records.
 void alertsEverywhere(benchmark::State &state)
 {
-    using Clock = std::chrono::steady_clock;
-    const int samples = 20;
-    const auto start = Clock::now();
-    for (int i = 0; i < samples; ++i)
-        todosOfEveryHousehold();
-    const double pass = std::chrono::duration<double>(Clock::now() - start).count() / samples;
-
-    double total = 0;
-    for (auto _ : state) {
-        const auto begin = Clock::now();
+    for (auto _ : state)
         benchmark::DoNotOptimize(toravel::alertsEverywhere(account(), now));
-        total += std::chrono::duration<double>(Clock::now() - begin).count();
-    }
-    state.counters["todo_passes"] = total / double(state.iterations()) / pass;
 }
 BENCHMARK(alertsEverywhere)->Unit(benchmark::kMillisecond);
 
@@ -227,7 +215,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    toravel::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("60-day plan to one to-do pass", "alertsEverywhere", "todosPass", 70);
     benchmark::Shutdown();
     return 0;
 }

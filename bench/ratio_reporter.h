@@ -28,10 +28,14 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Seconds per iteration of the named run; absent when it did not run.
+    // Seconds per iteration of the named run; absent when it did not run. Run with
+    // --benchmark_repetitions, the median of the repetitions, which one slow turn on a busy
+    // machine does not move.
     std::optional<double> seconds(const std::string &name) const
     {
-        const auto found = _seconds.find(name);
+        auto found = _seconds.find(name + "_median");
+        if (found == _seconds.end())
+            found = _seconds.find(name);
         if (found == _seconds.end() || found->second <= 0)
             return std::nullopt;
         return found->second;

@@ -32,27 +32,42 @@ std::string std(const QString &text)
     return text.toStdString();
 }
 
-// The values of a bucket's rows as this read leaves them, in row order: the value the last read
-// made for every row whose stamp is unchanged, `make` for the others. A row without a map is
-// damaged: the vault left it out and logged it, and its stamp spares the next read a second try.
-// `make` answers null for a map it cannot use.
-template <typename Value, typename Make>
-void keepOrMake(std::vector<VaultRow> rows, const std::vector<VaultStamp> &previousStamps,
-    const std::vector<Value> &previousValues, std::vector<VaultStamp> &stamps,
-    std::vector<Value> &values, Make &&make)
-{
-    stamps.reserve(rows.size());
-    values.reserve(rows.size());
-    for (VaultRow &row : rows) {
-        if (row.unchanged >= 0) {
-            stamps.push_back(previousStamps[std::size_t(row.unchanged)]);
-            values.push_back(previousValues[std::size_t(row.unchanged)]);
-            continue;
-        }
-        values.push_back(row.map ? make(row) : nullptr);
-        stamps.push_back(std::move(row.stamp));
+// The values of a bucket's rows as this read leaves them, in row order, fed one row at a time:
+// the value the last read made for every row whose stamp is unchanged, `make` for the others.
+// A row without a map is damaged: the vault left it out and logged it, and its stamp spares the
+// next read a second try. `make` answers null for a map it cannot use.
+template <typename Value, typename Make> class Keeper {
+public:
+    Keeper(const std::vector<VaultStamp> &previousStamps, const std::vector<Value> &previousValues,
+        std::vector<VaultStamp> &stamps, std::vector<Value> &values, Make make)
+        : _previousStamps(previousStamps)
+        , _previousValues(previousValues)
+        , _stamps(stamps)
+        , _values(values)
+        , _make(std::move(make))
+    {
+        _stamps.reserve(previousStamps.size());
+        _values.reserve(previousValues.size());
     }
-}
+
+    void operator()(VaultRow row)
+    {
+        if (row.unchanged >= 0) {
+            _stamps.push_back(_previousStamps[std::size_t(row.unchanged)]);
+            _values.push_back(_previousValues[std::size_t(row.unchanged)]);
+            return;
+        }
+        _values.push_back(row.map ? _make(row) : nullptr);
+        _stamps.push_back(std::move(row.stamp));
+    }
+
+private:
+    const std::vector<VaultStamp> &_previousStamps;
+    const std::vector<Value> &_previousValues;
+    std::vector<VaultStamp> &_stamps;
+    std::vector<Value> &_values;
+    Make _make;
+};
 
 } // namespace
 
@@ -165,17 +180,21 @@ QCoro::Task<OrvoController::Snapshot> OrvoController::collect(
 {
     Snapshot snapshot;
     auto remembered = std::make_shared<Remembered>();
-    keepOrMake(vault->rows(records, previous->stamps, previous->mark), previous->stamps,
-        previous->records, remembered->stamps, remembered->records, [](VaultRow &row) -> EntityPtr {
-            try {
-                return Entity::share(Entity::fromJson(std::move(*row.map)));
-            } catch (const std::exception &error) {
-                // Records from the server are stored unvalidated: one of an unexpected shape is
-                // left out rather than making every read fail. It is reported once per version.
-                qCWarning(lcVault) << "Record" << row.stamp.id << "left out:" << error.what();
-                return nullptr;
-            }
-        });
+    // Each record is made as its row is read, so that only the records stay, never every map
+    // beside them.
+    vault->rows(records, previous->stamps, previous->mark,
+        Keeper(previous->stamps, previous->records, remembered->stamps, remembered->records,
+            [](VaultRow &row) -> EntityPtr {
+                try {
+                    return Entity::share(Entity::fromJson(std::move(*row.map)));
+                } catch (const std::exception &error) {
+                    // Records from the server are stored unvalidated: one of an unexpected shape
+                    // is left out rather than making every read fail. It is reported once per
+                    // version.
+                    qCWarning(lcVault) << "Record" << row.stamp.id << "left out:" << error.what();
+                    return nullptr;
+                }
+            }));
     snapshot.entities.reserve(qsizetype(remembered->records.size()));
     for (const EntityPtr &record : remembered->records) {
         if (record)
@@ -183,10 +202,10 @@ QCoro::Task<OrvoController::Snapshot> OrvoController::collect(
     }
     // A household that worked offline holds as many pending operations as records: they are
     // kept across reads the same way.
-    keepOrMake(vault->rows(bucket::ops, previous->operationStamps, previous->mark),
-        previous->operationStamps, previous->operations, remembered->operationStamps,
-        remembered->operations,
-        [](VaultRow &row) { return std::make_shared<const Json>(std::move(*row.map)); });
+    vault->rows(bucket::ops, previous->operationStamps, previous->mark,
+        Keeper(previous->operationStamps, previous->operations, remembered->operationStamps,
+            remembered->operations,
+            [](VaultRow &row) { return std::make_shared<const Json>(std::move(*row.map)); }));
     snapshot.operations.reserve(qsizetype(remembered->operations.size()));
     for (const OperationPtr &operation : remembered->operations) {
         if (operation)

@@ -438,12 +438,21 @@ std::optional<QSet<QByteArray>> Vault::touchedSince(
 std::vector<VaultRow> Vault::rows(
     const QString &bucket, const std::vector<VaultStamp> &previous, const VaultMark &since)
 {
+    std::vector<VaultRow> result;
+    result.reserve(previous.size());
+    rows(bucket, previous, since, [&result](VaultRow row) { result.push_back(std::move(row)); });
+    return result;
+}
+
+void Vault::rows(const QString &bucket, const std::vector<VaultStamp> &previous,
+    const VaultMark &since, const std::function<void(VaultRow)> &each)
+{
     ensureOpen();
-    if (!previous.empty()) {
-        if (const auto touched
-            = touchedSince(bucket, since, std::max<std::size_t>(64, previous.size() / 4)))
-            return rowsTouched(bucket, previous, *touched);
-    }
+    if (previous.empty())
+        return rowsFirstRead(bucket, each);
+    if (const auto touched
+        = touchedSince(bucket, since, std::max<std::size_t>(64, previous.size() / 4)))
+        return rowsTouched(bucket, previous, *touched, each);
     // Only the stamps are listed (the payloads stay in their pages, unsorted and uncopied); a
     // payload is fetched when its row differs from what the caller remembers.
     Statement select = _database.prepare(
@@ -455,8 +464,6 @@ std::vector<VaultRow> Vault::rows(
     // when a row was added, moved or removed.
     std::size_t next = 0;
     std::optional<QHash<QByteArray, std::size_t>> positions;
-    std::vector<VaultRow> result;
-    result.reserve(previous.size());
     while (select.step()) {
         const qint64 rowid = select.integer(0);
         const QByteArrayView id = select.view(1);
@@ -484,7 +491,7 @@ std::vector<VaultRow> Vault::rows(
         if (known >= 0 && previous[std::size_t(known)].rowid != rowid)
             known = -1;
         if (known >= 0 && !whole && QByteArrayView(previous[std::size_t(known)].stamp) == stamp) {
-            result.push_back({ known, {}, std::nullopt });
+            each({ known, {}, std::nullopt });
             continue;
         }
         if (!fetch)
@@ -496,18 +503,46 @@ std::vector<VaultRow> Vault::rows(
         VaultRow row { -1, { id.toByteArray(), VaultCipher::stampOf(payload), rowid },
             std::nullopt };
         if (known >= 0 && previous[std::size_t(known)].stamp == row.stamp.stamp) {
-            result.push_back({ known, {}, std::nullopt });
-        } else {
-            row.map = readMap(bucket, QString::fromUtf8(id), payload);
-            result.push_back(std::move(row));
+            fetch->reset();
+            each({ known, {}, std::nullopt });
+            continue;
         }
+        row.map = readMap(bucket, QString::fromUtf8(id), payload);
         fetch->reset();
+        each(std::move(row));
     }
-    return result;
 }
 
-std::vector<VaultRow> Vault::rowsTouched(
-    const QString &bucket, const std::vector<VaultStamp> &previous, const QSet<QByteArray> &touched)
+void Vault::rowsFirstRead(const QString &bucket, const std::function<void(VaultRow)> &each)
+{
+    // Nothing remembered to compare with: the rows are listed from the index alone (a bucket
+    // with few rows, such as the pending operations of an account in step with the server,
+    // costs nothing), then each payload is read once. Each row goes to the caller as soon as it
+    // is read, so that what it keeps of it is all that stays.
+    std::vector<std::pair<qint64, QByteArray>> listed;
+    {
+        Statement list = _database.prepare("SELECT rowid, id FROM items WHERE bucket=?");
+        list.bind(1, bucket);
+        while (list.step())
+            listed.emplace_back(list.integer(0), list.view(1).toByteArray());
+    }
+    std::sort(listed.begin(), listed.end(),
+        [](const auto &a, const auto &b) { return a.first < b.first; });
+    Statement fetch = _database.prepare("SELECT payload FROM items WHERE rowid=?");
+    for (auto &[rowid, id] : listed) {
+        fetch.bind(1, rowid);
+        if (!fetch.step())
+            throw SqliteError(0, "a row vanished during a read");
+        const QByteArrayView payload = fetch.view(0);
+        VaultRow row { -1, { id, VaultCipher::stampOf(payload), rowid }, std::nullopt };
+        row.map = readMap(bucket, QString::fromUtf8(id), payload);
+        fetch.reset();
+        each(std::move(row));
+    }
+}
+
+void Vault::rowsTouched(const QString &bucket, const std::vector<VaultStamp> &previous,
+    const QSet<QByteArray> &touched, const std::function<void(VaultRow)> &each)
 {
     // Where the touched rows stood in the last read.
     QHash<QByteArray, std::size_t> stood;
@@ -542,19 +577,16 @@ std::vector<VaultRow> Vault::rowsTouched(
     std::sort(fresh.begin(), fresh.end(),
         [](const VaultRow &a, const VaultRow &b) { return a.stamp.rowid < b.stamp.rowid; });
 
-    std::vector<VaultRow> result;
-    result.reserve(previous.size() + fresh.size());
     auto next = fresh.begin();
     for (std::size_t i = 0; i < previous.size(); ++i) {
         if (stood.contains(previous[i].id) && !stays.contains(i))
             continue;
         for (; next != fresh.end() && next->stamp.rowid < previous[i].rowid; ++next)
-            result.push_back(std::move(*next));
-        result.push_back({ qsizetype(i), {}, std::nullopt });
+            each(std::move(*next));
+        each({ qsizetype(i), {}, std::nullopt });
     }
     for (; next != fresh.end(); ++next)
-        result.push_back(std::move(*next));
-    return result;
+        each(std::move(*next));
 }
 
 QStringList Vault::ids(const QString &bucket)

@@ -147,6 +147,9 @@ public:
     // touched are looked at; otherwise every row's stamp is.
     std::vector<VaultRow> rows(const QString &bucket, const std::vector<VaultStamp> &previous,
         const VaultMark &since = {});
+    // The same rows handed to `each` one at a time, as they are read.
+    void rows(const QString &bucket, const std::vector<VaultStamp> &previous,
+        const VaultMark &since, const std::function<void(VaultRow)> &each);
     // The mark of a read made now, for the next call of `rows`.
     VaultMark mark();
     std::optional<QByteArray> fileBytes(const QString &id);
@@ -294,8 +297,9 @@ private:
     // tell (other connections wrote, or it no longer reaches back that far, or too many).
     std::optional<QSet<QByteArray>> touchedSince(
         const QString &bucket, const VaultMark &since, std::size_t most);
-    std::vector<VaultRow> rowsTouched(const QString &bucket,
-        const std::vector<VaultStamp> &previous, const QSet<QByteArray> &touched);
+    void rowsFirstRead(const QString &bucket, const std::function<void(VaultRow)> &each);
+    void rowsTouched(const QString &bucket, const std::vector<VaultStamp> &previous,
+        const QSet<QByteArray> &touched, const std::function<void(VaultRow)> &each);
     // Damaged rows by bucket, as reads found them.
     QHash<QString, QSet<QString>> _damaged;
     bool _wholeSnapshotAsked = false;

@@ -574,10 +574,12 @@ QList<EntityPtr> searchRecords(const RecordSource &source, SearchTexts &texts, c
     std::vector<Candidate> candidates;
     const QList<EntityPtr> &records = source.entities();
     for (qsizetype i = 0; i < records.size(); ++i) {
+        // The texts lie side by side and most of them fail: the record itself is looked at
+        // only once its text holds every word.
+        if (!holdsEvery(texts.at(i), words))
+            continue;
         const EntityPtr &record = records[i];
         if (record->deleted() || record->kind() == u"household"_s)
-            continue;
-        if (!holdsEvery(texts.at(i), words))
             continue;
         candidates.push_back({ texts.titleHoldsAt(i, words), kindRank(record->kind()),
             titleText(*record), i, record });
