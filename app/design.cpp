@@ -325,6 +325,7 @@ QWidget[textStyle="danger"] { color: %danger; }
 QWidget[textStyle="warning"] { color: %warning; }
 QFrame[notice="warning"] { background: %warningTint; border: none; border-radius: 12px; }
 QFrame[notice="warning"] QLabel { background: transparent; }
+QPlainTextEdit[plainValue="true"] { background: transparent; border: none; }
 QFrame[qrBox="true"] { background: #ffffff; border: 1px solid %line; border-radius: 16px; }
 QDialog { background: %surface; }
 QWidget#sidebar, QWidget#bottomBar, QWidget#sidebarContent { background: %surface; }

@@ -9,8 +9,16 @@
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
 #include "ui/components/dialogs.h"
+#include "ui/components/flow_layout.h"
+#include "ui/components/icons.h"
+#include "ui/components/layouts.h"
 #include "ui/components/messenger.h"
+#include "ui/components/rebuilt_column.h"
 #include "ui/components/tiles.h"
+#include "ui/forms/entity_form.h"
+#include "ui/forms/form_inputs.h"
+#include "ui/settings/invitation_dialog.h"
+#include "ui/settings/member_tile.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -127,6 +135,265 @@ QCoro::Task<void> joinHousehold(
         QPointer<QWidget>(context), QPointer<OrvoController>(&controller), std::move(given));
 }
 
+QCoro::Task<void> showInvitation(QWidget *context, OrvoController &controller)
+{
+    const QPointer<InvitationDialog> dialog = new InvitationDialog(controller, context);
+    auto closing = awaitDialog(dialog);
+    co_await closing;
+    if (dialog)
+        dialog->deleteLater();
+}
+
+QString revokedText(int count)
+{
+    if (count == 0)
+        return u"Aucune invitation en cours."_s;
+    if (count == 1)
+        return u"Une invitation a été retirée."_s;
+    return QString::number(count) + u" invitations ont été retirées."_s;
+}
+
+QCoro::Task<void> revokeInvitations(QWidget *context, OrvoController &controller)
+{
+    QPointer<QWidget> shown(context);
+    QPointer<OrvoController> writable(&controller);
+    auto asking = components::confirm(context, u"Retirer"_s,
+        u"Les liens et codes d’invitation de ce foyer qui n’ont pas encore servi ne fonctionneront "
+        u"plus. Les personnes déjà dans le foyer y restent."_s,
+        u"Retirer les invitations\u00a0?"_s, true);
+    const bool confirmed = co_await asking;
+    if (!confirmed || !shown || !writable)
+        co_return;
+    auto revoking = components::attempt(context, [shown, writable]() -> QCoro::Task<> {
+        if (!writable)
+            co_return;
+        auto withdrawing = writable->revokeInvitations();
+        const int count = co_await withdrawing;
+        if (shown)
+            toast(shown, revokedText(count));
+    });
+    co_await revoking;
+}
+
 } // namespace household_section
+
+HouseholdSection::HouseholdSection(
+    PageContext context, std::function<void()> leave, QWidget *parent)
+    : Section(u"Foyer"_s, parent)
+    , _context(std::move(context))
+    , _leave(std::move(leave))
+{
+    setObjectName(u"householdSection"_s);
+    _rows = new RebuiltColumn(gap::small, this);
+    addWidget(_rows);
+}
+
+bool HouseholdSection::manager(const OrvoController &controller)
+{
+    if (controller.isAdmin())
+        return true;
+    const std::optional<QString> current = controller.householdId();
+    const EntityPtr household = current ? controller.find(*current) : nullptr;
+    return household && household->ownerId() == controller.userId();
+}
+
+void HouseholdSection::refresh()
+{
+    if (!_context.controller)
+        return;
+    const OrvoController &controller = *_context.controller;
+    _rows->rebuild([this, &controller](QWidget &parent, QVBoxLayout &column) {
+        const bool demo = controller.demo();
+        const bool manages = manager(controller);
+        const std::optional<QString> current = controller.householdId();
+        const QList<EntityPtr> households = controller.list(u"household"_s);
+        if (households.size() >= 2) {
+            auto *shown = new CaptionedDropDown(u"Foyer affiché"_s, false, &parent);
+            shown->setObjectName(u"householdChoice"_s);
+            CaptionedDropDown::Items items;
+            for (const EntityPtr &household : households)
+                items.append({ household->id(), titleText(*household) });
+            shown->setItems(items, current);
+            connect(shown, &CaptionedDropDown::chosen, this, [this](const QString &id) {
+                QPointer<OrvoController> writable = _context.controller;
+                components::launch(this, [writable, id]() -> QCoro::Task<> {
+                    if (writable)
+                        writable->selectHousehold(id);
+                    co_return;
+                });
+            });
+            column.addWidget(shown);
+        }
+        const EntityPtr household = current ? controller.find(*current) : nullptr;
+        if (household) {
+            auto *row = makeRow(nullptr, gap::small);
+            auto *texts = makeColumn(nullptr, 2);
+            auto *name = plainLabel(titleText(*household), TextStyle::labelLarge, &parent);
+            name->setObjectName(u"householdName"_s);
+            texts->addWidget(name);
+            auto *note = plainLabel(
+                u"Les personnes du foyer partagent les maisons, véhicules et rappels."_s,
+                TextStyle::bodySmall, &parent);
+            note->setWordWrap(true);
+            texts->addWidget(note);
+            row->addLayout(texts, 1);
+            if (manages) {
+                auto *rename = makeIconButton(
+                    u"edit"_s, u"Renommer le foyer"_s, u"householdRename"_s, &parent);
+                connect(rename, &QAbstractButton::clicked, this,
+                    [this, household] { openForm(household); });
+                row->addWidget(rename);
+            }
+            column.addLayout(row);
+        }
+        if (controller.reader()) {
+            auto *pill = new Pill(
+                { .text = u"Vous consultez ce foyer en lecture seule"_s, .icon = u"visibility"_s },
+                &parent);
+            pill->setObjectName(u"readerPill"_s);
+            column.addWidget(pill, 0, Qt::AlignLeft);
+        }
+        for (const Json &membership : controller.memberships()) {
+            if (!current || dataText(membership, "householdId") != *current)
+                continue;
+            const bool self = dataText(membership, "userId") == controller.userId();
+            auto *tile = new MemberTile(membership, manages && !demo, self, &parent);
+            connect(tile, &MemberTile::chosen, this, [this, membership](const QString &choice) {
+                components::launch(
+                    this, [this, membership, choice] { return act(membership, choice); });
+            });
+            column.addWidget(tile);
+        }
+
+        auto *buttons = new QWidget(&parent);
+        auto *flow = new FlowLayout(buttons, gap::small, gap::small);
+        flow->setContentsMargins(0, gap::small, 0, 0);
+        const bool inviting = !demo && household && manages;
+        auto *invite
+            = makeButton(u"Inviter quelqu’un"_s, ButtonStyle::outlined, u"inviteButton"_s, buttons);
+        invite->setProperty("variant", u"tonal"_s);
+        invite->setIcon(icon(u"qr_code"));
+        invite->setEnabled(inviting);
+        connect(invite, &QPushButton::clicked, this, [this] {
+            QPointer<OrvoController> writable = _context.controller;
+            components::launch(this, [this, writable]() -> QCoro::Task<> {
+                if (!writable)
+                    co_return;
+                auto showing = household_section::showInvitation(this, *writable);
+                co_await showing;
+            });
+        });
+        flow->addWidget(invite);
+        if (inviting) {
+            auto *revoke = makeButton(
+                u"Retirer les invitations"_s, ButtonStyle::text, u"revokeButton"_s, buttons);
+            connect(revoke, &QPushButton::clicked, this, [this] {
+                QPointer<OrvoController> writable = _context.controller;
+                components::launch(this, [this, writable]() -> QCoro::Task<> {
+                    if (!writable)
+                        co_return;
+                    auto revoking = household_section::revokeInvitations(this, *writable);
+                    co_await revoking;
+                });
+            });
+            flow->addWidget(revoke);
+        }
+        auto *join
+            = makeButton(u"Rejoindre un foyer"_s, ButtonStyle::outlined, u"joinButton"_s, buttons);
+        join->setEnabled(!demo);
+        connect(join, &QPushButton::clicked, this, [this] {
+            QPointer<OrvoController> writable = _context.controller;
+            components::launch(this, [this, writable]() -> QCoro::Task<> {
+                if (!writable)
+                    co_return;
+                auto joining = household_section::joinHousehold(this, *writable);
+                co_await joining;
+            });
+        });
+        flow->addWidget(join);
+        auto *create = makeButton(
+            u"Créer un autre foyer"_s, ButtonStyle::text, u"createHousehold"_s, buttons);
+        connect(create, &QPushButton::clicked, this, [this] { openForm(nullptr); });
+        flow->addWidget(create);
+        if (!demo && household) {
+            auto *leaving
+                = makeButton(u"Quitter ce foyer"_s, ButtonStyle::text, u"leaveButton"_s, buttons);
+            leaving->setProperty("tone", u"danger"_s);
+            connect(leaving, &QPushButton::clicked, this, [this] {
+                if (_leave)
+                    _leave();
+            });
+            flow->addWidget(leaving);
+        }
+        column.addWidget(buttons);
+    });
+}
+
+void HouseholdSection::openForm(EntityPtr household)
+{
+    const PageContext context = _context;
+    QPointer<HouseholdSection> self(this);
+    components::launch(this, [self, context, household]() -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        FormRequest request;
+        request.kind = u"household"_s;
+        request.entity = household;
+        auto opening = entity_form::openForm(self, context, std::move(request));
+        co_await opening;
+    });
+}
+
+QCoro::Task<> HouseholdSection::act(Json membership, QString choice)
+{
+    QPointer<HouseholdSection> self(this);
+    QPointer<OrvoController> writable = _context.controller;
+    const QString userId = dataText(membership, "userId");
+    const QString stored = dataText(membership, "name");
+    const QString name = stored.isEmpty() ? u"cette personne"_s : stored;
+    if (choice == u"remove"_s) {
+        auto asking = components::confirm(this, u"Retirer"_s,
+            u"Ses accès au foyer sont coupés immédiatement. Ce qu’elle y gardait privé est "
+            u"effacé\u00a0; "
+            u"ce qu’elle avait partagé reste au foyer."_s,
+            u"Retirer "_s + name + u" du foyer\u00a0?"_s, true);
+        const bool confirmed = co_await asking;
+        if (!confirmed || !self || !writable)
+            co_return;
+        auto removing = components::attempt(this, [writable, userId]() -> QCoro::Task<> {
+            if (!writable)
+                co_return;
+            auto leaving = writable->removeMember(userId);
+            co_await leaving;
+        });
+        co_await removing;
+        co_return;
+    }
+    if (choice == u"handOver"_s) {
+        auto asking = components::confirm(this, u"Transmettre"_s,
+            name + u" devient administrateur du foyer, et vous en restez membre."_s,
+            u"Transmettre l’administration à "_s + name + u"\u00a0?"_s);
+        const bool confirmed = co_await asking;
+        if (!confirmed || !self || !writable)
+            co_return;
+        auto handing = components::attempt(this, [writable, userId]() -> QCoro::Task<> {
+            if (!writable)
+                co_return;
+            auto changing = writable->setRole(userId, u"admin"_s, true);
+            co_await changing;
+        });
+        co_await handing;
+        co_return;
+    }
+    if (choice == dataText(membership, "role"))
+        co_return;
+    auto changing = components::attempt(this, [writable, userId, choice]() -> QCoro::Task<> {
+        if (!writable)
+            co_return;
+        auto setting = writable->setRole(userId, choice);
+        co_await setting;
+    });
+    co_await changing;
+}
 
 } // namespace toravel

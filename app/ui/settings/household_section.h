@@ -1,17 +1,19 @@
 #pragma once
 
+#include "core/entity.h"
+#include "ui/components/page.h"
+
+#include "ui/components/section.h"
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
-
-QT_BEGIN_NAMESPACE
-class QWidget;
-QT_END_NAMESPACE
 
 namespace toravel {
 
 class OrvoController;
+class RebuiltColumn;
 
 namespace household_section {
 
@@ -21,6 +23,37 @@ namespace household_section {
 QCoro::Task<void> joinHousehold(
     QWidget *context, OrvoController &controller, std::optional<QString> given = std::nullopt);
 
+// Creates an invitation in its dialog and shows it until the user closes it.
+QCoro::Task<void> showInvitation(QWidget *context, OrvoController &controller);
+
+// Withdraws the invitations not yet used, after a confirmation, and says how many.
+QCoro::Task<void> revokeInvitations(QWidget *context, OrvoController &controller);
+
+// What the withdrawal says of `count` invitations withdrawn.
+QString revokedText(int count);
+
 } // namespace household_section
+
+// "Foyer": the household shown and its name, its members with their roles, and the ways to
+// invite, withdraw invitations, join, create and leave a household. Rebuilt at each refresh.
+class HouseholdSection : public Section {
+    Q_OBJECT
+public:
+    // `leave` runs the page's leaving of the current household.
+    HouseholdSection(PageContext context, std::function<void()> leave, QWidget *parent = nullptr);
+
+    void refresh();
+
+    // Whether the user may change the household's members: an admin, or the owner of its record.
+    static bool manager(const OrvoController &controller);
+
+private:
+    QCoro::Task<> act(Json membership, QString choice);
+    void openForm(EntityPtr household);
+
+    PageContext _context;
+    std::function<void()> _leave;
+    RebuiltColumn *_rows;
+};
 
 } // namespace toravel

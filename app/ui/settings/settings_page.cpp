@@ -2,6 +2,7 @@
 
 #include "core/data_values.h"
 #include "core/entity.h"
+#include "core/errors.h"
 #include "core/version.h"
 #include "data/device_keys.h"
 #include "data/google_auth.h"
@@ -18,10 +19,13 @@
 #include "ui/components/rebuilt_column.h"
 #include "ui/components/section.h"
 #include "ui/components/tiles.h"
+#include "ui/forms/entity_form.h"
 #include "ui/scope.h"
 #include "ui/settings/delete_account_dialog.h"
 #include "ui/settings/device_sections.h"
 #include "ui/settings/devices_section.h"
+#include "ui/settings/google_section.h"
+#include "ui/settings/household_section.h"
 #include "ui/settings/sync_section.h"
 
 #include <QHBoxLayout>
@@ -93,6 +97,9 @@ SettingsPage::SettingsPage(PageContext context, QWidget *parent)
     row->addLayout(texts, 1);
     body->addWidget(card);
 
+    if (!demo && controller().api())
+        body->addWidget(new GoogleSection(this->context(), body));
+
     _sync = new SyncSection(body);
     connect(_sync, &SyncSection::syncNow, this, [this] {
         attempt([](OrvoController &controller) -> QCoro::Task<> {
@@ -114,7 +121,13 @@ SettingsPage::SettingsPage(PageContext context, QWidget *parent)
     });
     connect(_sync, &SyncSection::drop, this,
         [this](const QString &id) { run([this, id] { return dropChange(id); }); });
+    connect(_sync, &SyncSection::correct, this,
+        [this](const QString &id) { run([this, id] { return correctChange(id); }); });
     body->addWidget(_sync);
+
+    _household = new HouseholdSection(
+        this->context(), [this] { run([this] { return leave(); }); }, body);
+    body->addWidget(_household);
 
     if (!demo && controller().api()) {
         QPointer<OrvoController> writable = this->context().controller;
@@ -181,6 +194,7 @@ void SettingsPage::refresh()
     _subtitle->setText(demo ? u"Démonstration\u00a0: rien n’est conservé"_s
                             : dataText(controller.user(), "email"));
     _sync->refresh(controller);
+    _household->refresh();
 
     _account->rebuild([this, demo, &controller](QWidget &parent, QVBoxLayout &column) {
         if (!demo) {
@@ -417,6 +431,26 @@ QCoro::Task<> SettingsPage::leave()
     auto leaving
         = attempting([](OrvoController &controller) { return controller.leaveHousehold(); });
     co_await leaving;
+}
+
+QCoro::Task<> SettingsPage::correctChange(QString id)
+{
+    OperationPtr found;
+    for (const OperationPtr &operation : controller().operations()) {
+        if (operation && dataText(*operation, "id") == id)
+            found = operation;
+    }
+    if (!found)
+        co_return;
+    // Read inside the page's run: a stored record of the wrong shape becomes a message.
+    const Json *stored = dataValue(*found, "entity");
+    if (stored == nullptr)
+        throw FormatError(u"Cette modification ne peut pas être corrigée."_s);
+    FormRequest request;
+    request.entity = std::make_shared<const Entity>(Entity::fromJson(*stored));
+    request.kind = request.entity->kind();
+    auto opening = entity_form::openForm(this, context(), std::move(request));
+    co_await opening;
 }
 
 QCoro::Task<> SettingsPage::dropChange(QString id)

@@ -12,6 +12,7 @@ namespace toravel {
 
 class Avatar;
 class DevicesSection;
+class HouseholdSection;
 class RebuiltColumn;
 class SyncSection;
 
@@ -38,12 +39,14 @@ private:
     QCoro::Task<> logoutEverywhere();
     QCoro::Task<> deleteAccount();
     QCoro::Task<> dropChange(QString id);
+    QCoro::Task<> correctChange(QString id);
     void lockNow();
 
     Avatar *_avatar;
     QLabel *_name;
     QLabel *_subtitle;
     SyncSection *_sync;
+    HouseholdSection *_household;
     DevicesSection *_devices = nullptr;
     RebuiltColumn *_account;
 };

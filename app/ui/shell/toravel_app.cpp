@@ -15,6 +15,7 @@
 #include "ui/components/layouts.h"
 #include "ui/scope.h"
 #include "ui/shell/app_lifecycle.h"
+#include "ui/shell/form_opener.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/workspace.h"
 
@@ -71,6 +72,7 @@ ToravelApp::ToravelApp(WelcomeServices services, QWidget *parent)
 
 void ToravelApp::setUp()
 {
+    installFormOpener();
     setObjectName(u"rootView"_s);
     _layout = makeColumn(this);
     _planTimer.setSingleShot(true);

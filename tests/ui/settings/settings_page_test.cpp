@@ -10,12 +10,17 @@
 #include "support/screenshots.h"
 #include "support/unzip.h"
 #include "ui/components/dialogs.h"
+#include "ui/components/menu_button.h"
+#include "ui/components/qr_code.h"
 #include "ui/components/section.h"
 #include "ui/components/tiles.h"
+#include "ui/forms/form_inputs.h"
 #include "ui/scope.h"
 #include "ui/settings/delete_account_dialog.h"
 #include "ui/settings/device_sections.h"
 #include "ui/settings/devices_section.h"
+#include "ui/settings/google_section.h"
+#include "ui/settings/household_section.h"
 #include "ui/settings/operation_issue.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/workspace.h"
@@ -435,6 +440,92 @@ TEST_F(SignedInSettingsTest, TheDeletionDialogNamesTheHouseholdsErased)
     EXPECT_FALSE(enabledBefore);
     EXPECT_TRUE(enabledAfter);
     EXPECT_TRUE(shown.locks.isEmpty());
+}
+
+} // namespace
+} // namespace toravel
+
+namespace toravel {
+namespace {
+
+TEST(HouseholdWords, WithdrawalsAndCalendarLines)
+{
+    EXPECT_EQ(household_section::revokedText(0), u"Aucune invitation en cours."_s);
+    EXPECT_EQ(household_section::revokedText(1), u"Une invitation a été retirée."_s);
+    EXPECT_EQ(household_section::revokedText(3), u"3 invitations ont été retirées."_s);
+
+    const QDateTime now(QDate(2026, 12, 16), QTime(15, 0));
+    EXPECT_EQ(GoogleSection::calendarText(Json { { "calendar", true } }, now),
+        u"Relié, première synchronisation en cours."_s);
+    EXPECT_EQ(GoogleSection::calendarText(
+                  Json { { "calendar", true }, { "lastSync", "pas une date" } }, now),
+        u"Relié, première synchronisation en cours."_s);
+    const QString today
+        = QDateTime(QDate(2026, 12, 16), QTime(9, 30)).toUTC().toString(Qt::ISODate);
+    EXPECT_TRUE(GoogleSection::calendarText(
+        Json { { "calendar", true }, { "lastSync", today.toStdString() } }, now)
+                    .startsWith(u"Relié. Dernière synchronisation\u00a0: aujourd’hui à 09:30."_s));
+    EXPECT_TRUE(GoogleSection::calendarText(Json { { "linked", true } }, now)
+                    .startsWith(u"Vos rendez-vous vont dans les deux sens"_s));
+}
+
+TEST_F(DemoSettingsTest, TheDemonstrationOffersOnlyANewHousehold)
+{
+    SettingsWindow shown(*demo);
+    auto *household = shown.page->findChild<HouseholdSection *>();
+    ASSERT_NE(household, nullptr);
+    EXPECT_FALSE(shown.button(u"inviteButton"_s)->isEnabled());
+    EXPECT_EQ(shown.button(u"revokeButton"_s), nullptr);
+    EXPECT_EQ(shown.button(u"leaveButton"_s), nullptr);
+    EXPECT_FALSE(shown.button(u"joinButton"_s)->isEnabled());
+    EXPECT_TRUE(shown.button(u"createHousehold"_s)->isEnabled());
+    EXPECT_EQ(shown.page->findChild<GoogleSection *>(), nullptr);
+    // No member row offers a menu in the demonstration, and the user's own says so.
+    EXPECT_TRUE(household->findChildren<MenuButton *>().isEmpty());
+    bool self = false;
+    for (const QLabel *name : household->findChildren<QLabel *>(u"memberName"_s))
+        self = self || name->text().endsWith(u" (vous)"_s);
+    EXPECT_TRUE(self);
+}
+
+TEST_F(SignedInSettingsTest, AManagerInvitesWithACodeOverPlainHttp)
+{
+    members({ { "h1", "u1", "admin" }, { "h1", "u2", "reader" } });
+    read();
+    SettingsWindow shown(*controller);
+    auto *household = shown.page->findChild<HouseholdSection *>();
+    ASSERT_NE(household, nullptr);
+    EXPECT_EQ(household->findChildren<MenuButton *>().size(), 1)
+        << "a menu for the other member only";
+    EXPECT_NE(shown.button(u"revokeButton"_s), nullptr);
+    ASSERT_TRUE(shown.button(u"inviteButton"_s)->isEnabled());
+
+    QString terms;
+    QString copy;
+    int modules = 0;
+    bool inspected = false;
+    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+        auto *roles = dialog.findChild<RadioChoices *>();
+        ASSERT_NE(roles, nullptr);
+        roles->button(u"reader"_s)->click();
+        dialog.findChild<QPushButton *>(u"invitationCreate"_s)->click();
+        ASSERT_TRUE(waitUntil([&] { return dialog.findChild<QrCode *>() != nullptr; }));
+        modules = dialog.findChild<QrCode *>()->modules();
+        terms = labelText(dialog, u"invitationTerms"_s);
+        copy = dialog.findChild<QPushButton *>(u"invitationCopy"_s)->text();
+        QApplication::processEvents();
+        // The code is drawn whole: the dialog is as tall as its content needs.
+        const QWidget *box = dialog.findChild<QrCode *>()->parentWidget();
+        EXPECT_TRUE(waitUntil([box] { return box->height() >= box->minimumSizeHint().height(); }));
+        EXPECT_TRUE(
+            dialog.grab().save(QDir(test::screenshotFolder()).filePath(u"invitation-light.png"_s)));
+        inspected = true;
+    });
+    shown.button(u"inviteButton"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return inspected; }));
+    EXPECT_GT(modules, 0);
+    EXPECT_EQ(terms, u"Lecture seule · une seule utilisation · valable 7 jours"_s);
+    EXPECT_EQ(copy, u"Copier le code"_s) << "the fake server speaks plain HTTP: no link";
 }
 
 } // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/json.h"
+#include "ui/components/page.h"
+
+#include "ui/components/section.h"
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace toravel {
+
+class RebuiltColumn;
+class SystemGoogleAuth;
+
+// "Google": which Google account signs the user in, and the calendar of the current household,
+// linked, synchronised or unlinked by the server on the user's request. The status is read
+// once when the card is first shown, then replaced by the answer of each action.
+class GoogleSection : public Section {
+    Q_OBJECT
+public:
+    explicit GoogleSection(PageContext context, QWidget *parent = nullptr);
+    ~GoogleSection() override;
+
+    // The calendar line of a status.
+    static QString calendarText(const Json &status, const QDateTime &now);
+
+    bool loading() const { return _loading; }
+    bool busy() const { return _busy; }
+    bool linking() const { return _linking; }
+    const std::optional<Json> &status() const { return _status; }
+    const std::optional<QString> &error() const { return _error; }
+
+    QCoro::Task<> load();
+    // Runs an action of the server; its answer becomes the status shown.
+    QCoro::Task<> run(std::function<QCoro::Task<Json>()> action, bool google = false);
+    QCoro::Task<> linkCalendar();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuild();
+    QCoro::Task<> disconnect();
+    SystemGoogleAuth &auth();
+
+    PageContext _context;
+    std::unique_ptr<SystemGoogleAuth> _auth;
+    std::optional<Json> _status;
+    std::optional<QString> _error;
+    bool _loading = true;
+    bool _started = false;
+    bool _busy = false;
+    bool _linking = false;
+    RebuiltColumn *_rows;
+};
+
+} // namespace toravel
