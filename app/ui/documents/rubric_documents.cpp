@@ -188,7 +188,7 @@ RubricDocuments::RubricDocuments(const RecordSource &source, Fields fields, QWid
     if (_categories.size() >= 2) {
         _chips = new ChipRow(this);
         _chips->setObjectName(u"categoryChips"_s);
-        QList<ChipSpec> specs { { .text = u"Tous"_s, .checked = !filter } };
+        QList<ChipItem> specs { { .text = u"Tous"_s, .checked = !filter } };
         for (const QString &category : std::as_const(_categories))
             specs.append({ .text = category, .checked = filter == category });
         _chips->setChips(specs);

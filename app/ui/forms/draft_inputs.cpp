@@ -121,7 +121,7 @@ DraftControl *textInput(FormDraft &draft, const Field &field, const DraftUpdate 
         const qsizetype limit
             = draft.display().allIdeas ? all.size() : std::min<qsizetype>(8, all.size());
         *shown = all.mid(0, limit);
-        QList<ChipSpec> specs;
+        QList<ChipItem> specs;
         for (const Idea &idea : std::as_const(*shown))
             specs.append({ .text = idea.title, .checkable = false, .icon = u"add"_s });
         if (limit < all.size())
@@ -169,7 +169,7 @@ DraftControl *chipsInput(FormDraft &draft, const Field &field, const DraftUpdate
     control->onSync([&draft, field, chips, offered] {
         *offered = fields::optionsOf(field, draft.values());
         const QString current = valueText(draft, field.key);
-        QList<ChipSpec> specs;
+        QList<ChipItem> specs;
         for (const Labelled &option : std::as_const(*offered))
             specs.append({ .text = option.label, .checked = option.key == current });
         chips->setChips(specs);
@@ -247,7 +247,7 @@ DraftControl *momentInput(
     control->onSync([&draft, field, presets, offered] {
         *offered = field.presets(draft.values());
         const QString current = valueText(draft, field.key);
-        QList<ChipSpec> specs;
+        QList<ChipItem> specs;
         for (const DatePreset &preset : std::as_const(*offered))
             specs.append({ .text = preset.label, .checked = preset.date == current });
         presets->setChips(specs);
@@ -369,7 +369,7 @@ DraftControl *remindersInput(FormDraft &draft, const Field &field, const DraftUp
             if (!offsets->contains(offset))
                 offsets->append(offset);
         }
-        QList<ChipSpec> specs;
+        QList<ChipItem> specs;
         for (const qint64 offset : std::as_const(*offsets))
             specs.append(
                 { .text = reminderLabel(offset, timed), .checked = current.contains(offset) });
@@ -404,7 +404,7 @@ DraftControl *weekdaysInput(FormDraft &draft, const Field &field, const DraftUpd
     column->addWidget(chips);
     control->onSync([&draft, chips] {
         const QList<int> selected = selectedWeekdays(draft);
-        QList<ChipSpec> specs;
+        QList<ChipItem> specs;
         for (int day = 1; day <= 7; ++day)
             specs.append({ .text = weekdayNames().at(day - 1), .checked = selected.contains(day) });
         chips->setChips(specs);
@@ -547,7 +547,7 @@ DraftControl *itemsInput(FormDraft &draft, const Field &field, const DraftUpdate
             = draft.display().allOperations ? all.size() : std::min<qsizetype>(8, all.size());
         *shown = all.mid(0, limit);
         *hidden = all.size() - limit;
-        QList<ChipSpec> specs;
+        QList<ChipItem> specs;
         for (const QString &idea : std::as_const(*shown))
             specs.append({ .text = idea, .checkable = false, .icon = u"add"_s });
         if (*hidden > 0)
@@ -663,7 +663,7 @@ DraftControl *loadsInput(FormDraft &draft, const Field &field, const DraftUpdate
             = draft.display().allLoads ? all.size() : std::min<qsizetype>(8, all.size());
         *shown = all.mid(0, limit);
         *hidden = all.size() - limit;
-        QList<ChipSpec> specs;
+        QList<ChipItem> specs;
         for (const QString &idea : std::as_const(*shown))
             specs.append({ .text = idea, .checkable = false, .icon = u"add"_s });
         if (*hidden > 0)

@@ -118,7 +118,7 @@ void showPick(const Pick &pick, TextEditor *editor, const QStringList &choices, 
     *pick.choices = choices;
     *pick.more = more;
     const QString typed = editor ? fold(editor->trimmed()) : QString();
-    QList<ChipSpec> specs;
+    QList<ChipItem> specs;
     for (const QString &choice : choices)
         specs.append({ .text = choice, .checked = !typed.isEmpty() && fold(choice) == typed });
     if (!more.isEmpty())
@@ -249,7 +249,7 @@ DraftControl *assigneePicker(
         state->chipPeople.clear();
         state->otherChip = -1;
         const bool custom = draft.display().customAssignee;
-        QList<ChipSpec> specs;
+        QList<ChipItem> specs;
         if (state->rotating) {
             for (int i = 0; i < state->turn.size(); ++i) {
                 specs.append({ .text = u"%1. %2"_s.arg(i + 1).arg(state->turn.at(i).name),

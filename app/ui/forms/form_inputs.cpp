@@ -304,12 +304,12 @@ ChipRow::ChipRow(QWidget *parent)
     _flow->setContentsMargins(0, 0, 0, 0);
 }
 
-void ChipRow::setChips(const QList<ChipSpec> &chips)
+void ChipRow::setChips(const QList<ChipItem> &chips)
 {
-    bool same = chips.size() == _specs.size();
+    bool same = chips.size() == _items.size();
     for (int i = 0; same && i < chips.size(); ++i) {
-        const ChipSpec &a = chips.at(i);
-        const ChipSpec &b = _specs.at(i);
+        const ChipItem &a = chips.at(i);
+        const ChipItem &b = _items.at(i);
         same = a.text == b.text && a.checkable == b.checkable && a.icon == b.icon
             && a.objectName == b.objectName;
     }
@@ -322,23 +322,23 @@ void ChipRow::setChips(const QList<ChipSpec> &chips)
         }
         _chips.clear();
         for (int i = 0; i < chips.size(); ++i) {
-            const ChipSpec &spec = chips.at(i);
-            auto *chip = new Chip(frenchSpacing(spec.text), spec.checkable, this);
-            if (!spec.objectName.isEmpty())
-                chip->setObjectName(spec.objectName);
-            chip->setAccessibleName(spec.text);
-            if (!spec.icon.isEmpty())
-                chip->setIcon(icon(spec.icon, QColor::fromRgba(currentPalette().primary)));
+            const ChipItem &item = chips.at(i);
+            auto *chip = new Chip(frenchSpacing(item.text), item.checkable, this);
+            if (!item.objectName.isEmpty())
+                chip->setObjectName(item.objectName);
+            chip->setAccessibleName(item.text);
+            if (!item.icon.isEmpty())
+                chip->setIcon(icon(item.icon, QColor::fromRgba(currentPalette().primary)));
             // The owner decides what is checked: a click only reports.
             connect(chip, &QAbstractButton::clicked, this, [this, i, chip] {
-                chip->setChecked(_specs.value(i).checked);
+                chip->setChecked(_items.value(i).checked);
                 Q_EMIT tapped(i);
             });
             _flow->addWidget(chip);
             _chips.append(chip);
         }
     }
-    _specs = chips;
+    _items = chips;
     for (int i = 0; i < _chips.size(); ++i)
         _chips.at(i)->setChecked(chips.at(i).checked);
     setHidden(chips.isEmpty());
@@ -351,8 +351,8 @@ QAbstractButton *ChipRow::chip(int index) const
 
 QAbstractButton *ChipRow::chip(const QString &text) const
 {
-    for (int i = 0; i < _specs.size(); ++i) {
-        if (_specs.at(i).text == text)
+    for (int i = 0; i < _items.size(); ++i) {
+        if (_items.at(i).text == text)
             return _chips.at(i);
     }
     return nullptr;
@@ -361,8 +361,8 @@ QAbstractButton *ChipRow::chip(const QString &text) const
 QStringList ChipRow::texts() const
 {
     QStringList texts;
-    for (const ChipSpec &spec : _specs)
-        texts.append(spec.text);
+    for (const ChipItem &item : _items)
+        texts.append(item.text);
     return texts;
 }
 
@@ -423,7 +423,7 @@ void FreeChoices::setValue(const std::optional<QString> &value)
 
 void FreeChoices::showValue(const std::optional<QString> &value)
 {
-    QList<ChipSpec> specs;
+    QList<ChipItem> specs;
     for (const auto &[key, label] : std::as_const(_choices))
         specs.append({ .text = label, .checked = value && key == *value });
     _chips->setChips(specs);

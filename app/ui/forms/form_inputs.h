@@ -123,14 +123,14 @@ private:
 };
 
 // What one chip of a ChipRow shows.
-struct ChipSpec {
+struct ChipItem {
     QString text;
     bool checked = false;
     bool checkable = true;
     QString icon; // a glyph before the text
     QString objectName;
 
-    friend bool operator==(const ChipSpec &, const ChipSpec &) = default;
+    friend bool operator==(const ChipItem &, const ChipItem &) = default;
 };
 
 // Chips wrapping onto as many lines as they need. setChips only changes the checked marks
@@ -141,7 +141,7 @@ class ChipRow : public QWidget {
 public:
     explicit ChipRow(QWidget *parent = nullptr);
 
-    void setChips(const QList<ChipSpec> &chips);
+    void setChips(const QList<ChipItem> &chips);
     int count() const { return int(_chips.size()); }
     QAbstractButton *chip(int index) const;
     // The chip with that text; null when none.
@@ -153,7 +153,7 @@ Q_SIGNALS:
 
 private:
     FlowLayout *_flow;
-    QList<ChipSpec> _specs;
+    QList<ChipItem> _items;
     QList<QAbstractButton *> _chips;
 };
 
