@@ -296,6 +296,25 @@ QCoro::Task<> SettingsPage::logout()
     co_await signingOut;
 }
 
+QCoro::Task<> SettingsPage::closeWithGoogle(GrantedStep step)
+{
+    auto lock = context().lock;
+    const PageContext page = context();
+    auto closing = attempting(
+        [page, lock, step = std::move(step)](OrvoController &controller) -> QCoro::Task<> {
+            // Google first confirms that it is the user, in the browser, without calendar access.
+            std::shared_ptr<UrlOpener> opener = urlOpenerOf(page);
+            SystemGoogleAuth google(*opener);
+            auto confirming = controller.confirmWithGoogle(google);
+            Json grant = co_await confirming;
+            auto acting = step(controller, std::move(grant));
+            co_await acting;
+            if (lock)
+                lock(LockReason::manual);
+        });
+    co_await closing;
+}
+
 QCoro::Task<> SettingsPage::logoutEverywhere()
 {
     QPointer<SettingsPage> self(this);
@@ -307,17 +326,8 @@ QCoro::Task<> SettingsPage::logoutEverywhere()
     const bool confirmed = co_await asking;
     if (!confirmed || !self)
         co_return;
-    auto lock = context().lock;
-    const PageContext page = context();
-    auto signingOut = attempting([page, lock](OrvoController &controller) -> QCoro::Task<> {
-        std::shared_ptr<UrlOpener> opener = urlOpenerOf(page);
-        SystemGoogleAuth google(*opener);
-        auto confirming = controller.confirmWithGoogle(google);
-        Json grant = co_await confirming;
-        auto ending = controller.logoutEverywhere(std::move(grant));
-        co_await ending;
-        if (lock)
-            lock(LockReason::manual);
+    auto signingOut = closeWithGoogle([](OrvoController &controller, Json grant) {
+        return controller.logoutEverywhere(std::move(grant));
     });
     co_await signingOut;
 }
@@ -358,17 +368,8 @@ QCoro::Task<> SettingsPage::deleteAccount()
         dialog->deleteLater();
     if (result != QDialog::Accepted || !self)
         co_return;
-    auto lock = context().lock;
-    const PageContext page = context();
-    auto deleting = attempting([page, lock](OrvoController &controller) -> QCoro::Task<> {
-        std::shared_ptr<UrlOpener> opener = urlOpenerOf(page);
-        SystemGoogleAuth google(*opener);
-        auto confirming = controller.confirmWithGoogle(google);
-        Json grant = co_await confirming;
-        auto erasing = controller.deleteAccount(std::move(grant));
-        co_await erasing;
-        if (lock)
-            lock(LockReason::manual);
+    auto deleting = closeWithGoogle([](OrvoController &controller, Json grant) {
+        return controller.deleteAccount(std::move(grant));
     });
     co_await deleting;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json.h"
 #include "ui/components/page.h"
 
 #include <QPointer>
@@ -36,6 +37,10 @@ protected:
 
 private:
     QCoro::Task<> logout();
+    // A server step that needs Google's confirmation and closes the account once it is done
+    // (signing out everywhere, deleting the account); a failure leaves the account open.
+    using GrantedStep = std::function<QCoro::Task<void>(OrvoController &, Json grant)>;
+    QCoro::Task<> closeWithGoogle(GrantedStep step);
     QCoro::Task<> logoutEverywhere();
     QCoro::Task<> deleteAccount();
     QCoro::Task<> dropChange(QString id);
