@@ -13,6 +13,7 @@
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
 #include "ui/components/dialogs.h"
+#include "ui/components/flow_layout.h"
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
 #include "ui/components/page_body.h"
@@ -225,25 +226,27 @@ void SettingsPage::refresh()
             column.addWidget(delays);
         }
 
-        auto *buttons = makeRow(nullptr, gap::small);
+        // The three ways out wrap on a narrow window rather than cut the last one.
+        auto *row = new QWidget(&parent);
+        auto *buttons = new FlowLayout(row, gap::small, gap::small);
+        buttons->setContentsMargins(0, 0, 0, 0);
         auto *lock = makeButton(demo ? u"Quitter la démonstration"_s : u"Verrouiller"_s,
-            ButtonStyle::outlined, u"lockButton"_s, &parent);
+            ButtonStyle::outlined, u"lockButton"_s, row);
         lock->setIcon(icon(u"lock"));
         connect(lock, &QPushButton::clicked, this, &SettingsPage::lockNow);
         buttons->addWidget(lock);
         if (!demo) {
             auto *out = makeButton(
-                u"Se déconnecter de cet appareil"_s, ButtonStyle::text, u"logoutButton"_s, &parent);
+                u"Se déconnecter de cet appareil"_s, ButtonStyle::text, u"logoutButton"_s, row);
             connect(out, &QPushButton::clicked, this, [this] { run([this] { return logout(); }); });
             buttons->addWidget(out);
-            auto *everywhere = makeButton(u"Se déconnecter partout"_s, ButtonStyle::text,
-                u"logoutEverywhereButton"_s, &parent);
+            auto *everywhere = makeButton(
+                u"Se déconnecter partout"_s, ButtonStyle::text, u"logoutEverywhereButton"_s, row);
             connect(everywhere, &QPushButton::clicked, this,
                 [this] { run([this] { return logoutEverywhere(); }); });
             buttons->addWidget(everywhere);
         }
-        buttons->addStretch(1);
-        column.addLayout(buttons);
+        column.addWidget(row);
         if (demo)
             return;
 

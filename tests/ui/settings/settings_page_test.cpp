@@ -189,6 +189,25 @@ struct SettingsWindow {
 
     QPushButton *button(const QString &name) const { return page->findChild<QPushButton *>(name); }
 
+    // The page light and dark, on a wide window and on a narrow one.
+    void screenshots(const QString &name)
+    {
+        for (const bool dark : { false, true }) {
+            applyTheme(*qApp, dark);
+            for (const QSize size : { QSize(1000, 1400), QSize(600, 1400) }) {
+                window.resize(size);
+                QApplication::processEvents();
+                EXPECT_TRUE(window.grab().save(
+                    QDir(test::screenshotFolder())
+                        .filePath(u"%1-%2-%3.png"_s.arg(name, dark ? u"dark"_s : u"light"_s)
+                                      .arg(size.width()))));
+            }
+        }
+        applyTheme(*qApp, false);
+        window.resize(1000, 1400);
+        QApplication::processEvents();
+    }
+
     std::shared_ptr<test::FakeFilePicker> picker = std::make_shared<test::FakeFilePicker>();
     PluginRegistry plugins;
     QWidget window;
@@ -231,14 +250,7 @@ TEST_F(DemoSettingsTest, TheDemonstrationShowsNoServerAndExportsAnArchive)
 
     EXPECT_NE(shown.button(u"exportButton"_s), nullptr);
 
-    for (const bool dark : { false, true }) {
-        applyTheme(*qApp, dark);
-        QApplication::processEvents();
-        EXPECT_TRUE(shown.window.grab().save(
-            QDir(test::screenshotFolder())
-                .filePath(u"settings-demo-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s))));
-    }
-    applyTheme(*qApp, false);
+    shown.screenshots(u"settings-demo"_s);
 }
 
 class SignedInSettingsTest : public test::ControllerTest {
@@ -391,14 +403,10 @@ TEST_F(SignedInSettingsTest, SigningOutLocksOnceTheSessionIsDropped)
     EXPECT_EQ(labelText(*shown.page, u"lockDelays"_s),
         u"Toravel se verrouille après 1 heure en arrière-plan ou 1 heure sans utilisation, et "
         u"redemande alors le déverrouillage de l’appareil."_s);
-    for (const bool dark : { false, true }) {
-        applyTheme(*qApp, dark);
-        QApplication::processEvents();
-        EXPECT_TRUE(shown.window.grab().save(
-            QDir(test::screenshotFolder())
-                .filePath(u"settings-signed-in-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s))));
-    }
-    applyTheme(*qApp, false);
+    auto *google = shown.page->findChild<GoogleSection *>();
+    ASSERT_NE(google, nullptr);
+    ASSERT_TRUE(waitUntil([google] { return !google->loading(); }));
+    shown.screenshots(u"settings-signed-in"_s);
 
     DialogService::setNextAnswer(QDialog::Rejected);
     shown.button(u"logoutButton"_s)->click();
