@@ -1,7 +1,8 @@
 // Opening an account on disk up to its first complete read, beside the raw read of the same
 // records (SQLite, AES-GCM, JSON and nothing else) in the same run: accounts of 1,000, 10,000
 // and 50,000 records whose changes have all reached the server, and one of 10,000 records that
-// worked offline, each record with its pending operation.
+// worked offline, each record with its pending operation (the records show first, the pending
+// operations are read right after).
 
 #include "data/accounts.h"
 #include "data/orvo_controller.h"
@@ -20,7 +21,8 @@ namespace {
 
 // The opening as the account directory does it once the key is out of the store: the vault
 // opened and checked, the controller built, its first forced read awaited.
-void open(benchmark::State &state, const QString &path, int count)
+// With `operations`, until the pending operations that follow the records are read too.
+void open(benchmark::State &state, const QString &path, int count, int operations = 0)
 {
     for (auto _ : state) {
         std::unique_ptr<Vault> vault = QCoro::waitFor(Accounts::openLocal(path, key()));
@@ -29,6 +31,8 @@ void open(benchmark::State &state, const QString &path, int count)
         QCoro::waitFor(controller->start());
         if (controller->entities().size() != count)
             state.SkipWithError("records missing");
+        while (controller->waitingOperations() < operations)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         state.PauseTiming();
         QCoro::waitFor(controller->shutdown().result());
         controller.reset();
@@ -49,8 +53,15 @@ void OpenWithPending(benchmark::State &state)
     open(state, filledPath(count), count);
 }
 
+void OpenWithPendingCounted(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    open(state, filledPath(count), count, count);
+}
+
 BENCHMARK(OpenAccount)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenWithPending)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenWithPendingCounted)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadAllBaseline)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -66,6 +77,9 @@ int main(int argc, char **argv)
     reporter.printRatio("open 50,000 records", "OpenAccount/50000", "ReadAllBaseline/50000", 1.3);
     reporter.printRatio(
         "open with 10,000 pending", "OpenWithPending/10000", "ReadAllBaseline/10000", 1.3);
+    // No goal: the records show first, the count of pending operations comes right after.
+    reporter.printFigure("open with 10,000 pending, counted too", "OpenWithPendingCounted/10000",
+        "ReadAllBaseline/10000");
     benchmark::Shutdown();
     return 0;
 }

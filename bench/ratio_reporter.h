@@ -59,6 +59,14 @@ public:
             printGoal(what, *r, goal);
     }
 
+    // A figure with no goal, in a form that no script takes for one.
+    void printFigure(
+        const char *what, const std::string &measure, const std::string &baseline) const
+    {
+        if (const auto r = ratio(measure, baseline))
+            std::printf("%s: %.2f times the baseline (no goal)\n", what, *r);
+    }
+
 private:
     std::map<std::string, double> _seconds;
 };

@@ -21,4 +21,9 @@ inline constexpr int maxJsonDepth = 64;
 // nested deeper than maxJsonDepth, or not JSON at all, gives nothing.
 std::optional<Json> readJson(QByteArrayView text, qsizetype maxBytes);
 
+// The text of a string member of a JSON object without parsing the rest: the object's other
+// members are only stepped over. Nothing when the member is missing, is not a string, holds an
+// escape, or the text is not an object; a caller that must know then parses the whole text.
+std::optional<QByteArrayView> topLevelString(QByteArrayView object, QByteArrayView key);
+
 } // namespace toravel

@@ -1,5 +1,7 @@
 #include "data/orvo_controller.h"
 
+#include <QTimer>
+
 #include "core/logging.h"
 #include "core/meters.h"
 #include "data/api.h"
@@ -20,9 +22,19 @@ constexpr std::chrono::seconds syncInterval { 20 };
 QCoro::Task<void> OrvoController::start()
 {
     const QPointer<OrvoController> self(this);
+    // An account that worked offline holds as many pending operations as records: the records
+    // show first, the operations (the sync status's count) come with the read right after.
+    _operationsLater = true;
     QCoro::Task<void> reading = refresh(true).result();
     co_await std::move(reading);
-    if (!self || !self->_sync || self->_closed)
+    if (!self || self->_closed)
+        co_return;
+    // A zero delay runs once the events waiting (the first repaint) are handled.
+    QTimer::singleShot(0, self, [self] {
+        if (self && !self->_closed)
+            self->refresh(true);
+    });
+    if (!self->_sync)
         co_return;
     // Left running: the screens already have every record, the server's news comes after.
     self->_opening();

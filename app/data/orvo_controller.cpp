@@ -57,7 +57,7 @@ public:
             _values.push_back(_previousValues[std::size_t(row.unchanged)]);
             return;
         }
-        _values.push_back(row.map ? _make(row) : nullptr);
+        _values.push_back(row.read() ? _make(row) : nullptr);
         _stamps.push_back(std::move(row.stamp));
     }
 
@@ -74,7 +74,8 @@ private:
 struct OrvoController::Snapshot {
     QList<EntityPtr> entities;
     std::shared_ptr<const Remembered> remembered;
-    QList<OperationPtr> operations;
+    bool operationsRead = true;
+    QList<PendingOperationPtr> operations;
     QStringList damagedOperations;
     std::optional<Json> memberships;
     std::vector<Json> uploads;
@@ -166,7 +167,9 @@ QCoro::Task<void> OrvoController::_read()
     // queued together the second builds on the first.
     // Built outside the co_await: GCC 12 mishandles temporaries with destructors inside one.
     std::function<QCoro::Task<Snapshot>()> action = [self, vault] {
-        return collect(vault, self ? self->_remembered : std::make_shared<Remembered>());
+        const bool operations = !self || !std::exchange(self->_operationsLater, false);
+        return collect(
+            vault, self ? self->_remembered : std::make_shared<Remembered>(), operations);
     };
     QCoro::Task<Snapshot> reading = vault->exclusive<Snapshot>(std::move(action));
     Snapshot snapshot = co_await std::move(reading);
@@ -176,10 +179,11 @@ QCoro::Task<void> OrvoController::_read()
 }
 
 QCoro::Task<OrvoController::Snapshot> OrvoController::collect(
-    Vault *vault, std::shared_ptr<const Remembered> previous)
+    Vault *vault, std::shared_ptr<const Remembered> previous, bool operations)
 {
     Snapshot snapshot;
     auto remembered = std::make_shared<Remembered>();
+    const ReadTransaction together = vault->readTogether();
     // Each record is made as its row is read, so that only the records stay, never every map
     // beside them.
     vault->rows(records, previous->stamps, previous->mark,
@@ -200,20 +204,26 @@ QCoro::Task<OrvoController::Snapshot> OrvoController::collect(
         if (record)
             snapshot.entities.append(record);
     }
+    snapshot.operationsRead = operations;
     // A household that worked offline holds as many pending operations as records: they are
-    // kept across reads the same way.
-    vault->rows(bucket::ops, previous->operationStamps, previous->mark,
-        Keeper(previous->operationStamps, previous->operations, remembered->operationStamps,
-            remembered->operations,
-            [](VaultRow &row) { return std::make_shared<const Json>(std::move(*row.map)); }));
-    snapshot.operations.reserve(qsizetype(remembered->operations.size()));
-    for (const OperationPtr &operation : remembered->operations) {
-        if (operation)
-            snapshot.operations.append(operation);
+    // kept across reads the same way, and read as text, parsed only when asked for.
+    if (operations) {
+        vault->rows(bucket::ops, previous->operationStamps, previous->mark,
+            Keeper(previous->operationStamps, previous->operations, remembered->operationStamps,
+                remembered->operations,
+                [](VaultRow &row) {
+                    return std::make_shared<const PendingOperation>(std::move(*row.text));
+                }),
+            RowForm::text);
+        snapshot.operations.reserve(qsizetype(remembered->operations.size()));
+        for (const PendingOperationPtr &operation : remembered->operations) {
+            if (operation)
+                snapshot.operations.append(operation);
+        }
+        snapshot.damagedOperations = vault->damaged(bucket::ops);
     }
     remembered->mark = vault->mark();
     snapshot.remembered = std::move(remembered);
-    snapshot.damagedOperations = vault->damaged(bucket::ops);
     snapshot.memberships = vault->get(meta, u"memberships"_s);
     snapshot.uploads = vault->all(bucket::uploads);
     snapshot.files = vault->ids(u"files"_s);
@@ -226,7 +236,14 @@ void OrvoController::assign(Snapshot snapshot)
 {
     setEntities(std::move(snapshot.entities));
     _remembered = std::move(snapshot.remembered);
-    _operations = std::move(snapshot.operations);
+    if (snapshot.operationsRead) {
+        _operationsRead = true;
+        _operations = std::move(snapshot.operations);
+        reportDamage(std::move(snapshot.damagedOperations));
+    }
+    _waitingOperations = std::count_if(_operations.cbegin(), _operations.cend(),
+        [](const PendingOperationPtr &operation) { return operation->waiting(); });
+    _operationMaps.reset();
     _localFiles = QSet<QString>(snapshot.files.cbegin(), snapshot.files.cend());
 
     _uploads = Json::object();
@@ -250,8 +267,33 @@ void OrvoController::assign(Snapshot snapshot)
     _mine = mine != nullptr && mine->is_boolean() && mine->get<bool>();
 
     chooseHousehold(snapshot.shown);
-    reportDamage(std::move(snapshot.damagedOperations));
     Q_EMIT changed();
+}
+
+const QList<OperationPtr> &OrvoController::operations() const
+{
+    if (!_operationMaps) {
+        QList<OperationPtr> maps;
+        maps.reserve(_operations.size());
+        for (const PendingOperationPtr &operation : _operations) {
+            if (const OperationPtr &map = operation->map())
+                maps.append(map);
+        }
+        _operationMaps = std::move(maps);
+    }
+    return *_operationMaps;
+}
+
+QList<OperationPtr> OrvoController::turnedBackOperations() const
+{
+    QList<OperationPtr> result;
+    for (const PendingOperationPtr &operation : _operations) {
+        if (operation->waiting())
+            continue;
+        if (const OperationPtr &map = operation->map())
+            result.append(map);
+    }
+    return result;
 }
 
 // --- Search texts built while nothing else runs ------------------------------------------------

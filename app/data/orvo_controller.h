@@ -9,6 +9,7 @@
 #include "core/tasks.h"
 #include "data/api.h"
 #include "data/invitations.h"
+#include "data/pending_operation.h"
 #include "data/sync_engine.h"
 #include "data/vault.h"
 
@@ -33,10 +34,6 @@ namespace toravel {
 
 class SystemDeviceKeys;
 class SystemGoogleAuth;
-
-// A pending sync operation as the controller holds it: shared read-only between reads, so that
-// a row unchanged since the last read keeps the very map parsed then.
-using OperationPtr = std::shared_ptr<const Json>;
 
 // What the opening hands the controller beside its vault, user and server client.
 struct ControllerOptions {
@@ -93,8 +90,16 @@ public:
     // Replaces the records as a whole: drops the indexes built on them, keeps the search texts
     // of the records unchanged that read from none changed, and builds the others when idle.
     void setEntities(QList<EntityPtr> entities);
-    // Every pending sync operation, in vault order.
-    const QList<OperationPtr> &operations() const { return _operations; }
+    // Every pending sync operation, in vault order, each parsed on this first ask.
+    const QList<OperationPtr> &operations() const;
+    // Without parsing them: the pending operations still waiting to be sent, and whether any
+    // was turned back by the server.
+    qsizetype waitingOperations() const { return _waitingOperations; }
+    // False from the opening until the pending operations, read just after the records, are in.
+    bool operationsRead() const { return _operationsRead; }
+    bool operationsTurnedBack() const { return _waitingOperations < _operations.size(); }
+    // The operations turned back by the server, in vault order.
+    QList<OperationPtr> turnedBackOperations() const;
     const QList<Json> &memberships() const override { return _memberships; }
     std::optional<QString> householdId() const override { return _householdId; }
     void setHouseholdSilently(std::optional<QString> id) override { _householdId = std::move(id); }
@@ -264,7 +269,7 @@ private:
         std::vector<VaultStamp> stamps;
         std::vector<EntityPtr> records; // null for a stored record that could not be read
         std::vector<VaultStamp> operationStamps;
-        std::vector<OperationPtr> operations; // null for a damaged row
+        std::vector<PendingOperationPtr> operations; // null for a damaged row
         VaultMark mark;
     };
     struct Snapshot;
@@ -272,7 +277,9 @@ private:
     void removeDeferredWrite(const QString &key);
 
     QCoro::Task<void> _read();
-    static QCoro::Task<Snapshot> collect(Vault *vault, std::shared_ptr<const Remembered> previous);
+    // Without `operations`, the pending operations are left for the next read.
+    static QCoro::Task<Snapshot> collect(
+        Vault *vault, std::shared_ptr<const Remembered> previous, bool operations);
     void assign(Snapshot snapshot);
     void chooseHousehold(const std::optional<Json> &shown);
     void buildSearchTextsWhenIdle();
@@ -296,6 +303,9 @@ private:
     ControllerOptions _options;
     std::unique_ptr<SyncEngine> _sync;
     bool _closed = false;
+    // The opening's first read shows the records without waiting for the pending operations.
+    bool _operationsLater = false;
+    bool _operationsRead = false;
     bool _signedOut = false;
     QList<EntityPtr> _entities;
     mutable std::optional<QHash<QString, EntityPtr>> _idsCache;
@@ -303,7 +313,9 @@ private:
     mutable SearchTexts _searchTexts { *this };
     QTimer *_idleTexts = nullptr; // a child of the controller
     std::shared_ptr<const Remembered> _remembered = std::make_shared<Remembered>();
-    QList<OperationPtr> _operations;
+    QList<PendingOperationPtr> _operations;
+    qsizetype _waitingOperations = 0;
+    mutable std::optional<QList<OperationPtr>> _operationMaps;
     QStringList _damagedOperations;
     // The damaged operations in the report waiting to be shown, and those told already (read
     // from the vault the first time damage is found).

@@ -122,6 +122,35 @@ void Database::check(int code) const
         throw SqliteError(code, _handle ? sqlite3_errmsg(_handle) : "closed");
 }
 
+bool Database::inTransaction() const
+{
+    return _handle != nullptr && sqlite3_get_autocommit(_handle) == 0;
+}
+
+ReadTransaction::ReadTransaction(Database &database)
+{
+    if (database.inTransaction())
+        return;
+    database.execute("BEGIN");
+    _database = &database;
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    if (_database == nullptr || !_database->inTransaction())
+        return;
+    try {
+        _database->execute("COMMIT");
+    } catch (const SqliteError &) {
+        // The transaction wrote nothing: rolling it back loses nothing and frees the connection
+        // for the next write.
+        try {
+            _database->execute("ROLLBACK");
+        } catch (const SqliteError &) {
+        }
+    }
+}
+
 void Database::execute(const char *sql)
 {
     Statement statement = prepare(sql);

@@ -59,6 +59,8 @@ public:
 
     // Throws SqliteError unless `code` is one of the two that are not failures.
     void check(int code) const;
+    // Whether a transaction is open on this connection.
+    bool inTransaction() const;
 
 private:
     explicit Database(sqlite3 *handle)
@@ -132,5 +134,19 @@ template <typename Body> void immediateTransaction(Database &database, Body &&bo
         throw;
     }
 }
+
+// Holds one read transaction while it lives, unless one is open already: the reads inside see
+// one state of the file, and in WAL mode they take the read lock once instead of once per
+// statement (a lock, an unlock and a file check per row otherwise).
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database &database);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    Database *_database = nullptr;
+};
 
 } // namespace toravel

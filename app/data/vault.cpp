@@ -310,6 +310,24 @@ std::optional<Json> Vault::readMap(const QString &bucket, const QString &id, QBy
     return readable(bucket, id, [&] { return _cipher->decode(payload, _place(bucket, id)); });
 }
 
+void Vault::readInto(VaultRow &row, const QString &bucket, QByteArrayView payload, RowForm form)
+{
+    const QString id = QString::fromUtf8(row.stamp.id);
+    if (form == RowForm::map) {
+        row.map = readMap(bucket, id, payload);
+        return;
+    }
+    row.text = readable(bucket, id, [&] {
+        QByteArray clear = _cipher->decodeBytes(payload, _place(bucket, id));
+        // Whether it parses is for the reader to find out; what is not even an object is
+        // damaged here, as it would be read in full.
+        const qsizetype start = clear.indexOf('{');
+        if (start < 0 || !clear.first(start).trimmed().isEmpty())
+            throw VaultCipher::unreadable();
+        return clear;
+    });
+}
+
 std::optional<QByteArray> Vault::readBlob(const QString &id, QByteArrayView payload)
 {
     return readable(blobs, id, [&] { return _cipher->decodeBytes(payload, placeOf(blobs, id)); });
@@ -392,6 +410,12 @@ VaultMark Vault::mark()
     return { _writes, _database.integer("PRAGMA data_version") };
 }
 
+ReadTransaction Vault::readTogether()
+{
+    ensureOpen();
+    return ReadTransaction(_database);
+}
+
 void Vault::journal(
     const std::vector<Row> &rows, const std::vector<Key> &deletions, const std::vector<Blob> &blobs)
 {
@@ -445,14 +469,14 @@ std::vector<VaultRow> Vault::rows(
 }
 
 void Vault::rows(const QString &bucket, const std::vector<VaultStamp> &previous,
-    const VaultMark &since, const std::function<void(VaultRow)> &each)
+    const VaultMark &since, const std::function<void(VaultRow)> &each, RowForm form)
 {
     ensureOpen();
     if (previous.empty())
-        return rowsFirstRead(bucket, each);
+        return rowsFirstRead(bucket, each, form);
     if (const auto touched
         = touchedSince(bucket, since, std::max<std::size_t>(64, previous.size() / 4)))
-        return rowsTouched(bucket, previous, *touched, each);
+        return rowsTouched(bucket, previous, *touched, each, form);
     // Only the stamps are listed (the payloads stay in their pages, unsorted and uncopied); a
     // payload is fetched when its row differs from what the caller remembers.
     Statement select = _database.prepare(
@@ -507,13 +531,14 @@ void Vault::rows(const QString &bucket, const std::vector<VaultStamp> &previous,
             each({ known, {}, std::nullopt });
             continue;
         }
-        row.map = readMap(bucket, QString::fromUtf8(id), payload);
+        readInto(row, bucket, payload, form);
         fetch->reset();
         each(std::move(row));
     }
 }
 
-void Vault::rowsFirstRead(const QString &bucket, const std::function<void(VaultRow)> &each)
+void Vault::rowsFirstRead(
+    const QString &bucket, const std::function<void(VaultRow)> &each, RowForm form)
 {
     // Nothing remembered to compare with: the rows are listed from the index alone (a bucket
     // with few rows, such as the pending operations of an account in step with the server,
@@ -535,14 +560,14 @@ void Vault::rowsFirstRead(const QString &bucket, const std::function<void(VaultR
             throw SqliteError(0, "a row vanished during a read");
         const QByteArrayView payload = fetch.view(0);
         VaultRow row { -1, { id, VaultCipher::stampOf(payload), rowid }, std::nullopt };
-        row.map = readMap(bucket, QString::fromUtf8(id), payload);
+        readInto(row, bucket, payload, form);
         fetch.reset();
         each(std::move(row));
     }
 }
 
 void Vault::rowsTouched(const QString &bucket, const std::vector<VaultStamp> &previous,
-    const QSet<QByteArray> &touched, const std::function<void(VaultRow)> &each)
+    const QSet<QByteArray> &touched, const std::function<void(VaultRow)> &each, RowForm form)
 {
     // Where the touched rows stood in the last read.
     QHash<QByteArray, std::size_t> stood;
@@ -568,7 +593,7 @@ void Vault::rowsTouched(const QString &bucket, const std::vector<VaultStamp> &pr
                 && previous[*known].stamp == row.stamp.stamp) {
                 stays.insert(*known);
             } else {
-                row.map = readMap(bucket, QString::fromUtf8(id), payload);
+                readInto(row, bucket, payload, form);
                 fresh.push_back(std::move(row));
             }
         }

@@ -71,7 +71,15 @@ struct VaultRow {
     qsizetype unchanged = -1;
     VaultStamp stamp;
     std::optional<Json> map;
+    // In place of the map for a reader that asked for text: the deciphered JSON of an object.
+    std::optional<QByteArray> text;
+
+    bool read() const { return map || text; }
 };
+
+// How `Vault::rows` hands over a row read anew: parsed, or as its deciphered text for a reader
+// that parses only what it is asked for.
+enum class RowForm { map, text };
 
 // The key deciphers the vault, but its check record holds another marker: the file is not a
 // vault of this application as it stands.
@@ -149,9 +157,13 @@ public:
         const VaultMark &since = {});
     // The same rows handed to `each` one at a time, as they are read.
     void rows(const QString &bucket, const std::vector<VaultStamp> &previous,
-        const VaultMark &since, const std::function<void(VaultRow)> &each);
+        const VaultMark &since, const std::function<void(VaultRow)> &each,
+        RowForm form = RowForm::map);
     // The mark of a read made now, for the next call of `rows`.
     VaultMark mark();
+    // Keeps the reads made while it lives on one state of the file, and makes a read of many
+    // rows cheaper. Only within `exclusive`, and never across an await.
+    [[nodiscard]] ReadTransaction readTogether();
     std::optional<QByteArray> fileBytes(const QString &id);
     // Absent also once after reads found rows damaged that the server can give again, so that
     // the next snapshot is complete and the merge writes them back.
@@ -297,9 +309,12 @@ private:
     // tell (other connections wrote, or it no longer reaches back that far, or too many).
     std::optional<QSet<QByteArray>> touchedSince(
         const QString &bucket, const VaultMark &since, std::size_t most);
-    void rowsFirstRead(const QString &bucket, const std::function<void(VaultRow)> &each);
+    void rowsFirstRead(
+        const QString &bucket, const std::function<void(VaultRow)> &each, RowForm form);
     void rowsTouched(const QString &bucket, const std::vector<VaultStamp> &previous,
-        const QSet<QByteArray> &touched, const std::function<void(VaultRow)> &each);
+        const QSet<QByteArray> &touched, const std::function<void(VaultRow)> &each, RowForm form);
+    // Deciphers a row read anew into `row` in the form asked; a damaged row stays unread.
+    void readInto(VaultRow &row, const QString &bucket, QByteArrayView payload, RowForm form);
     // Damaged rows by bucket, as reads found them.
     QHash<QString, QSet<QString>> _damaged;
     bool _wholeSnapshotAsked = false;

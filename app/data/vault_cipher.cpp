@@ -53,14 +53,23 @@ QByteArray VaultCipher::decodeBytes(QByteArrayView payload, QByteArrayView place
 
 Json VaultCipher::decode(QByteArrayView payload, QByteArrayView place) const
 {
-    const QByteArray clear = decodeBytes(payload, place);
+    return mapOf(decodeBytes(payload, place));
+}
+
+Json VaultCipher::mapOf(QByteArrayView clear)
+{
     // Every row was written by this application from values read within these bounds; the
     // largest is the list of the snapshot's file ids.
     constexpr qsizetype rowLimit = 64 * 1024 * 1024;
     std::optional<Json> map = readJson(clear, rowLimit);
     if (!map || !map->is_object())
-        throw FormatError(QStringLiteral("Un enregistrement de l’espace local est illisible."));
+        throw unreadable();
     return std::move(*map);
+}
+
+FormatError VaultCipher::unreadable()
+{
+    return FormatError(QStringLiteral("Un enregistrement de l’espace local est illisible."));
 }
 
 QByteArray VaultCipher::stampOf(QByteArrayView payload)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors.h"
 #include "core/json.h"
 #include "platform/cipher.h"
 
@@ -31,6 +32,10 @@ public:
     // payload, FormatError when the clear text is not a JSON object.
     Json decode(QByteArrayView payload, QByteArrayView place = {}) const;
     QByteArray decodeBytes(QByteArrayView payload, QByteArrayView place) const;
+    // The map a deciphered payload holds; FormatError when it is not a JSON object.
+    static Json mapOf(QByteArrayView clear);
+    // The failure of a payload that deciphers to something else than a JSON object.
+    static FormatError unreadable();
 
     // What tells two payloads apart without deciphering them: the nonce, drawn afresh for every
     // payload written, and the tag that authenticates the rest. A payload too short to hold them

@@ -51,4 +51,33 @@ TEST(ReadJson, BoundsTheSizeAndTheNesting)
     }
 }
 
+TEST(TopLevelString, FindsAMemberOfTheObjectItselfOnly)
+{
+    struct Row {
+        const char *name;
+        QByteArray text;
+        std::optional<QByteArray> expected;
+    };
+    const std::vector<Row> rows = {
+        { "after a nested record",
+            R"({"id":"a","entity":{"status":"x","l":[{"status":"y"}]},"status":"pending"})",
+            "pending" },
+        { "spaces around", " {\n \"status\" : \"conflict\" }", "conflict" },
+        // A value that looks like the name is not the member.
+        { "name as a value", R"({"note":"status","status":"blocked"})", "blocked" },
+        { "quotes and braces in texts", R"({"t":"a \"}\" {","status":"pending"})", "pending" },
+        { "only nested", R"({"entity":{"status":"pending"}})", std::nullopt },
+        { "not a string", R"({"status":3})", std::nullopt },
+        { "escaped value", R"({"status":"pen\u0064ing"})", std::nullopt },
+        { "an array", R"(["status","pending"])", std::nullopt },
+        { "unfinished", R"({"status":"pend)", std::nullopt },
+        { "empty", "", std::nullopt },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto found = topLevelString(row.text, "status");
+        EXPECT_EQ(found ? std::optional(found->toByteArray()) : std::nullopt, row.expected);
+    }
+}
+
 } // namespace

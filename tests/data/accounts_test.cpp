@@ -94,7 +94,10 @@ protected:
     OrvoController *unlock(const DeviceAccount &account)
     {
         controllers.push_back(await(accounts.unlockDevice(account)));
-        return controllers.back().get();
+        // The pending operations come with the read that follows the records.
+        OrvoController *controller = controllers.back().get();
+        EXPECT_TRUE(waitUntil([controller] { return controller->operationsRead(); }));
+        return controller;
     }
     static void close(std::unique_ptr<OrvoController> &controller)
     {

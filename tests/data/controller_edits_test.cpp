@@ -297,6 +297,11 @@ TEST_F(ServerEditsTest, DiscardDropsTheLocalChange)
         return controller->operations().size() == 1
             && (*controller->operations().front())["status"] == "blocked";
     }));
+    // Told apart without parsing: nothing waits, one is turned back.
+    EXPECT_EQ(controller->waitingOperations(), 0);
+    EXPECT_TRUE(controller->operationsTurnedBack());
+    ASSERT_EQ(controller->turnedBackOperations().size(), 1);
+    EXPECT_EQ((*controller->turnedBackOperations().front())["id"], "n1");
     await(controller->discard(u"n1"_s));
     EXPECT_TRUE(controller->operations().isEmpty());
 }

@@ -112,6 +112,8 @@ TEST_F(ControllerTest, PendingOperationsAreKeptAcrossReadsAndAnEditGivesTheNewes
         EXPECT_EQ(operationOf("b"), b);
     }
     EXPECT_EQ(controller->operations().size(), 2);
+    EXPECT_EQ(controller->waitingOperations(), 2);
+    EXPECT_FALSE(controller->operationsTurnedBack());
 
     // Changed by another connection, which no journal of this vault knows.
     raw().prepare("DELETE FROM items WHERE bucket='ops' AND id='a'").run();

@@ -440,8 +440,8 @@ QCoro::Task<> SettingsPage::leave()
 QCoro::Task<> SettingsPage::correctChange(QString id)
 {
     OperationPtr found;
-    for (const OperationPtr &operation : controller().operations()) {
-        if (operation && dataText(*operation, "id") == id)
+    for (const OperationPtr &operation : controller().turnedBackOperations()) {
+        if (dataText(*operation, "id") == id)
             found = operation;
     }
     if (!found)

@@ -73,9 +73,7 @@ void SyncSection::refresh(const OrvoController &controller)
         buttons->addStretch(1);
         column.addLayout(buttons);
 
-        for (const OperationPtr &operation : controller.operations()) {
-            if (!operation || dataText(*operation, "status") == u"pending"_s)
-                continue;
+        for (const OperationPtr &operation : controller.turnedBackOperations()) {
             auto *issue = new OperationIssue(*operation, &parent);
             connect(issue, &OperationIssue::keepMine, this, &SyncSection::keepMine);
             connect(issue, &OperationIssue::keepServer, this, &SyncSection::keepServer);

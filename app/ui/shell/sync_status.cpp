@@ -17,13 +17,6 @@ namespace {
 const QString actionNeeded = u"Action requise"_s;
 const QString demonstration = u"Démonstration"_s;
 
-bool pending(const Json &operation)
-{
-    const auto status = operation.find("status");
-    return status != operation.end() && status->is_string()
-        && status->get<std::string>() == "pending";
-}
-
 } // namespace
 
 SyncStatus::SyncStatus(OrvoController &controller, bool wide, QWidget *parent)
@@ -50,9 +43,7 @@ std::optional<SyncStatus::Description> SyncStatus::describe(
     const QColor warning = palette.color(palette.warning);
     if (controller.demo())
         return Description { u"science"_s, demonstration, muted };
-    const QList<OperationPtr> &operations = controller.operations();
-    if (std::any_of(operations.begin(), operations.end(),
-            [](const OperationPtr &op) { return !pending(*op); }))
+    if (controller.operationsTurnedBack())
         return Description { u"error_outline"_s, actionNeeded, warning };
     const Json &uploads = controller.uploads();
     if (uploads.is_object()) {
@@ -67,9 +58,7 @@ std::optional<SyncStatus::Description> SyncStatus::describe(
         if (sync->error())
             return Description { u"cloud_off"_s, u"Hors connexion"_s, muted };
     }
-    const auto waiting = std::count_if(
-        operations.begin(), operations.end(), [](const OperationPtr &op) { return pending(*op); });
-    if (waiting > 0)
+    if (const qsizetype waiting = controller.waitingOperations(); waiting > 0)
         return Description { u"cloud_upload"_s, u"%1 en attente"_s.arg(waiting), muted };
     return std::nullopt;
 }

@@ -126,6 +126,11 @@ Workspace::Workspace(Fields fields, QWidget *parent)
     qApp->installEventFilter(this);
     _shownHousehold = controller().householdId();
     connect(_fields.controller, &OrvoController::changed, this, &Workspace::householdChanged);
+    // The pending operations are read just after the records: damage found in them comes then.
+    connect(_fields.controller, &OrvoController::changed, this, [this] {
+        if (_started && controller().notice())
+            showNotice();
+    });
 
     auto *column = makeColumn(this);
     _row = new QHBoxLayout;
@@ -565,6 +570,7 @@ QCoro::Task<void> Workspace::start()
     co_await notice;
     if (!self)
         co_return;
+    _started = true;
     // What was handed over is dealt with before the clicked record opens over it.
     if (!_draining && shown() && !SystemBridge::inbox().isEmpty()) {
         auto draining = drain();

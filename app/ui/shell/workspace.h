@@ -180,6 +180,8 @@ private:
     std::optional<QDateTime> _idleDeadline;
     QTimer _idleTimer;
     bool _draining = false;
+    // Set once the opening's notice had its turn; a notice found later shows as it comes.
+    bool _started = false;
     bool _retired = false;
     bool _wide = false;
 };
