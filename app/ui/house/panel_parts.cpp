@@ -467,6 +467,7 @@ void ModuleTile::setFound(bool found)
     setChecked(found);
     setAccessibleName(module_face::tileName(*_fields.module, found));
     _laidOutWidth = -1;
+    _faceCache = QPixmap();
     animate(_growAnimation, found ? 1 : 0, geometry::foundMilliseconds);
 }
 
@@ -482,6 +483,9 @@ void ModuleTile::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange)
         _laidOutWidth = -1;
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::StyleChange)
+        _faceCache = QPixmap();
     QAbstractButton::changeEvent(event);
 }
 
@@ -592,20 +596,35 @@ void ModuleTile::paintBody(QPainter &painter, const QRectF &body)
         paintIcon(painter, QRectF(body.right() - 8 * zoom - size, body.top() + top, size, size),
             u"warning", palette.color(palette.warning));
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(palette.color(palette.primary), 2));
-        painter.drawRoundedRect(
-            geometry::crisp(body.adjusted(-2, -2, 2, 2), 2, ratio), radius + 2, radius + 2);
-    }
 }
 
 void ModuleTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setOpacity(_opacity);
     // A found tile grows into its margins.
     const qreal margin = geometry::tileMargin * (1 - _grow);
-    paintBody(painter, QRectF(rect()).adjusted(margin, margin, -margin, -margin));
+    const QRectF body = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+    const qreal ratio = ratioOf(painter);
+    const Palette &palette = currentPalette();
+    if (_faceCache.isNull() || _cachedBody != body || _faceCache.devicePixelRatio() != ratio
+        || _cachedPalette != &palette) {
+        _faceCache = QPixmap((QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1)));
+        _faceCache.setDevicePixelRatio(ratio);
+        _faceCache.fill(Qt::transparent);
+        QPainter face(&_faceCache);
+        paintBody(face, body);
+        _cachedBody = body;
+        _cachedPalette = &palette;
+    }
+    painter.setOpacity(_opacity);
+    painter.drawPixmap(QPointF(0, 0), _faceCache);
+    if (hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal radius = tileCorner * std::max(_fields.zoom, 0.7) + 2;
+        painter.setPen(QPen(palette.color(palette.primary), 2));
+        painter.drawRoundedRect(
+            geometry::crisp(body.adjusted(-2, -2, 2, 2), 2, ratio), radius, radius);
+    }
 }
 
 // --- PanelBoard ---------------------------------------------------------------------------

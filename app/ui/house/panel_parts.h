@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QGlyphRun>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QVariantAnimation>
 
@@ -60,8 +61,7 @@ public:
     const module_face::Tile &face() const { return _face; }
     QSize sizeHint() const override;
 
-    // Paints the tile body into `body` (margins excluded): the board's benchmark and the
-    // tile itself share it.
+    // Paints the tile body into `body` (margins excluded), without the focus ring.
     void paintBody(QPainter &painter, const QRectF &body);
 
 protected:
@@ -87,6 +87,11 @@ private:
     module_face::Tile _face;
     QList<Line> _lines;
     qreal _laidOutWidth = -1;
+    // The face as last painted, with what it was painted for: repaints (scrolling, hovering,
+    // the focus moving) only copy it.
+    QPixmap _faceCache;
+    QRectF _cachedBody;
+    const Palette *_cachedPalette = nullptr;
     qreal _opacity;
     qreal _grow;
     QVariantAnimation _opacityAnimation;
