@@ -99,8 +99,7 @@ QList<Todo> todosHere(const RecordSource &source, const QString &homeId, const Q
             // A task whose date cannot be read has no place among the coming ones.
             const QString date = todo.entity()->text("date");
             if (!isIsoDate(date)
-                || daysBetween(today.date(), QDate::fromString(date, Qt::ISODate))
-                    >= taskHorizon)
+                || daysBetween(today.date(), QDate::fromString(date, Qt::ISODate)) >= taskHorizon)
                 continue;
         }
         kept.append(todo);
@@ -117,9 +116,8 @@ QList<EntityPtr> openReminders(const RecordSource &source, const QString &homeId
         if (!dataFlag(task->data(), "done"))
             open.append(task);
     }
-    std::stable_sort(open.begin(), open.end(), [](const EntityPtr &a, const EntityPtr &b) {
-        return a->text("date") < b->text("date");
-    });
+    std::stable_sort(open.begin(), open.end(),
+        [](const EntityPtr &a, const EntityPtr &b) { return a->text("date") < b->text("date"); });
     return open;
 }
 

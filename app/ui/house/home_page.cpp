@@ -18,6 +18,7 @@
 #include "ui/records/record_sheet.h"
 
 #include <QEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -161,8 +162,8 @@ QCoro::Task<> HousePage::removeHome(Entity home)
 void HousePage::openPanel(std::optional<QString> panelId, std::optional<QString> query)
 {
     const Route route = Route::panel(panelId.value_or(recordId()));
-    auto *page = new PanelPage(
-        context(), PanelPage::Opening { recordId(), std::move(panelId), std::nullopt, std::move(query) });
+    auto *page = new PanelPage(context(),
+        PanelPage::Opening { recordId(), std::move(panelId), std::nullopt, std::move(query) });
     navigation().push(this, page, route);
 }
 
@@ -171,8 +172,8 @@ void HousePage::describePanel()
     run([self = QPointer<HousePage>(this)]() -> QCoro::Task<> {
         if (!self)
             co_return;
-        auto creating
-            = guarded(self.data(), createPanel(self, *self->context().controller, self->recordId()));
+        auto creating = guarded(
+            self.data(), createPanel(self, *self->context().controller, self->recordId()));
         const std::optional<Entity> made = co_await creating;
         if (made)
             self->openPanel(made->id());

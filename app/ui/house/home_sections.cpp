@@ -53,7 +53,8 @@ QPushButton *addButton(
 {
     QPushButton *button = makeButton(text, ButtonStyle::outlined, name);
     button->setIcon(icon(glyph));
-    QObject::connect(button, &QPushButton::clicked, button, [onAdd = std::move(onAdd)] { onAdd(); });
+    QObject::connect(
+        button, &QPushButton::clicked, button, [onAdd = std::move(onAdd)] { onAdd(); });
     return button;
 }
 
@@ -182,7 +183,8 @@ QWidget *equipmentCard(HousePage &page, const Entity &home)
     // The header opens the equipment page once it exists.
     if (!appliances.isEmpty()) {
         QList<QWidget *> rows;
-        for (const EntityPtr &appliance : appliances.first(std::min(listedAppliances, appliances.size()))) {
+        for (const EntityPtr &appliance :
+            appliances.first(std::min(listedAppliances, appliances.size()))) {
             rows.append(new ItemTile({ .title = titleText(*appliance),
                 .subtitle = joined({ appliance->text("location"), appliance->text("brand") }),
                 .domain = domainOf(appliance->kind()),
@@ -240,8 +242,8 @@ QWidget *remindersCard(HousePage &page, const Entity &home)
             rows.append(new records::TodoTile(page.context(), Todo::ofTask(task)));
         card.child = rowsOf(rows);
     }
-    card.chips = { addButton(u"Ajouter un rappel"_s, u"add"_s, u"addReminder"_s,
-        [&page, id = home.id()] {
+    card.chips = { addButton(
+        u"Ajouter un rappel"_s, u"add"_s, u"addReminder"_s, [&page, id = home.id()] {
             page.addRecord(u"task"_s,
                 Json { { "homeId", id.toStdString() }, { "date", todayIso(page).toStdString() } });
         }) };
@@ -268,10 +270,11 @@ QWidget *logCard(HousePage &page, const Entity &home)
         }
         card.child = rowsOf(rows);
     }
-    card.chips = { addButton(u"Noter une intervention"_s, u"build"_s, u"addIntervention"_s,
-        [&page, id = home.id()] {
+    card.chips = { addButton(
+        u"Noter une intervention"_s, u"build"_s, u"addIntervention"_s, [&page, id = home.id()] {
             page.addRecord(u"intervention"_s,
-                Json { { "parentId", id.toStdString() }, { "date", todayIso(page).toStdString() } });
+                Json {
+                    { "parentId", id.toStdString() }, { "date", todayIso(page).toStdString() } });
         }) };
     auto *made = new SectionCard(std::move(card));
     made->setObjectName(u"logCard"_s);
@@ -296,10 +299,10 @@ QWidget *documentsCard(HousePage &page, const Entity &home)
         }
         card.child = rowsOf(rows);
     }
-    card.chips = { addButton(u"Importer un document"_s, u"upload"_s, u"importDocument"_s,
-        [&page, id = home.id()] {
-            page.addRecord(u"document"_s,
-                Json { { "homeId", id.toStdString() }, { "category", "Maison" } });
+    card.chips = { addButton(
+        u"Importer un document"_s, u"upload"_s, u"importDocument"_s, [&page, id = home.id()] {
+            page.addRecord(
+                u"document"_s, Json { { "homeId", id.toStdString() }, { "category", "Maison" } });
         }) };
     auto *made = new SectionCard(std::move(card));
     made->setObjectName(u"documentsCard"_s);

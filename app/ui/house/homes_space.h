@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/entity.h"
 #include "ui/components/page.h"
 
 #include <QPointer>

@@ -20,6 +20,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
+
 namespace toravel::house {
 
 using namespace Qt::StringLiterals;
@@ -48,7 +51,8 @@ SetupProgress setupProgress(const RecordSource &source, const Entity &home)
     }
     progress.fresh = setup::setupOf(&home).isEmpty();
     const bool bare = progress.fresh
-        && std::ranges::all_of(std::array { u"circuit"_s, u"plumbing"_s, u"equipment"_s, u"plant"_s },
+        && std::ranges::all_of(
+            std::array { u"circuit"_s, u"plumbing"_s, u"equipment"_s, u"plant"_s },
             [&](const QString &kind) { return inHome(source, kind, home.id()).isEmpty(); });
     const bool dismissed = home.data().value("setupDismissed", Json()) == Json(true);
     progress.shown = !dismissed && !progress.remaining.isEmpty() && (!progress.fresh || bare);
@@ -102,17 +106,18 @@ QWidget *setupReminder(Page &page, const Entity &home)
     column->setContentsMargins(gap::large, gap::large, gap::large, gap::large);
     column->setSpacing(gap::small);
 
-    QLabel *title = plainLabel(progress.fresh ? u"Tout renseigner en quelques étapes"_s
-                                              : u"Terminer la configuration"_s,
+    QLabel *title = plainLabel(
+        progress.fresh ? u"Tout renseigner en quelques étapes"_s : u"Terminer la configuration"_s,
         TextStyle::titleMedium, card);
     title->setObjectName(u"setupTitle"_s);
     title->setWordWrap(true);
     column->addWidget(title);
-    QLabel *text = plainLabel(frenchSpacing(progress.fresh
-            ? u"Un assistant vous guide : tableau électrique, plomberie, équipements, jardin, "
-              u"entretiens, véhicules et animaux."_s
-            : u"%1 étapes sur %2 renseignées. Il reste :"_s.arg(progress.done())
-                  .arg(followedSteps().size())),
+    QLabel *text = plainLabel(
+        frenchSpacing(progress.fresh
+                ? u"Un assistant vous guide : tableau électrique, plomberie, équipements, jardin, "
+                  u"entretiens, véhicules et animaux."_s
+                : u"%1 étapes sur %2 renseignées. Il reste :"_s.arg(progress.done())
+                      .arg(followedSteps().size())),
         TextStyle::bodyMedium, card);
     text->setObjectName(u"setupText"_s);
     text->setProperty("textStyle", u"muted"_s);
@@ -141,7 +146,8 @@ QWidget *setupReminder(Page &page, const Entity &home)
     QObject::connect(start, &QPushButton::clicked, &page,
         [&page, homeId] { startSetup(page, homeId, std::nullopt); });
     QPushButton *hide = makeButton(u"Masquer"_s, ButtonStyle::text, u"setupDismiss"_s, card);
-    QObject::connect(hide, &QPushButton::clicked, &page, [&page, homeId] { dismiss(page, homeId); });
+    QObject::connect(
+        hide, &QPushButton::clicked, &page, [&page, homeId] { dismiss(page, homeId); });
     actions->addWidget(start);
     actions->addWidget(hide);
     actions->addStretch();

@@ -14,7 +14,6 @@
 #include "ui/shell/space.h"
 #include "ui/shell/workspace.h"
 
-
 #include <functional>
 
 namespace toravel::routes {

@@ -27,7 +27,8 @@ struct SetupOpening {
 // Until the wizard's own pages come, a new home is described in the entry form of a home and
 // the equipment step alone in the entry form of an appliance of the home; the other steps
 // open nothing.
-QCoro::Task<std::optional<QString>> openSetup(QWidget *from, PageContext page, SetupOpening opening);
+QCoro::Task<std::optional<QString>> openSetup(
+    QWidget *from, PageContext page, SetupOpening opening);
 // The wizard's equipment step alone, for the home.
 QCoro::Task<std::optional<QString>> addEquipment(QWidget *from, PageContext page, QString homeId);
 
