@@ -1,6 +1,7 @@
 #include "ui/house/home_figures.h"
 
 #include "core/format.h"
+#include "core/plumbing.h"
 #include "house_fixture.h"
 
 namespace toravel::house::test {

@@ -119,7 +119,7 @@ TEST_F(HousePageTest, ThePanelCardLeadsToThePanelPage)
     back();
 
     // The search goes to the panel page as typed, even empty.
-    for (const QString typed : { u"four"_s, QString() }) {
+    for (const QString &typed : { u"four"_s, QString() }) {
         auto *search = card(page, u"panelSearch"_s)->findChild<QLineEdit *>();
         search->setText(typed);
         QTest::keyClick(search, Qt::Key_Return);

@@ -12,6 +12,7 @@
 namespace toravel::house::test {
 
 using namespace Qt::StringLiterals;
+using records::test::fixedNow;
 using toravel::test::await;
 using toravel::test::waitUntil;
 

@@ -43,7 +43,7 @@ TEST_F(SetupReminderTest, ANewHomeIsInvitedAndAHomeDescribedWithoutTheWizardIsNo
     EXPECT_TRUE(progress.fresh);
 
     // Records of any of the described kinds, without a step status: no card.
-    for (const QString kind : { u"circuit"_s, u"plumbing"_s, u"equipment"_s, u"plant"_s }) {
+    for (const QString &kind : { u"circuit"_s, u"plumbing"_s, u"equipment"_s, u"plant"_s }) {
         SCOPED_TRACE(kind.toStdString());
         const EntityPtr home = newHome(u"Maison "_s + kind);
         Json data { { "title", "Un élément" }, { "homeId", home->id().toStdString() } };
