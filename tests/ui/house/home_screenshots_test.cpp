@@ -29,10 +29,13 @@ protected:
                 QApplication::processEvents();
                 const QImage shot = window->grab().toImage();
                 EXPECT_NE(shot, previous);
-                EXPECT_TRUE(shot.save(
-                    QDir(toravel::test::screenshotFolder())
-                        .filePath(u"%1-%2-%3.png"_s.arg(name, dark ? u"dark"_s : u"light"_s)
-                                      .arg(width))));
+                const QDir folder(toravel::test::screenshotFolder());
+                const QString file
+                    = u"%1-%2-%3"_s.arg(name, dark ? u"dark"_s : u"light"_s).arg(width);
+                EXPECT_TRUE(shot.save(folder.filePath(file + u".png"_s)));
+                // Its top at full size, to read the details a whole tall page scales away.
+                EXPECT_TRUE(shot.copy(0, 0, width, std::min(height, 1000))
+                                .save(folder.filePath(file + u"-top.png"_s)));
                 previous = shot;
             }
         }
