@@ -43,6 +43,7 @@ constexpr auto glyphs = std::to_array<Glyph>({
     { u"build", 0xe869 },
     { u"calendar_month", 0xebcc },
     { u"calendar_today", 0xe935 },
+    { u"call_split", 0xe0b6 },
     { u"camera_alt", 0xe3b0 },
     { u"check", 0xe5ca },
     { u"check_circle", 0xe86c },

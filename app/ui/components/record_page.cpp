@@ -47,6 +47,7 @@ void RecordPage::refresh()
     _record = found && !found->deleted() ? found : nullptr;
     if (!_record) {
         _stack->setCurrentWidget(_gone);
+        refreshGone();
         return;
     }
     _stack->setCurrentWidget(_content);

@@ -37,6 +37,9 @@ protected:
     QWidget *content() const { return _content; }
     // Brings the content in line with `record`, found at this refresh.
     virtual void refreshRecord(const Entity &record) = 0;
+    // Clears what the page put outside its content (the bar's title and actions) once the
+    // record has gone.
+    virtual void refreshGone() { }
     // Asks to remove the record and its dependents; once confirmed and run, the page closes
     // (also when the removal failed: its message tells why).
     void removeRecord();

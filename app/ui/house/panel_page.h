@@ -26,6 +26,8 @@ public:
         QString homeId;
         std::optional<QString> panelId; // the home's first panel when none or unknown
         std::optional<QString> moduleId; // drawn as found
+        // The search typed where the page was asked for (the house page's panel search).
+        std::optional<QString> query;
     };
     // The page that shows a record: a home's first panel, a panel, or the panel holding a
     // module (with the module found). None for a record of another kind or none at all.
@@ -34,6 +36,8 @@ public:
     PanelPage(PageContext context, Opening opening, QWidget *parent = nullptr);
 
     const QString &homeId() const { return _opening.homeId; }
+    // The search the page was opened with, as typed.
+    const std::optional<QString> &query() const { return _opening.query; }
     // The panel shown at the last refresh; null when the home has none.
     EntityPtr panel() const { return _panel; }
     AppBar *bar() const { return _bar; }

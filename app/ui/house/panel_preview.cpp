@@ -84,6 +84,8 @@ PanelPreview::PanelPreview(
     column->setSpacing(gap::small);
     QLabel *title = plainLabel(accessibleName(), TextStyle::titleMedium, this);
     title->setObjectName(u"previewTitle"_s);
+    // A long name and place wrap rather than widen the page past a narrow window.
+    title->setWordWrap(true);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(title);
     for (const PanelRow &row : rowsOf(source, panel)) {

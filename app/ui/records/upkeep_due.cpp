@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace toravel::records {
@@ -39,6 +40,19 @@ QString whole(double value)
 }
 
 } // namespace
+
+QString operationsLine(const Entity &intervention)
+{
+    QStringList labels;
+    for (const Json &item : dataMaps(intervention.data(), "items")) {
+        if (const QString label = dataText(item, "label"); !label.isEmpty())
+            labels.append(label);
+    }
+    const QString title = titleText(intervention);
+    const bool named = std::all_of(labels.cbegin(), labels.cend(),
+        [&title](const QString &label) { return title.contains(label); });
+    return named ? QString() : u"\n"_s + labels.join(u", ");
+}
 
 bool upkeepLate(const RecordSource &source, const Entity &owner, const Json &line, QDate today)
 {

@@ -29,6 +29,9 @@ QString upkeepWhen(
 // list when it saves; tells where it was noted.
 QCoro::Task<> recordUpkeep(
     QWidget *context, const PageContext &page, EntityPtr owner, QList<Json> lines);
+// What a history row adds after its subtitle: a line feed and the intervention's operations,
+// or nothing when there are none or its title already names each of them ("Vidange").
+QString operationsLine(const Entity &intervention);
 
 } // namespace records
 } // namespace toravel

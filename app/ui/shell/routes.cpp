@@ -3,8 +3,9 @@
 #include "core/entity.h"
 #include "data/orvo_controller.h"
 #include "ui/components/app_bar.h"
-#include "ui/components/controls.h"
 #include "ui/documents/documents_tab.h"
+#include "ui/house/home_page.h"
+#include "ui/house/homes_space.h"
 #include "ui/house/panel_page.h"
 #include "ui/records/record_routing.h"
 #include "ui/records/search_page.h"
@@ -12,8 +13,6 @@
 #include "ui/shell/placeholder_page.h"
 #include "ui/shell/space.h"
 #include "ui/shell/workspace.h"
-
-#include <QPushButton>
 
 #include <functional>
 
@@ -25,8 +24,8 @@ namespace {
 
 using Builder = std::function<QWidget *(const PageContext &, const QString &argument)>;
 
-// Until their screens come, the tab roots, the spaces, the emergency sheet, the homes and the
-// records show their title only.
+// Until their screens come, the tab roots, the other spaces, the emergency sheet and the records
+// show their title only.
 const QHash<QString, Builder> &table()
 {
     static const QHash<QString, Builder> builders {
@@ -49,24 +48,19 @@ const QHash<QString, Builder> &table()
             [](const PageContext &context, const QString &name) -> QWidget * {
                 if (!Space::named(name))
                     return nullptr;
+                // The homes space.
+                if (name == u"Maison")
+                    return new HousesTab(context);
                 return new PlaceholderPage(context, name, true);
             } },
         { Route::emergency().name,
             [](const PageContext &context, const QString &) -> QWidget * {
                 return new PlaceholderPage(context, u"En cas d’urgence"_s);
             } },
+        // A home's page pushed above another page.
         { Route::home({}).name,
             [](const PageContext &context, const QString &homeId) -> QWidget * {
-                auto *page = new RecordPlaceholder(context, homeId, true);
-                // Until the house page comes, its bar leads to the electrical panel.
-                QPushButton *panel
-                    = makeButton(u"Tableau électrique"_s, ButtonStyle::text, u"openPanel"_s, page);
-                QObject::connect(panel, &QPushButton::clicked, page,
-                    [navigation = context.navigation, page, homeId] {
-                        navigation->push(page, Route::panel(homeId));
-                    });
-                page->bar()->addAction(panel);
-                return page;
+                return new HousePage(context, homeId, false);
             } },
         // The electrical panel, reached from a home, a panel or one of its modules.
         { Route::panel({}).name,

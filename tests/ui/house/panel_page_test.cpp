@@ -361,7 +361,9 @@ TEST_F(PanelPageTest, ThePanelRouteAnswersEveryIdAndTheHomeLeadsToIt)
     QWidget *home = routes::pageFor(Route::home(homeId), workspace->pageContext());
     workspace->push(nullptr, home);
     QApplication::processEvents();
-    auto *openPanel = home->findChild<QAbstractButton *>(u"openPanel"_s);
+    // The house page's panel card opens the panel.
+    auto *openPanel = home->findChild<QWidget *>(u"panelCard"_s)
+                          ->findChild<QAbstractButton *>(u"sectionCardHeader"_s);
     ASSERT_TRUE(openPanel);
     openPanel->click();
     QApplication::processEvents();

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/controller/record_source.h"
+#include "core/deadlines.h"
+#include "core/entity.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// What the house page counts and lists for one home, read from the records alone: the
+// subtitles of its cards and the rows they keep. Counts read "<n> modules" whatever the
+// number; only the maintenance log has a singular.
+namespace toravel::house {
+
+// How many rows a card of the house page lists at most.
+inline constexpr qsizetype listedTodos = 5;
+inline constexpr qsizetype listedAppliances = 4;
+inline constexpr qsizetype listedReminders = 5;
+inline constexpr qsizetype listedLog = 5;
+inline constexpr qsizetype listedDocuments = 5;
+
+// The home's type and address, the blank ones left out, joined by " · ".
+QString typeAndAddress(const Entity &home);
+
+// "<M> modules", then " · <P> tableaux" for more than one panel and " · <K> à vérifier" when
+// modules are to check; "Pas encore décrit" without panel. Every module of the home counts,
+// placed in a row or not.
+QString panelSubtitle(const RecordSource &source, const QString &homeId);
+QString plumbingSubtitle(qsizetype points);
+QString equipmentSubtitle(qsizetype appliances);
+QString gardenSubtitle(qsizetype plants);
+QString remindersSubtitle(qsizetype reminders);
+QString logSubtitle(qsizetype interventions);
+QString documentsSubtitle(qsizetype documents);
+
+// What is to do here: the household's to-dos whose record belongs to the home, keeping plant
+// cares, upkeep lines and deadlines, and the tasks due in less than 15 days (late ones
+// included); the first five, in the to-do list's order.
+QList<Todo> todosHere(const RecordSource &source, const QString &homeId, const QDateTime &today);
+// The home's tasks not done, by their date text (undated first).
+QList<EntityPtr> openReminders(const RecordSource &source, const QString &homeId);
+// The home's appliances by title, in plain text order.
+QList<EntityPtr> appliancesByTitle(const RecordSource &source, const QString &homeId);
+// The home's main water valves, in list order.
+QList<EntityPtr> mainValves(const RecordSource &source, const QString &homeId);
+
+// The subtitle of a manifold's row: "<n> départs" and its place.
+QString manifoldLine(const Entity &manifold);
+// The subtitle of an intervention in the maintenance log: its short date, where it was done
+// and its amount, then its operations on a line of their own when the title does not say them.
+QString logLine(const Entity &intervention);
+
+} // namespace toravel::house

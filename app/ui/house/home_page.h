@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/entity.h"
+#include "core/json.h"
+#include "ui/components/record_page.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+namespace toravel {
+
+class MenuButton;
+class PageBody;
+
+// The dashboard of one home: everything documented for it, card by card, each leading to its
+// own page, form or sheet. It only reads; every change goes through what it opens. As the
+// whole homes space (`root`), it keeps the workspace's actions in its bar and stays in place
+// when the home is removed.
+class HousePage : public RecordPage {
+    Q_OBJECT
+public:
+    HousePage(PageContext context, QString homeId, bool root, QWidget *parent = nullptr);
+
+    bool root() const { return _root; }
+    MenuButton *menu() const { return _menu; }
+    const QString &homeId() const { return recordId(); }
+
+    // What the cards open.
+    // The electrical panel page of the home: on that panel (the first when none), with a
+    // search typed on this page.
+    void openPanel(std::optional<QString> panelId, std::optional<QString> query = std::nullopt);
+    // Asks for a new panel of the home, then shows it on its page.
+    void describePanel();
+    // The entry form of a new record of the home, with those values.
+    void addRecord(const QString &kind, Json values);
+    // The record's page, or its sheet for the kinds without one.
+    void openRecord(const EntityPtr &record);
+    // The record's sheet, even for the kinds that have a page.
+    void showSheet(const EntityPtr &record);
+    // The wizard's equipment step alone.
+    void addEquipment();
+
+protected:
+    void refreshRecord(const Entity &home) override;
+    void refreshGone() override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void fillMenu(const Entity &home);
+    void startSetup(std::optional<QString> homeId);
+    QCoro::Task<> removeHome(Entity home);
+    void replaceContent(QWidget *content);
+
+    bool _root;
+    MenuButton *_menu;
+    PageBody *_body;
+    QPointer<QWidget> _content;
+};
+
+} // namespace toravel
