@@ -1,6 +1,7 @@
 #include "ui/house/setup/open_setup.h"
 
 #include "core/entity.h"
+#include "data/orvo_controller.h"
 #include "ui/forms/entity_form.h"
 
 #include <QPointer>
@@ -18,6 +19,10 @@ QCoro::Task<std::optional<QString>> openSetup(QWidget *from, PageContext page, S
     } else if (opening.only && opening.step == u"equipment") {
         request.kind = u"equipment"_s;
         request.values = Json { { "homeId", opening.homeId->toStdString() } };
+    } else if (const EntityPtr home = page.controller->find(*opening.homeId)) {
+        // Until the step-by-step set-up exists, the home's own form is where it is completed.
+        request.kind = home->kind();
+        request.entity = home;
     } else {
         co_return opening.homeId;
     }
