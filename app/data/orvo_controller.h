@@ -142,6 +142,7 @@ public:
     // The deferred writes in the order they were added; a key already present is not added
     // again.
     void addDeferredWrite(const QString &key, DeferredWrite write);
+    void removeDeferredWrite(const QString &key);
     std::vector<std::pair<QString, DeferredWrite>> deferredWrites() const { return _deferred; }
 
     // --- Edits -----------------------------------------------------------------------------
@@ -268,8 +269,6 @@ private:
         VaultMark mark;
     };
     struct Snapshot;
-
-    void removeDeferredWrite(const QString &key);
 
     QCoro::Task<void> _read();
     static QCoro::Task<Snapshot> collect(Vault *vault, std::shared_ptr<const Remembered> previous);

@@ -6,6 +6,8 @@
 #include "ui/components/controls.h"
 #include "ui/documents/documents_tab.h"
 #include "ui/house/panel_page.h"
+#include "ui/notes/note_page.h"
+#include "ui/notes/notes_tab.h"
 #include "ui/records/record_routing.h"
 #include "ui/records/search_page.h"
 #include "ui/settings/settings_page.h"
@@ -49,6 +51,8 @@ const QHash<QString, Builder> &table()
             [](const PageContext &context, const QString &name) -> QWidget * {
                 if (!Space::named(name))
                     return nullptr;
+                if (name == u"Notes"_s)
+                    return new NotesTab(context);
                 return new PlaceholderPage(context, name, true);
             } },
         { Route::emergency().name,
@@ -86,6 +90,15 @@ const QHash<QString, Builder> &table()
                 const bool vehicle = record && record->kind() == u"vehicle"_s;
                 return new RecordPlaceholder(context, id, false,
                     vehicle ? u"Ce véhicule n’existe plus."_s : RecordPage::goneText());
+            } },
+        // The notes: one editor for a stored note and for a new one.
+        { Route::note({}).name,
+            [](const PageContext &context, const QString &id) -> QWidget * {
+                return new NotePage(context, id);
+            } },
+        { Route::newNote({}).name,
+            [](const PageContext &context, const QString &mode) -> QWidget * {
+                return new NotePage(context, std::nullopt, mode);
             } },
         // The records on screen.
         { Route::search().name,
