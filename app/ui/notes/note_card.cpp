@@ -82,8 +82,8 @@ NoteCard::NoteCard(const Entity &note, std::function<void()> onOpen, QWidget *pa
                 column->addWidget(new BoxPreview(box, this));
         }
         if (open > previewedBoxes) {
-            column->addWidget(mutedLine(
-                u"+ %1 autres"_s.arg(open - previewedBoxes), u"noteCardMore"_s, this));
+            column->addWidget(
+                mutedLine(u"+ %1 autres"_s.arg(open - previewedBoxes), u"noteCardMore"_s, this));
         }
         if (const qsizetype done = qsizetype(boxes.size()) - open; done > 0)
             column->addWidget(mutedLine(checkedCount(done), u"noteCardChecked"_s, this));

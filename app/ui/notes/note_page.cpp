@@ -96,8 +96,8 @@ QWidget *divider(QWidget *parent)
 
 } // namespace
 
-NotePage::NotePage(PageContext context, std::optional<QString> id, const QString &mode,
-    QWidget *parent)
+NotePage::NotePage(
+    PageContext context, std::optional<QString> id, const QString &mode, QWidget *parent)
     : Page(std::move(context), parent)
     , _controller(Page::context().controller)
     , _deferredKey(u"note-editor-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
@@ -112,9 +112,8 @@ NotePage::NotePage(PageContext context, std::optional<QString> id, const QString
     buildBody();
 
     // The page's own save runs whenever the controller runs its deferred writes.
-    _controller->addDeferredWrite(_deferredKey, [page = QPointer<NotePage>(this)] {
-        return saveOf(page);
-    });
+    _controller->addDeferredWrite(
+        _deferredKey, [page = QPointer<NotePage>(this)] { return saveOf(page); });
     const EntityPtr stored = id ? _controller->find(*id) : nullptr;
     if (stored && stored->kind() == u"note"_s) {
         load(*stored);
@@ -155,18 +154,17 @@ void NotePage::buildBar()
     const auto choose = [this](const QString &key) { now([this, key] { _color = key; }); };
     _colors->addItem(u"Sans couleur"_s, [choose] { choose({}); });
     for (const notes_ui::NoteColor &color : notes_ui::noteColors()) {
-        QAction *item = _colors->addItem(color.domain.label, [choose, key = color.key] {
-            choose(key);
-        });
+        QAction *item
+            = _colors->addItem(color.domain.label, [choose, key = color.key] { choose(key); });
         item->setObjectName(u"color_"_s + color.key);
-        item->setIcon(icon(u"circle"_s, currentPalette().accent(QColor::fromRgba(color.domain.color))));
+        item->setIcon(
+            icon(u"circle"_s, currentPalette().accent(QColor::fromRgba(color.domain.color))));
     }
     _bar->addAction(_colors);
 
     _share = makeIconButton(u"lock"_s, u"Partager"_s, u"noteShare"_s, this);
-    connect(_share, &QAbstractButton::clicked, this, [this] {
-        run([page = QPointer<NotePage>(this)] { return askSharing(page); });
-    });
+    connect(_share, &QAbstractButton::clicked, this,
+        [this] { run([page = QPointer<NotePage>(this)] { return askSharing(page); }); });
     _bar->addAction(_share);
 
     _more = new MenuButton(u"more_vert"_s, u"Plus"_s, this);
@@ -304,7 +302,8 @@ void NotePage::load(const Entity &note)
     _base = Entity::share(note);
     const Json &data = note.data();
     _loading = true;
-    notes_ui::setTextKeepingCursor(_title, dataFlag(data, "autoTitle") ? QString() : titleText(note));
+    notes_ui::setTextKeepingCursor(
+        _title, dataFlag(data, "autoTitle") ? QString() : titleText(note));
     setTextKeepingCursor(_text, note.text("text"));
     _mode = note.text("mode") == u"list"_s ? u"list"_s : u"text"_s;
     const auto color = data.find("color");
@@ -490,29 +489,36 @@ void NotePage::rebuildMenu()
     const bool anyDone
         = std::any_of(_lines.begin(), _lines.end(), [](const Line &line) { return line.done; });
     if (_mode == u"list"_s && anyDone) {
-        _more->addItem(u"Tout décocher"_s, [this] {
-            now([this] {
-                for (Line &line : _lines)
-                    line.done = false;
-            });
-        })->setObjectName(u"uncheckAll"_s);
-        _more->addItem(u"Retirer les cases cochées"_s, [this] {
-            now([this] {
-                for (const Line &line : _lines) {
-                    if (NoteLineRow *done = line.done ? row(line.id) : nullptr) {
-                        _rows.erase(line.id);
-                        done->hide();
-                        done->deleteLater();
-                    }
-                }
-                std::erase_if(_lines, [](const Line &line) { return line.done; });
-            });
-        })->setObjectName(u"removeChecked"_s);
+        _more
+            ->addItem(u"Tout décocher"_s,
+                [this] {
+                    now([this] {
+                        for (Line &line : _lines)
+                            line.done = false;
+                    });
+                })
+            ->setObjectName(u"uncheckAll"_s);
+        _more
+            ->addItem(u"Retirer les cases cochées"_s,
+                [this] {
+                    now([this] {
+                        for (const Line &line : _lines) {
+                            if (NoteLineRow *done = line.done ? row(line.id) : nullptr) {
+                                _rows.erase(line.id);
+                                done->hide();
+                                done->deleteLater();
+                            }
+                        }
+                        std::erase_if(_lines, [](const Line &line) { return line.done; });
+                    });
+                })
+            ->setObjectName(u"removeChecked"_s);
     }
     if (_base) {
-        _more->addDanger(u"Supprimer la note"_s, [this] {
-            run([page = QPointer<NotePage>(this)] { return askDeletion(page); });
-        })->setObjectName(u"deleteNote"_s);
+        _more
+            ->addDanger(u"Supprimer la note"_s,
+                [this] { run([page = QPointer<NotePage>(this)] { return askDeletion(page); }); })
+            ->setObjectName(u"deleteNote"_s);
     }
 }
 
@@ -719,8 +725,8 @@ QCoro::Task<> NotePage::askDeletion(QPointer<NotePage> page)
     if (!page || !page->_base)
         co_return;
     const Entity note = *page->_base;
-    auto asking = components::confirm(page, u"Supprimer"_s, titleText(note),
-        frenchSpacing(u"Supprimer cette note ?"_s), true);
+    auto asking = components::confirm(
+        page, u"Supprimer"_s, titleText(note), frenchSpacing(u"Supprimer cette note ?"_s), true);
     const bool confirmed = co_await asking;
     if (!confirmed || !page)
         co_return;

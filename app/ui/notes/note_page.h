@@ -47,8 +47,8 @@ public:
 
     // The note `id`, or a new note in `mode` ("text" or "list") when there is no id or it
     // names no record. The page writes the note itself, through the controller.
-    NotePage(PageContext context, std::optional<QString> id, const QString &mode = QStringLiteral("text"),
-        QWidget *parent = nullptr);
+    NotePage(PageContext context, std::optional<QString> id,
+        const QString &mode = QStringLiteral("text"), QWidget *parent = nullptr);
     ~NotePage() override;
 
     // The note as last loaded or saved; null while a new note is not yet created.

@@ -24,7 +24,8 @@ NoteShareDialog::NoteShareDialog(Sharing sharing, QList<Member> members, QWidget
 {
     setObjectName(u"noteShareDialog"_s);
     setFixedWidth(420);
-    QVBoxLayout *column = dialogColumn(*this, frenchSpacing(u"Qui voit cette note ?"_s), u"shareTitle"_s);
+    QVBoxLayout *column
+        = dialogColumn(*this, frenchSpacing(u"Qui voit cette note ?"_s), u"shareTitle"_s);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -87,9 +88,8 @@ void NoteShareDialog::rebuildMembers()
         auto *texts = makeColumn(nullptr, 2);
         texts->addWidget(plainLabel(member.name, TextStyle::bodyLarge, row));
         if (reads) {
-            auto *right = plainLabel(
-                writes ? u"Peut la modifier"_s : u"Peut seulement la lire"_s, TextStyle::bodySmall,
-                row);
+            auto *right = plainLabel(writes ? u"Peut la modifier"_s : u"Peut seulement la lire"_s,
+                TextStyle::bodySmall, row);
             right->setObjectName(u"shareRight"_s);
             texts->addWidget(right);
         }

@@ -84,8 +84,8 @@ void NotesTab::refresh()
         delete item;
     }
     for (const EntityPtr &note : notes) {
-        _grid->addWidget(new notes_ui::NoteCard(*note,
-            [this, id = note->id()] { navigation().push(this, Route::note(id)); }, _cards));
+        _grid->addWidget(new notes_ui::NoteCard(
+            *note, [this, id = note->id()] { navigation().push(this, Route::note(id)); }, _cards));
     }
 }
 

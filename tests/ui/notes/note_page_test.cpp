@@ -279,7 +279,7 @@ TEST_F(NoteEditor, WithNothingPendingANewerCopyReplacesTheFields)
 
     // The same data under a newer revision changes nothing and writes nothing.
     const qint64 start = writes();
-    arrive(*controller->find(shopping->id()), [](Json &) { });
+    arrive(*controller->find(shopping->id()), [](Json &) {});
     settle();
     EXPECT_EQ(writes(), start + 1); // the copy brought in, nothing of the editor's
     EXPECT_FALSE(editor->changed());
@@ -292,7 +292,8 @@ TEST_F(NoteEditor, ANoteDeletedElsewhereTurnsReadOnlyAndTakesNoTyping)
     NotePage *editor = openNote(gifts->id());
     QLabel *goneLine = editor->findChild<QLabel *>(u"noteGone"_s);
     EXPECT_FALSE(goneLine->isVisible());
-    arrive(*gifts, [](Json &) { }, true);
+    arrive(
+        *gifts, [](Json &) {}, true);
     settle();
     EXPECT_TRUE(editor->gone());
     EXPECT_FALSE(editor->editable());
@@ -392,8 +393,7 @@ TEST_F(NoteEditor, TheSharingDialogChoosesReadersAndWriters)
         EXPECT_EQ(share->findChild<QLabel *>(u"shareRight"_s)->text(), u"Peut la modifier"_s);
         share->findChild<QAbstractButton *>(u"shareWriter"_s)->click();
         QApplication::processEvents();
-        EXPECT_EQ(
-            share->findChild<QLabel *>(u"shareRight"_s)->text(), u"Peut seulement la lire"_s);
+        EXPECT_EQ(share->findChild<QLabel *>(u"shareRight"_s)->text(), u"Peut seulement la lire"_s);
         inspected = true;
     });
     editor->shareButton()->click();

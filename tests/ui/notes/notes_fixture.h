@@ -65,8 +65,8 @@ protected:
 
     // The stored note changed as another device would have changed it: a newer revision,
     // written straight into the vault as the sync's merge does, then read.
-    void arrive(const Entity &note, const std::function<void(Json &data)> &change,
-        bool deleted = false)
+    void arrive(
+        const Entity &note, const std::function<void(Json &data)> &change, bool deleted = false)
     {
         Json form = note.toJson();
         form["revision"] = note.revision() + 1;

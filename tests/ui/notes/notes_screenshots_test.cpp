@@ -19,7 +19,8 @@ protected:
             for (const QSize size : { QSize(1280, 800), QSize(600, 900) }) {
                 resize(size);
                 settle();
-                EXPECT_TRUE(window->grab().save(QDir(toravel::test::screenshotFolder())
+                EXPECT_TRUE(window->grab().save(
+                    QDir(toravel::test::screenshotFolder())
                         .filePath(u"%1-%2-%3.png"_s.arg(name, dark ? u"dark"_s : u"light"_s)
                                       .arg(size.width()))));
             }
@@ -59,7 +60,8 @@ TEST_F(NotesScreenshots, TheListAndTheEditorInBothModes)
     capture(u"note-text-mode"_s);
     leave();
     editor = openNote(titled(u"Code du portail"_s)->id());
-    arrive(*titled(u"Code du portail"_s), [](Json &) { }, true);
+    arrive(
+        *titled(u"Code du portail"_s), [](Json &) {}, true);
     capture(u"note-gone"_s);
 }
 

@@ -44,8 +44,7 @@ TEST(NoteWords, WhoSeesTheNote)
     EXPECT_EQ(sharedWith(note({}, u"household"_s)), u"Tout le foyer"_s);
     EXPECT_EQ(sharedWith(note({}, u"selected"_s)), u"0 personnes"_s);
     EXPECT_EQ(sharedWith(note({}, u"selected"_s, { u"u2"_s })), u"1 personne"_s);
-    EXPECT_EQ(sharedWith(note({}, u"selected"_s, { u"u2"_s, u"u3"_s, u"u4"_s })),
-        u"3 personnes"_s);
+    EXPECT_EQ(sharedWith(note({}, u"selected"_s, { u"u2"_s, u"u3"_s, u"u4"_s })), u"3 personnes"_s);
     EXPECT_EQ(sharingIcon(u"private"_s), u"lock"_s);
     EXPECT_EQ(sharingIcon(u"selected"_s), u"people"_s);
 
@@ -71,7 +70,8 @@ TEST(NoteCards, PreviewTheOpenBoxesAndCountTheRest)
         { "one done", 2, 1, 2, u"<none>"_s, u"1 case cochée"_s },
     };
     for (const auto &c : cases) {
-        const NoteCard card(note({ { "mode", "list" }, { "checklist", boxes(c.open, c.done) } }), {});
+        const NoteCard card(
+            note({ { "mode", "list" }, { "checklist", boxes(c.open, c.done) } }), {});
         EXPECT_EQ(card.findChildren<BoxPreview *>().size(), c.previews) << c.name;
         EXPECT_EQ(shown(card, u"noteCardMore"_s), c.more) << c.name;
         EXPECT_EQ(shown(card, u"noteCardChecked"_s), c.checked) << c.name;
