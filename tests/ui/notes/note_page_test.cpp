@@ -168,6 +168,8 @@ TEST_F(NoteEditor, ListBoxesTickMoveAndSaveAtOnce)
     EXPECT_EQ(editor->lineIds().size(), lines);
 
     // "Tout décocher", then ticking two and "Retirer les cases cochées".
+    settle();
+    ASSERT_NE(menuItem(editor->moreMenu(), u"uncheckAll"_s), nullptr);
     menuItem(editor->moreMenu(), u"uncheckAll"_s)->trigger();
     settle();
     EXPECT_EQ(menuItem(editor->moreMenu(), u"uncheckAll"_s), nullptr);
@@ -175,6 +177,8 @@ TEST_F(NoteEditor, ListBoxesTickMoveAndSaveAtOnce)
         EXPECT_FALSE(box.done) << box.label.toStdString();
     editor->row(order[0])->tick()->click();
     editor->row(order[1])->tick()->click();
+    settle();
+    ASSERT_NE(menuItem(editor->moreMenu(), u"removeChecked"_s), nullptr);
     menuItem(editor->moreMenu(), u"removeChecked"_s)->trigger();
     settle();
     labels.clear();

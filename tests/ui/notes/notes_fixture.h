@@ -5,8 +5,10 @@
 #include "ui/records/records_fixture.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 namespace toravel::notes_ui::test {
 
@@ -77,7 +79,17 @@ protected:
         QApplication::processEvents();
     }
 
-    static void type(QWidget *field, const QString &text) { QTest::keyClicks(field, text); }
+    // Types `text` into the field key by key, as the keyboard would; QTest's own typing takes
+    // only ASCII.
+    static void type(QWidget *field, const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &release);
+        }
+    }
 };
 
 } // namespace toravel::notes_ui::test
