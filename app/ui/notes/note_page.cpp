@@ -192,7 +192,9 @@ void NotePage::buildBody()
     _title->setFont(textFont(TextStyle::headlineSmall));
     connect(_title, &QLineEdit::textEdited, this, &NotePage::later);
     _body->addWidget(_title);
-    _body->column()->addSpacing(gap::large);
+    // 16 under the title, with the 12 the column puts between its children; before the
+    // column's closing stretch.
+    _body->column()->insertSpacing(_body->column()->count() - 1, gap::large - gap::medium);
 
     _text = new QPlainTextEdit;
     _text->setObjectName(u"noteText"_s);

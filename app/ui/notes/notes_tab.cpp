@@ -38,7 +38,7 @@ NotesTab::NotesTab(PageContext context, QWidget *parent)
         [this] { navigation().push(this, Route::newNote(u"list"_s)); });
     _body->addWidget(_newList);
     _body->column()->setAlignment(_newList, Qt::AlignLeft);
-    _body->column()->addSpacing(gap::medium);
+    // The column's own spacing keeps the 12 pixels between the button and the cards.
 
     auto *hint = new QFrame;
     hint->setObjectName(u"notesHint"_s);
