@@ -59,7 +59,8 @@ public:
     // The note was deleted (here or on another device): shown read-only.
     bool gone() const;
     const QString &mode() const { return _mode; }
-    const QTimer &saveTimer() const { return _saveTimer; }
+    // The wait for a pause in typing; tests hold it to choose when the save runs.
+    QTimer &saveTimer() { return _saveTimer; }
 
     QLineEdit *titleField() const { return _title; }
     QPlainTextEdit *textField() const { return _text; }

@@ -228,6 +228,8 @@ TEST_F(NoteEditor, AConcurrentChangeMergesWithWhatIsBeingTyped)
     type(text, u"XY"_s);
     const QString typed = text->toPlainText();
     ASSERT_EQ(text->textCursor().position(), 5);
+    // Held, so that the copy below arrives while the typing is still pending.
+    editor->saveTimer().stop();
 
     // Another device renames the note and colours it blue meanwhile.
     arrive(*gifts, [](Json &data) {
@@ -241,8 +243,7 @@ TEST_F(NoteEditor, AConcurrentChangeMergesWithWhatIsBeingTyped)
     EXPECT_TRUE(editor->titleField()->text() == u"Idées de cadeaux"_s);
 
     // The save takes both.
-    const qint64 start = writes();
-    ASSERT_TRUE(writtenSince(start));
+    await(controller->flush());
     settle();
     EXPECT_EQ(text->toPlainText(), typed);
     EXPECT_EQ(text->textCursor().position(), 5);
@@ -254,9 +255,10 @@ TEST_F(NoteEditor, AConcurrentChangeMergesWithWhatIsBeingTyped)
 
     // Both sides changing the text: the text typed here is kept.
     type(text, u"!"_s);
+    editor->saveTimer().stop();
     arrive(*stored, [](Json &data) { data["text"] = "Autre chose"; });
-    const qint64 again = writes();
-    ASSERT_TRUE(writtenSince(again));
+    EXPECT_EQ(text->toPlainText(), typed.left(5) + u"!"_s + typed.mid(5));
+    await(controller->flush());
     EXPECT_EQ(controller->find(gifts->id())->text("text"), typed.left(5) + u"!"_s + typed.mid(5));
 }
 
@@ -426,6 +428,8 @@ TEST_F(NoteEditor, DeletingAsksFirstThenClosesThePage)
     NotePage *editor = openNote(gifts->id());
     QPointer<NotePage> guard(editor);
     type(editor->textField(), u"en cours"_s);
+    // Still pending when the deletion is confirmed, whatever the time the dialog takes.
+    editor->saveTimer().stop();
     QString asked;
     DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
         asked = dialog.findChild<QLabel *>(u"confirmTitle"_s)->text() + u" / "_s
