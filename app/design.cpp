@@ -344,6 +344,8 @@ QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDate
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QSpinBox:focus,
 QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus { border: 2px solid %primary; padding: 12px; }
 QLineEdit:disabled, QTextEdit:disabled, QComboBox:disabled { color: %muted; }
+QLineEdit[bare="true"], QLineEdit[bare="true"]:focus, QPlainTextEdit[bare="true"],
+QPlainTextEdit[bare="true"]:focus { background: transparent; border: none; padding: 4px 0; }
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox QAbstractItemView { background: %surface; color: %ink; selection-background-color: %selected; selection-color: %ink; border: 1px solid %line; }
 

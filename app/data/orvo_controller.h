@@ -147,6 +147,7 @@ public:
     // The deferred writes in the order they were added; a key already present is not added
     // again.
     void addDeferredWrite(const QString &key, DeferredWrite write);
+    void removeDeferredWrite(const QString &key);
     std::vector<std::pair<QString, DeferredWrite>> deferredWrites() const { return _deferred; }
 
     // --- Edits -----------------------------------------------------------------------------
@@ -273,8 +274,6 @@ private:
         VaultMark mark;
     };
     struct Snapshot;
-
-    void removeDeferredWrite(const QString &key);
 
     QCoro::Task<void> _read();
     // Without `operations`, the pending operations are left for the next read.

@@ -69,6 +69,11 @@ TEST(ElidedLabel, CutsTheLastLineWithAnEllipsis)
     ElidedLabel shortText(u"Court"_s, 2);
     shortText.resize(200, 40);
     EXPECT_EQ(shortText.shownLines(), QStringList { u"Court"_s });
+
+    // A line break of the text starts a line of its own.
+    ElidedLabel twoLines(u"Une ligne\nUne autre"_s, 6);
+    twoLines.resize(300, 100);
+    EXPECT_EQ(twoLines.shownLines(), (QStringList { u"Une ligne"_s, u"Une autre"_s }));
 }
 
 TEST(Pill, ColoursFollowWarnUnlessGiven)

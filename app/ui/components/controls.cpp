@@ -288,7 +288,10 @@ QStringList ElidedLabel::linesFor(int width) const
     if (_text.isEmpty() || width <= 0)
         return lines;
     const QFontMetrics metrics(font());
-    QTextLayout layout(_text, font());
+    // A line break of the text starts a new line, as a paragraph would.
+    QString text = _text;
+    text.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(text, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -300,11 +303,11 @@ QStringList ElidedLabel::linesFor(int width) const
         line.setLineWidth(width);
         if (lines.size() == _maxLines - 1) {
             // The last line shown takes all the rest, cut where it no longer fits.
-            const QString rest = _text.mid(line.textStart()).simplified();
+            const QString rest = text.mid(line.textStart()).simplified();
             lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
             break;
         }
-        lines.append(_text.mid(line.textStart(), line.textLength()).trimmed());
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
     return lines;

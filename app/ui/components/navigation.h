@@ -25,6 +25,9 @@ struct Route {
     static Route search() { return { QStringLiteral("search"), {} }; }
     // The electrical panel page of a home, of a panel, or of the panel holding a module.
     static Route panel(const QString &id) { return { QStringLiteral("panel"), id }; }
+    // The editor of a stored note, and of a new one in "text" or "list" mode.
+    static Route note(const QString &id) { return { QStringLiteral("note"), id }; }
+    static Route newNote(const QString &mode) { return { QStringLiteral("newNote"), mode }; }
     // The root page of a tab, 0 to 3.
     static Route tab(int index) { return { QStringLiteral("tab"), QString::number(index) }; }
 

@@ -7,6 +7,8 @@
 #include "ui/house/home_page.h"
 #include "ui/house/homes_space.h"
 #include "ui/house/panel_page.h"
+#include "ui/notes/note_page.h"
+#include "ui/notes/notes_tab.h"
 #include "ui/records/record_routing.h"
 #include "ui/records/search_page.h"
 #include "ui/settings/settings_page.h"
@@ -51,6 +53,8 @@ const QHash<QString, Builder> &table()
                 // The homes space.
                 if (name == u"Maison")
                     return new HousesTab(context);
+                if (name == u"Notes"_s)
+                    return new NotesTab(context);
                 return new PlaceholderPage(context, name, true);
             } },
         { Route::emergency().name,
@@ -80,6 +84,15 @@ const QHash<QString, Builder> &table()
                 const bool vehicle = record && record->kind() == u"vehicle"_s;
                 return new RecordPlaceholder(context, id, false,
                     vehicle ? u"Ce véhicule n’existe plus."_s : RecordPage::goneText());
+            } },
+        // The notes: one editor for a stored note and for a new one.
+        { Route::note({}).name,
+            [](const PageContext &context, const QString &id) -> QWidget * {
+                return new NotePage(context, id);
+            } },
+        { Route::newNote({}).name,
+            [](const PageContext &context, const QString &mode) -> QWidget * {
+                return new NotePage(context, std::nullopt, mode);
             } },
         // The records on screen.
         { Route::search().name,

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ui/notes/note_line_row.h"
+#include "ui/notes/note_page.h"
+#include "ui/records/records_fixture.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace toravel::notes_ui::test {
+
+using namespace Qt::StringLiterals;
+using records::test::fixedNow;
+using toravel::test::await;
+using toravel::test::waitUntil;
+
+// The workspace over the sample household, with the helpers the notes' tests share: opening
+// the editor as the shell does, counting what reaches the vault, and bringing in a copy of a
+// note as a synchronisation would.
+class NotesTest : public records::test::RecordsTest {
+protected:
+    NotePage *open(const Route &route)
+    {
+        workspace->push(nullptr, route);
+        QApplication::processEvents();
+        auto *editor = qobject_cast<NotePage *>(page());
+        EXPECT_NE(editor, nullptr);
+        return editor;
+    }
+    NotePage *openNote(const QString &id) { return open(Route::note(id)); }
+    NotePage *openNew(const QString &mode = u"text"_s) { return open(Route::newNote(mode)); }
+
+    // Closes the page on top, as the back arrow does, and lets its closing run.
+    void leave()
+    {
+        workspace->pop(page());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+
+    // The writes the vault committed so far: each save of the editor is one.
+    qint64 writes() const { return controller->vault().writes(); }
+    // Lets the event loop run until the vault has seen `count` more writes than `before`.
+    bool writtenSince(qint64 before, qint64 count = 1) const
+    {
+        return waitUntil([&] { return writes() >= before + count; });
+    }
+    // Runs the loop for a few turns, so that whatever is queued has its chance to run.
+    static void settle()
+    {
+        for (int turn = 0; turn < 5; ++turn)
+            QApplication::processEvents();
+    }
+
+    QList<EntityPtr> liveNotes() const
+    {
+        QList<EntityPtr> found;
+        for (const EntityPtr &record : controller->list(u"note"_s)) {
+            if (!record->deleted())
+                found.append(record);
+        }
+        return found;
+    }
+
+    // The stored note changed as another device would have changed it: a newer revision,
+    // written straight into the vault as the sync's merge does, then read.
+    void arrive(
+        const Entity &note, const std::function<void(Json &data)> &change, bool deleted = false)
+    {
+        Json form = note.toJson();
+        form["revision"] = note.revision() + 1;
+        form["deleted"] = deleted;
+        change(form["data"]);
+        await(controller->vault().put(u"records"_s, note.id(), form));
+        await(controller->refresh(true).result());
+        QApplication::processEvents();
+    }
+
+    // Types `text` into the field key by key, as the keyboard would; QTest's own typing takes
+    // only ASCII.
+    static void type(QWidget *field, const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &release);
+        }
+    }
+};
+
+} // namespace toravel::notes_ui::test
