@@ -25,6 +25,11 @@ struct Route {
     static Route search() { return { QStringLiteral("search"), {} }; }
     // The electrical panel page of a home, of a panel, or of the panel holding a module.
     static Route panel(const QString &id) { return { QStringLiteral("panel"), id }; }
+    // What was spent by year: the household's (empty id) or one record's.
+    static Route expenses(const QString &placeId)
+    {
+        return { QStringLiteral("expenses"), placeId };
+    }
     // The root page of a tab, 0 to 3.
     static Route tab(int index) { return { QStringLiteral("tab"), QString::number(index) }; }
 

@@ -12,6 +12,7 @@
 #include "ui/shell/placeholder_page.h"
 #include "ui/shell/space.h"
 #include "ui/shell/workspace.h"
+#include "ui/spaces/expenses_page.h"
 
 #include <QPushButton>
 
@@ -86,6 +87,12 @@ const QHash<QString, Builder> &table()
                 const bool vehicle = record && record->kind() == u"vehicle"_s;
                 return new RecordPlaceholder(context, id, false,
                     vehicle ? u"Ce véhicule n’existe plus."_s : RecordPage::goneText());
+            } },
+        // Spending by year, of the household (no argument) or of one record.
+        { Route::expenses({}).name,
+            [](const PageContext &context, const QString &placeId) -> QWidget * {
+                return new ExpensesPage(
+                    context, placeId.isEmpty() ? std::nullopt : std::optional<QString>(placeId));
             } },
         // The records on screen.
         { Route::search().name,
