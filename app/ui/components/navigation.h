@@ -30,6 +30,10 @@ struct Route {
     {
         return { QStringLiteral("expenses"), placeId };
     }
+    // The page of a person or a pet.
+    static Route member(const QString &id) { return { QStringLiteral("member"), id }; }
+    // The logbook of a vehicle.
+    static Route vehicle(const QString &id) { return { QStringLiteral("vehicle"), id }; }
     // The root page of a tab, 0 to 3.
     static Route tab(int index) { return { QStringLiteral("tab"), QString::number(index) }; }
 

@@ -15,6 +15,10 @@ std::optional<Route> pageRouteOf(const Entity &record, const QString &query)
     // The kinds whose page exists; every other kind opens the sheet until its page comes.
     if (record.kind() == u"home")
         return Route::home(record.id());
+    if (record.kind() == u"person" || record.kind() == u"pet")
+        return Route::member(record.id());
+    if (record.kind() == u"vehicle")
+        return Route::vehicle(record.id());
     return std::nullopt;
 }
 

@@ -13,6 +13,10 @@
 #include "ui/shell/space.h"
 #include "ui/shell/workspace.h"
 #include "ui/spaces/expenses_page.h"
+#include "ui/spaces/family_tab.h"
+#include "ui/spaces/member_page.h"
+#include "ui/spaces/vehicle_page.h"
+#include "ui/spaces/vehicles_tab.h"
 
 #include <QPushButton>
 
@@ -50,6 +54,10 @@ const QHash<QString, Builder> &table()
             [](const PageContext &context, const QString &name) -> QWidget * {
                 if (!Space::named(name))
                     return nullptr;
+                if (name == u"Famille")
+                    return new FamilyTab(context);
+                if (name == u"Véhicules")
+                    return new VehiclesTab(context);
                 return new PlaceholderPage(context, name, true);
             } },
         { Route::emergency().name,
@@ -93,6 +101,15 @@ const QHash<QString, Builder> &table()
             [](const PageContext &context, const QString &placeId) -> QWidget * {
                 return new ExpensesPage(
                     context, placeId.isEmpty() ? std::nullopt : std::optional<QString>(placeId));
+            } },
+        // The pages of persons, pets and vehicles.
+        { Route::member({}).name,
+            [](const PageContext &context, const QString &id) -> QWidget * {
+                return new MemberPage(context, id);
+            } },
+        { Route::vehicle({}).name,
+            [](const PageContext &context, const QString &id) -> QWidget * {
+                return new VehiclePage(context, id);
             } },
         // The records on screen.
         { Route::search().name,
