@@ -28,6 +28,15 @@ struct Route {
     // The editor of a stored note, and of a new one in "text" or "list" mode.
     static Route note(const QString &id) { return { QStringLiteral("note"), id }; }
     static Route newNote(const QString &mode) { return { QStringLiteral("newNote"), mode }; }
+    // What was spent by year: the household's (empty id) or one record's.
+    static Route expenses(const QString &placeId)
+    {
+        return { QStringLiteral("expenses"), placeId };
+    }
+    // The page of a person or a pet.
+    static Route member(const QString &id) { return { QStringLiteral("member"), id }; }
+    // The logbook of a vehicle.
+    static Route vehicle(const QString &id) { return { QStringLiteral("vehicle"), id }; }
     // The root page of a tab, 0 to 3.
     static Route tab(int index) { return { QStringLiteral("tab"), QString::number(index) }; }
 

@@ -17,6 +17,10 @@ std::optional<Route> pageRouteOf(const Entity &record, const QString &query)
         return Route::home(record.id());
     if (record.kind() == u"note")
         return Route::note(record.id());
+    if (record.kind() == u"person" || record.kind() == u"pet")
+        return Route::member(record.id());
+    if (record.kind() == u"vehicle")
+        return Route::vehicle(record.id());
     return std::nullopt;
 }
 

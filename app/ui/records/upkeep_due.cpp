@@ -56,8 +56,9 @@ QString operationsLine(const Entity &intervention)
 
 bool upkeepLate(const RecordSource &source, const Entity &owner, const Json &line, QDate today)
 {
-    if (const std::optional<QDate> date = dateOf(line))
-        return *date < today;
+    // A date still to come does not hide a counter already reached.
+    if (const std::optional<QDate> date = dateOf(line); date && *date < today)
+        return true;
     const std::optional<double> counter = counterOf(line);
     const std::optional<double> reading = mileage(source, owner);
     return counter && reading && *counter <= *reading;

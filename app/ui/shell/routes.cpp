@@ -15,6 +15,11 @@
 #include "ui/shell/placeholder_page.h"
 #include "ui/shell/space.h"
 #include "ui/shell/workspace.h"
+#include "ui/spaces/expenses_page.h"
+#include "ui/spaces/family_tab.h"
+#include "ui/spaces/member_page.h"
+#include "ui/spaces/vehicle_page.h"
+#include "ui/spaces/vehicles_tab.h"
 
 #include <functional>
 
@@ -55,6 +60,10 @@ const QHash<QString, Builder> &table()
                     return new HousesTab(context);
                 if (name == u"Notes"_s)
                     return new NotesTab(context);
+                if (name == u"Famille")
+                    return new FamilyTab(context);
+                if (name == u"Véhicules")
+                    return new VehiclesTab(context);
                 return new PlaceholderPage(context, name, true);
             } },
         { Route::emergency().name,
@@ -93,6 +102,21 @@ const QHash<QString, Builder> &table()
         { Route::newNote({}).name,
             [](const PageContext &context, const QString &mode) -> QWidget * {
                 return new NotePage(context, std::nullopt, mode);
+            } },
+        // Spending by year, of the household (no argument) or of one record.
+        { Route::expenses({}).name,
+            [](const PageContext &context, const QString &placeId) -> QWidget * {
+                return new ExpensesPage(
+                    context, placeId.isEmpty() ? std::nullopt : std::optional<QString>(placeId));
+            } },
+        // The pages of persons, pets and vehicles.
+        { Route::member({}).name,
+            [](const PageContext &context, const QString &id) -> QWidget * {
+                return new MemberPage(context, id);
+            } },
+        { Route::vehicle({}).name,
+            [](const PageContext &context, const QString &id) -> QWidget * {
+                return new VehiclePage(context, id);
             } },
         // The records on screen.
         { Route::search().name,

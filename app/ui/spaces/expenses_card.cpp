@@ -1,0 +1,137 @@
+#include "ui/spaces/expenses_card.h"
+
+#include "core/format.h"
+#include "data/orvo_controller.h"
+#include "ui/components/layouts.h"
+#include "ui/components/tiles.h"
+#include "ui/spaces/month_bars.h"
+
+#include <QVBoxLayout>
+
+#include <numeric>
+
+namespace toravel {
+
+using namespace Qt::StringLiterals;
+
+namespace expenses_view {
+
+QString euros(double amount)
+{
+    return format::amount(QString::number(amount, 'f', 2));
+}
+
+const Domain &expensesDomain()
+{
+    static const Domain domain { u"Dépenses"_s, 0xFF6B5B95, 0xFFECE8F4, u"euro_symbol"_s };
+    return domain;
+}
+
+QColor kindColor(ExpenseKind kind)
+{
+    switch (kind) {
+    case ExpenseKind::upkeep:
+        return QColor::fromRgba(0xFF146958);
+    case ExpenseKind::works:
+        return QColor::fromRgba(0xFF9A4A24);
+    case ExpenseKind::care:
+        break;
+    }
+    return QColor::fromRgba(0xFFA63D6F);
+}
+
+QString kindIcon(ExpenseKind kind)
+{
+    switch (kind) {
+    case ExpenseKind::upkeep:
+        return u"build"_s;
+    case ExpenseKind::works:
+        return u"construction"_s;
+    case ExpenseKind::care:
+        break;
+    }
+    return u"healing"_s;
+}
+
+} // namespace expenses_view
+
+using namespace expenses_view;
+
+ExpensesCard::ExpensesCard(PageContext context, std::optional<QString> placeId, QWidget *parent)
+    : QWidget(parent)
+    , _context(std::move(context))
+    , _placeId(std::move(placeId))
+{
+    setObjectName(u"expensesCard"_s);
+    _column = makeColumn(this);
+}
+
+MonthBars *ExpensesCard::bars() const
+{
+    return _bars && _bars->parent() != this ? _bars : nullptr;
+}
+
+void ExpensesCard::refresh()
+{
+    if (!_context.controller)
+        return;
+    const QDateTime today
+        = format::today(_context.clock ? _context.clock() : QDateTime::currentDateTime());
+    const QList<Expense> spent = expenses(*_context.controller, _placeId);
+    const QList<QDateTime> months = monthsUntil(today.date());
+    const QList<double> totals = totalsByMonth(spent, months);
+    double year = 0;
+    for (const Expense &expense : spent) {
+        if (expense.date.date().year() == today.date().year())
+            year += expense.amount;
+    }
+    const double twelve = std::accumulate(totals.begin(), totals.end(), 0.0);
+
+    MonthBarsData data;
+    for (const QDateTime &month : months)
+        data.periods.append(month.date());
+    data.values = totals;
+    data.color = expensesDomain().colorIn(currentPalette());
+    data.format = euros;
+    data.height = 90;
+    if (!_bars)
+        _bars = new MonthBars(data, this);
+    else
+        _bars->setData(data);
+    // The chart outlives the card built around it.
+    _bars->setParent(this);
+    _bars->hide();
+
+    SectionCard::Fields fields;
+    fields.domain = expensesDomain();
+    fields.title = u"Dépenses"_s;
+    if (spent.isEmpty()) {
+        fields.subtitle
+            = u"Les montants du carnet d’entretien et des travaux terminés s’additionnent ici."_s;
+    } else {
+        fields.subtitle = euros(year) + u" en "_s + QString::number(today.date().year()) + u" · "_s
+            + euros(twelve) + u" sur 12 mois"_s;
+        fields.linkLabel = u"Détail"_s;
+        fields.onTap = [navigation = _context.navigation, self = QPointer<ExpensesCard>(this),
+                           place = _placeId.value_or(QString())] {
+            if (self && navigation)
+                navigation->push(self, Route::expenses(place));
+        };
+    }
+    if (twelve > 0) {
+        fields.child = _bars;
+        _bars->show();
+    }
+    auto *card = new SectionCard(std::move(fields), this);
+    card->setObjectName(u"expensesSection"_s);
+    if (_card) {
+        // The layout hands back the item of the old card, which is ours to delete.
+        delete _column->replaceWidget(_card, card);
+        delete _card;
+    } else {
+        _column->addWidget(card);
+    }
+    _card = card;
+}
+
+} // namespace toravel

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/expenses.h"
+#include "design.h"
+#include "ui/components/page.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+QT_BEGIN_NAMESPACE
+class QVBoxLayout;
+QT_END_NAMESPACE
+
+namespace toravel {
+
+class MonthBars;
+class SectionCard;
+
+namespace expenses_view {
+
+// An amount in euros: 140 €, 189,90 €. Also the value format of the expense charts.
+QString euros(double amount);
+// The identity of spending, which is no kind of record: "Dépenses", its colour and euro sign.
+const Domain &expensesDomain();
+QColor kindColor(ExpenseKind kind);
+QString kindIcon(ExpenseKind kind);
+
+} // namespace expenses_view
+
+// What the household, or one of its vehicles, people, pets or homes, has spent: this year,
+// the last twelve months and their bars; it opens the detail by year. Its page refreshes it.
+class ExpensesCard : public QWidget {
+    Q_OBJECT
+public:
+    ExpensesCard(PageContext context, std::optional<QString> placeId, QWidget *parent = nullptr);
+
+    void refresh();
+    SectionCard *card() const { return _card; }
+    // Null while nothing was spent in the twelve months.
+    MonthBars *bars() const;
+
+private:
+    PageContext _context;
+    std::optional<QString> _placeId;
+    QVBoxLayout *_column;
+    SectionCard *_card = nullptr;
+    // Kept from one refresh to the next, so that its selection stays.
+    MonthBars *_bars = nullptr;
+};
+
+} // namespace toravel

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/entity.h"
+#include "core/family.h"
+#include "data/orvo_controller.h"
+#include "ui/components/page.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+QT_BEGIN_NAMESPACE
+class QVBoxLayout;
+QT_END_NAMESPACE
+
+namespace toravel {
+
+class SectionCard;
+
+namespace measures {
+
+// 112, 18,5: a measure in French, one decimal at most.
+QString decimal(double value);
+// "en 2 ans", "en 3 mois", "en 10 jours": the time between two measures.
+QString span(QDate from, QDate to);
+// "104 cm · 17 kg".
+QString lineOf(const Measure &measure);
+// "+4 cm en 2 ans, −1 kg en 2 ans": the change of the measure at `index` (oldest first) since
+// the previous one of each quantity; empty when there is none.
+QString evolutionOf(const QList<Measure> &measures, qsizetype index);
+
+// A height and a weight as typed in the dialog.
+struct Typed {
+    std::optional<double> height;
+    std::optional<double> weight;
+};
+// What the two fields give, or none while they may not be saved: at least one value, a height
+// above 0 and up to 300, a weight above 0 and up to 500, and nothing typed that does not read.
+std::optional<Typed> typedMeasure(const QString &height, const QString &weight);
+
+// Appends the measure to the person as stored now, so that a change synced while the dialog
+// was open stays; a person deleted meanwhile is refused.
+QCoro::Task<> addTo(OrvoController &controller, QString personId, Json measure);
+// Asks for a height and a weight of today (or of a day chosen) and notes them.
+QCoro::Task<> addMeasure(QWidget *context, PageContext page, EntityPtr person);
+
+} // namespace measures
+
+// The "Taille et poids" card of a person: the measures, newest first, each with its change;
+// its page shows it again at each refresh.
+class MeasuresSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit MeasuresSection(PageContext context, QWidget *parent = nullptr);
+
+    void show(const Entity &person);
+    SectionCard *card() const { return _card; }
+
+private:
+    void remove(const Measure &measure);
+
+    PageContext _context;
+    EntityPtr _person;
+    QVBoxLayout *_column;
+    SectionCard *_card = nullptr;
+};
+
+} // namespace toravel

@@ -1,0 +1,163 @@
+#include "ui/spaces/member_page.h"
+
+#include "core/data_values.h"
+#include "core/format.h"
+#include "core/queries.h"
+#include "data/orvo_controller.h"
+#include "ui/components/app_bar.h"
+#include "ui/components/controls.h"
+#include "ui/components/fab.h"
+#include "ui/components/layouts.h"
+#include "ui/components/page_body.h"
+#include "ui/components/rebuilt_column.h"
+#include "ui/components/tiles.h"
+#include "ui/records/record_facts.h"
+#include "ui/records/todo_tile.h"
+#include "ui/spaces/expenses_card.h"
+#include "ui/spaces/measures_section.h"
+#include "ui/spaces/section_rows.h"
+#include "ui/spaces/upkeep_section.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace toravel {
+
+using namespace Qt::StringLiterals;
+
+MemberPage::MemberPage(PageContext context, QString id, QWidget *parent)
+    : RecordPage(std::move(context), std::move(id), goneText(), parent)
+{
+    setObjectName(u"memberPage"_s);
+    _edit = makeIconButton(u"edit"_s, u"Modifier"_s, u"memberEdit"_s, this);
+    _remove = makeIconButton(u"delete"_s, u"Supprimer"_s, u"memberRemove"_s, this);
+    bar()->addAction(_edit);
+    bar()->addAction(_remove);
+    connect(_edit, &QAbstractButton::clicked, this, [this] {
+        if (const EntityPtr shown = record())
+            spaces::openForm(this, this->context(), shown->kind(), Json::object(), shown);
+    });
+    connect(_remove, &QAbstractButton::clicked, this, [this] { removeRecord(); });
+
+    auto *column = makeColumn(content());
+    _body = new PageBody(980, content());
+    column->addWidget(_body);
+    _facts = new RebuiltColumn(gap::medium);
+    _measures = new MeasuresSection(this->context());
+    _upkeep = new UpkeepSection(this->context());
+    _book = new RebuiltColumn(gap::medium);
+    _expenses = new ExpensesCard(this->context(), recordId());
+    _documents = new RebuiltColumn(gap::medium);
+    for (QWidget *part : std::initializer_list<QWidget *> {
+             _facts, _measures, _upkeep, _book, _expenses, _documents })
+        _body->addWidget(part);
+
+    auto *fab = new ExtendedFab(u"healing"_s, u"Noter un soin"_s, content());
+    fab->setObjectName(u"memberFab"_s);
+    connect(fab, &QPushButton::clicked, this, [this] {
+        spaces::openForm(this, this->context(), u"intervention"_s,
+            Json { { "parentId", recordId().toStdString() },
+                { "date", isoDate(today().date()).toStdString() } });
+    });
+}
+
+void MemberPage::refreshRecord(const Entity &record)
+{
+    const OrvoController &source = controller();
+    const QDateTime now = today();
+    const bool person = record.kind() == u"person";
+    bar()->setTitle(titleText(record));
+    const bool editable = source.editable(record);
+    _edit->setVisible(editable);
+    _remove->setVisible(editable);
+
+    _facts->rebuild([&](QWidget &parent, QVBoxLayout &column) {
+        auto *facts = new QFrame(&parent);
+        facts->setObjectName(u"factsCard"_s);
+        facts->setProperty("card", true);
+        auto *inside = makeColumn(facts);
+        inside->setContentsMargins(gap::large, gap::large, gap::large, gap::large);
+        inside->addWidget(new InfoGrid(records::factsOf(source, record, now), facts));
+        column.addWidget(facts);
+        if (const QString notes = record.text("notes"); !notes.isEmpty()) {
+            auto *text = plainLabel(notes, TextStyle::bodyMedium, &parent);
+            text->setObjectName(u"memberNotes"_s);
+            text->setProperty("textStyle", u"muted"_s);
+            text->setWordWrap(true);
+            column.addWidget(text);
+        }
+    });
+    _measures->setVisible(person);
+    if (person)
+        _measures->show(record);
+    _upkeep->show(record);
+
+    _book->rebuild([&](QWidget &parent, QVBoxLayout &column) {
+        // The reminders not yet done, undated first.
+        QList<EntityPtr> tasks;
+        for (const EntityPtr &task : linked(source, u"task"_s, u"parentId"_s, record.id())) {
+            if (!dataFlag(task->data(), "done"))
+                tasks.append(task);
+        }
+        std::stable_sort(tasks.begin(), tasks.end(), [](const EntityPtr &a, const EntityPtr &b) {
+            return a->text("date") < b->text("date");
+        });
+        spaces::RowsCard reminders;
+        reminders.domain = domainOf(u"task");
+        reminders.title = u"Rappels"_s;
+        reminders.objectName = u"remindersCard"_s;
+        if (tasks.isEmpty()) {
+            reminders.subtitle = person ? u"Rappel de vaccin, dentiste chaque année…"_s
+                                        : u"Vaccin chaque année, antiparasitaire chaque mois…"_s;
+        }
+        for (const EntityPtr &task : tasks)
+            reminders.rows.append(new records::TodoTile(context(), Todo::ofTask(task), false));
+        reminders.actions.append(spaces::addButton(u"Ajouter un rappel"_s, u"addReminder"_s,
+            [this, id = record.id(), date = isoDate(now.date())] {
+                spaces::openForm(this, context(), u"task"_s,
+                    Json { { "parentId", id.toStdString() }, { "date", date.toStdString() },
+                        { "repeat", "yearly" } });
+            }));
+        column.addWidget(spaces::rowsCard(std::move(reminders), &parent));
+
+        const QList<EntityPtr> history = historyOf(source, record);
+        spaces::RowsCard book;
+        book.domain = domainOf(record.kind());
+        book.title = u"Carnet de santé"_s;
+        book.objectName = u"healthBook"_s;
+        book.subtitle = history.isEmpty()
+            ? (person ? u"Consultations, vaccins, examens…"_s
+                      : u"Vaccins, vermifuges, visites chez le vétérinaire…"_s)
+            : history.size() == 1 ? u"1 soin noté"_s
+                                  : u"%1 soins notés"_s.arg(history.size());
+        for (const EntityPtr &intervention : history) {
+            const QString amount = intervention->text("amount");
+            book.rows.append(spaces::historyRow(this, *intervention, u"healing"_s,
+                { format::shortDate(intervention->text("date")), intervention->text("garage"),
+                    amount.isEmpty() ? QString() : format::amount(amount) }));
+        }
+        column.addWidget(spaces::rowsCard(std::move(book), &parent));
+    });
+    _expenses->refresh();
+
+    _documents->rebuild([&](QWidget &parent, QVBoxLayout &column) {
+        Json values { { "parentId", record.id().toStdString() } };
+        if (person) {
+            values["category"] = "Santé";
+            values["holder"] = record.text("title").trimmed().section(u' ', 0, 0).toStdString();
+        } else {
+            values["category"] = "Animaux";
+        }
+        column.addWidget(spaces::documentsCard(this, documentsOf(source, record),
+            person ? u"Carnet de santé, ordonnances, carte de mutuelle, papiers d’identité…"_s
+                   : u"Carnet de vaccination, passeport, assurance…"_s,
+            std::move(values), &parent));
+    });
+}
+
+} // namespace toravel

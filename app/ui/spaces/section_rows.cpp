@@ -1,0 +1,140 @@
+#include "ui/spaces/section_rows.h"
+
+#include "core/data_values.h"
+#include "ui/components/components.h"
+#include "ui/components/controls.h"
+#include "ui/components/icons.h"
+#include "ui/components/layouts.h"
+#include "ui/forms/entity_form.h"
+#include "ui/records/record_sheet.h"
+#include "ui/spaces/upkeep_section.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace toravel::spaces {
+
+using namespace Qt::StringLiterals;
+
+SectionCard *rowsCard(RowsCard fields, QWidget *parent)
+{
+    SectionCard::Fields card;
+    card.domain = fields.domain;
+    card.title = fields.title;
+    card.subtitle = fields.subtitle;
+    if (!fields.rows.isEmpty()) {
+        auto *rows = new QWidget;
+        auto *column = makeColumn(rows);
+        for (QWidget *row : fields.rows)
+            column->addWidget(row);
+        card.child = rows;
+    }
+    card.chips = fields.actions;
+    auto *section = new SectionCard(std::move(card), parent);
+    if (!fields.objectName.isEmpty())
+        section->setObjectName(fields.objectName);
+    return section;
+}
+
+namespace {
+
+QCoro::Task<> openingForm(QPointer<Page> from, PageContext context, FormRequest request)
+{
+    if (!from)
+        co_return;
+    auto opening = entity_form::openForm(from, std::move(context), std::move(request));
+    co_await opening;
+}
+
+} // namespace
+
+void openForm(
+    Page *from, const PageContext &context, const QString &kind, Json values, EntityPtr edited)
+{
+    FormRequest request;
+    request.kind = kind;
+    request.entity = std::move(edited);
+    request.values = std::move(values);
+    components::launch(from, [page = QPointer<Page>(from), context, request] {
+        return openingForm(page, context, request);
+    });
+}
+
+QPushButton *addButton(const QString &text, const QString &objectName,
+    std::function<void()> onClick, const QString &iconName)
+{
+    QPushButton *button = makeButton(text, ButtonStyle::text, objectName);
+    button->setIcon(icon(iconName, currentPalette().color(currentPalette().primary)));
+    QObject::connect(button, &QPushButton::clicked, button, std::move(onClick));
+    return button;
+}
+
+namespace {
+
+void openDetails(Page *page, EntityPtr record)
+{
+    components::launch(page, [from = QPointer<Page>(page), record]() -> QCoro::Task<> {
+        if (!from)
+            co_return;
+        auto showing = records::showDetails(from, from->context(), record);
+        co_await showing;
+    });
+}
+
+} // namespace
+
+QWidget *historyRow(
+    Page *page, const Entity &intervention, const QString &iconName, QStringList parts)
+{
+    parts.removeAll(QString());
+    ItemTile::Fields fields;
+    fields.title = titleText(intervention);
+    fields.subtitle = parts.join(u" · "_s) + upkeep::operationsLine(intervention);
+    fields.domain = domainOf(intervention.kind());
+    fields.icon = iconName;
+    fields.onTap = [page = QPointer<Page>(page), record = std::make_shared<Entity>(intervention)] {
+        if (page)
+            openDetails(page, record);
+    };
+    auto *tile = new ItemTile(std::move(fields));
+    tile->setObjectName(u"historyRow"_s);
+    return tile;
+}
+
+SectionCard *documentsCard(Page *page, const QList<EntityPtr> &documents,
+    const QString &emptySubtitle, Json values, QWidget *parent)
+{
+    RowsCard card;
+    card.domain = domainOf(u"document");
+    card.title = u"Documents"_s;
+    card.objectName = u"documentsCard"_s;
+    if (documents.isEmpty())
+        card.subtitle = emptySubtitle;
+    for (const EntityPtr &document : documents) {
+        QStringList parts { document->text("category"), document->text("year") };
+        parts.removeAll(QString());
+        ItemTile::Fields fields;
+        fields.title = titleText(*document);
+        fields.subtitle = parts.join(u" · "_s);
+        fields.domain = domainOf(u"document");
+        fields.onTap = [page = QPointer<Page>(page), document] {
+            if (page)
+                openDetails(page, document);
+        };
+        auto *tile = new ItemTile(std::move(fields));
+        tile->setObjectName(u"documentRow"_s);
+        card.rows.append(tile);
+    }
+    const PageContext context = page->context();
+    card.actions.append(addButton(
+        u"Importer un document"_s, u"importDocument"_s,
+        [page = QPointer<Page>(page), context, values] {
+            if (page)
+                openForm(page, context, u"document"_s, values);
+        },
+        u"upload"_s));
+    return rowsCard(std::move(card), parent);
+}
+
+} // namespace toravel::spaces

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/entity.h"
+#include "core/json.h"
+#include "ui/components/page.h"
+#include "ui/components/tiles.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+QT_BEGIN_NAMESPACE
+class QPushButton;
+QT_END_NAMESPACE
+
+namespace toravel::spaces {
+
+// A section card of a record page: its header, then its rows, then its buttons at the foot.
+// The card takes the rows and the buttons over.
+struct RowsCard {
+    Domain domain = domainOf(u"");
+    QString title;
+    QString subtitle;
+    QList<QWidget *> rows;
+    QList<QWidget *> actions;
+    QString objectName;
+};
+SectionCard *rowsCard(RowsCard fields, QWidget *parent = nullptr);
+
+// Opens the entry form of a record of `kind` over the page (the record edited, or a new one
+// with `values`); what it saves shows when the page refreshes.
+void openForm(Page *from, const PageContext &context, const QString &kind, Json values,
+    EntityPtr edited = nullptr);
+// A text button at the foot of a section card.
+QPushButton *addButton(const QString &text, const QString &objectName,
+    std::function<void()> onClick, const QString &icon = QStringLiteral("add"));
+// A row of a maintenance log or a health book: the intervention's title, then the non-empty
+// `parts` joined and the operations its title does not name; it opens the intervention.
+QWidget *historyRow(Page *page, const Entity &intervention, const QString &icon, QStringList parts);
+// The "Documents" card of a record: each paper with its category and year, opening it; the
+// import button opens the form of a new document with `values`.
+SectionCard *documentsCard(Page *page, const QList<EntityPtr> &documents,
+    const QString &emptySubtitle, Json values, QWidget *parent = nullptr);
+
+} // namespace toravel::spaces

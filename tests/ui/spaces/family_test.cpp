@@ -1,0 +1,156 @@
+#include "ui/spaces/family_tab.h"
+#include "ui/spaces/measures_section.h"
+#include "ui/spaces/member_page.h"
+#include "ui/spaces/upkeep_section.h"
+
+#include "core/family.h"
+#include "spaces_fixture.h"
+#include "ui/components/app_bar.h"
+#include "ui/components/controls.h"
+#include "ui/components/tiles.h"
+#include "ui/records/record_routing.h"
+#include "ui/records/todo_tile.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+
+namespace toravel::records::test {
+namespace {
+
+class FamilyTest : public SpacesScreens {
+protected:
+    FamilyTab *openFamily()
+    {
+        workspace->select(2);
+        workspace->openSpace(u"Famille"_s);
+        QApplication::processEvents();
+        return qobject_cast<FamilyTab *>(page());
+    }
+    MemberPage *openMember(const EntityPtr &record)
+    {
+        openEntity(page(), context(), record);
+        QApplication::processEvents();
+        return qobject_cast<MemberPage *>(page());
+    }
+    static QStringList titles(QWidget *in, const QString &name)
+    {
+        QStringList found;
+        for (ItemTile *tile : in->findChildren<ItemTile *>(name))
+            found.append(tile->titleLabel()->text());
+        return found;
+    }
+    static QString subtitle(QWidget *card)
+    {
+        auto *label = card->findChild<QLabel *>(u"sectionCardSubtitle"_s);
+        return label ? label->text() : QString();
+    }
+};
+
+TEST(Summaries, PartsThatAreKnownOnly)
+{
+    const auto record = [](const char *kind, Json data) {
+        return Entity(
+            u"r"_s, QString::fromLatin1(kind), u"u"_s, u"h"_s, std::move(data), u"household"_s);
+    };
+    const QDateTime today(QDate(2025, 6, 13), QTime(0, 0));
+    EXPECT_EQ(personSummary(record("person", Json { { "allergies", "Arachide\nPollen" } }), today),
+        u"Allergies : Arachide"_s);
+    EXPECT_EQ(
+        personSummary(
+            record("person", Json { { "born", "1988-06-21" }, { "bloodType", "A+" } }), today),
+        u"36 ans · A+"_s);
+    EXPECT_EQ(petSummary(record("pet", Json { { "species", "Chat" } }), today), u"Chat"_s);
+}
+
+TEST_F(FamilyTest, TheFamilyListsPeopleThenPetsWithTheirDueCare)
+{
+    saved(u"pet"_s, Json { { "title", "bella" }, { "species", "Chien" } });
+    saved(u"pet"_s, Json { { "title", "Zorro" }, { "species", "Chat" } });
+    FamilyTab *family = openFamily();
+    ASSERT_TRUE(family);
+    QStringList people;
+    for (const EntityPtr &person : toravel::people(*controller))
+        people.append(titleText(*person));
+    EXPECT_EQ(titles(family, u"personRow"_s), people);
+    // A member who has a person record under the same first name is not listed again.
+    for (const QString &member : titles(family, u"memberRow"_s))
+        EXPECT_FALSE(people.contains(member)) << member.toStdString();
+    EXPECT_EQ(titles(family, u"petRow"_s),
+        (QStringList { u"Moka"_s, u"Pixel"_s, u"Zorro"_s, u"bella"_s }));
+    // Moka's wormer falls due within the week.
+    ItemTile *moka = family->findChildren<ItemTile *>(u"petRow"_s).front();
+    auto *mark = moka->findChild<Pill *>(u"dueMark"_s);
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->text(), u"Vermifuge"_s);
+    EXPECT_FALSE(moka->hasChevron());
+    EXPECT_FALSE(family->findChild<QWidget *>(u"familyHint"_s));
+    moka->click();
+    QApplication::processEvents();
+    auto *member = qobject_cast<MemberPage *>(page());
+    ASSERT_TRUE(member);
+    EXPECT_EQ(member->bar()->title(), u"Moka"_s);
+}
+
+TEST_F(FamilyTest, AChildsPageHoldsItsCareMeasuresAndHealthBook)
+{
+    const EntityPtr child = titled(u"Lucas"_s);
+    MemberPage *member = openMember(child);
+    ASSERT_TRUE(member);
+    EXPECT_TRUE(member->measures()->isVisible());
+    EXPECT_EQ(member->measures()->findChildren<QLabel *>(u"measureLine"_s).size(), 3);
+    EXPECT_EQ(member->upkeep()->findChildren<QWidget *>(u"upkeepItem"_s).size(), 1);
+    auto *book = member->findChild<SectionCard *>(u"healthBook"_s);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(subtitle(book), u"1 soin noté"_s);
+    // Its operations are not in its title.
+    EXPECT_EQ(
+        book->findChild<ItemTile *>(u"historyRow"_s)->subtitleLabel()->text().section(u'\n', 1),
+        u"Bilan de santé, Vaccin ROR"_s);
+    auto *reminders = member->findChild<SectionCard *>(u"remindersCard"_s);
+    EXPECT_EQ(subtitle(reminders), u"Rappel de vaccin, dentiste chaque année…"_s);
+    EXPECT_TRUE(member->findChild<QAbstractButton *>(u"memberEdit"_s)->isVisible());
+
+    // Reminders: the done one is not listed, the others by date.
+    saved(u"task"_s,
+        Json { { "title", "Dentiste" }, { "date", "2025-09-01" },
+            { "parentId", child->id().toStdString() }, { "done", false } });
+    saved(u"task"_s,
+        Json { { "title", "Vaccin" }, { "date", "2025-07-01" },
+            { "parentId", child->id().toStdString() }, { "done", false } });
+    saved(u"task"_s,
+        Json { { "title", "Fait" }, { "date", "2025-01-01" },
+            { "parentId", child->id().toStdString() }, { "done", true } });
+    ASSERT_TRUE(waitUntil([&] { return member->findChildren<TodoTile *>().size() == 2; }));
+    const auto rows
+        = member->findChild<SectionCard *>(u"remindersCard"_s)->findChildren<TodoTile *>();
+    EXPECT_EQ(rows.at(0)->titleLabel()->text(), u"Vaccin"_s);
+    EXPECT_EQ(rows.at(1)->titleLabel()->text(), u"Dentiste"_s);
+}
+
+TEST_F(FamilyTest, APetHasNoMeasuresAndAGoneRecordOneSentence)
+{
+    const EntityPtr pet = titled(u"Pixel"_s);
+    MemberPage *member = openMember(pet);
+    ASSERT_TRUE(member);
+    EXPECT_FALSE(member->measures()->isVisible());
+    EXPECT_EQ(subtitle(member->findChild<SectionCard *>(u"healthBook"_s)),
+        u"Vaccins, vermifuges, visites chez le vétérinaire…"_s);
+    await(controller->remove(*pet));
+    ASSERT_TRUE(waitUntil([&] { return member->gone(); }));
+    EXPECT_EQ(
+        member->findChild<QLabel *>(u"recordGone"_s)->text(), u"Cette fiche n’existe plus."_s);
+}
+
+TEST_F(FamilyTest, Screenshots)
+{
+    const EntityPtr child = titled(u"Lucas"_s);
+    inEveryLook([&](bool dark) {
+        ASSERT_TRUE(openMember(child));
+        shoot(u"member-page"_s, dark);
+        ASSERT_TRUE(openFamily());
+        shoot(u"family-tab"_s, dark);
+    });
+}
+
+} // namespace
+} // namespace toravel::records::test

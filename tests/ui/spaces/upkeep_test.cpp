@@ -1,0 +1,279 @@
+#include "ui/spaces/upkeep_dialogs.h"
+#include "ui/spaces/upkeep_section.h"
+
+#include "../records/records_fixture.h"
+#include "core/format.h"
+#include "core/todos.h"
+#include "ui/components/tiles.h"
+#include "ui/records/upkeep_due.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace toravel::records::test {
+namespace {
+
+// The sample's car runs 68 420 km; its lines are u1 (no date), u2 (at 80 000 km) and u3.
+class UpkeepTest : public RecordsTest {
+protected:
+    EntityPtr car() const { return titled(u"Peugeot 308"_s); }
+
+    UpkeepSection *section(const EntityPtr &owner)
+    {
+        auto *shown = new UpkeepSection(context(), window.get());
+        shown->show(*owner);
+        shown->setGeometry(0, 0, 600, 500);
+        shown->QWidget::show();
+        QApplication::processEvents();
+        return shown;
+    }
+
+    static QList<QAbstractButton *> named(QWidget *in, const QString &name)
+    {
+        return in->findChildren<QAbstractButton *>(name);
+    }
+
+    QStringList labelsOf(const QString &id) const
+    {
+        QStringList labels;
+        for (const Json &item : upkeepOf(*controller->find(id)))
+            labels.append(dataText(item, "label"));
+        return labels;
+    }
+
+    // A saved copy of the owner with one more key, as a sync from another device would bring.
+    void changedElsewhere(const QString &id, const char *key, const char *value)
+    {
+        Json data = controller->find(id)->data();
+        data[key] = value;
+        await(controller->save(controller->find(id)->copy({ .data = std::move(data) })));
+    }
+};
+
+TEST_F(UpkeepTest, DueWordsAndLateMarks)
+{
+    const QString grouped = QLocale(QLocale::French).groupSeparator();
+    const QDateTime today = format::today(fixedNow);
+    const EntityPtr vehicle = saved(
+        u"vehicle"_s, Json { { "title", "Clio" }, { "type", "Voiture" }, { "counter", "119500" } });
+    struct Case {
+        Json line;
+        QString when;
+        bool late;
+    };
+    const QList<Case> cases {
+        { Json { { "date", "2025-06-13" } }, u"Aujourd’hui"_s, false },
+        { Json { { "date", "2025-06-12" } }, u"Hier"_s, true },
+        { Json { { "counter", "120000" } }, u"à 120"_s + grouped + u"000 km · encore 500 km"_s,
+            false },
+        { Json { { "counter", "119500" } },
+            u"à 119"_s + grouped + u"500 km · kilométrage atteint"_s, true },
+        { Json::object(), u"Sans échéance"_s, false },
+        // A date still to come does not hide a counter already reached.
+        { Json { { "date", "2025-07-01" }, { "counter", "119000" } },
+            u"1 juil. · à 119"_s + grouped + u"000 km · kilométrage atteint"_s, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.dump());
+        EXPECT_EQ(upkeepWhen(*controller, *vehicle, c.line, today), c.when);
+        EXPECT_EQ(upkeepLate(*controller, *vehicle, c.line, today.date()), c.late);
+    }
+}
+
+TEST_F(UpkeepTest, TheCardWordsEachItemAndMarksTheLateOnes)
+{
+    const EntityPtr vehicle = saved(u"vehicle"_s,
+        Json { { "title", "Clio" }, { "type", "Voiture" }, { "counter", "1000" },
+            { "todo",
+                Json::array(
+                    { Json { { "id", "a" }, { "label", "Vidange" }, { "date", "2025-06-10" } },
+                        Json { { "id", "b" }, { "label", "Pneus" }, { "note", "Arrière" } } }) } });
+    UpkeepSection *card = section(vehicle);
+    EXPECT_EQ(
+        card->card()->findChild<QLabel *>(u"sectionCardTitle"_s)->text(), u"Entretiens à faire"_s);
+    EXPECT_EQ(
+        card->card()->findChild<QLabel *>(u"sectionCardSubtitle"_s)->text(), u"2 à prévoir"_s);
+    const auto late = card->findChildren<ElidedLabel *>(u"upkeepLate"_s);
+    ASSERT_EQ(late.size(), 1);
+    EXPECT_EQ(late.front()->text(), u"Il y a 3 jours"_s);
+    const auto plain = card->findChildren<ElidedLabel *>(u"upkeepWhen"_s);
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_EQ(plain.front()->text(), u"Sans échéance · Arrière"_s);
+    EXPECT_TRUE(card->findChild<QLabel *>(u"upkeepHint"_s));
+}
+
+TEST_F(UpkeepTest, RemovingRereadsTheOwnerSoNothingComesBack)
+{
+    const EntityPtr owner = car();
+    UpkeepSection *card = section(owner);
+    const auto removes = named(card, u"upkeepRemove"_s);
+    ASSERT_EQ(removes.size(), 3);
+    // Meanwhile another device changed the car.
+    changedElsewhere(owner->id(), "registration", "ZZ-999-ZZ");
+    // Two quick removals, before the card is shown again.
+    removes.at(0)->click();
+    removes.at(1)->click();
+    ASSERT_TRUE(waitUntil([&] { return labelsOf(owner->id()).size() == 1; }));
+    QApplication::processEvents();
+    EXPECT_EQ(labelsOf(owner->id()), QStringList { u"Balais d’essuie-glace"_s });
+    EXPECT_EQ(controller->find(owner->id())->text("registration"), u"ZZ-999-ZZ"_s);
+    // Removing an item already gone, or from an owner gone, writes nothing.
+    await(upkeep::removeItem(*controller, owner->id(), u"u1"_s));
+    await(upkeep::removeItem(*controller, u"nobody"_s, u"u3"_s));
+    EXPECT_EQ(labelsOf(owner->id()), QStringList { u"Balais d’essuie-glace"_s });
+}
+
+TEST_F(UpkeepTest, ItemsAreBuiltKeepingTheirIdPlaceAndUnknownKeys)
+{
+    const Json edited { { "id", "u2" }, { "label", "Vidange" }, { "counter", "80000" },
+        { "garage", "Garage du Centre" } };
+    const Json item = upkeep::itemOf(
+        edited, { u"  Vidange et filtre "_s, u"12 500,5"_s, u""_s, u"2025-07-01"_s, std::nullopt });
+    EXPECT_EQ(item,
+        (Json { { "id", "u2" }, { "label", "Vidange et filtre" }, { "counter", "12500.5" },
+            { "garage", "Garage du Centre" }, { "date", "2025-07-01" } }));
+    const Json fresh = upkeep::itemOf(std::nullopt,
+        { u"Ramonage"_s, {}, u" Avant l’hiver "_s, std::nullopt, Assignee { u"Léa"_s, u"42"_s } });
+    EXPECT_EQ(dataText(fresh, "id").size(), 8);
+    EXPECT_EQ(dataText(fresh, "note"), u"Avant l’hiver"_s);
+    EXPECT_EQ(dataText(fresh, "assigneeId"), u"42"_s);
+    EXPECT_FALSE(fresh.contains("counter"));
+
+    const QList<Json> items { Json { { "id", "a" } }, Json { { "id", "u2" } },
+        Json { { "id", "c" } } };
+    const QList<Json> placed = upkeep::withItem(items, item);
+    ASSERT_EQ(placed.size(), 3);
+    EXPECT_EQ(placed.at(1), item);
+    EXPECT_EQ(upkeep::withItem(items, fresh).back(), fresh);
+}
+
+TEST_F(UpkeepTest, SuggestionsFollowTheOwner)
+{
+    const QDateTime today = format::today(fixedNow);
+    const QStringList carIdeas = upkeep::suggestionsFor(*car(), today);
+    ASSERT_EQ(carIdeas.size(), 12);
+    EXPECT_EQ(carIdeas.front(), u"Vidange"_s);
+    EXPECT_EQ(carIdeas.back(), u"Plaquettes de frein arrière"_s);
+    EXPECT_FALSE(carIdeas.contains(u"Contrôle technique"_s));
+    const EntityPtr bike = saved(u"vehicle"_s, Json { { "title", "Vélo" }, { "type", "Vélo" } });
+    EXPECT_EQ(upkeep::suggestionsFor(*bike, today).front(), u"Chambre à air"_s);
+    const EntityPtr baby
+        = saved(u"person"_s, Json { { "title", "Bébé" }, { "born", "2024-01-01" } });
+    EXPECT_EQ(upkeep::suggestionsFor(*baby, today).front(), u"Visite chez le pédiatre"_s);
+    EXPECT_EQ(upkeep::textsFor(*baby).newTitle, u"Soin à faire"_s);
+}
+
+TEST_F(UpkeepTest, AnEditKeepsTheItemInPlaceAndAnEmptyLabelIsRefused)
+{
+    const EntityPtr owner = car();
+    UpkeepSection *card = section(owner);
+    // Editing u2 from its row while another device changes the car.
+    bool inspected = false;
+    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+        changedElsewhere(owner->id(), "registration", "ZZ-999-ZZ");
+        auto *fields = qobject_cast<FieldsDialog *>(&dialog);
+        ASSERT_TRUE(fields);
+        EXPECT_FALSE(dialog.findChild<QWidget *>(u"upkeepSuggestions"_s));
+        fields->fields().at(0)->setText(u"Vidange et filtres"_s);
+        fields->fields().at(1)->setText(u"85 000"_s);
+        inspected = true;
+    });
+    card->findChildren<TapRow *>(u"upkeepText"_s).at(1)->click();
+    ASSERT_TRUE(waitUntil([&] { return inspected; }));
+    ASSERT_TRUE(waitUntil([&] { return labelsOf(owner->id()).at(1) == u"Vidange et filtres"_s; }));
+    const QList<Json> items = upkeepOf(*controller->find(owner->id()));
+    EXPECT_EQ(dataText(items.at(1), "id"), u"u2"_s);
+    EXPECT_EQ(dataText(items.at(1), "counter"), u"85000"_s);
+    EXPECT_EQ(controller->find(owner->id())->text("registration"), u"ZZ-999-ZZ"_s);
+
+    // A new item without a label saves nothing.
+    inspected = false;
+    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+        EXPECT_EQ(dialog.findChildren<Chip *>(u"suggestion"_s).size(), 12);
+        inspected = true;
+    });
+    named(card, u"upkeepAdd"_s).front()->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return inspected && message() == u"Indiquez ce qu’il faudra faire."_s; }));
+    EXPECT_EQ(labelsOf(owner->id()).size(), 3);
+}
+
+TEST_F(UpkeepTest, TickedItemsAreRecordedInOneIntervention)
+{
+    const EntityPtr owner = car();
+    std::optional<FormRequest> asked;
+    formOpener() = [&](QWidget *, const PageContext &page,
+                       FormRequest request) -> QCoro::Task<std::optional<Entity>> {
+        asked = request;
+        NewEntity options;
+        options.householdId = page.controller->householdId();
+        Json values = request.values;
+        values["title"] = "Entretien";
+        Entity intervention
+            = Entity::create(u"intervention"_s, page.controller->userId(), values, options);
+        auto saving = request.save(*page.controller, intervention);
+        co_await saving;
+        co_return intervention;
+    };
+    UpkeepSection *card = section(owner);
+    EXPECT_FALSE(card->findChild<QPushButton *>(u"upkeepDone"_s));
+    auto ticks = card->findChildren<QCheckBox *>(u"upkeepTick"_s);
+    ticks.at(0)->click();
+    ASSERT_TRUE(waitUntil([&] { return card->selected().size() == 1; }));
+    card->findChildren<QCheckBox *>(u"upkeepTick"_s).at(2)->click();
+    ASSERT_TRUE(waitUntil([&] { return card->selected().size() == 2; }));
+    QPushButton *done = card->findChild<QPushButton *>(u"upkeepDone"_s);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->text(), u"Noter comme fait (2)"_s);
+    EXPECT_FALSE(card->findChild<QLabel *>(u"upkeepHint"_s));
+    done->click();
+    ASSERT_TRUE(waitUntil([&] { return asked.has_value(); }));
+    EXPECT_EQ(asked->kind, u"intervention"_s);
+    EXPECT_EQ(dataText(asked->values, "vehicleId"), owner->id());
+    EXPECT_EQ(dataText(asked->values, "date"), u"2025-06-13"_s);
+    EXPECT_EQ(asked->values["items"],
+        (Json::array({ Json { { "id", "u1" }, { "label", "Pneus arrière" } },
+            Json { { "id", "u3" }, { "label", "Balais d’essuie-glace" } } })));
+    ASSERT_TRUE(waitUntil([&] { return message() == u"Noté dans le carnet d’entretien."_s; }));
+    EXPECT_EQ(labelsOf(owner->id()), QStringList { u"Vidange"_s });
+    // The ticks of the items gone leave with them.
+    card->show(*controller->find(owner->id()));
+    EXPECT_TRUE(card->selected().isEmpty());
+}
+
+TEST_F(UpkeepTest, AReaderSeesTheItemsOnly)
+{
+    UpkeepSection *card = section(car());
+    ASSERT_FALSE(named(card, u"upkeepRemove"_s).isEmpty());
+    // The same card over a car of a household the user only reads.
+    Json data = car()->data();
+    Entity foreign(u"elsewhere"_s, u"vehicle"_s, u"someone-else"_s, u"another-household"_s,
+        std::move(data), u"household"_s);
+    card->show(foreign);
+    EXPECT_TRUE(named(card, u"upkeepRemove"_s).isEmpty());
+    EXPECT_TRUE(named(card, u"upkeepAdd"_s).isEmpty());
+    EXPECT_FALSE(card->findChild<QLabel *>(u"upkeepHint"_s));
+    for (QCheckBox *tick : card->findChildren<QCheckBox *>(u"upkeepTick"_s))
+        EXPECT_FALSE(tick->isEnabled());
+}
+
+TEST(OperationsLine, NamesOnlyWhatTheTitleDoesNot)
+{
+    const auto intervention = [](const char *title, Json items) {
+        return Entity(u"i"_s, u"intervention"_s, u"u"_s, u"h"_s,
+            Json { { "title", title }, { "items", std::move(items) } }, u"household"_s);
+    };
+    const Json two
+        = Json::array({ Json { { "label", "Vidange" } }, Json { { "label", "Filtre à air" } } });
+    EXPECT_EQ(upkeep::operationsLine(intervention("Vidange et filtres", two)),
+        u"\nVidange, Filtre à air"_s);
+    EXPECT_EQ(upkeep::operationsLine(
+                  intervention("Vidange", Json::array({ Json { { "label", "Vidange" } } }))),
+        QString());
+    EXPECT_EQ(upkeep::operationsLine(intervention("Entretien", Json::array())), QString());
+}
+
+} // namespace
+} // namespace toravel::records::test
