@@ -42,8 +42,9 @@ QString whole(double value)
 
 bool upkeepLate(const RecordSource &source, const Entity &owner, const Json &line, QDate today)
 {
-    if (const std::optional<QDate> date = dateOf(line))
-        return *date < today;
+    // A date still to come does not clear a line whose counter the owner has reached.
+    if (const std::optional<QDate> date = dateOf(line); date && *date < today)
+        return true;
     const std::optional<double> counter = counterOf(line);
     const std::optional<double> reading = mileage(source, owner);
     return counter && reading && *counter <= *reading;
