@@ -98,8 +98,9 @@ void SpaceCard::colourPills()
 void SpaceCard::changeEvent(QEvent *event)
 {
     QFrame::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        colourPills();
+    // The theme tells every widget in turn: the pills are made again once it is done.
+    if (event->type() == QEvent::PaletteChange && !_pills.isEmpty())
+        QMetaObject::invokeMethod(this, &SpaceCard::colourPills, Qt::QueuedConnection);
 }
 
 } // namespace toravel

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int launcherHeight = 48;
-constexpr int iconSize = 22;
+constexpr int glyphSize = 22;
 constexpr int inset = 16;
 
 QFont launcherFont()
@@ -45,12 +45,12 @@ QString SearchLauncher::placeholder()
 QSize SearchLauncher::sizeHint() const
 {
     const QFontMetrics metrics(launcherFont());
-    return { 2 * inset + iconSize + 12 + metrics.horizontalAdvance(placeholder()), launcherHeight };
+    return { 2 * inset + glyphSize + 12 + metrics.horizontalAdvance(placeholder()), launcherHeight };
 }
 
 QSize SearchLauncher::minimumSizeHint() const
 {
-    return { 2 * inset + iconSize + 48, launcherHeight };
+    return { 2 * inset + glyphSize + 48, launcherHeight };
 }
 
 void SearchLauncher::paintEvent(QPaintEvent *)
@@ -66,11 +66,11 @@ void SearchLauncher::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(box, radius, radius);
 
     const QColor muted = palette.color(palette.muted);
-    const QRectF glyph(inset, (height() - iconSize) / 2.0, iconSize, iconSize);
+    const QRectF glyph(inset, (height() - glyphSize) / 2.0, glyphSize, glyphSize);
     paintIcon(painter, glyph, u"search", muted);
     painter.setFont(launcherFont());
     painter.setPen(muted);
-    const int left = inset + iconSize + 12;
+    const int left = inset + glyphSize + 12;
     const QRect text(left, 0, width() - left - inset, height());
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
         painter.fontMetrics().elidedText(placeholder(), Qt::ElideRight, text.width()));

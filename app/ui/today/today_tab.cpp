@@ -162,8 +162,7 @@ bool TodayTab::eventFilter(QObject *watched, QEvent *event)
 
 void TodayTab::refresh()
 {
-    const QDateTime today = this->today();
-    _shownDay = today.date();
+    _shownDay = today().date();
     watchDay();
     const QString name = controller().name().trimmed().split(u' ').constFirst();
     _greeting->setText(name.isEmpty() ? u"Bonjour"_s : u"Bonjour "_s + name);
@@ -326,13 +325,13 @@ QWidget *TodayTab::buildTodoCard(QWidget *parent)
 
 QWidget *TodayTab::eventRow(const EntityPtr &event, QWidget *parent)
 {
-    const QDateTime today = this->today();
+    const QDateTime day = today();
     const std::optional<QDateTime> date = isoMoment(event->text("date"));
     const QString time = event->text("time");
     const QString end = event->text("endTime");
     QStringList parts;
-    if (date && date->date() != today.date())
-        parts.append(format::relativeDay(date->date().startOfDay(), today));
+    if (date && date->date() != day.date())
+        parts.append(format::relativeDay(date->date().startOfDay(), day));
     if (!time.isEmpty())
         parts.append(format::timeRange(time, end));
     parts.append(event->text("location"));

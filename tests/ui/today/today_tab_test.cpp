@@ -2,6 +2,7 @@
 
 #include "ui/components/choices.h"
 #include "ui/components/fab.h"
+#include "ui/components/page_body.h"
 #include "ui/components/tiles.h"
 #include "ui/emergency/emergency_banner.h"
 #include "ui/forms/draft.h"
@@ -41,6 +42,16 @@ EntityForm *openedForm(QWidget *window)
         return form != nullptr;
     });
     return form;
+}
+
+// Whether an entry form is open now, without waiting for one.
+bool formOpen(QWidget *window)
+{
+    QList<EntityForm *> forms = window->findChildren<EntityForm *>();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        forms.append(top->findChildren<EntityForm *>());
+    return std::any_of(
+        forms.begin(), forms.end(), [](EntityForm *form) { return !form->isClosed(); });
 }
 
 PanelHost *quickPanel(QWidget *window)
@@ -172,7 +183,7 @@ TEST_F(TodayTest, QuickAddOpensTheFormOfTheKindChosenAndNothingWhenClosed)
     ASSERT_TRUE(panel);
     panel->reject();
     settle();
-    EXPECT_FALSE(openedForm(window.get()) && !openedForm(window.get())->isClosed());
+    EXPECT_FALSE(formOpen(window.get()));
 }
 
 TEST_F(TodayTest, ShowsTheNewDayAtMidnightAndWhenTheWindowComesBack)
