@@ -90,6 +90,8 @@ void SpaceCard::colourPills()
     for (Pill *&pill : _pills) {
         Pill *replaced = makePill(pill->text(), pill->parentWidget());
         pill->parentWidget()->layout()->replaceWidget(pill, replaced);
+        // Made after its card was shown, it would stay hidden.
+        replaced->setVisible(pill->isVisibleTo(pill->parentWidget()));
         delete pill;
         pill = replaced;
     }

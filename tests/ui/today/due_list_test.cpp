@@ -15,7 +15,7 @@ const QDate thursday(2025, 7, 10);
 
 QString titleOf(const DueItem &item)
 {
-    return titleText(item.todo ? *item.todo->entity() : *item.event);
+    return item.todo ? item.todo->title() : titleText(*item.event);
 }
 
 QStringList titles(const DueList &list, Moment moment)
@@ -155,16 +155,16 @@ protected:
 TEST_F(DueListTest, GroupsAndOrdersOnTheTenth)
 {
     const DueList list = dueList(source, thursday);
-    EXPECT_EQ(titles(list, Moment::late), (QStringList { u"Impôts"_s, u"Courroie"_s }));
+    EXPECT_EQ(titles(list, Moment::late), (QStringList { u"Impôts"_s, u"Courroie · Clio"_s }));
     // Within the day: the untimed task, the untimed event, then the timed ones by time.
     EXPECT_EQ(titles(list, Moment::today),
         (QStringList { u"Poubelles"_s, u"Réunion"_s, u"Yoga"_s, u"Pharmacie"_s }));
     // Tomorrow's event, not the one after; the task a week and a day away is left out.
     EXPECT_EQ(titles(list, Moment::week),
-        (QStringList { u"Piscine"_s, u"Dentiste de Paul"_s, u"Essuie-glaces"_s }));
+        (QStringList { u"Piscine"_s, u"Dentiste de Paul"_s, u"Essuie-glaces · Clio"_s }));
     // The care is keyed by the start of its period, the first of the month.
-    EXPECT_EQ(titles(list, Moment::month), (QStringList { u"Rosier"_s, u"Pneus"_s }));
-    EXPECT_EQ(titles(list, Moment::later), (QStringList { u"Vidange"_s }));
+    EXPECT_EQ(titles(list, Moment::month), (QStringList { u"Arroser · Rosier"_s, u"Pneus · Clio"_s }));
+    EXPECT_EQ(titles(list, Moment::later), (QStringList { u"Vidange · Clio"_s }));
     EXPECT_EQ(list.group(Moment::week).front().key, u"2025-07-11 09:00"_s);
     EXPECT_EQ(list.others, 2);
 }
@@ -175,7 +175,7 @@ TEST_F(DueListTest, MineLeavesOutOthersToDosButCountsThem)
     const DueList list = dueList(source, thursday);
     EXPECT_EQ(list.others, 2);
     EXPECT_EQ(titles(list, Moment::late), (QStringList { u"Impôts"_s }));
-    EXPECT_EQ(titles(list, Moment::week), (QStringList { u"Piscine"_s, u"Essuie-glaces"_s }));
+    EXPECT_EQ(titles(list, Moment::week), (QStringList { u"Piscine"_s, u"Essuie-glaces · Clio"_s }));
 }
 
 TEST(DueListEmpty, SaysWhyNothingShows)

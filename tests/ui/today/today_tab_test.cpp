@@ -213,12 +213,16 @@ TEST_F(TodayTest, TwoColumnsFromAContentWidthOf900)
     TodayTab *tab = today();
     auto *body = tab->findChild<PageBody *>();
     ASSERT_TRUE(body);
-    // The content is the body's width less its side margins (16 each at these widths).
-    const int barAndSides = window->width() - body->viewport()->width();
-    resize(QSize(900 + 32 + barAndSides, 800));
-    ASSERT_EQ(body->viewport()->width() - 32, 900);
+    // The window whose body leaves that content width beside its side margins (16 each).
+    const auto contentWidth = [&] { return body->viewport()->width() - 32; };
+    const auto fitContent = [&](int width) {
+        for (int turn = 0; turn < 4 && contentWidth() != width; ++turn)
+            resize(QSize(window->width() + width - contentWidth(), 800));
+        return contentWidth();
+    };
+    ASSERT_EQ(fitContent(900), 900);
     EXPECT_TRUE(tab->twoColumns());
-    resize(QSize(899 + 32 + barAndSides, 800));
+    ASSERT_EQ(fitContent(899), 899);
     EXPECT_FALSE(tab->twoColumns());
 }
 
@@ -299,7 +303,8 @@ TEST_F(TodayTest, TheSpacesTabLaysItsCardsByWidth)
         // Every space of the sample household holds something.
         EXPECT_FALSE(card->subtitle().isEmpty()) << card->space().name.toStdString();
     }
-    resize(QSize(560, 800));
+    // Narrow, the body is the window less its side margins: 468 leaves room for one column.
+    resize(QSize(500, 800));
     EXPECT_EQ(tab->grid()->columns(), 1);
     const QList<SpaceCard *> cards = tab->grid()->cards();
     EXPECT_EQ(cards.at(0)->width(), cards.at(1)->width());
