@@ -5,7 +5,6 @@
 #include "ui/components/layouts.h"
 #include "ui/components/tiles.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -64,6 +63,8 @@ SpaceCard::SpaceCard(
         }
         texts->addWidget(pills);
     }
+    // A card as high as its neighbour in the grid keeps its lines together at the top.
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     auto *chevron = new Glyph(u"chevron_right"_s, &Palette::muted, 24, _row);
     row->addWidget(chevron, 0, Qt::AlignVCenter);
@@ -83,26 +84,6 @@ Pill *SpaceCard::makePill(const QString &text, QWidget *parent) const
                         .color = _space.domain->colorIn(palette),
                         .background = _space.domain->tintIn(palette) },
         parent);
-}
-
-void SpaceCard::colourPills()
-{
-    for (Pill *&pill : _pills) {
-        Pill *replaced = makePill(pill->text(), pill->parentWidget());
-        pill->parentWidget()->layout()->replaceWidget(pill, replaced);
-        // Made after its card was shown, it would stay hidden.
-        replaced->setVisible(pill->isVisibleTo(pill->parentWidget()));
-        delete pill;
-        pill = replaced;
-    }
-}
-
-void SpaceCard::changeEvent(QEvent *event)
-{
-    QFrame::changeEvent(event);
-    // The theme tells every widget in turn: the pills are made again once it is done.
-    if (event->type() == QEvent::PaletteChange && !_pills.isEmpty())
-        QMetaObject::invokeMethod(this, &SpaceCard::colourPills, Qt::QueuedConnection);
 }
 
 } // namespace toravel

@@ -17,7 +17,8 @@ class Pill;
 class TapRow;
 
 // The card of one space: its badge and name, its counts on one line and what is to be done
-// there as pills in the space's colours; a tap opens the space.
+// there as pills in the space's colours; a tap opens the space. Its colours are those of the
+// theme it was built in: a page builds its cards again when the theme changes.
 class SpaceCard : public QFrame {
     Q_OBJECT
 public:
@@ -30,13 +31,8 @@ public:
     QList<Pill *> pills() const { return _pills; }
     TapRow *row() const { return _row; }
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     Pill *makePill(const QString &text, QWidget *parent) const;
-    // Made again in the colours of a new theme.
-    void colourPills();
 
     Space _space;
     TapRow *_row;

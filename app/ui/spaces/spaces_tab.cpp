@@ -8,6 +8,7 @@
 #include "ui/shell/space.h"
 #include "ui/spaces/space_card.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QResizeEvent>
 
@@ -82,6 +83,14 @@ SpacesTab::SpacesTab(PageContext context, QWidget *parent)
     _grid = new SpaceGrid(body);
     body->addWidget(_grid);
     body->column()->addStretch(1);
+}
+
+void SpacesTab::changeEvent(QEvent *event)
+{
+    Page::changeEvent(event);
+    // The cards take the colours of the theme they are built in.
+    if (event->type() == QEvent::PaletteChange)
+        requestRefresh();
 }
 
 void SpacesTab::refresh()

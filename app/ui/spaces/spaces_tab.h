@@ -54,6 +54,7 @@ public:
 
 protected:
     void refresh() override;
+    void changeEvent(QEvent *event) override;
 
 private:
     SpaceGrid *_grid;
