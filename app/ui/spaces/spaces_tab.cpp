@@ -12,6 +12,8 @@
 #include <QGridLayout>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 namespace toravel {
 
 using namespace Qt::StringLiterals;
@@ -34,6 +36,16 @@ SpaceGrid::SpaceGrid(QWidget *parent)
     setObjectName(u"spaceGrid"_s);
     _grid->setContentsMargins(0, 0, 0, 0);
     _grid->setSpacing(gap::medium);
+}
+
+QSize SpaceGrid::minimumSizeHint() const
+{
+    // The columns follow the width, never the reverse: cards side by side must not keep a
+    // narrowed window from giving them the width of one column.
+    int width = 0;
+    for (const SpaceCard *card : _cards)
+        width = std::max(width, card->minimumSizeHint().width());
+    return { width, QWidget::minimumSizeHint().height() };
 }
 
 void SpaceGrid::setCards(const QList<SpaceCard *> &cards)

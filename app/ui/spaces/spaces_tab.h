@@ -32,6 +32,7 @@ public:
     void setCards(const QList<SpaceCard *> &cards);
     QList<SpaceCard *> cards() const { return _cards; }
     int columns() const { return _columns; }
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -45,7 +45,8 @@ QString SearchLauncher::placeholder()
 QSize SearchLauncher::sizeHint() const
 {
     const QFontMetrics metrics(launcherFont());
-    return { 2 * inset + glyphSize + 12 + metrics.horizontalAdvance(placeholder()), launcherHeight };
+    return { 2 * inset + glyphSize + 12 + metrics.horizontalAdvance(placeholder()),
+        launcherHeight };
 }
 
 QSize SearchLauncher::minimumSizeHint() const

@@ -163,7 +163,8 @@ TEST_F(DueListTest, GroupsAndOrdersOnTheTenth)
     EXPECT_EQ(titles(list, Moment::week),
         (QStringList { u"Piscine"_s, u"Dentiste de Paul"_s, u"Essuie-glaces · Clio"_s }));
     // The care is keyed by the start of its period, the first of the month.
-    EXPECT_EQ(titles(list, Moment::month), (QStringList { u"Arroser · Rosier"_s, u"Pneus · Clio"_s }));
+    EXPECT_EQ(
+        titles(list, Moment::month), (QStringList { u"Arroser · Rosier"_s, u"Pneus · Clio"_s }));
     EXPECT_EQ(titles(list, Moment::later), (QStringList { u"Vidange · Clio"_s }));
     EXPECT_EQ(list.group(Moment::week).front().key, u"2025-07-11 09:00"_s);
     EXPECT_EQ(list.others, 2);
@@ -175,7 +176,8 @@ TEST_F(DueListTest, MineLeavesOutOthersToDosButCountsThem)
     const DueList list = dueList(source, thursday);
     EXPECT_EQ(list.others, 2);
     EXPECT_EQ(titles(list, Moment::late), (QStringList { u"Impôts"_s }));
-    EXPECT_EQ(titles(list, Moment::week), (QStringList { u"Piscine"_s, u"Essuie-glaces · Clio"_s }));
+    EXPECT_EQ(
+        titles(list, Moment::week), (QStringList { u"Piscine"_s, u"Essuie-glaces · Clio"_s }));
 }
 
 TEST(DueListEmpty, SaysWhyNothingShows)

@@ -73,10 +73,7 @@ protected:
 
     // The roots of the tabs now (those of a household left go a moment later).
     TodayTab *today() const { return qobject_cast<TodayTab *>(workspace->navigator(0)->root()); }
-    SpacesTab *spaces() const
-    {
-        return qobject_cast<SpacesTab *>(workspace->navigator(2)->root());
-    }
+    SpacesTab *spaces() const { return qobject_cast<SpacesTab *>(workspace->navigator(2)->root()); }
 
     // Saves a new record of the current household, visible to the household.
     EntityPtr saved(const QString &kind, Json data)
