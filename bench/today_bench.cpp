@@ -8,8 +8,11 @@
 
 #include "ratio_reporter.h"
 
+#include "core/data_values.h"
 #include "core/todos.h"
 #include "design.h"
+#include <QLabel>
+
 #include "ui/components/page.h"
 #include "ui/components/tiles.h"
 #include "ui/records/todo_tile.h"
@@ -19,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLabel>
 
 #include <memory>
 
