@@ -68,6 +68,8 @@ public:
     virtual void openHome(const QString &homeId) = 0;
     // The Accueil tab brought back to its root page.
     virtual void openToday() = 0;
+    // The Agenda tab brought back to its root page.
+    virtual void openAgenda() = 0;
     virtual void openSettings(const QWidget *from) = 0;
     // Above everything, the workspace included (the set-up wizard, the entry form on narrow
     // windows); closed with pop.

@@ -20,6 +20,9 @@
 #include "ui/spaces/member_page.h"
 #include "ui/spaces/vehicle_page.h"
 #include "ui/spaces/vehicles_tab.h"
+#include "ui/spaces/spaces_tab.h"
+#include "ui/today/today_tab.h"
+
 
 #include <functional>
 
@@ -41,6 +44,13 @@ const QHash<QString, Builder> &table()
                 const int index = argument.toInt();
                 if (index < 0 || index >= int(workspaceTabs().size()))
                     return nullptr;
+                // The Accueil and Espaces tabs.
+                if (index == 0 || index == 2) {
+                    QWidget *root = index == 0 ? static_cast<QWidget *>(new TodayTab(context))
+                                               : new SpacesTab(context);
+                    root->setObjectName(u"tabRoot%1"_s.arg(index));
+                    return root;
+                }
                 if (index == 3) {
                     auto *documents = new DocumentsTab(context);
                     documents->setObjectName(u"tabRoot%1"_s.arg(index));

@@ -10,9 +10,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Space space(const QString &name, QStringView kind)
+Space space(
+    const QString &name, QStringView kind, QList<Figure> (*figures)(const RecordSource &, QDate))
 {
-    return Space { name, &domainOf(kind) };
+    return Space { name, &domainOf(kind), figures };
 }
 
 } // namespace
@@ -20,8 +21,10 @@ Space space(const QString &name, QStringView kind)
 const QList<Space> &Space::all()
 {
     static const QList<Space> spaces = [] {
-        QList<Space> list { space(u"Maison"_s, u"home"), space(u"Véhicules"_s, u"vehicle"),
-            space(u"Famille"_s, u"person"), space(u"Notes"_s, u"note") };
+        QList<Space> list { space(u"Maison"_s, u"home", spaces_tab::houseFigures),
+            space(u"Véhicules"_s, u"vehicle", spaces_tab::vehicleFigures),
+            space(u"Famille"_s, u"person", spaces_tab::familyFigures),
+            space(u"Notes"_s, u"note", spaces_tab::noteFigures) };
         std::stable_sort(list.begin(), list.end(),
             [](const Space &a, const Space &b) { return fold(a.name) < fold(b.name); });
         return list;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/controller/record_source.h"
 #include "design.h"
+#include "ui/spaces/space_figures.h"
+
+#include <QDate>
 
 #include <QList>
 #include <QString>
@@ -15,6 +19,9 @@ struct Space {
     // and its key.
     QString name;
     const Domain *domain = nullptr;
+    // What the space's card sums up for the current household on a day: worked out each time
+    // a card is built, never kept.
+    QList<Figure> (*figures)(const RecordSource &source, QDate today) = nullptr;
 
     // The four spaces sorted by folded name: "Famille", "Maison", "Notes", "Véhicules".
     static const QList<Space> &all();

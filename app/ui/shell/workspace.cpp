@@ -359,6 +359,11 @@ void Workspace::openToday()
     select(0);
 }
 
+void Workspace::openAgenda()
+{
+    select(1);
+}
+
 void Workspace::openRecord(const QString &id, const QString &query)
 {
     const EntityPtr record = controller().find(id);

@@ -111,6 +111,7 @@ public:
     void openRecord(const QString &id, const QString &query = {}) override;
     void openSpace(const QString &name) override;
     void openToday() override;
+    void openAgenda() override;
     // On the root view's stack, above this workspace; on the current tab when the workspace
     // stands alone (a test).
     void pushFullScreen(QWidget *page, Route route = {}) override;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QAbstractButton>
+
+#include <functional>
+
+QT_BEGIN_NAMESPACE
+class QLabel;
+QT_END_NAMESPACE
+
+namespace toravel {
+
+class OrvoController;
+
+// The way into the emergency sheet from another page. A reader of the household, who may be
+// the one minding the house, always gets the large red banner; others get a small "Urgence"
+// button beside a search field, or a plain card row.
+class EmergencyBanner : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Form { full, button, card };
+
+    // `compact` asks for the small button where the banner need not be large.
+    EmergencyBanner(
+        bool prominent, bool compact, std::function<void()> onOpen, QWidget *parent = nullptr);
+
+    // Whether the banner must be the large one: the user only reads the current household.
+    static bool prominent(const OrvoController &controller);
+
+    Form form() const { return _form; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The word "Urgence" shows beside the button's icon on windows at least 600 wide.
+    void fitWord();
+
+    Form _form;
+    QLabel *_word = nullptr;
+};
+
+} // namespace toravel

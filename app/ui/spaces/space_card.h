@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ui/shell/space.h"
+
+#include <QFrame>
+#include <QList>
+
+#include <functional>
+
+QT_BEGIN_NAMESPACE
+class QLabel;
+QT_END_NAMESPACE
+
+namespace toravel {
+
+class Pill;
+class TapRow;
+
+// The card of one space: its badge and name, its counts on one line and what is to be done
+// there as pills in the space's colours; a tap opens the space. Its colours are those of the
+// theme it was built in: a page builds its cards again when the theme changes.
+class SpaceCard : public QFrame {
+    Q_OBJECT
+public:
+    SpaceCard(const Space &space, QList<Figure> figures, std::function<void()> onOpen,
+        QWidget *parent = nullptr);
+
+    const Space &space() const { return _space; }
+    // The counts joined by " · "; empty when the space has none.
+    QString subtitle() const;
+    QList<Pill *> pills() const { return _pills; }
+    TapRow *row() const { return _row; }
+
+private:
+    Pill *makePill(const QString &text, QWidget *parent) const;
+
+    Space _space;
+    TapRow *_row;
+    QLabel *_subtitle = nullptr;
+    QList<Pill *> _pills;
+};
+
+} // namespace toravel

@@ -1,0 +1,392 @@
+#include "ui/today/today_tab.h"
+
+#include "core/data_values.h"
+#include "core/format.h"
+#include "data/orvo_controller.h"
+#include "design.h"
+#include "ui/components/app_bar.h"
+#include "ui/components/choices.h"
+#include "ui/components/fab.h"
+#include "ui/components/icons.h"
+#include "ui/components/layouts.h"
+#include "ui/components/page_body.h"
+#include "ui/components/tiles.h"
+#include "ui/emergency/emergency_banner.h"
+#include "ui/forms/entity_form.h"
+#include "ui/records/record_sheet.h"
+#include "ui/records/todo_tile.h"
+#include "ui/shell/app_lifecycle.h"
+#include "ui/shell/space.h"
+#include "ui/spaces/space_card.h"
+#include "ui/today/onboarding.h"
+#include "ui/today/quick_add.h"
+#include "ui/today/search_launcher.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace toravel {
+
+using namespace Qt::StringLiterals;
+using today_tab::DueItem;
+using today_tab::Moment;
+
+namespace {
+
+// The longest the tab waits before looking at the clock again: a computer asleep at midnight
+// shows the new day within this long of waking up.
+constexpr int dayCheckInterval = 60'000;
+
+QWidget *gapOf(int height, QWidget *parent)
+{
+    auto *gap = new QWidget(parent);
+    gap->setFixedHeight(height);
+    return gap;
+}
+
+QString joined(QStringList parts)
+{
+    parts.removeAll(QString());
+    return parts.join(u" · "_s);
+}
+
+} // namespace
+
+TodayTab::TodayTab(PageContext context, QWidget *parent)
+    : Page(std::move(context), parent)
+{
+    setObjectName(u"todayTab"_s);
+    auto *outer = makeColumn(this);
+    auto *bar = new AppBar(u"Accueil"_s, this);
+    bar->setFixedHeight(72);
+    auto *titles = new QWidget(bar);
+    auto *titleColumn = makeColumn(titles, 0);
+    titleColumn->setContentsMargins(gap::small, 0, 0, 0);
+    titleColumn->addStretch(1);
+    _greeting = plainLabel({}, TextStyle::appBarTitle, titles);
+    _greeting->setObjectName(u"greeting"_s);
+    titleColumn->addWidget(_greeting);
+    _date = plainLabel({}, TextStyle::bodySmall, titles);
+    _date->setObjectName(u"todayDate"_s);
+    _date->setFont(interfaceFont(13, QFont::Medium));
+    titleColumn->addWidget(_date);
+    titleColumn->addStretch(1);
+    bar->setTitleWidget(titles);
+    for (QWidget *action : navigation().rootActions())
+        bar->addAction(action);
+    outer->addWidget(bar);
+
+    _body = new PageBody(1180, this);
+    // The viewport, which has its new width when it tells of its resize.
+    _body->viewport()->installEventFilter(this);
+    outer->addWidget(_body, 1);
+
+    auto *fab = new ExtendedFab(u"add"_s, u"Ajouter"_s, this);
+    connect(fab, &QPushButton::clicked, this, [this] {
+        QPointer<QWidget> from = this;
+        PageContext page = this->context();
+        run([from, page]() -> QCoro::Task<> {
+            if (!from)
+                co_return;
+            auto adding = today_tab::quickAdd(from, page);
+            co_await adding;
+        });
+    });
+
+    _dayTimer.setSingleShot(true);
+    connect(&_dayTimer, &QTimer::timeout, this, &TodayTab::checkDay);
+}
+
+QString TodayTab::greeting() const
+{
+    return _greeting->text();
+}
+
+QString TodayTab::dateLine() const
+{
+    return _date->text();
+}
+
+void TodayTab::showEvent(QShowEvent *event)
+{
+    // The window exists only once the page is in it.
+    if (!_followsLifecycle) {
+        if (AppLifecycle *lifecycle = AppLifecycle::of(this)) {
+            _followsLifecycle = true;
+            connect(
+                lifecycle, &AppLifecycle::stateChanged, this, [this](AppLifecycle::State state) {
+                    if (state == AppLifecycle::State::resumed)
+                        requestRefresh();
+                });
+        }
+    }
+    checkDay();
+    Page::showEvent(event);
+}
+
+void TodayTab::checkDay()
+{
+    if (today().date() != _shownDay)
+        requestRefresh();
+    watchDay();
+}
+
+void TodayTab::watchDay()
+{
+    // Timers stand still while the computer sleeps, so the wait is never long, whatever the
+    // time left until midnight.
+    const QDateTime now = this->now();
+    const qint64 untilMidnight = now.msecsTo(format::today(now).addDays(1));
+    _dayTimer.start(int(std::clamp<qint64>(untilMidnight + 50, 50, dayCheckInterval)));
+}
+
+void TodayTab::changeEvent(QEvent *event)
+{
+    Page::changeEvent(event);
+    // The colours of the rows are taken as they are built.
+    if (event->type() == QEvent::PaletteChange)
+        requestRefresh();
+}
+
+bool TodayTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _body->viewport() && event->type() == QEvent::Resize)
+        layOutColumns();
+    return Page::eventFilter(watched, event);
+}
+
+void TodayTab::refresh()
+{
+    _shownDay = today().date();
+    watchDay();
+    const QString name = controller().name().trimmed().split(u' ').constFirst();
+    _greeting->setText(name.isEmpty() ? u"Bonjour"_s : u"Bonjour "_s + name);
+    _date->setText(format::capitalize(format::locale().toString(_shownDay, u"dddd d MMMM"_s)));
+    _due = today_tab::dueList(controller(), _shownDay);
+
+    const int scrolled = _body->verticalScrollBar()->value();
+    auto *content = new QWidget;
+    content->setObjectName(u"todayContent"_s);
+    auto *column = makeColumn(content);
+    column->addWidget(buildTop(content));
+    auto *split = new QWidget(content);
+    _columns = new QBoxLayout(QBoxLayout::TopToBottom, split);
+    _columns->setContentsMargins(0, 0, 0, 0);
+    _columns->setSpacing(gap::large);
+    // Each side keeps its own height when the other is taller.
+    for (QWidget *side : { buildTodoCard(split), buildSide(split) }) {
+        auto *holder = new QWidget(split);
+        auto *holderColumn = makeColumn(holder);
+        side->setParent(holder);
+        holderColumn->addWidget(side);
+        holderColumn->addStretch(1);
+        _columns->addWidget(holder);
+    }
+    column->addWidget(split);
+    // A refresh always comes on a turn of its own, never from within the content's signals.
+    delete _content;
+    _content = content;
+    _body->addWidget(content);
+    layOutColumns(true);
+    _body->verticalScrollBar()->setValue(scrolled);
+}
+
+void TodayTab::layOutColumns(bool force)
+{
+    if (!_columns)
+        return;
+    const int available = _body->viewport()->width();
+    const int width = available - 2 * PageBody::sideMargin(available, _body->maxWidth());
+    const bool two = width >= twoColumnWidth;
+    if (two == _twoColumns && !force)
+        return;
+    _twoColumns = two;
+    _columns->setDirection(two ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    _columns->setStretch(0, two ? 3 : 0);
+    _columns->setStretch(1, two ? 2 : 0);
+}
+
+QWidget *TodayTab::buildTop(QWidget *parent)
+{
+    auto *top = new QWidget(parent);
+    top->setObjectName(u"todayTop"_s);
+    auto *column = makeColumn(top);
+    auto *launcher = new SearchLauncher(top);
+    connect(launcher, &QAbstractButton::clicked, this,
+        [this] { navigation().push(this, Route::search()); });
+    const bool homes = !controller().list(u"home"_s).isEmpty();
+    const auto openSheet = [this] { navigation().push(this, Route::emergency()); };
+    if (!homes) {
+        column->addWidget(launcher);
+        column->addWidget(gapOf(gap::large, top));
+        auto *welcome = new Onboarding(
+            [this] {
+                // The set-up wizard is still to come: meanwhile the welcome card opens the entry
+                // form of a home, and shows the home once it is saved.
+                FormRequest request;
+                request.kind = u"home"_s;
+                openForm(std::move(request), true);
+            },
+            [this] {
+                FormRequest request;
+                request.kind = u"vehicle"_s;
+                openForm(std::move(request));
+            },
+            top);
+        column->addWidget(welcome);
+    } else if (EmergencyBanner::prominent(controller())) {
+        column->addWidget(new EmergencyBanner(true, false, openSheet, top));
+        column->addWidget(gapOf(gap::medium, top));
+        column->addWidget(launcher);
+    } else {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(gap::small);
+        row->addWidget(launcher, 1);
+        auto *banner = new EmergencyBanner(false, true, openSheet, top);
+        banner->setFixedHeight(launcher->sizeHint().height());
+        row->addWidget(banner);
+        column->addLayout(row);
+    }
+    column->addWidget(gapOf(gap::large, top));
+    return top;
+}
+
+QWidget *TodayTab::buildTodoCard(QWidget *parent)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(u"todoCard"_s);
+    card->setProperty("card", true);
+    auto *column = makeColumn(card, gap::tiny);
+    column->setContentsMargins(gap::small, gap::large, gap::small, gap::small);
+    auto *title = plainLabel(u"À faire"_s, TextStyle::titleLarge, card);
+    title->setContentsMargins(gap::small, 0, gap::small, 0);
+    column->addWidget(title);
+
+    const bool mine = controller().mine();
+    if (_due.others > 0 || mine) {
+        auto *chips = new ChoiceChips(
+            { u"Mes tâches"_s, u"Tout le foyer"_s }, mine ? 0 : 1, u"Afficher"_s, false, card);
+        chips->setObjectName(u"mineChips"_s);
+        chips->setContentsMargins(gap::small, gap::tiny, gap::small, gap::tiny);
+        connect(chips, &ChoiceChips::chosen, this, [this](std::optional<int> index) {
+            if (!index)
+                return;
+            const bool only = *index == 0;
+            attempt([only](OrvoController &controller) { return controller.showMineOnly(only); });
+        });
+        column->addWidget(chips);
+    }
+
+    if (_due.empty()) {
+        const QString text = today_tab::emptyText(mine, _due.others);
+        EmptyHint *hint = nullptr;
+        if (mine && _due.others > 0) {
+            hint = new EmptyHint(text, {}, {}, card);
+        } else {
+            hint = new EmptyHint(
+                text, u"Ajouter un rappel"_s,
+                [this] { openForm(today_tab::quickRequest(u"task"_s, _shownDay)); }, card);
+        }
+        hint->setObjectName(u"todoEmpty"_s);
+        hint->setContentsMargins(gap::small, 0, gap::small, 0);
+        column->addWidget(hint);
+    }
+
+    for (const Moment moment : today_tab::moments) {
+        const QList<DueItem> &items = _due.group(moment);
+        if (items.isEmpty())
+            continue;
+        auto *heading
+            = plainLabel(u"%1 (%2)"_s.arg(today_tab::momentLabel(moment)).arg(items.size()),
+                TextStyle::bodyMedium, card);
+        heading->setObjectName(u"momentHeading"_s);
+        heading->setFont(interfaceFont(13, QFont::Bold));
+        heading->setProperty("textStyle", moment == Moment::late ? u"danger"_s : u"muted"_s);
+        heading->setContentsMargins(gap::small, gap::medium, gap::small, 0);
+        column->addWidget(heading);
+        for (const DueItem &item : items) {
+            QWidget *row = item.todo ? new records::TodoTile(context(), *item.todo, true, card)
+                                     : eventRow(item.event, card);
+            column->addWidget(row);
+        }
+    }
+
+    QPushButton *agenda
+        = makeButton(u"Tous les rappels et l’agenda"_s, ButtonStyle::text, u"openAgenda"_s, card);
+    connect(agenda, &QPushButton::clicked, this, [this] { navigation().openAgenda(); });
+    column->addWidget(agenda, 0, Qt::AlignLeft);
+    return card;
+}
+
+QWidget *TodayTab::eventRow(const EntityPtr &event, QWidget *parent)
+{
+    const QDateTime day = today();
+    const std::optional<QDateTime> date = isoMoment(event->text("date"));
+    const QString time = event->text("time");
+    const QString end = event->text("endTime");
+    QStringList parts;
+    if (date && date->date() != day.date())
+        parts.append(format::relativeDay(date->date().startOfDay(), day));
+    if (!time.isEmpty())
+        parts.append(format::timeRange(time, end));
+    parts.append(event->text("location"));
+    auto *row = new ItemTile({ .title = titleText(*event),
+                                 .subtitle = joined(parts),
+                                 .domain = domainOf(u"event"),
+                                 .onTap =
+                                     [this, event] {
+                                         QPointer<QWidget> from = this;
+                                         PageContext page = context();
+                                         run([from, page, event]() -> QCoro::Task<> {
+                                             if (!from)
+                                                 co_return;
+                                             auto showing = records::showDetails(from, page, event);
+                                             co_await showing;
+                                         });
+                                     } },
+        parent);
+    row->setObjectName(u"eventRow"_s);
+    return row;
+}
+
+QWidget *TodayTab::buildSide(QWidget *parent)
+{
+    auto *side = new QWidget(parent);
+    side->setObjectName(u"todaySide"_s);
+    auto *column = makeColumn(side);
+    // The household's expenses card comes first here, followed by a gap of 24, once it is
+    // built; until then the side column opens with the spaces.
+    auto *title = plainLabel(u"Vos espaces"_s, TextStyle::titleMedium, side);
+    title->setContentsMargins(gap::tiny, 0, 0, gap::small);
+    column->addWidget(title);
+    const QDate day = _shownDay;
+    for (const Space &space : Space::all()) {
+        column->addWidget(new SpaceCard(
+            space, space.figures(controller(), day),
+            [navigation = &navigation(), name = space.name] { navigation->openSpace(name); },
+            side));
+        column->addWidget(gapOf(gap::small, side));
+    }
+    return side;
+}
+
+void TodayTab::openForm(FormRequest request, bool showHome)
+{
+    QPointer<TodayTab> from = this;
+    PageContext page = context();
+    run([from, page, request = std::move(request), showHome]() -> QCoro::Task<> {
+        if (!from)
+            co_return;
+        auto opening = entity_form::openForm(from, page, request);
+        const std::optional<Entity> saved = co_await opening;
+        if (saved && showHome && from)
+            from->navigation().openHome(saved->id());
+    });
+}
+
+} // namespace toravel

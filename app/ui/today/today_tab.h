@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ui/components/page.h"
+#include "ui/today/due_list.h"
+
+#include <QDate>
+#include <QPointer>
+#include <QTimer>
+
+QT_BEGIN_NAMESPACE
+class QBoxLayout;
+class QLabel;
+class QVBoxLayout;
+QT_END_NAMESPACE
+
+namespace toravel {
+
+class AppBar;
+class ChoiceChips;
+class PageBody;
+struct FormRequest;
+
+// The Accueil tab, the first screen of each day: a greeting, the search, the way to the
+// emergency sheet (or the welcome card of a household without a home), what is due sorted by
+// moment with today's and tomorrow's events, and the spaces. Its "Ajouter" button creates any
+// of eight kinds of record. It shows the new day after midnight, also when the computer wakes
+// up or the window comes back after it.
+class TodayTab : public Page {
+    Q_OBJECT
+public:
+    // From this content width, the to-do card and the side column stand side by side.
+    static constexpr int twoColumnWidth = 900;
+
+    explicit TodayTab(PageContext context, QWidget *parent = nullptr);
+
+    // What the to-do card shows, as of the last refresh.
+    const today_tab::DueList &due() const { return _due; }
+    QDate shownDay() const { return _shownDay; }
+    bool twoColumns() const { return _twoColumns; }
+    QString greeting() const;
+    QString dateLine() const;
+
+protected:
+    void refresh() override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *buildTop(QWidget *parent);
+    QWidget *buildTodoCard(QWidget *parent);
+    QWidget *buildSide(QWidget *parent);
+    QWidget *eventRow(const EntityPtr &event, QWidget *parent);
+    // Side by side or one above the other, as the content's width allows; `force` applies it
+    // to columns just built.
+    void layOutColumns(bool force = false);
+    void watchDay();
+    void checkDay();
+    void openForm(FormRequest request, bool showHome = false);
+
+    QLabel *_greeting;
+    QLabel *_date;
+    PageBody *_body;
+    QWidget *_content = nullptr;
+    QBoxLayout *_columns = nullptr;
+    today_tab::DueList _due;
+    QDate _shownDay;
+    bool _twoColumns = false;
+    QTimer _dayTimer;
+    bool _followsLifecycle = false;
+};
+
+} // namespace toravel

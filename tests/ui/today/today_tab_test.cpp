@@ -1,0 +1,317 @@
+#include "today_fixture.h"
+
+#include "ui/components/choices.h"
+#include "ui/components/fab.h"
+#include "ui/components/page_body.h"
+#include "ui/components/tiles.h"
+#include "ui/emergency/emergency_banner.h"
+#include "ui/forms/draft.h"
+#include "ui/forms/entity_form.h"
+#include "ui/shell/space.h"
+#include "ui/spaces/space_card.h"
+#include "ui/today/onboarding.h"
+#include "ui/today/search_launcher.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+
+namespace toravel::today_tab::test {
+namespace {
+
+QStringList headings(const TodayTab *tab)
+{
+    QStringList texts;
+    for (const QLabel *label : tab->findChildren<QLabel *>(u"momentHeading"_s))
+        texts.append(label->text());
+    return texts;
+}
+
+// The entry form open now, once it shows.
+EntityForm *openedForm(QWidget *window)
+{
+    EntityForm *form = nullptr;
+    waitUntil([&] {
+        QList<EntityForm *> forms = window->findChildren<EntityForm *>();
+        for (QWidget *top : QApplication::topLevelWidgets())
+            forms.append(top->findChildren<EntityForm *>());
+        for (EntityForm *candidate : std::as_const(forms)) {
+            if (!candidate->isClosed())
+                form = candidate;
+        }
+        return form != nullptr;
+    });
+    return form;
+}
+
+// Whether an entry form is open now, without waiting for one.
+bool formOpen(QWidget *window)
+{
+    QList<EntityForm *> forms = window->findChildren<EntityForm *>();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        forms.append(top->findChildren<EntityForm *>());
+    return std::any_of(
+        forms.begin(), forms.end(), [](EntityForm *form) { return !form->isClosed(); });
+}
+
+PanelHost *quickPanel(QWidget *window)
+{
+    PanelHost *found = nullptr;
+    waitUntil([&] {
+        found = window->findChild<PanelHost *>(u"quickAddPanel"_s);
+        return found && found->isVisible();
+    });
+    return found;
+}
+
+TEST_F(TodayTest, GreetsTheUserAndShowsTheGroupsInOrderWithTheirCounts)
+{
+    TodayTab *tab = today();
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->greeting(), u"Bonjour "_s + controller->name().split(u' ').constFirst());
+    EXPECT_EQ(tab->dateLine(), u"Jeudi 10 juillet"_s);
+    QStringList expected;
+    int events = 0;
+    for (const Moment moment : moments) {
+        const QList<DueItem> &items = tab->due().group(moment);
+        if (!items.isEmpty())
+            expected.append(u"%1 (%2)"_s.arg(momentLabel(moment)).arg(items.size()));
+        events += int(std::count_if(
+            items.begin(), items.end(), [](const DueItem &item) { return bool(item.event); }));
+    }
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(headings(tab), expected);
+    EXPECT_EQ(tab->findChildren<ItemTile *>(u"eventRow"_s).size(), events);
+    const QLabel *first = tab->findChildren<QLabel *>(u"momentHeading"_s).constFirst();
+    EXPECT_EQ(first->property("textStyle").toString(),
+        first->text().startsWith(u"En retard"_s) ? u"danger"_s : u"muted"_s);
+    // A record saved elsewhere shows at the next turn.
+    saved(u"task"_s, { { "title", "Appeler le notaire" }, { "date", "2025-07-10" } });
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(tab->due().group(Moment::today).begin(),
+            tab->due().group(Moment::today).end(), [](const DueItem &item) {
+                return item.todo && titleText(*item.todo->entity()) == u"Appeler le notaire"_s;
+            });
+    }));
+}
+
+TEST_F(TodayTest, AnEventTomorrowIsInTheWeekWithItsDayAndTime)
+{
+    saved(u"event"_s,
+        { { "title", "Vétérinaire" }, { "date", "2025-07-11" }, { "time", "09:00" },
+            { "endTime", "09:30" }, { "location", "Clinique" } });
+    saved(u"event"_s, { { "title", "Brocante" }, { "date", "2025-07-12" } });
+    TodayTab *tab = today();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto rows = tab->findChildren<ItemTile *>(u"eventRow"_s);
+        return std::any_of(rows.begin(), rows.end(),
+            [](ItemTile *row) { return row->titleLabel()->text() == u"Vétérinaire"_s; });
+    }));
+    for (ItemTile *row : tab->findChildren<ItemTile *>(u"eventRow"_s)) {
+        EXPECT_NE(row->titleLabel()->text(), u"Brocante"_s);
+        if (row->titleLabel()->text() == u"Vétérinaire"_s) {
+            ASSERT_TRUE(row->subtitleLabel());
+            EXPECT_EQ(row->subtitleLabel()->text(), u"Demain · 09:00 – 09:30 · Clinique"_s);
+        }
+    }
+    const QList<DueItem> &week = tab->due().group(Moment::week);
+    EXPECT_TRUE(std::any_of(week.begin(), week.end(), [](const DueItem &item) {
+        return item.event && titleText(*item.event) == u"Vétérinaire"_s;
+    }));
+}
+
+TEST_F(TodayTest, TheChipsRestrictTheListToTheUsersOwnToDos)
+{
+    TodayTab *tab = today();
+    ASSERT_GT(tab->due().others, 0) << "the sample household gives the other adult a to-do";
+    auto *chips = tab->findChild<ChoiceChips *>(u"mineChips"_s);
+    ASSERT_TRUE(chips);
+    EXPECT_EQ(chips->current(), 1);
+    const int others = tab->due().others;
+    chips->chip(0)->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return controller->mine() && tab->refreshPending() == false
+            && tab->findChild<ChoiceChips *>(u"mineChips"_s)->current() == 0;
+    }));
+    EXPECT_EQ(tab->due().others, others);
+    qsizetype shown = 0;
+    for (const Moment moment : moments)
+        shown += tab->due().group(moment).size();
+    qsizetype before = shown;
+    tab->findChild<ChoiceChips *>(u"mineChips"_s)->chip(1)->click();
+    ASSERT_TRUE(waitUntil([&] { return !controller->mine(); }));
+    settle();
+    shown = 0;
+    for (const Moment moment : moments)
+        shown += tab->due().group(moment).size();
+    EXPECT_EQ(shown, before + others);
+}
+
+TEST_F(TodayTest, QuickAddOpensTheFormOfTheKindChosenAndNothingWhenClosed)
+{
+    TodayTab *tab = today();
+    auto *fab = tab->findChild<QPushButton *>(u"fab"_s);
+    ASSERT_TRUE(fab);
+    struct Case {
+        QString kind;
+        std::optional<QString> date;
+    };
+    for (const Case &item : { Case { u"event"_s, u"2025-07-10"_s }, Case { u"vehicle"_s, {} },
+             Case { u"note"_s, {} } }) {
+        SCOPED_TRACE(item.kind.toStdString());
+        fab->click();
+        PanelHost *panel = quickPanel(window.get());
+        ASSERT_TRUE(panel);
+        QStringList rows;
+        for (ItemTile *row : panel->findChildren<ItemTile *>())
+            rows.append(row->titleLabel()->text());
+        EXPECT_EQ(rows,
+            (QStringList { u"Un rappel"_s, u"Un rendez-vous"_s, u"Un document"_s, u"Une maison"_s,
+                u"Un véhicule"_s, u"Une personne"_s, u"Un animal"_s, u"Une note"_s }));
+        panel->findChild<ItemTile *>(u"quickAdd-"_s + item.kind)->click();
+        EntityForm *form = openedForm(window.get());
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->draft().kind(), item.kind);
+        EXPECT_EQ(item.date.value_or(QString()), dataText(form->draft().given(), "date"));
+        form->requestLeave();
+        ASSERT_TRUE(waitUntil([&] { return form->isClosed(); }));
+        settle();
+    }
+
+    fab->click();
+    PanelHost *panel = quickPanel(window.get());
+    ASSERT_TRUE(panel);
+    panel->reject();
+    settle();
+    EXPECT_FALSE(formOpen(window.get()));
+}
+
+TEST_F(TodayTest, ShowsTheNewDayAtMidnightAndWhenTheWindowComesBack)
+{
+    TodayTab *tab = today();
+    now = QDateTime(QDate(2025, 7, 10), QTime(23, 59, 59, 700));
+    // Shown again, the tab looks at the clock and waits for midnight.
+    workspace->select(2);
+    workspace->select(0);
+    settle();
+    ASSERT_EQ(tab->shownDay(), QDate(2025, 7, 10));
+    // Midnight passes while the tab is shown.
+    now = QDateTime(QDate(2025, 7, 11), QTime(0, 0, 1));
+    ASSERT_TRUE(waitUntil([&] { return tab->shownDay() == QDate(2025, 7, 11); }));
+    EXPECT_EQ(tab->dateLine(), u"Vendredi 11 juillet"_s);
+
+    // The window comes back the next morning: the day shows at once.
+    lifecycle->setState(AppLifecycle::State::hidden);
+    now = QDateTime(QDate(2025, 7, 12), QTime(8, 0));
+    lifecycle->setState(AppLifecycle::State::resumed);
+    ASSERT_TRUE(waitUntil([&] { return tab->shownDay() == QDate(2025, 7, 12); }));
+    EXPECT_EQ(tab->dateLine(), u"Samedi 12 juillet"_s);
+}
+
+TEST_F(TodayTest, TwoColumnsFromAContentWidthOf900)
+{
+    TodayTab *tab = today();
+    auto *body = tab->findChild<PageBody *>();
+    ASSERT_TRUE(body);
+    // The window whose body leaves that content width beside its side margins (16 each).
+    const auto contentWidth = [&] { return body->viewport()->width() - 32; };
+    const auto fitContent = [&](int width) {
+        for (int turn = 0; turn < 4 && contentWidth() != width; ++turn)
+            resize(QSize(window->width() + width - contentWidth(), 800));
+        return contentWidth();
+    };
+    ASSERT_EQ(fitContent(900), 900);
+    EXPECT_TRUE(tab->twoColumns());
+    ASSERT_EQ(fitContent(899), 899);
+    EXPECT_FALSE(tab->twoColumns());
+}
+
+TEST_F(TodayTest, AHouseholdWithoutHomeIsWelcomedWithoutEmergencyBanner)
+{
+    TodayTab *tab = today();
+    EXPECT_FALSE(tab->findChild<Onboarding *>());
+    auto *banner = tab->findChild<EmergencyBanner *>();
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->form(), EmergencyBanner::Form::button);
+
+    NewEntity options;
+    Entity household
+        = Entity::create(u"household"_s, controller->userId(), { { "title", "Chalet" } }, options);
+    const QString id = household.id();
+    await(controller->save(std::move(household)));
+    controller->selectHousehold(id);
+    ASSERT_TRUE(waitUntil([&] { return today() && today()->findChild<Onboarding *>(); }));
+    tab = today();
+    EXPECT_FALSE(tab->findChild<EmergencyBanner *>());
+    EXPECT_TRUE(tab->findChild<SearchLauncher *>());
+
+    // "Configurer ma maison" opens the entry form of a home until the set-up comes.
+    tab->findChild<QPushButton *>(u"setUpHome"_s)->click();
+    EntityForm *form = openedForm(window.get());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->draft().kind(), u"home"_s);
+    form->requestLeave();
+    ASSERT_TRUE(waitUntil([&] { return form->isClosed(); }));
+}
+
+TEST(EmergencyBannerForms, AReaderAlwaysGetsTheFullBanner)
+{
+    struct Case {
+        bool prominent;
+        bool compact;
+        EmergencyBanner::Form form;
+    };
+    for (const Case &item : { Case { true, true, EmergencyBanner::Form::full },
+             Case { true, false, EmergencyBanner::Form::full },
+             Case { false, true, EmergencyBanner::Form::button },
+             Case { false, false, EmergencyBanner::Form::card } }) {
+        int opened = 0;
+        EmergencyBanner banner(item.prominent, item.compact, [&] { ++opened; });
+        EXPECT_EQ(banner.form(), item.form);
+        EXPECT_EQ(banner.accessibleName(), u"En cas d’urgence"_s);
+        banner.click();
+        EXPECT_EQ(opened, 1);
+    }
+}
+
+TEST_F(TodayTest, TheSearchLauncherAndTheSpaceCardsOpenTheirPages)
+{
+    TodayTab *tab = today();
+    tab->findChild<SearchLauncher *>()->click();
+    ASSERT_TRUE(waitUntil([&] { return workspace->currentNavigator()->count() == 2; }));
+    EXPECT_EQ(workspace->currentNavigator()->top()->objectName(), u"searchPage"_s);
+    workspace->select(0);
+    settle();
+
+    const auto cards = tab->findChildren<SpaceCard *>();
+    ASSERT_EQ(cards.size(), Space::all().size());
+    cards.at(1)->row()->click();
+    ASSERT_TRUE(waitUntil([&] { return workspace->space().has_value(); }));
+    EXPECT_EQ(workspace->tab(), 2);
+    EXPECT_EQ(workspace->space()->name, u"Maison"_s);
+}
+
+TEST_F(TodayTest, TheSpacesTabLaysItsCardsByWidth)
+{
+    workspace->select(2);
+    settle();
+    SpacesTab *tab = spaces();
+    ASSERT_TRUE(tab);
+    ASSERT_EQ(tab->grid()->cards().size(), 4);
+    EXPECT_EQ(tab->grid()->columns(), spaces_tab::columnsFor(tab->grid()->width()));
+    for (SpaceCard *card : tab->grid()->cards()) {
+        // Every space of the sample household holds something.
+        EXPECT_FALSE(card->subtitle().isEmpty()) << card->space().name.toStdString();
+    }
+    // Narrow, the body is the window less its side margins: 468 leaves room for one column.
+    resize(QSize(500, 800));
+    EXPECT_EQ(tab->grid()->columns(), 1);
+    const QList<SpaceCard *> cards = tab->grid()->cards();
+    EXPECT_EQ(cards.at(0)->width(), cards.at(1)->width());
+    cards.at(2)->row()->click();
+    ASSERT_TRUE(waitUntil([&] { return workspace->space().has_value(); }));
+    EXPECT_EQ(workspace->space()->name, u"Notes"_s);
+}
+
+} // namespace
+} // namespace toravel::today_tab::test
