@@ -18,11 +18,10 @@
 #include "ui/spaces/expenses_page.h"
 #include "ui/spaces/family_tab.h"
 #include "ui/spaces/member_page.h"
+#include "ui/spaces/spaces_tab.h"
 #include "ui/spaces/vehicle_page.h"
 #include "ui/spaces/vehicles_tab.h"
-#include "ui/spaces/spaces_tab.h"
 #include "ui/today/today_tab.h"
-
 
 #include <functional>
 
