@@ -16,6 +16,8 @@
 #include "ui/house/setup_reminder.h"
 #include "ui/records/record_routing.h"
 #include "ui/records/record_sheet.h"
+#include "ui/spaces/expenses_card.h"
+#include "ui/spaces/upkeep_section.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -80,6 +82,12 @@ void HousePage::refreshRecord(const Entity &home)
     auto *content = new QWidget;
     content->setObjectName(u"homeContent"_s);
     QVBoxLayout *column = makeColumn(content, gap::large);
+    if (!_upkeep)
+        _upkeep = new UpkeepSection(context());
+    if (!_expenses)
+        _expenses = new ExpensesCard(context(), home.id());
+    _upkeep->show(home);
+    _expenses->refresh();
     // In the page's order; the pieces still to come keep their place in it.
     const QList<QWidget *> parts {
         house::setupReminder(*this, home),
@@ -90,10 +98,11 @@ void HousePage::refreshRecord(const Entity &home)
         house::plumbingCard(*this, home),
         house::equipmentCard(*this, home),
         house::gardenCard(*this, home),
-        // Here come the upkeep card of the home, its works projects and its meters.
+        _upkeep.data(),
+        // Here come the home's works projects and its meters.
         house::remindersCard(*this, home),
         house::logCard(*this, home),
-        // The expenses card of the home comes here.
+        _expenses.data(),
         house::documentsCard(*this, home),
     };
     for (QWidget *part : parts) {

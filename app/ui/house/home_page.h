@@ -11,8 +11,10 @@
 
 namespace toravel {
 
+class ExpensesCard;
 class MenuButton;
 class PageBody;
+class UpkeepSection;
 
 // The dashboard of one home: everything documented for it, card by card, each leading to its
 // own page, form or sheet. It only reads; every change goes through what it opens. As the
@@ -55,6 +57,10 @@ private:
 
     bool _root;
     MenuButton *_menu;
+    // Kept from one refresh to the next, so that the ticked items and the chosen month stay.
+    // Guarded: a page whose home is gone drops its content, these with it.
+    QPointer<UpkeepSection> _upkeep;
+    QPointer<ExpensesCard> _expenses;
     PageBody *_body;
     QPointer<QWidget> _content;
 };

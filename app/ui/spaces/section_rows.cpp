@@ -7,6 +7,7 @@
 #include "ui/components/layouts.h"
 #include "ui/forms/entity_form.h"
 #include "ui/records/record_sheet.h"
+#include "ui/records/upkeep_due.h"
 #include "ui/spaces/upkeep_section.h"
 
 #include <QPointer>
@@ -90,7 +91,7 @@ QWidget *historyRow(
     parts.removeAll(QString());
     ItemTile::Fields fields;
     fields.title = titleText(intervention);
-    fields.subtitle = parts.join(u" · "_s) + upkeep::operationsLine(intervention);
+    fields.subtitle = parts.join(u" · "_s) + records::operationsLine(intervention);
     fields.domain = domainOf(intervention.kind());
     fields.icon = iconName;
     fields.onTap = [page = QPointer<Page>(page), record = std::make_shared<Entity>(intervention)] {

@@ -27,22 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace upkeep {
 
-QString operationsLine(const Entity &intervention)
-{
-    QStringList labels;
-    for (const Json &item : reading::mapsAt(intervention.data(), "items")) {
-        const QString label = dataText(item, "label");
-        if (!label.isEmpty())
-            labels.append(label);
-    }
-    const QString title = titleText(intervention);
-    const bool named = std::all_of(labels.begin(), labels.end(),
-        [&title](const QString &label) { return title.contains(label); });
-    if (labels.isEmpty() || named)
-        return {};
-    return u"\n"_s + labels.join(u", "_s);
-}
-
 QCoro::Task<> removeItem(OrvoController &controller, QString ownerId, QString itemId)
 {
     const EntityPtr owner = controller.find(ownerId);

@@ -20,9 +20,6 @@ class SectionCard;
 
 namespace upkeep {
 
-// "\nVidange, Filtre à air": the operations of an intervention its title does not already
-// name; empty when it names them all.
-QString operationsLine(const Entity &intervention);
 // Takes the item off the owner's list as stored now, so that a second quick removal or a
 // change synced meanwhile is never undone; nothing when the owner or the item is gone.
 QCoro::Task<> removeItem(OrvoController &controller, QString ownerId, QString itemId);

@@ -3,6 +3,7 @@
 #include "core/entity.h"
 #include "core/format.h"
 #include "design.h"
+#include "ui/components/navigation.h"
 #include "ui/components/panel.h"
 #include "ui/components/tiles.h"
 
@@ -63,8 +64,11 @@ QCoro::Task<> quickAdd(QWidget *from, PageContext context)
         co_return;
     const QDate today
         = format::today(context.clock ? context.clock() : QDateTime::currentDateTime()).date();
-    // The note editor is still to come: until it does, a new note is made through the entry
-    // form, as every other kind.
+    // A note is written in its own editor; the other kinds go through the entry form.
+    if (chosen->toString() == u"note" && context.navigation) {
+        context.navigation->push(guard, Route::newNote(u"text"_s));
+        co_return;
+    }
     auto opening = entity_form::openForm(guard, context, quickRequest(chosen->toString(), today));
     co_await opening;
 }

@@ -17,6 +17,7 @@
 #include "ui/records/todo_tile.h"
 #include "ui/shell/app_lifecycle.h"
 #include "ui/shell/space.h"
+#include "ui/spaces/expenses_card.h"
 #include "ui/spaces/space_card.h"
 #include "ui/today/onboarding.h"
 #include "ui/today/quick_add.h"
@@ -359,8 +360,10 @@ QWidget *TodayTab::buildSide(QWidget *parent)
     auto *side = new QWidget(parent);
     side->setObjectName(u"todaySide"_s);
     auto *column = makeColumn(side);
-    // The household's expenses card comes first here, followed by a gap of 24, once it is
-    // built; until then the side column opens with the spaces.
+    auto *expenses = new ExpensesCard(context(), std::nullopt, side);
+    expenses->refresh();
+    column->addWidget(expenses);
+    column->addWidget(gapOf(gap::wide, side));
     auto *title = plainLabel(u"Vos espaces"_s, TextStyle::titleMedium, side);
     title->setContentsMargins(gap::tiny, 0, 0, gap::small);
     column->addWidget(title);

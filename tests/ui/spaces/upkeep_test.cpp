@@ -267,12 +267,12 @@ TEST(OperationsLine, NamesOnlyWhatTheTitleDoesNot)
     };
     const Json two
         = Json::array({ Json { { "label", "Vidange" } }, Json { { "label", "Filtre à air" } } });
-    EXPECT_EQ(upkeep::operationsLine(intervention("Vidange et filtres", two)),
+    EXPECT_EQ(records::operationsLine(intervention("Vidange et filtres", two)),
         u"\nVidange, Filtre à air"_s);
-    EXPECT_EQ(upkeep::operationsLine(
+    EXPECT_EQ(records::operationsLine(
                   intervention("Vidange", Json::array({ Json { { "label", "Vidange" } } }))),
         QString());
-    EXPECT_EQ(upkeep::operationsLine(intervention("Entretien", Json::array())), QString());
+    EXPECT_EQ(records::operationsLine(intervention("Entretien", Json::array())), QString());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ui/emergency/emergency_banner.h"
 #include "ui/forms/draft.h"
 #include "ui/forms/entity_form.h"
+#include "ui/notes/note_page.h"
 #include "ui/shell/space.h"
 #include "ui/spaces/space_card.h"
 #include "ui/today/onboarding.h"
@@ -156,8 +157,7 @@ TEST_F(TodayTest, QuickAddOpensTheFormOfTheKindChosenAndNothingWhenClosed)
         QString kind;
         std::optional<QString> date;
     };
-    for (const Case &item : { Case { u"event"_s, u"2025-07-10"_s }, Case { u"vehicle"_s, {} },
-             Case { u"note"_s, {} } }) {
+    for (const Case &item : { Case { u"event"_s, u"2025-07-10"_s }, Case { u"vehicle"_s, {} } }) {
         SCOPED_TRACE(item.kind.toStdString());
         fab->click();
         PanelHost *panel = quickPanel(window.get());
@@ -177,6 +177,15 @@ TEST_F(TodayTest, QuickAddOpensTheFormOfTheKindChosenAndNothingWhenClosed)
         ASSERT_TRUE(waitUntil([&] { return form->isClosed(); }));
         settle();
     }
+
+    // A note is written in its own editor.
+    fab->click();
+    PanelHost *notePanel = quickPanel(window.get());
+    ASSERT_TRUE(notePanel);
+    notePanel->findChild<ItemTile *>(u"quickAdd-note"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<NotePage *>() != nullptr; }));
+    EXPECT_FALSE(formOpen(window.get()));
+    settle();
 
     fab->click();
     PanelHost *panel = quickPanel(window.get());
