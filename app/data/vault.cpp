@@ -840,13 +840,31 @@ void Vault::_forgetOldHistory()
 {
     const QDateTime limit = now().addDays(-historyDays);
     std::vector<Key> old;
-    for (const auto &[id, record] : entries(history)) {
-        const auto at = record.find("at");
-        const std::optional<QDateTime> moment
-            = at != record.end() && at->is_string() ? parseMoment(stringOf(*at)) : std::nullopt;
-        if (!moment || *moment < limit)
-            old.push_back({ history, id });
-    }
+    // Run at every opening: each entry's moment is looked up in its text, and an entry is
+    // parsed whole only when that quick look finds nothing.
+    rows(
+        history, {}, {},
+        [&](VaultRow row) {
+            if (!row.text)
+                return;
+            std::optional<QDateTime> moment;
+            if (const auto at = topLevelString(*row.text, "at")) {
+                moment = parseMoment(QString::fromUtf8(*at));
+            } else {
+                try {
+                    const Json record = VaultCipher::mapOf(*row.text);
+                    const auto found = record.find("at");
+                    if (found != record.end() && found->is_string())
+                        moment = parseMoment(stringOf(*found));
+                } catch (const FormatError &) {
+                    // Not an entry at all: left as it is, as a damaged row.
+                    return;
+                }
+            }
+            if (!moment || *moment < limit)
+                old.push_back({ history, QString::fromUtf8(row.stamp.id) });
+        },
+        RowForm::text);
     if (!old.empty())
         _commit({}, old);
 }
