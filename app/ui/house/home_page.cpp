@@ -14,6 +14,7 @@
 #include "ui/house/panel_page.h"
 #include "ui/house/setup/open_setup.h"
 #include "ui/house/setup_reminder.h"
+#include "ui/records/record_actions.h"
 #include "ui/records/record_routing.h"
 #include "ui/records/record_sheet.h"
 #include "ui/spaces/expenses_card.h"
@@ -150,15 +151,7 @@ void HousePage::startSetup(std::optional<QString> homeId)
 
 QCoro::Task<> HousePage::removeHome(Entity home)
 {
-    const int dependents = int(controller().dependents(home).size());
-    QPointer<OrvoController> writable = context().controller;
-    auto asking = components::confirmRemoval(
-        this, titleText(home), dependents, [writable, home]() -> QCoro::Task<> {
-            if (!writable)
-                co_return;
-            auto removing = writable->remove(home);
-            co_await removing;
-        });
+    auto asking = records::confirmRemoval(this, context(), home);
     auto confirmed = guarded(this, std::move(asking));
     const bool removed = co_await confirmed;
     // The homes space rebuilds itself around its root page; a page pushed over it goes once

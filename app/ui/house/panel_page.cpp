@@ -22,6 +22,7 @@
 #include "ui/house/panel_csv.h"
 #include "ui/house/panel_documents.h"
 #include "ui/house/panel_summary.h"
+#include "ui/records/record_actions.h"
 #include "ui/scope.h"
 
 #include <QEvent>
@@ -363,15 +364,7 @@ QCoro::Task<> PanelPage::toggleNumbers(Entity panel)
 
 QCoro::Task<> PanelPage::removePanel(Entity panel)
 {
-    const int dependents = int(controller().dependents(panel).size());
-    QPointer<OrvoController> writable = context().controller;
-    auto asking = components::confirmRemoval(
-        this, titleText(panel), dependents, [writable, panel]() -> QCoro::Task<> {
-            if (!writable)
-                co_return;
-            auto removing = writable->remove(panel);
-            co_await removing;
-        });
+    auto asking = records::confirmRemoval(this, context(), panel);
     auto confirmed = guarded(this, std::move(asking));
     const bool removed = co_await confirmed;
     if (removed) {
