@@ -154,14 +154,16 @@ QCoro::Task<std::optional<QDate>> doPickDate(QPointer<QDialog> dialog)
 }
 
 QCoro::Task<bool> doSaveAs(
-    std::shared_ptr<FilePicker> picker, QString proposedName, QByteArray bytes)
+    std::shared_ptr<FilePicker> picker, QString proposedName, QByteArray bytes, bool ownerOnly)
 {
     auto choosing = picker->saveFileName(proposedName);
     const std::optional<QString> path = co_await choosing;
     if (!path || path->isEmpty())
         co_return false;
     QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    if (!file.open(QIODevice::WriteOnly)
+        || (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        || file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         throw UserError(saveFailureText());
     }
@@ -265,9 +267,20 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate first, QDate 
     return doPickDate(datePicker(context, first, dateWithin(initial, first, last), last));
 }
 
-QCoro::Task<bool> saveAs(std::shared_ptr<FilePicker> picker, QString proposedName, QByteArray bytes)
+QString proposedFileName(const QString &title)
 {
-    return doSaveAs(std::move(picker), std::move(proposedName), std::move(bytes));
+    QString name = title;
+    for (QChar &character : name) {
+        if (character == u'/' || character.category() == QChar::Other_Control)
+            character = u'-';
+    }
+    return name;
+}
+
+QCoro::Task<bool> saveAs(
+    std::shared_ptr<FilePicker> picker, QString proposedName, QByteArray bytes, bool ownerOnly)
+{
+    return doSaveAs(std::move(picker), std::move(proposedName), std::move(bytes), ownerOnly);
 }
 
 ShownAgain &shownAgain()

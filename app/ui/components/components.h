@@ -98,11 +98,17 @@ QDate dateWithin(QDate date, QDate first, QDate last);
 QCoro::Task<std::optional<QDate>> pickDate(
     QWidget *context, QDate first, QDate initial, QDate last);
 
+// A name to propose to the save dialog, made from a title written on any device: every "/"
+// and control character becomes "-", so that the dialog never reads a folder in it.
+QString proposedFileName(const QString &title);
+
 // Asks where to save a file proposed as `proposedName` and writes `bytes` there at once and
 // whole. False when the user cancelled; a failed write throws saveFailureText() (so no
 // success message follows it).
-QCoro::Task<bool> saveAs(
-    std::shared_ptr<FilePicker> picker, QString proposedName, QByteArray bytes);
+// `ownerOnly` files (personal data in the clear) are readable by the user alone, also when
+// they replace a file others could read.
+QCoro::Task<bool> saveAs(std::shared_ptr<FilePicker> picker, QString proposedName, QByteArray bytes,
+    bool ownerOnly = false);
 
 // The process-wide counter of tabs shown again.
 ShownAgain &shownAgain();

@@ -16,7 +16,11 @@ struct Route {
     QString argument;
 
     static Route settings() { return { QStringLiteral("settings"), {} }; }
-    static Route emergency() { return { QStringLiteral("emergency"), {} }; }
+    // The emergency sheet of a home; of the first home when none is named.
+    static Route emergency(const QString &homeId = {})
+    {
+        return { QStringLiteral("emergency"), homeId };
+    }
     // The page of one space, by its name ("Maison", "Notes", …).
     static Route space(const QString &name) { return { QStringLiteral("space"), name }; }
     static Route home(const QString &homeId) { return { QStringLiteral("home"), homeId }; }

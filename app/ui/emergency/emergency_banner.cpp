@@ -4,6 +4,7 @@
 #include "design.h"
 #include "ui/components/controls.h"
 #include "ui/components/icons.h"
+#include "ui/components/page.h"
 #include "ui/components/tiles.h"
 
 #include <QEvent>
@@ -62,6 +63,19 @@ QLabel *textOf(const QString &text, int size, int weight, QRgb Palette::*role, Q
 bool EmergencyBanner::prominent(const OrvoController &controller)
 {
     return controller.reader();
+}
+
+EmergencyBanner *EmergencyBanner::opening(
+    Page &page, std::optional<QString> homeId, bool compact, QWidget *parent)
+{
+    QPointer<Page> from(&page);
+    return new EmergencyBanner(
+        prominent(page.controller()), compact,
+        [from, homeId = homeId.value_or(QString())] {
+            if (from)
+                from->navigation().push(from, Route::emergency(homeId));
+        },
+        parent);
 }
 
 EmergencyBanner::EmergencyBanner(

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 
 #include <functional>
+#include <optional>
 
 QT_BEGIN_NAMESPACE
 class QLabel;
@@ -11,6 +12,7 @@ QT_END_NAMESPACE
 namespace toravel {
 
 class OrvoController;
+class Page;
 
 // The way into the emergency sheet from another page. A reader of the household, who may be
 // the one minding the house, always gets the large red banner; others get a small "Urgence"
@@ -26,6 +28,10 @@ public:
 
     // Whether the banner must be the large one: the user only reads the current household.
     static bool prominent(const OrvoController &controller);
+    // The banner of a page: the large one for a reader, else the button or the card; it
+    // pushes the emergency sheet of `homeId` (of the first home when none) above `page`.
+    static EmergencyBanner *opening(
+        Page &page, std::optional<QString> homeId, bool compact, QWidget *parent = nullptr);
 
     Form form() const { return _form; }
     QSize sizeHint() const override;

@@ -8,6 +8,7 @@
 #include "ui/components/layouts.h"
 #include "ui/components/menu_button.h"
 #include "ui/components/page_body.h"
+#include "ui/emergency/emergency_banner.h"
 #include "ui/forms/entity_form.h"
 #include "ui/house/create_panel.h"
 #include "ui/house/home_sections.h"
@@ -93,7 +94,7 @@ void HousePage::refreshRecord(const Entity &home)
     const QList<QWidget *> parts {
         house::setupReminder(*this, home),
         house::typeAndAddressLine(home),
-        // The emergency banner comes here with the emergency sheet.
+        EmergencyBanner::opening(*this, home.id(), false),
         house::todoCard(*this, home),
         house::panelCard(*this, home),
         house::plumbingCard(*this, home),

@@ -3,6 +3,7 @@
 #include "core/data_values.h"
 #include "core/panel.h"
 #include "core/vocabulary.h"
+#include "ui/components/components.h"
 
 #include <QStringList>
 
@@ -100,12 +101,7 @@ QByteArray fileOf(const RecordSource &source, const Entity &panel)
 
 QString fileName(const Entity &panel)
 {
-    QString name = titleText(panel);
-    for (QChar &character : name) {
-        if (character == u'/' || character.category() == QChar::Other_Control)
-            character = u'-';
-    }
-    return name + u".csv"_s;
+    return components::proposedFileName(titleText(panel)) + u".csv"_s;
 }
 
 } // namespace toravel::panel_csv

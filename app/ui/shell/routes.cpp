@@ -4,6 +4,7 @@
 #include "data/orvo_controller.h"
 #include "ui/components/app_bar.h"
 #include "ui/documents/documents_tab.h"
+#include "ui/emergency/emergency_page.h"
 #include "ui/house/home_page.h"
 #include "ui/house/homes_space.h"
 #include "ui/house/panel_page.h"
@@ -33,8 +34,8 @@ namespace {
 
 using Builder = std::function<QWidget *(const PageContext &, const QString &argument)>;
 
-// Until their screens come, the tab roots, the other spaces, the emergency sheet and the records
-// show their title only.
+// Until their screens come, the tab roots, the other spaces and the records show their title
+// only.
 const QHash<QString, Builder> &table()
 {
     static const QHash<QString, Builder> builders {
@@ -76,8 +77,9 @@ const QHash<QString, Builder> &table()
                 return new PlaceholderPage(context, name, true);
             } },
         { Route::emergency().name,
-            [](const PageContext &context, const QString &) -> QWidget * {
-                return new PlaceholderPage(context, u"En cas d’urgence"_s);
+            [](const PageContext &context, const QString &homeId) -> QWidget * {
+                return new EmergencyPage(
+                    context, homeId.isEmpty() ? std::nullopt : std::optional<QString>(homeId));
             } },
         // A home's page pushed above another page.
         { Route::home({}).name,
