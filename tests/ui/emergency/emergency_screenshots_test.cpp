@@ -2,8 +2,10 @@
 #include "support/screenshots.h"
 #include "ui/components/page_body.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 
 namespace toravel::emergency::test {
@@ -47,6 +49,34 @@ TEST_F(EmergencyScreenshots, TheSampleSheetInBothPalettesWideAndNarrow)
         }
     }
     EXPECT_NE(lightWide, darkWide);
+}
+
+// A home with nothing described yet, and the dialog that adds a contact.
+TEST_F(EmergencyScreenshots, AnEmptySheetAndTheContactDialog)
+{
+    const QDir folder(toravel::test::screenshotFolder());
+    EmergencyPage *page = openSheet(countryHome()->id());
+    settle(page);
+    ASSERT_TRUE(window->grab().save(folder.filePath(u"emergency-light-empty.png"_s)));
+    DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &dialog) {
+        dialog.findChild<QLineEdit *>(u"field0"_s)->setText(u"Syndic"_s);
+        dialog.adjustSize();
+        EXPECT_TRUE(dialog.grab().save(folder.filePath(u"emergency-contact-dialog.png"_s)));
+    });
+    page->editContact(std::nullopt);
+    EXPECT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
+    QApplication::processEvents();
+    DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &dialog) {
+        dialog.adjustSize();
+        EXPECT_TRUE(dialog.grab().save(folder.filePath(u"emergency-sheet-dialog.png"_s)));
+    });
+    page->editSheet();
+    EXPECT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
+    QApplication::processEvents();
+
+    // The banner on the house page.
+    openHome(countryHome()->id());
+    ASSERT_TRUE(window->grab().save(folder.filePath(u"emergency-house-banner.png"_s)));
 }
 
 } // namespace
