@@ -38,7 +38,7 @@ FieldsDialog *sheetDialog(QWidget *context, const Entity &home)
 {
     const QString instructions = home.text("instructions");
     const auto build = [instructions](FieldsDialog &dialog, const QList<QLineEdit *> &fields) {
-        dialog.setMinimumWidth(480);
+        dialog.setFixedWidth(480);
         QVBoxLayout *column = dialogColumn(dialog, u"Fiche d’urgence"_s, u"sheetDialogTitle"_s);
         QLineEdit *gas = fields.at(0);
         gas->setPlaceholderText(u"Robinet jaune du coffret, sur la façade…"_s);
@@ -69,7 +69,7 @@ FieldsDialog *contactDialog(QWidget *context, const std::optional<Json> &contact
 {
     const bool isNew = !contact;
     const auto build = [isNew](FieldsDialog &dialog, const QList<QLineEdit *> &fields) {
-        dialog.setMinimumWidth(440);
+        dialog.setFixedWidth(440);
         QVBoxLayout *column = dialogColumn(
             dialog, isNew ? u"Contact utile"_s : u"Modifier le contact"_s, u"contactDialogTitle"_s);
         QLineEdit *label = fields.at(0);
@@ -86,6 +86,11 @@ FieldsDialog *contactDialog(QWidget *context, const std::optional<Json> &contact
                 flow->addWidget(chip);
                 chips.append(chip);
             }
+            // The dialog's height is set from the minimum sizes, which know nothing of how
+            // the chips wrap: reserve their lines at the dialog's fixed width.
+            const QMargins margins = column->contentsMargins();
+            holder->setMinimumHeight(
+                flow->heightForWidth(dialog.width() - margins.left() - margins.right()));
             column->addWidget(holder);
             column->addSpacing(gap::tiny);
         }

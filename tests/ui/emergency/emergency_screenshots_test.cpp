@@ -60,14 +60,12 @@ TEST_F(EmergencyScreenshots, AnEmptySheetAndTheContactDialog)
     ASSERT_TRUE(window->grab().save(folder.filePath(u"emergency-light-empty.png"_s)));
     DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &dialog) {
         dialog.findChild<QLineEdit *>(u"field0"_s)->setText(u"Syndic"_s);
-        dialog.adjustSize();
         EXPECT_TRUE(dialog.grab().save(folder.filePath(u"emergency-contact-dialog.png"_s)));
     });
     page->editContact(std::nullopt);
     EXPECT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
     QApplication::processEvents();
     DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &dialog) {
-        dialog.adjustSize();
         EXPECT_TRUE(dialog.grab().save(folder.filePath(u"emergency-sheet-dialog.png"_s)));
     });
     page->editSheet();
@@ -75,7 +73,11 @@ TEST_F(EmergencyScreenshots, AnEmptySheetAndTheContactDialog)
     QApplication::processEvents();
 
     // The banner on the house page.
-    openHome(countryHome()->id());
+    HousePage *house = openHome(countryHome()->id());
+    auto *banner = house->findChild<QWidget *>(u"emergencyBanner"_s);
+    ASSERT_TRUE(banner);
+    waitUntil([&] { return banner->height() >= banner->sizeHint().height(); });
+    QApplication::processEvents();
     ASSERT_TRUE(window->grab().save(folder.filePath(u"emergency-house-banner.png"_s)));
 }
 
