@@ -210,5 +210,18 @@ TEST_F(EmergencyEditingTest, AFailedWriteIsSaidInFrenchAndNeverReportedAsSaved)
     EXPECT_TRUE(message().isEmpty());
 }
 
+TEST_F(EmergencyEditingTest, ARefusedSaveIsShownAndLeavesTheHomeAsItWas)
+{
+    EmergencyPage *page = openSheet();
+    becomeReader();
+    const EntityPtr before = mainHome();
+    DialogService::setNextAnswer(
+        QDialog::Accepted, [](QDialog &dialog) { field(dialog, 0)->setText(u"Cave"_s); });
+    page->editSheet();
+    ASSERT_TRUE(waitUntil([&] { return !message().isEmpty(); }));
+    EXPECT_EQ(message(), u"Vous ne pouvez pas modifier cet élément."_s);
+    EXPECT_EQ(mainHome()->data(), before->data());
+}
+
 } // namespace
 } // namespace toravel::emergency::test

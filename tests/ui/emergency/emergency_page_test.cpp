@@ -6,6 +6,7 @@
 #include "ui/components/controls.h"
 #include "ui/components/tiles.h"
 #include "ui/emergency/emergency_banner.h"
+#include "ui/settings/settings_page.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -252,6 +253,23 @@ TEST_F(EmergencyPageTest, TheEmergencyRouteShowsTheFirstHomeOrTheOneNamed)
     auto *named = qobject_cast<EmergencyPage *>(page());
     ASSERT_TRUE(named);
     EXPECT_EQ(named->shownHome()->id(), countryHome()->id());
+}
+
+TEST_F(EmergencyPageTest, PeopleOpenTheirSheetAndTheInvitationLeadsToTheSettings)
+{
+    EmergencyPage *page = openSheet();
+    QWidget *people = page->findChild<QWidget *>(u"peopleCard"_s);
+    auto *first = people->findChild<TapRow *>(u"emergencyRow"_s);
+    ASSERT_TRUE(first && first->tappable());
+    first->click();
+    PanelHost *shown = sheet();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(sheetTitle(shown), first->accessibleName());
+    shown->reject();
+    ASSERT_TRUE(sheetClosed());
+
+    button(page, u"inviteReader"_s)->click();
+    EXPECT_TRUE(waitUntil([&] { return qobject_cast<SettingsPage *>(this->page()) != nullptr; }));
 }
 
 } // namespace
