@@ -250,7 +250,9 @@ public:
         return rows * tileHeight() + (rows - 1) * tileGap;
     }
     QSize sizeHint() const override { return { 600, heightForWidth(600) }; }
-    QSize minimumSizeHint() const override { return { 120, heightForWidth(120) }; }
+    // One row at least: the height for the width given comes from heightForWidth, and a
+    // minimum made for the narrowest width would lengthen the page under the last card.
+    QSize minimumSizeHint() const override { return { 120, tileHeight() }; }
 
 protected:
     void resizeEvent(QResizeEvent *) override
