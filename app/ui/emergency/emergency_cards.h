@@ -32,9 +32,6 @@ struct CardActions {
 // "Urgence".
 const Domain &identity(QStringView label);
 
-// Number tiles in a row of a card whose inner width is `width`.
-int tilesPerRow(int width);
-
 // The water, electricity and gas cards: side by side in equal columns when there is room,
 // else one under the other.
 class CutGrid : public QWidget {
@@ -50,24 +47,6 @@ private:
     QBoxLayout *_row;
 };
 
-// One emergency number: tapping it dials it.
-class NumberTile : public QAbstractButton {
-    Q_OBJECT
-public:
-    NumberTile(EmergencyNumber number, QWidget *parent = nullptr);
-    const EmergencyNumber &number() const { return _number; }
-    // Short numbers (112, 15…) are the ones to see first.
-    QColor numberColor() const;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    EmergencyNumber _number;
-};
-
-QWidget *numbersCard(const QList<EmergencyNumber> &numbers, const CardActions &actions);
 QWidget *contactsCard(const QList<Json> &contacts, const CardActions &actions);
 // Absent when there is nothing to show and nothing the user may add.
 QWidget *instructionsCard(const QString &instructions, const CardActions &actions);

@@ -15,6 +15,7 @@
 #include "ui/components/tiles.h"
 #include "ui/emergency/emergency_cards.h"
 #include "ui/emergency/emergency_editing.h"
+#include "ui/emergency/emergency_numbers.h"
 #include "ui/forms/entity_form.h"
 #include "ui/records/record_sheet.h"
 #include "ui/scope.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/emergency/emergency_cards.h"
+#include "ui/emergency/emergency_numbers.h"
 #include "ui/emergency/emergency_page.h"
 #include "ui/house/house_fixture.h"
 
