@@ -121,6 +121,12 @@ TEST_F(EmergencyPdfTest, ALongSheetFlowsOntoMorePagesEachWithTheSameFooter)
     const QString path = write(sheet, u"emergency-sheet-long.pdf"_s);
     const int count = pages(path);
     ASSERT_GE(count, 2);
+    const QString sizes
+        = run(u"pdfinfo"_s, { u"-f"_s, u"1"_s, u"-l"_s, QString::number(count), path });
+    EXPECT_EQ(
+        sizes.count(QRegularExpression(u"Page +\\d+ size: +595(\\.\\d+)? x 842 pts \\(A4\\)"_s)),
+        count)
+        << sizes.toStdString();
     for (int page = 1; page <= count; ++page) {
         const QString shown = pageText(path, page);
         EXPECT_TRUE(shown.contains(footerLeft)) << page;
