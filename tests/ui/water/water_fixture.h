@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/plumbing.h"
+#include "ui/components/search_field.h"
 #include "ui/house/house_fixture.h"
 #include "ui/house/manifold_diagram.h"
 #include "ui/house/plumbing_page.h"
@@ -26,6 +27,16 @@ protected:
 
     EntityPtr coldManifold() const { return titled(u"Nourrice eau froide"_s); }
     EntityPtr hotManifold() const { return titled(u"Nourrice eau chaude"_s); }
+    // The equipment record of that title (modules may bear the same name).
+    EntityPtr equipment(const QString &title) const
+    {
+        for (const EntityPtr &record : controller->list(u"equipment"_s)) {
+            if (titleText(*record) == title)
+                return record;
+        }
+        ADD_FAILURE() << "no equipment titled " << title.toStdString();
+        return nullptr;
+    }
     EntityPtr fresh(const EntityPtr &record) const { return controller->find(record->id()); }
 
     // The plumbing page pushed on the current stack, shown and refreshed.
