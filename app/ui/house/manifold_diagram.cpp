@@ -71,9 +71,10 @@ void scrollIntoSight(QWidget *target, const QRect &box, double alignment, int mi
 ManifoldDiagram::ManifoldDiagram(
     PageContext page, EntityPtr manifold, Matches matches, bool highlighted, QWidget *parent)
     : PlumbingFrame({ .fill = [](const Palette &palette) { return palette.color(palette.surface); },
-                        .border = [highlighted](const Palette &palette) {
-                            return palette.color(highlighted ? palette.caution : palette.line);
-                        },
+                        .border =
+                            [highlighted](const Palette &palette) {
+                                return palette.color(highlighted ? palette.caution : palette.line);
+                            },
                         .borderWidth = highlighted ? 3.0 : 1.0 },
         parent)
     , _page(std::move(page))
@@ -101,9 +102,9 @@ ManifoldDiagram::ManifoldDiagram(
     QLabel *title = plainLabel(titleText(entity), TextStyle::titleMedium);
     title->setObjectName(u"manifoldTitle"_s);
     texts->addWidget(title);
-    QLabel *summary = plainLabel(
-        geometry::cardSummary(entity.text("location"), outlets.size(), inlet),
-        TextStyle::bodySmall);
+    QLabel *summary
+        = plainLabel(geometry::cardSummary(entity.text("location"), outlets.size(), inlet),
+            TextStyle::bodySmall);
     summary->setObjectName(u"manifoldSummary"_s);
     summary->setWordWrap(true);
     texts->addWidget(summary);
@@ -151,18 +152,15 @@ ManifoldDiagram::ManifoldDiagram(
         return titles;
     };
     if (matches) {
-        data.found = [matches, entity = _entity](const Json &outlet) {
-            return matches(*entity, outlet);
-        };
-        data.dimmed = [matches, entity = _entity](const Json &outlet) {
-            return !matches(*entity, outlet);
-        };
+        data.found
+            = [matches, entity = _entity](const Json &outlet) { return matches(*entity, outlet); };
+        data.dimmed
+            = [matches, entity = _entity](const Json &outlet) { return !matches(*entity, outlet); };
     }
     if (_editable) {
         data.onOutlet = [this](qsizetype index) {
-            launch([this, index] {
-                return manifold::editOutlet(this, _page, *_entity, int(index));
-            });
+            launch(
+                [this, index] { return manifold::editOutlet(this, _page, *_entity, int(index)); });
         };
         data.onAdd = [this] {
             launch([this] { return manifold::editOutlet(this, _page, *_entity, std::nullopt); });
@@ -171,9 +169,8 @@ ManifoldDiagram::ManifoldDiagram(
             launch([this] { return manifold::editManifoldInlet(this, _page, *_entity); });
         };
     }
-    _overview = new ManifoldOverview(data, [this](qsizetype index) {
-        showOutlet(index, scrollMilliseconds);
-    });
+    _overview = new ManifoldOverview(
+        data, [this](qsizetype index) { showOutlet(index, scrollMilliseconds); });
     _overview->hide();
     column->addWidget(_overview);
     _drawing = new ManifoldDrawing(std::move(data));

@@ -35,8 +35,7 @@ namespace {
 const QStringList sides { u"Par la gauche"_s, u"Par la droite"_s };
 const QStringList sourceChips { u"Compteur"_s, u"Vanne générale"_s, u"Adoucisseur"_s,
     u"Chauffe-eau"_s, u"Autre nourrice"_s };
-const QStringList endChips { u"Bouchon"_s, u"Chauffe-eau"_s, u"Autre nourrice"_s,
-    u"Extérieur"_s };
+const QStringList endChips { u"Bouchon"_s, u"Chauffe-eau"_s, u"Autre nourrice"_s, u"Extérieur"_s };
 
 QLabel *caption(const QString &text, QWidget *buddy)
 {
@@ -56,8 +55,8 @@ SegmentedSelector *sideSelector(bool right)
 
 // A row of chips that puts its text into `field`, each checked while the field says it.
 // `emptyChip` is the chip that stands for an empty field.
-QWidget *chipRow(const QStringList &texts, QLineEdit *field, const QString &emptyChip,
-    const QString &name)
+QWidget *chipRow(
+    const QStringList &texts, QLineEdit *field, const QString &emptyChip, const QString &name)
 {
     auto *row = new QWidget;
     row->setObjectName(name);
@@ -69,15 +68,14 @@ QWidget *chipRow(const QStringList &texts, QLineEdit *field, const QString &empt
         chip->setObjectName(name + u"Chip"_s);
         flow->addWidget(chip);
         chips.append(chip);
-        QObject::connect(chip, &QAbstractButton::clicked, field, [field, text, emptyChip] {
-            field->setText(text == emptyChip ? QString() : text);
-        });
+        QObject::connect(chip, &QAbstractButton::clicked, field,
+            [field, text, emptyChip] { field->setText(text == emptyChip ? QString() : text); });
     }
     const auto follow = [chips, field, emptyChip] {
         const QString typed = fold(field->text().trimmed());
         for (Chip *chip : chips) {
-            const bool on = chip->text() == emptyChip ? typed.isEmpty()
-                                                      : fold(chip->text()) == typed;
+            const bool on
+                = chip->text() == emptyChip ? typed.isEmpty() : fold(chip->text()) == typed;
             chip->setChecked(on);
         }
     };
@@ -133,8 +131,8 @@ QCoro::Task<> createManifold(QWidget *context, PageContext page, QString homeId)
     column->addWidget(plainLabel(u"L’eau arrive, face à la nourrice :"_s));
     SegmentedSelector *side = sideSelector(false);
     column->addWidget(side);
-    QPlainTextEdit *lines = textArea(u"manifoldOutlets"_s,
-        u"Un par ligne :\nCuisine\nSalle de bain\nWC"_s, 4, 10);
+    QPlainTextEdit *lines
+        = textArea(u"manifoldOutlets"_s, u"Un par ligne :\nCuisine\nSalle de bain\nWC"_s, 4, 10);
     column->addWidget(caption(u"Départs, de gauche à droite"_s, lines));
     column->addWidget(lines);
     QPushButton *create = addDialogActions(
@@ -169,8 +167,7 @@ QCoro::Task<std::optional<manifold_edit::OutletAnswer>> outletDialog(QWidget *co
     dialog->setObjectName(u"outletDialog"_s);
     dialog->setMinimumWidth(440);
     QVBoxLayout *column = dialogColumn(*dialog,
-        index ? u"Départ "_s + QString::number(*index + 1) : u"Nouveau départ"_s,
-        u"outletTitle"_s);
+        index ? u"Départ "_s + QString::number(*index + 1) : u"Nouveau départ"_s, u"outletTitle"_s);
 
     auto *label = new QLineEdit(dataText(outlet, "label"));
     label->setObjectName(u"outletLabel"_s);
@@ -248,12 +245,10 @@ QCoro::Task<std::optional<manifold_edit::OutletAnswer>> outletDialog(QWidget *co
             = makeIconButton(u"arrow_forward"_s, u"Vers la droite"_s, u"outletRight"_s);
         left->setEnabled(*index > 0);
         right->setEnabled(*index + 1 < count);
-        QObject::connect(left, &QAbstractButton::clicked, dialog, [d = dialog.data()] {
-            d->done(leftCode);
-        });
-        QObject::connect(right, &QAbstractButton::clicked, dialog, [d = dialog.data()] {
-            d->done(rightCode);
-        });
+        QObject::connect(
+            left, &QAbstractButton::clicked, dialog, [d = dialog.data()] { d->done(leftCode); });
+        QObject::connect(
+            right, &QAbstractButton::clicked, dialog, [d = dialog.data()] { d->done(rightCode); });
         position->addWidget(left);
         position->addWidget(right);
         column->addLayout(position);
@@ -262,19 +257,17 @@ QCoro::Task<std::optional<manifold_edit::OutletAnswer>> outletDialog(QWidget *co
     auto *buttons = new QHBoxLayout;
     if (index) {
         QPushButton *remove = makeButton(u"Supprimer"_s, ButtonStyle::danger, u"outletDelete"_s);
-        QObject::connect(remove, &QPushButton::clicked, dialog, [d = dialog.data()] {
-            d->done(deleteCode);
-        });
+        QObject::connect(
+            remove, &QPushButton::clicked, dialog, [d = dialog.data()] { d->done(deleteCode); });
         buttons->addWidget(remove);
     }
     buttons->addStretch(1);
     column->addLayout(buttons);
-    QPushButton *save = addDialogActions(
-        *dialog, *column, u"Enregistrer"_s, u"outletCancel"_s, u"outletSave"_s)
-                            .action;
-    QObject::connect(save, &QPushButton::clicked, dialog, [d = dialog.data()] {
-        d->done(saveCode);
-    });
+    QPushButton *save
+        = addDialogActions(*dialog, *column, u"Enregistrer"_s, u"outletCancel"_s, u"outletSave"_s)
+              .action;
+    QObject::connect(
+        save, &QPushButton::clicked, dialog, [d = dialog.data()] { d->done(saveCode); });
     if (!index && label->text().trimmed().isEmpty())
         label->setFocus();
 
@@ -321,8 +314,7 @@ QCoro::Task<> editOutlet(
     const Json outlet = index ? outlets.at(*index) : Json::object();
     const std::optional<QString> editedId
         = index ? std::optional<QString>(dataText(outlet, "id")) : std::nullopt;
-    const QString reference
-        = supplyReference(manifold.id(), editedId.value_or(QString()));
+    const QString reference = supplyReference(manifold.id(), editedId.value_or(QString()));
     const QStringList suggestions = outletDestinations(
         *controller, manifold.text("homeId"), manifold.text("water") != u"hot");
     QStringList appliances;
@@ -330,8 +322,8 @@ QCoro::Task<> editOutlet(
         for (const EntityPtr &appliance : fedBy(*controller, reference))
             appliances.append(titleText(*appliance));
     }
-    auto asking = outletDialog(
-        context, int(outlets.size()), outlet, suggestions, index, appliances);
+    auto asking
+        = outletDialog(context, int(outlets.size()), outlet, suggestions, index, appliances);
     const std::optional<manifold_edit::OutletAnswer> answer = co_await asking;
     if (!answer || !caller || !controller)
         co_return;
@@ -359,10 +351,8 @@ QCoro::Task<std::optional<ManifoldInlet>> chooseInlet(
     const QPointer<QDialog> dialog = new QDialog(context);
     dialog->setObjectName(u"inletDialog"_s);
     dialog->setMinimumWidth(520);
-    QVBoxLayout *column
-        = dialogColumn(*dialog, u"Arrivée et sens de l’eau"_s, u"inletTitle"_s);
-    QLabel *ask = plainLabel(
-        u"Regardez la nourrice en face : de quel côté l’eau arrive-t-elle ?"_s,
+    QVBoxLayout *column = dialogColumn(*dialog, u"Arrivée et sens de l’eau"_s, u"inletTitle"_s);
+    QLabel *ask = plainLabel(u"Regardez la nourrice en face : de quel côté l’eau arrive-t-elle ?"_s,
         TextStyle::bodySmall);
     ask->setWordWrap(true);
     column->addWidget(ask);
@@ -383,10 +373,9 @@ QCoro::Task<std::optional<ManifoldInlet>> chooseInlet(
     column->addWidget(to);
 
     // The live preview, compact, without taps.
-    auto *preview = new PlumbingFrame({ .fill = [](const Palette &palette) {
-        return palette.color(palette.background);
-    },
-        .radius = 12 });
+    auto *preview = new PlumbingFrame(
+        { .fill = [](const Palette &palette) { return palette.color(palette.background); },
+            .radius = 12 });
     preview->setObjectName(u"inletPreview"_s);
     auto *previewColumn = new QVBoxLayout(preview);
     previewColumn->setContentsMargins(12, 12, 12, 4);
@@ -414,9 +403,9 @@ QCoro::Task<std::optional<ManifoldInlet>> chooseInlet(
     QObject::connect(side, &SegmentedSelector::chosen, preview, redraw);
     redraw();
 
-    QPushButton *save = addDialogActions(
-        *dialog, *column, u"Enregistrer"_s, u"inletCancel"_s, u"inletSave"_s)
-                            .action;
+    QPushButton *save
+        = addDialogActions(*dialog, *column, u"Enregistrer"_s, u"inletCancel"_s, u"inletSave"_s)
+              .action;
     QObject::connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
 
     auto closing = awaitDialog(dialog);

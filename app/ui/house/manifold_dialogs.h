@@ -27,8 +27,7 @@ QCoro::Task<> createManifold(QWidget *context, PageContext page, QString homeId)
 // The editor of one outlet; none when cancelled, or when saved without a destination (then
 // "Indiquez où va ce départ." is shown). It writes nothing.
 QCoro::Task<std::optional<manifold_edit::OutletAnswer>> outletDialog(QWidget *context, int count,
-    Json outlet, QStringList suggestions, std::optional<int> index,
-    QStringList appliances = {});
+    Json outlet, QStringList suggestions, std::optional<int> index, QStringList appliances = {});
 
 // The outlet at `index` (none: a new one) edited, then saved into the manifold as it is
 // stored by then; a deleted outlet's supply references leave the appliances in the same save.

@@ -71,8 +71,8 @@ qreal drawLines(QPainter &painter, const QRectF &box, const QString &text, const
     const qreal lineHeight = metrics.height() * 1.05;
     qreal y = box.top();
     for (const QString &line : std::as_const(lines)) {
-        painter.drawText(QRectF(box.left(), y, box.width(), lineHeight),
-            int(align | Qt::AlignVCenter), line);
+        painter.drawText(
+            QRectF(box.left(), y, box.width(), lineHeight), int(align | Qt::AlignVCenter), line);
         y += lineHeight;
     }
     painter.restore();
@@ -104,8 +104,8 @@ QFont spaced(qreal size, int weight, qreal spacing)
     return font;
 }
 
-void paintValve(QPainter &painter, const QRectF &box, const QColor &color, bool closed,
-    const Palette &palette)
+void paintValve(
+    QPainter &painter, const QRectF &box, const QColor &color, bool closed, const Palette &palette)
 {
     painter.save();
     painter.translate(box.topLeft());
@@ -161,8 +161,8 @@ ManifoldCanvas::ManifoldCanvas(ManifoldDrawingData data, QWidget *parent)
     QStringList spoken;
     for (qsizetype index = 0; index < _data.outlets.size(); ++index) {
         const Json &outlet = _data.outlets.at(index);
-        spoken.append(geometry::outletName(index + 1, outlet,
-            _data.appliancesOf ? _data.appliancesOf(outlet) : QStringList()));
+        spoken.append(geometry::outletName(
+            index + 1, outlet, _data.appliancesOf ? _data.appliancesOf(outlet) : QStringList()));
     }
     setAccessibleName(u"Nourrice"_s);
     setAccessibleDescription(spoken.join(u"\n"));
@@ -275,18 +275,19 @@ void ManifoldCanvas::paintEvent(QPaintEvent *)
             const bool inlet = box.kind == geometry::Column::inlet;
             const geometry::EndTexts texts
                 = inlet ? geometry::inletTexts(_data.inlet) : geometry::farEndTexts(_data.inlet);
-            const QRectF inner = box.tile.adjusted(endPadding, endPadding, -endPadding, -endPadding);
+            const QRectF inner
+                = box.tile.adjusted(endPadding, endPadding, -endPadding, -endPadding);
             const QFont caption = spaced(_data.compact ? 9.5 : 11, QFont::ExtraBold, 0.6);
             const QFont text = interfaceFont(
                 _data.compact ? 10.5 : 12.5, inlet ? QFont::DemiBold : QFont::Normal);
             const qreal textHeight = linesHeight(texts.text, text, inner.width(), 2);
             const qreal captionHeight = QFontMetricsF(caption).height();
             qreal y = inner.bottom() - textHeight;
-            drawLines(painter, QRectF(inner.left(), y, inner.width(), textHeight), texts.text,
-                text, inlet ? ink : muted, 2);
+            drawLines(painter, QRectF(inner.left(), y, inner.width(), textHeight), texts.text, text,
+                inlet ? ink : muted, 2);
             y -= captionHeight;
-            drawLines(painter, QRectF(inner.left(), y, inner.width(), captionHeight),
-                texts.caption, caption, inlet ? water : muted, 1);
+            drawLines(painter, QRectF(inner.left(), y, inner.width(), captionHeight), texts.caption,
+                caption, inlet ? water : muted, 1);
             QString glyph;
             if (inlet)
                 glyph = sourceIconName(geometry::sourceIcon(_data.inlet.from));
@@ -302,8 +303,8 @@ void ManifoldCanvas::paintEvent(QPaintEvent *)
             painter.save();
             painter.setPen(QPen(palette.color(palette.drawing), 1.5));
             painter.setBrush(palette.color(palette.surface));
-            painter.drawRoundedRect(box.tile.adjusted(0.75, 0.75, -0.75, -0.75), tileRadius,
-                tileRadius);
+            painter.drawRoundedRect(
+                box.tile.adjusted(0.75, 0.75, -0.75, -0.75), tileRadius, tileRadius);
             const QPointF centre = box.tile.center();
             const qreal arm = _data.compact ? 7 : 10;
             painter.setPen(QPen(palette.color(palette.primary), 2.4, Qt::SolidLine, Qt::RoundCap));
@@ -351,8 +352,8 @@ void ManifoldCanvas::paintEvent(QPaintEvent *)
             geometry::numberLine(box.outlet + 1, closed), number,
             closed ? palette.color(palette.danger) : muted, 1);
         y += drawLines(painter, QRectF(inner.left(), y, inner.width(), inner.bottom() - y),
-            dataText(outlet, "label"), interfaceFont(_data.compact ? 10.5 : 13.5, QFont::Bold),
-            ink, 2);
+            dataText(outlet, "label"), interfaceFont(_data.compact ? 10.5 : 13.5, QFont::Bold), ink,
+            2);
         if (!_data.compact) {
             y += drawLines(painter, QRectF(inner.left(), y, inner.width(), inner.bottom() - y),
                 dataText(outlet, "rooms"), interfaceFont(11.5), muted, 2);
@@ -363,8 +364,8 @@ void ManifoldCanvas::paintEvent(QPaintEvent *)
                 const QFont font = interfaceFont(11.5, QFont::DemiBold);
                 const qreal line = QFontMetricsF(font).height();
                 const qreal top = std::min(y + 2, inner.bottom() - line);
-                paintIcon(painter, QRectF(inner.left(), top + (line - 13) / 2, 13, 13),
-                    u"kitchen", equipment);
+                paintIcon(painter, QRectF(inner.left(), top + (line - 13) / 2, 13, 13), u"kitchen",
+                    equipment);
                 drawLines(painter, QRectF(inner.left() + 16, top, inner.width() - 16, line),
                     appliances.join(u", "), font, equipment, 1);
             }
@@ -459,8 +460,8 @@ void ManifoldOverview::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(interfaceFont(12, QFont::Bold));
     painter.setPen(palette.color(palette.muted));
-    painter.drawText(QRectF(0, 0, width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
-        u"Vue d’ensemble"_s);
+    painter.drawText(
+        QRectF(0, 0, width(), 20), Qt::AlignLeft | Qt::AlignVCenter, u"Vue d’ensemble"_s);
     painter.translate(row().topLeft());
     const geometry::OverviewLayout strip
         = geometry::overviewLayout(_data.outlets.size(), _data.inlet.fromRight(), width());
@@ -479,8 +480,8 @@ void ManifoldOverview::paintEvent(QPaintEvent *)
         QPainterPath shape;
         shape.addRoundedRect(chip, chipRadius, chipRadius);
         painter.setClipPath(shape);
-        painter.fillPath(shape,
-            found ? palette.color(palette.warningTint) : palette.color(palette.surface));
+        painter.fillPath(
+            shape, found ? palette.color(palette.warningTint) : palette.color(palette.surface));
         painter.fillRect(QRectF(chip.left(), chip.bottom() - 4, chip.width(), 4),
             closed ? palette.color(palette.idle) : water);
         painter.setClipping(false);

@@ -39,8 +39,8 @@ Json newManifoldData(const QString &homeId, const QString &water, const QString 
     for (const QString &line : outletLines.split(u'\n')) {
         const QString label = line.trimmed();
         if (!label.isEmpty()) {
-            outlets.push_back(Json { { "id", newUuid().left(8).toStdString() },
-                { "label", label.toStdString() } });
+            outlets.push_back(Json {
+                { "id", newUuid().left(8).toStdString() }, { "label", label.toStdString() } });
         }
     }
     Json data = Json::object();
@@ -154,8 +154,8 @@ bool hasFixture(const QString &rooms, const QString &fixture)
 {
     const QString key = fold(fixture);
     const QStringList fixtures = splitFixtures(rooms);
-    return std::any_of(fixtures.begin(), fixtures.end(),
-        [&](const QString &one) { return fold(one) == key; });
+    return std::any_of(
+        fixtures.begin(), fixtures.end(), [&](const QString &one) { return fold(one) == key; });
 }
 
 } // namespace toravel::manifold_edit

@@ -31,9 +31,8 @@ struct OutletAnswer {
 
 // The outlet the dialog gives back: a copy of `outlet` with its id (a new one when it has
 // none), the three trimmed texts and the valve's state, empty texts and false removed.
-Json outletResult(
-    const Json &outlet, const QString &label, const QString &rooms, const QString &notes,
-    bool closed);
+Json outletResult(const Json &outlet, const QString &label, const QString &rooms,
+    const QString &notes, bool closed);
 
 // The outlets of the manifold as stored now once the answer is applied. `editedId` is the id
 // of the outlet the dialog was opened on (none for a new one). Outlets are found by id, so an

@@ -95,8 +95,8 @@ QCoro::Task<> createMeter(QWidget *context, PageContext page, QString homeId)
             unit->setText(known ? known->unit : QString());
             unit->setVisible(!unit->text().isEmpty());
         };
-        QObject::connect(chips, &ChoiceChips::chosen, &dialog,
-            [energy, follow](std::optional<int> chosen) {
+        QObject::connect(
+            chips, &ChoiceChips::chosen, &dialog, [energy, follow](std::optional<int> chosen) {
                 if (chosen)
                     *energy = meter_values::energies().at(*chosen).key;
                 follow();
@@ -197,7 +197,8 @@ QCoro::Task<> addReading(QWidget *context, PageContext page, Entity meter)
         follow();
         index->setFocus();
     };
-    const QPointer<FieldsDialog> dialog = new FieldsDialog({ QString(), QString() }, build, context);
+    const QPointer<FieldsDialog> dialog
+        = new FieldsDialog({ QString(), QString() }, build, context);
     auto closing = awaitDialog(dialog);
     const int result = co_await closing;
     if (!dialog)
@@ -221,8 +222,8 @@ QCoro::Task<> addReading(QWidget *context, PageContext page, Entity meter)
 QCoro::Task<> remindReadings(QWidget *context, PageContext page, QString homeId)
 {
     const Json values = meter_values::reminderValues(homeId, format::today(nowOf(page)).date());
-    auto opening = entity_form::openForm(
-        context, page, FormRequest { .kind = u"task"_s, .values = values });
+    auto opening
+        = entity_form::openForm(context, page, FormRequest { .kind = u"task"_s, .values = values });
     co_await opening;
 }
 

@@ -23,6 +23,7 @@
 #include "ui/records/todo_tile.h"
 #include "ui/spaces/month_bars.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -124,12 +125,11 @@ QWidget *metersSection(
     }
     QList<QWidget *> chips;
     if (!meters.isEmpty() && !task && !records.reader()) {
-        QPushButton *remind = textButton(
-            u"Me rappeler de relever"_s, u"notifications"_s, u"remindReadings"_s);
+        QPushButton *remind
+            = textButton(u"Me rappeler de relever"_s, u"notifications"_s, u"remindReadings"_s);
         QObject::connect(remind, &QPushButton::clicked, remind, [from, page, id = home.id()] {
-            launchFrom(from, [from, page, id] {
-                return meter_dialogs::remindReadings(from, page, id);
-            });
+            launchFrom(
+                from, [from, page, id] { return meter_dialogs::remindReadings(from, page, id); });
         });
         chips.append(remind);
     }
@@ -161,14 +161,11 @@ QWidget *usageChart(const Entity &meter, bool years, int height, const QDateTime
     data.periods = figures.periods;
     data.values = figures.values;
     data.color = metersColor();
-    data.format = [unit = meters::meterUnit(meter)](double value) {
-        return meters::quantity(unit, value);
-    };
+    data.format
+        = [unit = meters::meterUnit(meter)](double value) { return meters::quantity(unit, value); };
     data.height = height;
     data.years = years;
-    data.note = [notes = figures.notes](int index) {
-        return notes.value(index, std::nullopt);
-    };
+    data.note = [notes = figures.notes](int index) { return notes.value(index, std::nullopt); };
     auto *chart = new MonthBars(std::move(data));
     chart->setObjectName(u"usageChart"_s);
     return chart;
@@ -208,8 +205,8 @@ void MetersPage::refresh()
     const QList<EntityPtr> meters = metersOf(controller(), _homeId);
     auto *content = new QWidget;
     QVBoxLayout *column = makeColumn(content, gap::medium);
-    column->addWidget(periodChoice(_years, [this](bool years) { setYears(years); }), 0,
-        Qt::AlignLeft);
+    column->addWidget(
+        periodChoice(_years, [this](bool years) { setYears(years); }), 0, Qt::AlignLeft);
     if (meters.isEmpty()) {
         auto *hint = new EmptyHint(u"Aucun compteur dans cette maison."_s);
         hint->setObjectName(u"noMeter"_s);
@@ -231,9 +228,8 @@ void MetersPage::refresh()
         texts->addWidget(plainLabel(meters::lastReadingLine(*meter, now()), TextStyle::bodySmall));
         row->addLayout(texts, 1);
         QPushButton *open = makeButton(u"Relevés"_s, ButtonStyle::text, u"openReadings"_s);
-        connect(open, &QPushButton::clicked, this, [this, id = meter->id()] {
-            navigation().push(this, new MeterPage(context(), id));
-        });
+        connect(open, &QPushButton::clicked, this,
+            [this, id = meter->id()] { navigation().push(this, new MeterPage(context(), id)); });
         row->addWidget(open);
         inside->addLayout(row);
         inside->addWidget(usageChart(*meter, _years, 90, now()));
@@ -277,6 +273,14 @@ MeterPage::MeterPage(PageContext context, QString meterId, QWidget *parent)
             });
         }
     });
+}
+
+void MeterPage::changeEvent(QEvent *event)
+{
+    // The muted buttons and the chart take their colours from the palette in force.
+    if (event->type() == QEvent::PaletteChange)
+        requestRefresh();
+    RecordPage::changeEvent(event);
 }
 
 void MeterPage::setYears(bool years)
@@ -330,9 +334,8 @@ void MeterPage::refreshRecord(const Entity &meter)
     chart->addWidget(usageChart(meter, _years, 120, now()));
 
     QVBoxLayout *list = card(u"readingsCard"_s);
-    QLabel *count = plainLabel(readings.size() == 1
-            ? u"1 relevé"_s
-            : QString::number(readings.size()) + u" relevés"_s,
+    QLabel *count = plainLabel(
+        readings.size() == 1 ? u"1 relevé"_s : QString::number(readings.size()) + u" relevés"_s,
         TextStyle::titleMedium);
     count->setObjectName(u"readingsHeading"_s);
     list->addWidget(count);
@@ -351,6 +354,7 @@ void MeterPage::refreshRecord(const Entity &meter)
         if (editable) {
             QAbstractButton *close
                 = makeIconButton(u"close"_s, u"Retirer ce relevé"_s, u"removeReading"_s);
+            close->setIcon(icon(u"close", currentPalette().color(currentPalette().muted)));
             const QString asked = row.title + u" le "_s + format::longDate(row.date) + u"."_s;
             connect(close, &QAbstractButton::clicked, this,
                 [this, meter, id = row.id, asked] { removeReading(meter, id, asked); });
@@ -368,8 +372,8 @@ void MeterPage::removeReading(const Entity &meter, const QString &readingId, con
     run([self = QPointer<MeterPage>(this), meter, readingId, asked]() -> QCoro::Task<> {
         if (!self)
             co_return;
-        auto asking = components::confirm(
-            self, u"Retirer"_s, asked, u"Retirer ce relevé ?"_s, true);
+        auto asking
+            = components::confirm(self, u"Retirer"_s, asked, u"Retirer ce relevé ?"_s, true);
         const bool confirmed = co_await asking;
         if (!confirmed || !self)
             co_return;

@@ -18,8 +18,8 @@ class PageBody;
 
 // The "Compteurs" card of the house page: each meter with its last reading, the reading task
 // while it is open, and the buttons that read, remind and add. `from` is the page it sits on.
-QWidget *metersSection(QWidget *from, const PageContext &page, const Entity &home,
-    const QDateTime &now);
+QWidget *metersSection(
+    QWidget *from, const PageContext &page, const Entity &home, const QDateTime &now);
 
 // The consumption of the meter by month over the last twelve months, or by calendar year.
 QWidget *usageChart(const Entity &meter, bool years, int height, const QDateTime &now);
@@ -57,6 +57,7 @@ public:
 protected:
     void refreshRecord(const Entity &meter) override;
     void refreshGone() override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void removeReading(const Entity &meter, const QString &readingId, const QString &asked);

@@ -133,9 +133,8 @@ void PlumbingPage::refresh()
 
     // Where to cut the water comes first.
     if (listed.mainValves.isEmpty()) {
-        auto *card = new PlumbingFrame({ .fill = [](const Palette &palette) {
-            return domainOf(u"plumbing").tintIn(palette);
-        } });
+        auto *card = new PlumbingFrame({ .fill
+            = [](const Palette &palette) { return domainOf(u"plumbing").tintIn(palette); } });
         card->setObjectName(u"mainValveHint"_s);
         QVBoxLayout *inside = makeColumn(card);
         inside->setContentsMargins(16, 16, 16, 16);
@@ -167,8 +166,7 @@ void PlumbingPage::refresh()
 
     auto *heading = new QHBoxLayout;
     heading->addWidget(plainLabel(u"Nourrices"_s, TextStyle::titleMedium), 1);
-    QPushButton *addManifold
-        = textButton(u"Ajouter une nourrice"_s, u"add"_s, u"addManifold"_s);
+    QPushButton *addManifold = textButton(u"Ajouter une nourrice"_s, u"add"_s, u"addManifold"_s);
     connect(addManifold, &QPushButton::clicked, this, [this] { newManifold(); });
     heading->addWidget(addManifold);
     column->addLayout(heading);
@@ -230,8 +228,8 @@ void PlumbingPage::refresh()
             .domain = domainOf(u"document"),
             .onTap = [this, document] { details(document); } }));
     }
-    QPushButton *addDocument
-        = textButton(u"Ajouter un schéma ou une photo"_s, u"camera_alt"_s, u"addPlumbingDocument"_s);
+    QPushButton *addDocument = textButton(
+        u"Ajouter un schéma ou une photo"_s, u"camera_alt"_s, u"addPlumbingDocument"_s);
     connect(addDocument, &QPushButton::clicked, this, [this] {
         openForm(u"document"_s,
             Json { { "homeId", _opening.homeId.toStdString() }, { "category", "Plomberie" } });
@@ -265,13 +263,13 @@ void PlumbingPage::refresh()
 
 QWidget *PlumbingPage::keyPoint(const EntityPtr &record, const QString &label, bool outlined)
 {
-    auto *card = new PlumbingFrame({ .fill = [](const Palette &palette) {
-        return domainOf(u"plumbing").tintIn(palette);
-    },
-        .border = [outlined](const Palette &palette) {
-            return palette.color(outlined ? palette.caution : palette.line);
-        },
-        .borderWidth = outlined ? 3.0 : 1.0 });
+    auto *card = new PlumbingFrame(
+        { .fill = [](const Palette &palette) { return domainOf(u"plumbing").tintIn(palette); },
+            .border =
+                [outlined](const Palette &palette) {
+                    return palette.color(outlined ? palette.caution : palette.line);
+                },
+            .borderWidth = outlined ? 3.0 : 1.0 });
     card->setObjectName(u"keyPoint"_s);
     card->setOutlined(outlined);
     card->setOnTap([this, record] { details(record); });
@@ -326,8 +324,8 @@ QWidget *PlumbingPage::pointRow(const EntityPtr &point, bool outlined)
     if (point->text("status") == u"check")
         trailing = new Pill({ .text = u"À vérifier"_s, .icon = u"error_outline"_s, .warn = true });
     inside->addWidget(new ItemTile({ .title = titleText(*point),
-        .subtitle = joined(
-            { point->text("location"), point->text("serves"), point->text("reference") }),
+        .subtitle
+        = joined({ point->text("location"), point->text("serves"), point->text("reference") }),
         .domain = domainOf(u"plumbing"),
         .trailing = trailing,
         .onTap = [this, point] { details(point); } }));
@@ -427,9 +425,8 @@ void PlumbingPage::chooseAddition()
         content.objectName = u"plumbingAdd"_s;
         for (const Labelled &type : plumbingPoints()) {
             auto holder = std::make_shared<QPointer<QWidget>>();
-            auto *tile = new ItemTile({ .title = type.key == u"manifold"
-                    ? u"Nourrice (eau froide ou chaude)"_s
-                    : type.label,
+            auto *tile = new ItemTile({ .title
+                = type.key == u"manifold" ? u"Nourrice (eau froide ou chaude)"_s : type.label,
                 .domain = domainOf(u"plumbing"),
                 .onTap = [holder, key = type.key] {
                     if (*holder)

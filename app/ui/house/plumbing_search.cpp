@@ -18,8 +18,8 @@ namespace {
 
 bool holdsAll(const QStringList &words, const QString &haystack)
 {
-    return std::all_of(words.begin(), words.end(),
-        [&](const QString &word) { return haystack.contains(word); });
+    return std::all_of(
+        words.begin(), words.end(), [&](const QString &word) { return haystack.contains(word); });
 }
 
 } // namespace

@@ -48,7 +48,8 @@ TEST_F(ManifoldTest, TheSampleColdManifoldIsDrawnOutletByOutlet)
     EXPECT_EQ(canvas->outletColumn(0).left(), 108) << "outlet 1 stands right of the inlet";
     const QStringList spoken = canvas->accessibleDescription().split(u'\n');
     ASSERT_EQ(spoken.size(), 6);
-    EXPECT_EQ(spoken.at(3), u"Départ 4 : Buanderie, Lave-linge, branché : Lave-linge, vanne ouverte"_s);
+    EXPECT_EQ(
+        spoken.at(3), u"Départ 4 : Buanderie, Lave-linge, branché : Lave-linge, vanne ouverte"_s);
     EXPECT_EQ(spoken.at(5), u"Départ 6 : Robinet du jardin, vanne fermée"_s);
     EXPECT_TRUE(cold->menu());
 
@@ -139,8 +140,7 @@ TEST_F(ManifoldTest, ANewOutletGoesToTheRightEndAndNeedsADestination)
     QStringList suggestions;
     DialogService::setNextAnswer(manifold::saveCode, [&](QDialog &dialog) {
         EXPECT_EQ(dialog.windowTitle(), u"Nouveau départ"_s);
-        for (QAbstractButton *chip :
-            dialog.findChildren<QAbstractButton *>(u"destinationsChip"_s))
+        for (QAbstractButton *chip : dialog.findChildren<QAbstractButton *>(u"destinationsChip"_s))
             suggestions.append(chip->text());
         dialog.findChild<QLineEdit *>(u"outletLabel"_s)->setText(u" Cuisine "_s);
         const auto fixtures = dialog.findChildren<QAbstractButton *>(u"fixtureChip"_s);

@@ -56,18 +56,18 @@ TEST_F(MeterTest, AReadingBelowThePreviousOneWarnsWithoutRefusing)
         auto *index = dialog.findChild<QLineEdit *>(u"field0"_s);
         auto *save = dialog.findChild<QPushButton *>(u"readingSave"_s);
         auto *warning = dialog.findChild<QLabel *>(u"readingWarning"_s);
-        for (const QString &text : { u""_s, u"-3"_s, u"1e400"_s, u"12abc"_s,
-                 QString::number(last, 'f', 0), u"99,5"_s }) {
+        for (const QString &text :
+            { u""_s, u"-3"_s, u"1e400"_s, u"12abc"_s, QString::number(last, 'f', 0), u"99,5"_s }) {
             index->setText(text);
-            seen.append({ text, save->isEnabled(), warning->isVisible() ? warning->text() : QString() });
+            seen.append(
+                { text, save->isEnabled(), warning->isVisible() ? warning->text() : QString() });
         }
         dialog.findChild<QLineEdit *>(u"field1"_s)->setText(u"  Nouveau compteur posé  "_s);
     });
     page->fab()->click();
     ASSERT_TRUE(waitUntil(
         [&] { return meters::readingsOf(*fresh(waterMeter())).size() == before.size() + 1; }));
-    EXPECT_EQ(previous,
-        u"Précédent : "_s + meters::quantity(u"m³"_s, last) + u" le 1 juin 2025"_s);
+    EXPECT_EQ(previous, u"Précédent : "_s + meters::quantity(u"m³"_s, last) + u" le 1 juin 2025"_s);
     ASSERT_EQ(seen.size(), 6);
     EXPECT_FALSE(seen.at(0).enabled);
     EXPECT_EQ(seen.at(0).warning, QString());
@@ -88,8 +88,8 @@ TEST_F(MeterTest, AReadingBelowThePreviousOneWarnsWithoutRefusing)
     QApplication::processEvents();
     const QStringList values = texts(page, u"readingValue"_s);
     EXPECT_EQ(values.first(), u"99,5 m³"_s) << "newest first";
-    EXPECT_EQ(texts(page, u"readingDetail"_s).first(),
-        u"13 juin 2025 · Nouveau compteur posé"_s) << "a fall shows no rise";
+    EXPECT_EQ(texts(page, u"readingDetail"_s).first(), u"13 juin 2025 · Nouveau compteur posé"_s)
+        << "a fall shows no rise";
 }
 
 // The electricity meter is read on the first of every month: May 2025 used 190 kWh against
@@ -116,8 +116,8 @@ TEST_F(MeterTest, TheUsageChartShowsMonthsAndYearsWithTheirRemarks)
     ASSERT_TRUE(chart);
     EXPECT_TRUE(chart->data().years);
     EXPECT_EQ(chart->data().periods,
-        QList<QDate>({ QDate(2022, 1, 1), QDate(2023, 1, 1), QDate(2024, 1, 1),
-            QDate(2025, 1, 1) }));
+        QList<QDate>(
+            { QDate(2022, 1, 1), QDate(2023, 1, 1), QDate(2024, 1, 1), QDate(2025, 1, 1) }));
     EXPECT_EQ(chart->data().note(0), u"année incomplète"_s);
     EXPECT_EQ(chart->data().note(3), u"année en cours"_s);
     const QList<double> years = chart->data().values;
@@ -134,8 +134,8 @@ TEST_F(MeterTest, AMeterWithoutReadingsAndAMeterGone)
         Json { { "title", "Compteur de gaz" }, { "homeId", mainHome()->id().toStdString() },
             { "energy", "gas" } });
     MeterPage *page = openMeter(gas);
-    EXPECT_EQ(page->findChild<QLabel *>(u"usageHint"_s)->text().left(22),
-        u"Deux relevés suffisent"_s);
+    EXPECT_EQ(
+        page->findChild<QLabel *>(u"usageHint"_s)->text().left(22), u"Deux relevés suffisent"_s);
     EXPECT_EQ(page->findChild<QLabel *>(u"readingsHeading"_s)->text(), u"0 relevés"_s);
     EXPECT_FALSE(page->findChild<ChoiceChips *>(u"periodChoice"_s));
     EXPECT_EQ(meters::quantity(meters::meterUnit(*gas), 12), u"12 m³"_s);

@@ -168,19 +168,18 @@ TEST(MeterValues, AnIndexIsReadWithAStrictGrammar)
 TEST(MeterValues, ANewMeterTakesTheFirstEnergyMissingAndItsDefaults)
 {
     EXPECT_EQ(meter_values::proposedEnergy({ u"water"_s, u"electricity"_s }), u"gas"_s);
-    EXPECT_EQ(meter_values::proposedEnergy(
-                  { u"water"_s, u"electricity"_s, u"gas"_s, u"other"_s }),
+    EXPECT_EQ(meter_values::proposedEnergy({ u"water"_s, u"electricity"_s, u"gas"_s, u"other"_s }),
         u"other"_s);
     const QDate today(2025, 6, 13);
-    const std::string electricity = meter_values::newMeterData(
-        u"h"_s, u"electricity"_s, {}, u" 123 "_s, u"1 234,5"_s, today)
-                                        .dump();
+    const std::string electricity
+        = meter_values::newMeterData(u"h"_s, u"electricity"_s, {}, u" 123 "_s, u"1 234,5"_s, today)
+              .dump();
     EXPECT_TRUE(electricity.starts_with(
         R"({"title":"Compteur électrique","homeId":"h","energy":"electricity",)"
         R"("unit":"kWh","reference":"123","readings":[{"id":")"))
         << electricity;
-    const Json reading
-        = meter_values::newMeterData(u"h"_s, u"water"_s, {}, {}, u"1 234,5"_s, today)["readings"][0];
+    const Json reading = meter_values::newMeterData(
+        u"h"_s, u"water"_s, {}, {}, u"1 234,5"_s, today)["readings"][0];
     EXPECT_EQ(reading["date"], "2025-06-13");
     EXPECT_EQ(reading["value"], 1234.5);
     const Json other = meter_values::newMeterData(u"h"_s, u"other"_s, {}, {}, u"-4"_s, today);
@@ -196,8 +195,7 @@ TEST(MeterValues, AFallingReadingGetsNoRiseAndCountsNothing)
 {
     const auto at = [](int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); };
     const QList<meters::Reading> readings { { at(2025, 1, 1), u"a"_s, {}, 1500 },
-        { at(2025, 3, 1), u"b"_s, u"Nouveau compteur"_s, 20 },
-        { at(2025, 4, 1), u"c"_s, {}, 51 } };
+        { at(2025, 3, 1), u"b"_s, u"Nouveau compteur"_s, 20 }, { at(2025, 4, 1), u"c"_s, {}, 51 } };
     const QList<meter_values::ReadingRow> rows = meter_values::readingRows(u"m³"_s, readings);
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows.at(0).subtitle, u"1 avril 2025 · +31 m³ en 31 j"_s);
