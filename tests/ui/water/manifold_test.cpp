@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
 
 namespace toravel::water::test {
 namespace {
@@ -61,6 +63,18 @@ TEST_F(ManifoldTest, TheSampleColdManifoldIsDrawnOutletByOutlet)
     resize(QSize(700, 800));
     QApplication::processEvents();
     EXPECT_TRUE(cold->overview()->isVisible());
+    // A tap on the sixth chip brings the sixth column into sight.
+    QScrollBar *across = cold->drawing()->horizontalScrollBar();
+    EXPECT_EQ(across->value(), 0);
+    const geometry::OverviewLayout strip
+        = geometry::overviewLayout(6, false, cold->overview()->width());
+    QTest::mouseClick(cold->overview(), Qt::LeftButton, {},
+        (strip.chips.at(5).center() + QPointF(0, 24)).toPoint());
+    EXPECT_GT(across->value(), 0);
+    const QRect column = cold->outletColumn(5);
+    const int left = column.left() - across->value();
+    EXPECT_GE(left, 0);
+    EXPECT_LE(left + column.width(), cold->drawing()->viewport()->width());
 }
 
 TEST_F(ManifoldTest, AReaderSeesTheDrawingWithoutMenuNorAddTile)

@@ -1,6 +1,10 @@
 #include "ui/house/plumbing_page.h"
 
+#include "ui/components/fab.h"
+#include "ui/components/panel.h"
 #include "ui/components/search_field.h"
+#include "ui/forms/draft.h"
+#include "ui/forms/entity_form.h"
 #include "ui/components/tiles.h"
 #include "ui/house/plumbing_frame.h"
 #include "ui/shell/navigator.h"
@@ -150,6 +154,42 @@ TEST_F(PlumbingPageTest, PlumbingRecordsAndTheHouseCardOpenThePage)
     ASSERT_TRUE(revealing);
     EXPECT_EQ(revealing->search()->text(), u"lavabo"_s);
     ASSERT_TRUE(waitUntil([&] { return revealing->reveals() == 1; }));
+}
+
+// "Ajouter" lists the ten types; a point type opens the plumbing form, the water meter button
+// the meter form, each pre-filled for the home.
+TEST_F(PlumbingPageTest, TheAddPanelAndButtonsOpenTheFormsPrefilled)
+{
+    const EntityPtr home = newHome(u"Studio"_s);
+    PlumbingPage *page = openPlumbing(PlumbingPage::Opening { home->id(), {}, std::nullopt });
+    page->fab()->click();
+    PanelHost *panel = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        panel = window->findChild<PanelHost *>();
+        return panel && panel->isVisible();
+    }));
+    const auto types = panel->findChildren<ItemTile *>(u"addType"_s);
+    ASSERT_EQ(types.size(), 10);
+    EXPECT_EQ(types.at(1)->titleLabel()->text(), u"Nourrice (eau froide ou chaude)"_s);
+    EXPECT_EQ(types.at(2)->titleLabel()->text(), u"Robinet d’arrêt"_s);
+    types.at(2)->click();
+    EntityForm *form = openedForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->draft().kind(), u"plumbing"_s);
+    EXPECT_EQ(form->draft().values().value("point", Json()), "valve");
+    EXPECT_EQ(form->draft().values().value("homeId", Json()), home->id().toStdString());
+    form->requestLeave();
+    ASSERT_TRUE(waitUntil([&] { return form->isClosed(); }));
+    QApplication::processEvents();
+
+    page->findChild<QAbstractButton *>(u"addWaterMeter"_s)->click();
+    form = openedForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->draft().kind(), u"meter"_s);
+    EXPECT_EQ(form->draft().values().value("energy", Json()), "water");
+    EXPECT_EQ(form->draft().values().value("title", Json()), "Compteur d’eau");
+    form->requestLeave();
+    ASSERT_TRUE(waitUntil([&] { return form->isClosed(); }));
 }
 
 } // namespace
