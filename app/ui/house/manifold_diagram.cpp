@@ -112,22 +112,27 @@ ManifoldDiagram::ManifoldDiagram(
     if (_editable) {
         _menu = new MenuButton(u"more_vert"_s, u"Actions de la nourrice"_s, this);
         _menu->setObjectName(u"manifoldMenu"_s);
-        _menu->addItem(u"Ajouter un départ"_s, [this] {
-            launch([this] { return manifold::editOutlet(this, _page, *_entity, std::nullopt); });
+        const PageContext &page = _page;
+        const Entity &record = *_entity;
+        _menu->addItem(u"Ajouter un départ"_s, [this, page, record] {
+            launch([page, record](QWidget *host) {
+                return manifold::editOutlet(host, page, record, std::nullopt);
+            });
         });
-        _menu->addItem(u"Arrivée et sens de l’eau"_s, [this] {
-            launch([this] { return manifold::editManifoldInlet(this, _page, *_entity); });
+        _menu->addItem(u"Arrivée et sens de l’eau"_s, [this, page, record] {
+            launch([page, record](
+                       QWidget *host) { return manifold::editManifoldInlet(host, page, record); });
         });
-        _menu->addItem(u"Renommer ou déplacer la nourrice"_s, [this] {
-            launch([this]() -> QCoro::Task<> {
+        _menu->addItem(u"Renommer ou déplacer la nourrice"_s, [this, page, record = _entity] {
+            launch([page, record](QWidget *host) -> QCoro::Task<> {
                 auto editing = entity_form::openForm(
-                    this, _page, FormRequest { .kind = u"plumbing"_s, .entity = _entity });
+                    host, page, FormRequest { .kind = u"plumbing"_s, .entity = record });
                 co_await editing;
             });
         });
-        _menu->addDanger(u"Supprimer la nourrice"_s, [this] {
-            launch([this]() -> QCoro::Task<> {
-                auto removing = records::confirmRemoval(this, _page, *_entity);
+        _menu->addDanger(u"Supprimer la nourrice"_s, [this, page, record] {
+            launch([page, record](QWidget *host) -> QCoro::Task<> {
+                auto removing = records::confirmRemoval(host, page, record);
                 co_await removing;
             });
         });
@@ -158,15 +163,21 @@ ManifoldDiagram::ManifoldDiagram(
             = [matches, entity = _entity](const Json &outlet) { return !matches(*entity, outlet); };
     }
     if (_editable) {
-        data.onOutlet = [this](qsizetype index) {
-            launch(
-                [this, index] { return manifold::editOutlet(this, _page, *_entity, int(index)); });
+        const PageContext page = _page;
+        const Entity record = entity;
+        data.onOutlet = [this, page, record](qsizetype index) {
+            launch([page, record, index](QWidget *host) {
+                return manifold::editOutlet(host, page, record, int(index));
+            });
         };
-        data.onAdd = [this] {
-            launch([this] { return manifold::editOutlet(this, _page, *_entity, std::nullopt); });
+        data.onAdd = [this, page, record] {
+            launch([page, record](QWidget *host) {
+                return manifold::editOutlet(host, page, record, std::nullopt);
+            });
         };
-        data.onInlet = [this] {
-            launch([this] { return manifold::editManifoldInlet(this, _page, *_entity); });
+        data.onInlet = [this, page, record] {
+            launch([page, record](
+                       QWidget *host) { return manifold::editManifoldInlet(host, page, record); });
         };
     }
     _overview = new ManifoldOverview(
@@ -177,12 +188,22 @@ ManifoldDiagram::ManifoldDiagram(
     column->addWidget(_drawing);
 }
 
-void ManifoldDiagram::launch(std::function<QCoro::Task<>()> action)
+void ManifoldDiagram::launch(std::function<QCoro::Task<>(QWidget *host)> action)
 {
-    components::launch(this, [self = QPointer<ManifoldDiagram>(this), action]() -> QCoro::Task<> {
-        if (!self)
+    // The dialogs belong to the page, not to this card: the page rebuilds its cards whenever
+    // the controller notifies (a sync arriving while a dialog is open), and the dialog and its
+    // save must outlive that.
+    QWidget *host = this;
+    for (QWidget *outer = parentWidget(); outer; outer = outer->parentWidget()) {
+        if (qobject_cast<Page *>(outer)) {
+            host = outer;
+            break;
+        }
+    }
+    components::launch(host, [host = QPointer<QWidget>(host), action]() -> QCoro::Task<> {
+        if (!host)
             co_return;
-        auto running = action();
+        auto running = action(host);
         co_await running;
     });
 }

@@ -45,7 +45,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void launch(std::function<QCoro::Task<>()> action);
+    void launch(std::function<QCoro::Task<>(QWidget *host)> action);
     void fitOverview();
 
     PageContext _page;

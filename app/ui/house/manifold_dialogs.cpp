@@ -62,23 +62,26 @@ QWidget *chipRow(
     row->setObjectName(name);
     auto *flow = new FlowLayout(row, 6, 6);
     flow->setContentsMargins(0, 0, 0, 0);
-    QList<Chip *> chips;
-    for (const QString &text : texts) {
-        auto *chip = new Chip(text, true, row);
-        chip->setObjectName(name + u"Chip"_s);
-        flow->addWidget(chip);
-        chips.append(chip);
-        QObject::connect(chip, &QAbstractButton::clicked, field,
-            [field, text, emptyChip] { field->setText(text == emptyChip ? QString() : text); });
-    }
+    auto chips = std::make_shared<QList<Chip *>>();
     const auto follow = [chips, field, emptyChip] {
         const QString typed = fold(field->text().trimmed());
-        for (Chip *chip : chips) {
+        for (Chip *chip : std::as_const(*chips)) {
             const bool on
                 = chip->text() == emptyChip ? typed.isEmpty() : fold(chip->text()) == typed;
             chip->setChecked(on);
         }
     };
+    for (const QString &text : texts) {
+        auto *chip = new Chip(text, true, row);
+        chip->setObjectName(name + u"Chip"_s);
+        flow->addWidget(chip);
+        chips->append(chip);
+        // A tap on a chip already chosen leaves it chosen.
+        QObject::connect(chip, &QAbstractButton::clicked, field, [field, text, emptyChip, follow] {
+            field->setText(text == emptyChip ? QString() : text);
+            follow();
+        });
+    }
     QObject::connect(field, &QLineEdit::textChanged, row, follow);
     follow();
     return row;

@@ -147,6 +147,29 @@ TEST_F(ManifoldTest, AnOutletSaveKeepsAnEditThatArrivedWhileTheDialogWasOpen)
     EXPECT_EQ(now.at(3).dump(), R"({"id":"f4","label":"Buanderie","closed":true})");
 }
 
+// The same through the page: the change arrives while the dialog is open, the page rebuilds
+// its cards under the dialog, and the save still lands on the manifold as stored.
+TEST_F(ManifoldTest, AChangeArrivingWhileTheOutletDialogIsOpenIsKept)
+{
+    PlumbingPage *page = openPlumbing();
+    bool arrived = false;
+    DialogService::setNextAnswer(manifold::saveCode, [&](QDialog &dialog) {
+        const Entity stored = *fresh(coldManifold());
+        QList<Json> elsewhere = outletsOf(stored);
+        elsewhere[5]["label"] = "Robinet de la terrasse";
+        await(controller->save(stored.copy(
+            EntityChanges { .data = manifold_edit::withOutlets(stored.data(), elsewhere) })));
+        QApplication::processEvents();
+        arrived = true;
+        dialog.findChild<QLineEdit *>(u"outletLabel"_s)->setText(u"Cuisine et cellier"_s);
+    });
+    tapColumn(diagramOf(page, coldManifold()->id()), 1);
+    ASSERT_TRUE(waitUntil(
+        [&] { return labels(fresh(coldManifold())).first() == u"Cuisine et cellier"_s; }));
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(labels(fresh(coldManifold())).at(5), u"Robinet de la terrasse"_s);
+}
+
 TEST_F(ManifoldTest, ANewOutletGoesToTheRightEndAndNeedsADestination)
 {
     PlumbingPage *page = openPlumbing();
