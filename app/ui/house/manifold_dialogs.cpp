@@ -333,17 +333,7 @@ QCoro::Task<> editOutlet(
     // Applied to the manifold as stored now, outlet by id: what another device changed while
     // the dialog was open stays.
     const EntityPtr now = current(*controller, manifold);
-    const QList<Json> changed = manifold_edit::outletsAfter(outletsOf(*now), editedId, *answer);
-    QList<Entity> writes { now->copy(
-        EntityChanges { .data = manifold_edit::withOutlets(now->data(), changed) }) };
-    if (answer->action == u"delete" && editedId) {
-        for (const EntityPtr &appliance : fedBy(*controller, reference)) {
-            if (controller->editable(*appliance)) {
-                writes.append(appliance->copy(EntityChanges {
-                    .data = manifold_edit::withoutSupply(appliance->data(), reference) }));
-            }
-        }
-    }
+    const QList<Entity> writes = manifold_edit::outletWrites(*controller, *now, editedId, *answer);
     auto saving = controller->saveAll(writes);
     co_await saving;
 }

@@ -1,6 +1,7 @@
 #include "ui/house/manifold_outlets.h"
 
 #include "core/data_values.h"
+#include "core/plumbing.h"
 #include "core/vocabulary.h"
 
 #include <algorithm>
@@ -98,6 +99,23 @@ QList<Json> outletsAfter(
             current.move(at, to);
     }
     return current;
+}
+
+QList<Entity> outletWrites(const RecordSource &source, const Entity &now,
+    const std::optional<QString> &editedId, const OutletAnswer &answer)
+{
+    const QList<Json> changed = outletsAfter(outletsOf(now), editedId, answer);
+    QList<Entity> writes { now.copy(EntityChanges { .data = withOutlets(now.data(), changed) }) };
+    if (answer.action == u"delete" && editedId) {
+        const QString reference = supplyReference(now.id(), *editedId);
+        for (const EntityPtr &appliance : fedBy(source, reference)) {
+            if (source.editable(*appliance)) {
+                writes.append(appliance->copy(
+                    EntityChanges { .data = withoutSupply(appliance->data(), reference) }));
+            }
+        }
+    }
+    return writes;
 }
 
 Json withoutSupply(const Json &appliance, const QString &reference)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/controller/record_source.h"
 #include "core/entity.h"
 #include "core/json.h"
 #include "ui/house/manifold_inlet.h"
@@ -41,6 +42,12 @@ Json outletResult(const Json &outlet, const QString &label, const QString &rooms
 // the right end when it is new, or gone meanwhile).
 QList<Json> outletsAfter(
     QList<Json> current, const std::optional<QString> &editedId, const OutletAnswer &answer);
+
+// What one answer saves, in one saveAll: the manifold as stored now (`now`) with the answer
+// applied, then, for a deleted outlet, the appliances it fed that the user may edit, without
+// its reference. Appliances the user may not edit keep theirs.
+QList<Entity> outletWrites(const RecordSource &source, const Entity &now,
+    const std::optional<QString> &editedId, const OutletAnswer &answer);
 
 // The appliance's data without that supply reference; "supplies" removed when none is left.
 Json withoutSupply(const Json &appliance, const QString &reference);

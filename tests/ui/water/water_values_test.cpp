@@ -1,4 +1,5 @@
 #include "core/data_values.h"
+#include "support/record_fixture.h"
 #include "ui/house/manifold_outlets.h"
 #include "ui/house/meter_values.h"
 
@@ -103,6 +104,36 @@ TEST(ManifoldEdit, AnAnswerIsAppliedByIdToTheListAsStoredNow)
     EXPECT_EQ(ids(saved), QStringList({ u"a"_s, u"b"_s, u"c"_s, u"d"_s }));
     EXPECT_EQ(saved.at(2)["label"], "C edited");
     EXPECT_EQ(saved.at(1)["label"], "B renamed");
+}
+
+// A deleted outlet fed two appliances: the one the user may edit loses the reference in the
+// same batch as the manifold; the other keeps it and is not written.
+TEST(ManifoldEdit, DeletingAnOutletWritesTheManifoldAndTheEditableAppliancesOnly)
+{
+    toravel::test::RecordFixture source;
+    const EntityPtr manifold = source.add(u"plumbing"_s, u"m"_s,
+        Json { { "homeId", "h" }, { "point", "manifold" },
+            { "outlets", Json::array({ outlet("f1", "Cuisine"), outlet("f4", "Buanderie") }) } });
+    const EntityPtr washer = source.add(u"equipment"_s, u"washer"_s,
+        Json { { "title", "Lave-linge" }, { "homeId", "h" },
+            { "supplies", Json::array({ "m/f4" }) } });
+    const EntityPtr dryer = source.add(u"equipment"_s, u"dryer"_s,
+        Json { { "title", "Sèche-linge" }, { "homeId", "h" },
+            { "supplies", Json::array({ "m/f4", "m/f1" }) } });
+    source.setEditable([](const Entity &entity) { return entity.id() != u"dryer"; });
+
+    const QList<Entity> writes = manifold_edit::outletWrites(
+        source, *manifold, u"f4"_s, { u"delete"_s, outlet("f4", "Buanderie") });
+    ASSERT_EQ(writes.size(), 2);
+    EXPECT_EQ(writes.at(0).id(), u"m"_s);
+    EXPECT_EQ(writes.at(0).data()["outlets"].size(), 1u);
+    EXPECT_EQ(writes.at(1).id(), u"washer"_s);
+    EXPECT_FALSE(writes.at(1).data().contains("supplies"));
+
+    const QList<Entity> moved = manifold_edit::outletWrites(
+        source, *manifold, u"f4"_s, { u"left"_s, outlet("f4", "Buanderie") });
+    ASSERT_EQ(moved.size(), 1) << "a move writes the manifold alone";
+    EXPECT_EQ(moved.at(0).data()["outlets"][0]["id"], "f4");
 }
 
 TEST(ManifoldEdit, SuppliesAndInletKeys)
