@@ -99,6 +99,22 @@ QPlainTextEdit *textArea(const QString &name, const QString &hint, int minLines,
     return area;
 }
 
+// Dialogs of a fixed width whose rows of chips wrap: the window is made as high as the rows
+// need at that width (a window does not follow the height its layout needs for its width).
+void fitHeight(QDialog &dialog)
+{
+    QLayout *column = dialog.layout();
+    if (!column)
+        return;
+    column->activate();
+    const int needed = column->totalHeightForWidth(dialog.width());
+    if (needed <= 0)
+        return;
+    dialog.setMinimumHeight(needed);
+    if (dialog.height() < needed)
+        dialog.resize(dialog.width(), needed);
+}
+
 // The data of `record` as stored now: the same record when it is not found again.
 EntityPtr current(const OrvoController &controller, const Entity &record)
 {
@@ -120,7 +136,7 @@ QCoro::Task<> createManifold(QWidget *context, PageContext page, QString homeId)
 
     const QPointer<QDialog> dialog = new QDialog(context);
     dialog->setObjectName(u"newManifold"_s);
-    dialog->setMinimumWidth(420);
+    dialog->setFixedWidth(440);
     QVBoxLayout *column = dialogColumn(*dialog, u"Nouvelle nourrice"_s, u"newManifoldTitle"_s);
     auto *water = new ChoiceChips(
         { u"Eau froide"_s, u"Eau chaude"_s }, proposed == u"hot" ? 1 : 0, u"Eau"_s);
@@ -142,6 +158,7 @@ QCoro::Task<> createManifold(QWidget *context, PageContext page, QString homeId)
         *dialog, *column, u"Créer"_s, u"newManifoldCancel"_s, u"newManifoldCreate"_s)
                               .action;
     QObject::connect(create, &QPushButton::clicked, dialog, &QDialog::accept);
+    fitHeight(*dialog);
 
     auto closing = awaitDialog(dialog);
     const int result = co_await closing;
@@ -168,7 +185,7 @@ QCoro::Task<std::optional<manifold_edit::OutletAnswer>> outletDialog(QWidget *co
     const QPointer<QWidget> caller(context);
     const QPointer<QDialog> dialog = new QDialog(context);
     dialog->setObjectName(u"outletDialog"_s);
-    dialog->setMinimumWidth(440);
+    dialog->setFixedWidth(480);
     QVBoxLayout *column = dialogColumn(*dialog,
         index ? u"Départ "_s + QString::number(*index + 1) : u"Nouveau départ"_s, u"outletTitle"_s);
 
@@ -273,6 +290,10 @@ QCoro::Task<std::optional<manifold_edit::OutletAnswer>> outletDialog(QWidget *co
         save, &QPushButton::clicked, dialog, [d = dialog.data()] { d->done(saveCode); });
     if (!index && label->text().trimmed().isEmpty())
         label->setFocus();
+    fitHeight(*dialog);
+    // The fixture chips change with the text: the window follows.
+    QObject::connect(
+        label, &QLineEdit::textChanged, dialog, [d = dialog.data()] { fitHeight(*d); });
 
     auto closing = awaitDialog(dialog);
     const int result = co_await closing;
@@ -343,7 +364,7 @@ QCoro::Task<std::optional<ManifoldInlet>> chooseInlet(
 {
     const QPointer<QDialog> dialog = new QDialog(context);
     dialog->setObjectName(u"inletDialog"_s);
-    dialog->setMinimumWidth(520);
+    dialog->setFixedWidth(520);
     QVBoxLayout *column = dialogColumn(*dialog, u"Arrivée et sens de l’eau"_s, u"inletTitle"_s);
     QLabel *ask = plainLabel(u"Regardez la nourrice en face : de quel côté l’eau arrive-t-elle ?"_s,
         TextStyle::bodySmall);
@@ -400,6 +421,7 @@ QCoro::Task<std::optional<ManifoldInlet>> chooseInlet(
         = addDialogActions(*dialog, *column, u"Enregistrer"_s, u"inletCancel"_s, u"inletSave"_s)
               .action;
     QObject::connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
+    fitHeight(*dialog);
 
     auto closing = awaitDialog(dialog);
     const int result = co_await closing;

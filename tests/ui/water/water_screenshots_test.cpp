@@ -1,10 +1,14 @@
 #include "design.h"
 #include "support/screenshots.h"
+#include "ui/house/manifold_dialogs.h"
+#include "ui/house/meter_dialogs.h"
 #include "ui/house/meter_pages.h"
 #include "water_fixture.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 
 namespace toravel::water::test {
 namespace {
@@ -49,6 +53,36 @@ TEST_F(WaterScreenshots, ThePlumbingPageTheSampleManifoldAndAMeterPage)
             workspace->push(nullptr, meters);
             shoot(window.get(), u"meters-%1-%2"_s.arg(theme, width));
         }
+    }
+    SUCCEED();
+}
+
+// The dialogs of the water side, answered as soon as they show, grabbed just before.
+TEST_F(WaterScreenshots, TheManifoldAndMeterDialogs)
+{
+    for (const bool dark : { false, true }) {
+        applyTheme(*qApp, dark);
+        const QString theme = dark ? u"dark"_s : u"light"_s;
+        PlumbingPage *page = openPlumbing();
+        const auto grab = [&](const QString &name) {
+            return [this, name, theme](QDialog &dialog) {
+                QApplication::processEvents();
+                shoot(&dialog, name + u"-"_s + theme);
+            };
+        };
+        DialogService::setNextAnswer(QDialog::Rejected, grab(u"dialog-outlet"_s));
+        await(manifold::editOutlet(page, context(), *coldManifold(), 0));
+        DialogService::setNextAnswer(QDialog::Rejected, grab(u"dialog-inlet"_s));
+        await(manifold::editManifoldInlet(page, context(), *hotManifold()));
+        DialogService::setNextAnswer(QDialog::Rejected, grab(u"dialog-manifold"_s));
+        await(manifold::createManifold(page, context(), mainHome()->id()));
+        DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &dialog) {
+            dialog.findChild<QLineEdit *>(u"field0"_s)->setText(u"900"_s);
+            grab(u"dialog-reading"_s)(dialog);
+        });
+        await(meter_dialogs::addReading(page, context(), *titled(u"Compteur d’eau"_s)));
+        DialogService::setNextAnswer(QDialog::Rejected, grab(u"dialog-meter"_s));
+        await(meter_dialogs::createMeter(page, context(), mainHome()->id()));
     }
     SUCCEED();
 }
