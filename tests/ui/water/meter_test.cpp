@@ -6,6 +6,8 @@
 #include "ui/components/choices.h"
 #include "ui/components/fab.h"
 #include "ui/components/tiles.h"
+#include "ui/forms/draft.h"
+#include "ui/forms/entity_form.h"
 #include "ui/house/meter_values.h"
 #include "ui/records/todo_tile.h"
 #include "ui/spaces/month_bars.h"
@@ -155,14 +157,36 @@ TEST_F(MeterTest, TheHouseCardListsTheMetersAndOffersTheReadingTask)
         titles.append(tile->titleLabel()->text());
     EXPECT_EQ(titles, QStringList({ u"Compteur d’eau"_s, u"Compteur électrique"_s }));
     EXPECT_EQ(card->findChildren<QAbstractButton *>(u"readMeter"_s).size(), 2);
-    EXPECT_TRUE(card->findChild<QAbstractButton *>(u"remindReadings"_s));
+    card->findChild<QAbstractButton *>(u"remindReadings"_s)->click();
+    EntityForm *form = openedForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->draft().kind(), u"task"_s);
+    EXPECT_EQ(form->draft().values().value("title", Json()), "Relever les compteurs");
+    EXPECT_EQ(form->draft().values().value("date", Json()), "2025-07-01");
+    EXPECT_EQ(form->draft().values().value("repeat", Json()), "monthly");
+    EXPECT_EQ(form->draft().values().value("purpose", Json()), "meters");
+    form->requestLeave();
+    ASSERT_TRUE(waitUntil([&] { return form->isClosed(); }));
+    QApplication::processEvents();
 
     // The reading task, as the form would save it: the card shows it and hides the offer.
-    saved(u"task"_s, meter_values::reminderValues(mainHome()->id(), QDate(2025, 6, 13)));
+    const EntityPtr task
+        = saved(u"task"_s, meter_values::reminderValues(mainHome()->id(), QDate(2025, 6, 13)));
     QApplication::processEvents();
     card = metersCard(home);
     EXPECT_FALSE(card->findChild<QAbstractButton *>(u"remindReadings"_s));
     EXPECT_EQ(card->findChildren<records::TodoTile *>().size(), 1);
+
+    // Done: the offer comes back and the task leaves the card.
+    Json done = task->data();
+    done["done"] = true;
+    await(controller->save(task->copy(EntityChanges { .data = done })));
+    QApplication::processEvents();
+    EXPECT_TRUE(metersCard(home)->findChild<QAbstractButton *>(u"remindReadings"_s));
+    EXPECT_TRUE(metersCard(home)->findChildren<records::TodoTile *>().isEmpty());
+    await(controller->save(fresh(task)->copy(EntityChanges { .data = task->data() })));
+    QApplication::processEvents();
+    card = metersCard(home);
 
     card->findChild<TapRow *>()->click();
     QApplication::processEvents();
