@@ -108,6 +108,15 @@ void PlumbingPage::changeEvent(QEvent *event)
     Page::changeEvent(event);
 }
 
+void PlumbingPage::showEvent(QShowEvent *event)
+{
+    Page::showEvent(event);
+    if (_revealWhenShown) {
+        _revealWhenShown = false;
+        revealFirst();
+    }
+}
+
 QWidget *PlumbingPage::viewOf(const QString &id) const
 {
     return _keys.value(id).data();
@@ -344,6 +353,11 @@ void PlumbingPage::revealFirst()
 
 void PlumbingPage::reveal()
 {
+    // Scrolling means nothing before the page is laid out on screen: it waits to be shown.
+    if (!isVisible()) {
+        _revealWhenShown = true;
+        return;
+    }
     const OrvoController &records = controller();
     const plumbing::Search search(records, plumbing::searchWords(_search->text()));
     const plumbing::Listing listed = plumbing::listing(records, _opening.homeId, search);
@@ -351,8 +365,12 @@ void PlumbingPage::reveal()
         = plumbing::revealTarget(records, listed, search, _opening.revealId);
     if (!target)
         return;
-    if (_content && _content->layout())
-        _content->layout()->activate();
+    // The content's height is settled before measuring where to scroll.
+    if (QWidget *inner = _pinned->body()->widget()) {
+        if (inner->layout())
+            inner->layout()->activate();
+        inner->adjustSize();
+    }
     if (target->outletId) {
         ManifoldDiagram *diagram = _diagrams.value(target->recordId);
         if (!diagram)

@@ -54,6 +54,7 @@ public:
 protected:
     void refresh() override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void revealFirst();
@@ -76,6 +77,7 @@ private:
     QHash<QString, QPointer<QWidget>> _keys;
     QHash<QString, QPointer<ManifoldDiagram>> _diagrams;
     bool _revealPending = false;
+    bool _revealWhenShown = false; // asked before the page had its place on screen
     std::optional<plumbing::Target> _revealed;
     int _reveals = 0;
 };

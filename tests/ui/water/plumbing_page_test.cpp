@@ -1,6 +1,7 @@
 #include "ui/house/plumbing_page.h"
 
 #include "ui/components/fab.h"
+#include "ui/components/page_body.h"
 #include "ui/components/panel.h"
 #include "ui/components/search_field.h"
 #include "ui/components/tiles.h"
@@ -11,6 +12,7 @@
 #include "water_fixture.h"
 
 #include <QAbstractButton>
+#include <QScrollBar>
 
 namespace toravel::water::test {
 namespace {
@@ -136,6 +138,18 @@ TEST_F(PlumbingPageTest, ARecordToRevealIsOutlinedUnlessTheSearchDecides)
     EXPECT_EQ(searched->revealed()->recordId, titled(u"Purge du circuit extérieur"_s)->id());
     EXPECT_FALSE(diagramOf(searched, hotManifold()->id())->outlined())
         << "a manifold loses its highlight during a search";
+
+    // Low on the page: scrolled so that its row stands at a fifth of the visible height.
+    const EntityPtr purge = titled(u"Purge du circuit extérieur"_s);
+    PlumbingPage *low = openPlumbing({}, purge->id());
+    ASSERT_TRUE(waitUntil([&] { return low->reveals() == 1; }));
+    QWidget *row = low->viewOf(purge->id());
+    ASSERT_TRUE(row);
+    auto *body = low->findChild<PageBody *>();
+    EXPECT_GT(body->verticalScrollBar()->value(), 0);
+    const int top = row->mapTo(body->viewport(), QPoint(0, 0)).y();
+    EXPECT_GE(top, 0);
+    EXPECT_LT(top + row->height(), body->viewport()->height());
 }
 
 TEST_F(PlumbingPageTest, PlumbingRecordsAndTheHouseCardOpenThePage)
