@@ -41,6 +41,15 @@ struct Route {
     static Route member(const QString &id) { return { QStringLiteral("member"), id }; }
     // The logbook of a vehicle.
     static Route vehicle(const QString &id) { return { QStringLiteral("vehicle"), id }; }
+    // The water side of a home: of the home, or revealing a plumbing point or manifold, with
+    // the search that found it when there is one (after a line break).
+    static Route plumbing(const QString &id, const QString &query = {})
+    {
+        return { QStringLiteral("plumbing"),
+            query.isEmpty() ? id : id + QLatin1Char('\n') + query };
+    }
+    // The page of one meter.
+    static Route meter(const QString &id) { return { QStringLiteral("meter"), id }; }
     // The root page of a tab, 0 to 3.
     static Route tab(int index) { return { QStringLiteral("tab"), QString::number(index) }; }
 

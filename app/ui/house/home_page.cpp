@@ -12,6 +12,7 @@
 #include "ui/forms/entity_form.h"
 #include "ui/house/create_panel.h"
 #include "ui/house/home_sections.h"
+#include "ui/house/meter_pages.h"
 #include "ui/house/panel_page.h"
 #include "ui/house/setup/open_setup.h"
 #include "ui/house/setup_reminder.h"
@@ -101,7 +102,8 @@ void HousePage::refreshRecord(const Entity &home)
         house::equipmentCard(*this, home),
         house::gardenCard(*this, home),
         _upkeep.data(),
-        // Here come the home's works projects and its meters.
+        // Here come the home's works projects.
+        metersSection(this, context(), home, now()),
         house::remindersCard(*this, home),
         house::logCard(*this, home),
         _expenses.data(),

@@ -139,7 +139,7 @@ QWidget *plumbingCard(HousePage &page, const Entity &home)
     card.domain = domainOf(u"plumbing");
     card.title = u"Plomberie"_s;
     card.subtitle = plumbingSubtitle(inHome(source, u"plumbing"_s, home.id()).size());
-    // The header opens the plumbing page once it exists.
+    card.onTap = [&page, id = home.id()] { page.navigation().push(&page, Route::plumbing(id)); };
     const QList<EntityPtr> valves = mainValves(source, home.id());
     if (valves.isEmpty()) {
         auto *hint = new EmptyHint(u"En cas de fuite, il faut savoir où couper l’eau."_s,

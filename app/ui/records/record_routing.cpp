@@ -11,7 +11,6 @@ using namespace Qt::StringLiterals;
 
 std::optional<Route> pageRouteOf(const Entity &record, const QString &query)
 {
-    Q_UNUSED(query);
     // The kinds whose page exists; every other kind opens the sheet until its page comes.
     if (record.kind() == u"home")
         return Route::home(record.id());
@@ -21,6 +20,10 @@ std::optional<Route> pageRouteOf(const Entity &record, const QString &query)
         return Route::member(record.id());
     if (record.kind() == u"vehicle")
         return Route::vehicle(record.id());
+    if (record.kind() == u"plumbing")
+        return Route::plumbing(record.id(), query);
+    if (record.kind() == u"meter")
+        return Route::meter(record.id());
     return std::nullopt;
 }
 

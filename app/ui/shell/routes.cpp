@@ -7,7 +7,9 @@
 #include "ui/emergency/emergency_page.h"
 #include "ui/house/home_page.h"
 #include "ui/house/homes_space.h"
+#include "ui/house/meter_pages.h"
 #include "ui/house/panel_page.h"
+#include "ui/house/plumbing_page.h"
 #include "ui/notes/note_page.h"
 #include "ui/notes/notes_tab.h"
 #include "ui/records/record_routing.h"
@@ -93,6 +95,19 @@ const QHash<QString, Builder> &table()
                 return new PanelPage(context,
                     PanelPage::openingFor(*context.controller, id)
                         .value_or(PanelPage::Opening { id, std::nullopt, std::nullopt }));
+            } },
+        // The water side of a home, and its meters.
+        { Route::plumbing({}).name,
+            [](const PageContext &context, const QString &argument) -> QWidget * {
+                const QString id = argument.section(u'\n', 0, 0);
+                const QString query = argument.section(u'\n', 1);
+                return new PlumbingPage(context,
+                    PlumbingPage::openingFor(*context.controller, id, query)
+                        .value_or(PlumbingPage::Opening { id, query, std::nullopt }));
+            } },
+        { Route::meter({}).name,
+            [](const PageContext &context, const QString &id) -> QWidget * {
+                return new MeterPage(context, id);
             } },
         { Route::record({}).name,
             [](const PageContext &context, const QString &id) -> QWidget * {
