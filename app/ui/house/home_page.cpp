@@ -12,6 +12,7 @@
 #include "ui/house/create_panel.h"
 #include "ui/house/home_sections.h"
 #include "ui/house/panel_page.h"
+#include "ui/house/projects_page.h"
 #include "ui/house/setup/open_setup.h"
 #include "ui/house/setup_reminder.h"
 #include "ui/records/record_actions.h"
@@ -100,7 +101,8 @@ void HousePage::refreshRecord(const Entity &home)
         house::equipmentCard(*this, home),
         house::gardenCard(*this, home),
         _upkeep.data(),
-        // Here come the home's works projects and its meters.
+        projectsSection(*this, home.id()),
+        // Here come the home's meters.
         house::remindersCard(*this, home),
         house::logCard(*this, home),
         _expenses.data(),

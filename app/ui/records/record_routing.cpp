@@ -21,6 +21,8 @@ std::optional<Route> pageRouteOf(const Entity &record, const QString &query)
         return Route::member(record.id());
     if (record.kind() == u"vehicle")
         return Route::vehicle(record.id());
+    if (record.kind() == u"plant")
+        return Route::plant(record.id());
     return std::nullopt;
 }
 

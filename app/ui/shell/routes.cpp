@@ -4,9 +4,13 @@
 #include "data/orvo_controller.h"
 #include "ui/components/app_bar.h"
 #include "ui/documents/documents_tab.h"
+#include "ui/house/equipment_page.h"
+#include "ui/house/garden_page.h"
 #include "ui/house/home_page.h"
 #include "ui/house/homes_space.h"
 #include "ui/house/panel_page.h"
+#include "ui/house/plant_page.h"
+#include "ui/house/projects_page.h"
 #include "ui/notes/note_page.h"
 #include "ui/notes/notes_tab.h"
 #include "ui/records/record_routing.h"
@@ -91,6 +95,23 @@ const QHash<QString, Builder> &table()
                 return new PanelPage(context,
                     PanelPage::openingFor(*context.controller, id)
                         .value_or(PanelPage::Opening { id, std::nullopt, std::nullopt }));
+            } },
+        // A home's equipment, works and garden, and one plant.
+        { Route::equipment({}).name,
+            [](const PageContext &context, const QString &homeId) -> QWidget * {
+                return new EquipmentPage(context, homeId);
+            } },
+        { Route::projects({}).name,
+            [](const PageContext &context, const QString &homeId) -> QWidget * {
+                return new ProjectsPage(context, homeId);
+            } },
+        { Route::garden({}).name,
+            [](const PageContext &context, const QString &homeId) -> QWidget * {
+                return new GardenPage(context, homeId);
+            } },
+        { Route::plant({}).name,
+            [](const PageContext &context, const QString &id) -> QWidget * {
+                return new PlantPage(context, id);
             } },
         { Route::record({}).name,
             [](const PageContext &context, const QString &id) -> QWidget * {
