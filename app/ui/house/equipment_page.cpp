@@ -142,7 +142,6 @@ EquipmentPage::EquipmentPage(PageContext context, QString homeId, QWidget *paren
     _search = new SearchField(u"Chercher : marque, référence, pièce…"_s);
     _search->setObjectName(u"equipmentSearch"_s);
     _body->addWidget(_search);
-    _body->column()->addSpacing(gap::medium);
     _groups = new RebuiltColumn(gap::small);
     _groups->setObjectName(u"equipmentGroups"_s);
     _body->addWidget(_groups);

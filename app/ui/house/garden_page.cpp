@@ -190,7 +190,7 @@ void GardenPage::refresh()
         for (const EntityPtr &plant : plants) {
             auto *tile = new ItemTile(
                 { .title = titleText(*plant),
-                    .subtitle = garden::plantLine(*plant),
+                    .subtitle = frenchSpacing(garden::plantLine(*plant)),
                     .domain = domainOf(u"plant"),
                     .icon = u"local_florist"_s,
                     .onTap

@@ -7,6 +7,7 @@
 #include "ui/components/messenger.h"
 #include "ui/components/section.h"
 #include "ui/components/tiles.h"
+#include "ui/forms/form_inputs.h"
 #include "ui/house/garden_calendar.h"
 #include "ui/house/garden_care.h"
 #include "ui/house/plant_page.h"
@@ -121,9 +122,12 @@ TEST_F(GardenTest, TheGardenPageShowsTheDueCaresTheCalendarAndThePlantsByTitle)
     EXPECT_EQ(
         visibleTitles(page, u"plantRow"_s), QStringList({ u"Buis"_s, u"Rosier"_s, u"lavande"_s }));
     const QList<ItemTile *> rows = page->findChildren<ItemTile *>(u"plantRow"_s);
-    EXPECT_EQ(rows.at(1)->subtitleLabel()->text(),
+    EXPECT_EQ(garden::plantLine(*controller->find(rows.at(1)->property("recordId").toString())),
         u"Devant · Taille : mars – avril · Arrosage : juin – août"_s);
-    EXPECT_EQ(rows.at(2)->subtitleLabel()->text(), u"dance : janvier"_s);
+    // Shown with the colons kept on the line of their word.
+    EXPECT_EQ(rows.at(1)->subtitleLabel()->text(),
+        frenchSpacing(u"Devant · Taille : mars – avril · Arrosage : juin – août"_s));
+    EXPECT_EQ(rows.at(2)->subtitleLabel()->text(), frenchSpacing(u"dance : janvier"_s));
     EXPECT_FALSE(rows.at(0)->subtitleLabel());
     EXPECT_TRUE(page->findChild<CareYearCalendar *>());
     EXPECT_EQ(page->findChild<QWidget *>(u"careLegend"_s)->findChildren<QLabel *>().size(), 6);
