@@ -12,6 +12,7 @@
 #include "ui/components/rebuilt_column.h"
 #include "ui/components/search_field.h"
 #include "ui/components/tiles.h"
+#include "ui/forms/form_inputs.h"
 #include "ui/house/setup/open_setup.h"
 #include "ui/records/record_sheet.h"
 
@@ -159,11 +160,11 @@ void EquipmentPage::refresh()
     const QDate today = this->today().date();
     _groups->rebuild([&](QWidget &parent, QVBoxLayout &column) {
         if (groups.isEmpty()) {
-            auto *hint = new EmptyHint(_search->text().isEmpty()
+            auto *hint = new EmptyHint(frenchSpacing(_search->text().isEmpty()
                     ? u"Notez vos appareils : marque, référence, garantie… Utile pour commander "
                       u"une pièce ou appeler un dépanneur. Le chauffe-eau, une pompe ou un "
                       u"adoucisseur décrits dans la plomberie apparaissent ici aussi."_s
-                    : u"Aucun équipement ne correspond."_s,
+                    : u"Aucun équipement ne correspond."_s),
                 {}, {}, &parent);
             hint->setObjectName(u"equipmentHint"_s);
             column.addWidget(hint);

@@ -14,6 +14,7 @@
 #include "ui/components/page_body.h"
 #include "ui/components/rebuilt_column.h"
 #include "ui/forms/entity_form.h"
+#include "ui/forms/form_inputs.h"
 #include "ui/records/record_sheet.h"
 
 #include <QEvent>
@@ -234,8 +235,9 @@ void ProjectsPage::refresh()
     const QList<EntityPtr> all = projectsOf(controller(), _homeId);
     _groups->rebuild([&](QWidget &parent, QVBoxLayout &column) {
         if (all.isEmpty()) {
-            auto *hint = new EmptyHint(u"Notez les travaux envisagés : devis, budget, artisan et "
-                                       u"date prévue au même endroit."_s,
+            auto *hint = new EmptyHint(frenchSpacing(u"Notez les travaux envisagés : devis, "
+                                                     u"budget, artisan et date prévue au même "
+                                                     u"endroit."_s),
                 {}, {}, &parent);
             hint->setObjectName(u"projectsHint"_s);
             column.addWidget(hint);
