@@ -160,11 +160,13 @@ void EquipmentPage::refresh()
     const QDate today = this->today().date();
     _groups->rebuild([&](QWidget &parent, QVBoxLayout &column) {
         if (groups.isEmpty()) {
-            auto *hint = new EmptyHint(frenchSpacing(_search->text().isEmpty()
-                    ? u"Notez vos appareils : marque, référence, garantie… Utile pour commander "
-                      u"une pièce ou appeler un dépanneur. Le chauffe-eau, une pompe ou un "
-                      u"adoucisseur décrits dans la plomberie apparaissent ici aussi."_s
-                    : u"Aucun équipement ne correspond."_s),
+            auto *hint = new EmptyHint(
+                frenchSpacing(_search->text().isEmpty()
+                        ? u"Notez vos appareils : marque, référence, garantie… Utile pour "
+                          u"commander "
+                          u"une pièce ou appeler un dépanneur. Le chauffe-eau, une pompe ou un "
+                          u"adoucisseur décrits dans la plomberie apparaissent ici aussi."_s
+                        : u"Aucun équipement ne correspond."_s),
                 {}, {}, &parent);
             hint->setObjectName(u"equipmentHint"_s);
             column.addWidget(hint);
