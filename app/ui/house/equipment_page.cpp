@@ -13,6 +13,7 @@
 #include "ui/components/search_field.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/form_inputs.h"
+#include "ui/house/equipment_list.h"
 #include "ui/house/setup/open_setup.h"
 #include "ui/records/record_sheet.h"
 
@@ -143,9 +144,11 @@ EquipmentPage::EquipmentPage(PageContext context, QString homeId, QWidget *paren
     _search = new SearchField(u"Chercher : marque, référence, pièce…"_s);
     _search->setObjectName(u"equipmentSearch"_s);
     _body->addWidget(_search);
-    _groups = new RebuiltColumn(gap::small);
-    _groups->setObjectName(u"equipmentGroups"_s);
-    _body->addWidget(_groups);
+    _hint = new RebuiltColumn(0);
+    _body->addWidget(_hint);
+    _list = new EquipmentList(controller());
+    _body->addWidget(_list);
+    connect(_list, &EquipmentList::opened, this, &EquipmentPage::showAppliance);
     connect(_search, &SearchField::textChanged, this, [this] { requestRefresh(); });
 
     auto *fab = new ExtendedFab(u"add"_s, u"Ajouter un équipement"_s, this);
@@ -157,61 +160,35 @@ void EquipmentPage::refresh()
 {
     const OrvoController &source = controller();
     const QList<equipment::Group> groups = equipment::groupsOf(source, _homeId, _search->text());
-    const QDate today = this->today().date();
-    _groups->rebuild([&](QWidget &parent, QVBoxLayout &column) {
-        if (groups.isEmpty()) {
-            auto *hint = new EmptyHint(
-                frenchSpacing(_search->text().isEmpty()
-                        ? u"Notez vos appareils : marque, référence, garantie… Utile pour "
-                          u"commander "
-                          u"une pièce ou appeler un dépanneur. Le chauffe-eau, une pompe ou un "
-                          u"adoucisseur décrits dans la plomberie apparaissent ici aussi."_s
-                        : u"Aucun équipement ne correspond."_s),
-                {}, {}, &parent);
-            hint->setObjectName(u"equipmentHint"_s);
-            column.addWidget(hint);
+    _list->setGroups(groups, today().date());
+    _list->setVisible(!groups.isEmpty());
+    _hint->setVisible(groups.isEmpty());
+    _hint->rebuild([&](QWidget &parent, QVBoxLayout &column) {
+        if (!groups.isEmpty())
             return;
-        }
-        for (const equipment::Group &group : groups) {
-            QLabel *heading = plainLabel(group.room, TextStyle::titleMedium, &parent);
-            heading->setObjectName(u"equipmentRoom"_s);
-            heading->setContentsMargins(gap::tiny, gap::small, 0, 0);
-            column.addWidget(heading);
-            auto *card = new QFrame(&parent);
-            card->setObjectName(u"equipmentCard"_s);
-            card->setProperty("card", true);
-            QVBoxLayout *rows = makeColumn(card);
-            rows->setContentsMargins(gap::tiny, gap::tiny, gap::tiny, gap::tiny);
-            for (const EntityPtr &appliance : group.appliances) {
-                QWidget *pill = nullptr;
-                if (equipment::warrantyEndsSoon(*appliance, today)) {
-                    pill = new Pill({ .text = u"Fin de garantie proche"_s,
-                        .icon = u"warning"_s,
-                        .warn = true });
-                    pill->setObjectName(u"warrantyPill"_s);
-                }
-                auto *tile = new ItemTile({ .title = titleText(*appliance),
-                                              .subtitle = equipment::subtitleOf(source, *appliance),
-                                              .domain = domainOf(appliance->kind()),
-                                              .trailing = pill,
-                                              .onTap =
-                                                  [this, appliance] {
-                                                      run([self = QPointer<EquipmentPage>(this),
-                                                              appliance]() -> QCoro::Task<> {
-                                                          if (!self)
-                                                              co_return;
-                                                          auto showing = records::showDetails(
-                                                              self, self->context(), appliance);
-                                                          co_await showing;
-                                                      });
-                                                  } },
-                    card);
-                tile->setObjectName(u"applianceRow"_s);
-                tile->setProperty("recordId", appliance->id());
-                rows->addWidget(tile);
-            }
-            column.addWidget(card);
-        }
+        auto *hint = new EmptyHint(
+            frenchSpacing(_search->text().isEmpty()
+                    ? u"Notez vos appareils : marque, référence, garantie… Utile pour commander "
+                      u"une "
+                      u"pièce ou appeler un dépanneur. Le chauffe-eau, une pompe ou un adoucisseur "
+                      u"décrits dans la plomberie apparaissent ici aussi."_s
+                    : u"Aucun équipement ne correspond."_s),
+            {}, {}, &parent);
+        hint->setObjectName(u"equipmentHint"_s);
+        column.addWidget(hint);
+    });
+}
+
+void EquipmentPage::showAppliance(const QString &id)
+{
+    const EntityPtr appliance = controller().find(id);
+    if (!appliance || appliance->deleted())
+        return;
+    run([self = QPointer<EquipmentPage>(this), appliance]() -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        auto showing = records::showDetails(self, self->context(), appliance);
+        co_await showing;
     });
 }
 

@@ -9,6 +9,7 @@
 
 namespace toravel {
 
+class EquipmentList;
 class OrvoController;
 class PageBody;
 class RebuiltColumn;
@@ -43,6 +44,9 @@ public:
 
     const QString &homeId() const { return _homeId; }
     SearchField *search() const { return _search; }
+    EquipmentList *list() const { return _list; }
+    // The appliance's sheet, where it is read and edited.
+    void showAppliance(const QString &id);
 
 protected:
     void refresh() override;
@@ -53,7 +57,8 @@ private:
     QString _homeId;
     PageBody *_body;
     SearchField *_search;
-    RebuiltColumn *_groups;
+    RebuiltColumn *_hint;
+    EquipmentList *_list;
 };
 
 } // namespace toravel

@@ -4,10 +4,13 @@
 #include "ui/components/controls.h"
 #include "ui/components/search_field.h"
 #include "ui/components/tiles.h"
+#include "ui/house/equipment_list.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 namespace toravel::house::test {
 namespace {
@@ -39,22 +42,30 @@ protected:
     static QStringList headings(EquipmentPage *page)
     {
         QStringList texts;
-        // The rows of an earlier refresh have left the page already.
-        for (QLabel *label : page->findChildren<QLabel *>(u"equipmentRoom"_s))
-            texts.append(label->text());
+        for (const EquipmentRow &row : page->list()->rowsModel()->rows()) {
+            if (!row.appliance)
+                texts.append(row.room);
+        }
         return texts;
     }
 
-    static QList<ItemTile *> rows(EquipmentPage *page)
+    // The model's index of each appliance shown, in order.
+    static QList<QModelIndex> rows(EquipmentPage *page)
     {
-        return page->findChildren<ItemTile *>(u"applianceRow"_s);
+        QList<QModelIndex> shown;
+        const EquipmentListModel *model = page->list()->rowsModel();
+        for (int i = 0; i < model->rowCount(); ++i) {
+            if (model->rows().at(i).appliance)
+                shown.append(model->index(i));
+        }
+        return shown;
     }
 
     static QStringList titles(EquipmentPage *page)
     {
         QStringList texts;
-        for (ItemTile *tile : rows(page))
-            texts.append(tile->titleLabel()->text());
+        for (const QModelIndex &index : rows(page))
+            texts.append(index.data().toString());
         return texts;
     }
 
@@ -103,13 +114,11 @@ TEST_F(EquipmentPageTest, AWarrantyIsFlaggedFromItsLastDayBackToSixtyDaysBefore)
     appliance(u"Lave-linge"_s, Json { { "warranty", isoDate(today.addDays(20)).toStdString() } });
     appliance(u"Four"_s, Json { { "warranty", isoDate(today.addDays(200)).toStdString() } });
     EquipmentPage *page = openPage();
-    const QList<ItemTile *> shown = rows(page);
+    const QList<QModelIndex> shown = rows(page);
     ASSERT_EQ(shown.size(), 2);
-    EXPECT_FALSE(shown.at(0)->findChild<Pill *>(u"warrantyPill"_s)) << "Four";
-    const Pill *pill = shown.at(1)->findChild<Pill *>(u"warrantyPill"_s);
-    ASSERT_TRUE(pill);
-    EXPECT_EQ(pill->text(), u"Fin de garantie proche"_s);
-    EXPECT_EQ(pill->color(), currentPalette().color(currentPalette().warning));
+    EXPECT_EQ(shown.at(0).data().toString(), u"Four"_s);
+    EXPECT_FALSE(shown.at(0).data(EquipmentListModel::WarrantyRole).toBool());
+    EXPECT_TRUE(shown.at(1).data(EquipmentListModel::WarrantyRole).toBool());
 }
 
 TEST_F(EquipmentPageTest, AppliancesAreGroupedByRoomInPlainCharacterOrder)
@@ -200,6 +209,8 @@ TEST_F(EquipmentPageTest, TheSearchKeepsTheAppliancesHoldingEveryWord)
     appliance(u"Lave-vaisselle"_s, Json { { "brand", "Bosch" }, { "location", "Cuisine" } });
     appliance(u"Réfrigérateur"_s, Json { { "brand", "Liebherr" }, { "location", "Cuisine" } });
     EquipmentPage *page = openPage();
+    QAbstractItemModelTester tester(
+        page->list()->rowsModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     search(page, u"CUISINE bosch"_s);
     EXPECT_EQ(titles(page), QStringList { u"Lave-vaisselle"_s });
@@ -216,6 +227,30 @@ TEST_F(EquipmentPageTest, TheSearchKeepsTheAppliancesHoldingEveryWord)
     search(page, u"  "_s);
     EXPECT_EQ(titles(page).size(), 3);
     EXPECT_TRUE(hint(page).isEmpty());
+}
+
+TEST_F(EquipmentPageTest, ANarrowWindowWrapsALongSubtitleOnTwoLinesAndTheListGrowsWithIt)
+{
+    appliance(u"Lave-linge"_s,
+        Json { { "brand", "Constructeur au nom très long" }, { "model", "Modèle XL 2000" },
+            { "reference", "REF-0123456789" } });
+    appliance(u"Four"_s);
+    EquipmentPage *page = openPage();
+    EquipmentList *list = page->list();
+    const auto heights = [&] {
+        int total = 0;
+        for (int row = 0; row < list->rowsModel()->rowCount(); ++row)
+            total += list->rowHeightOf(list->rowsModel()->index(row));
+        return total;
+    };
+    const QModelIndex washer = rows(page).at(1);
+    EXPECT_EQ(list->rowHeightOf(washer), EquipmentList::rowHeight);
+    EXPECT_EQ(list->height(), heights());
+
+    resize(QSize(420, 800));
+    ASSERT_TRUE(waitUntil([&] { return list->rowHeightOf(washer) > EquipmentList::rowHeight; }));
+    EXPECT_EQ(list->rowHeightOf(rows(page).at(0)), EquipmentList::rowHeight) << "Four";
+    EXPECT_TRUE(waitUntil([&] { return list->height() == heights(); }));
 }
 
 TEST_F(EquipmentPageTest, AHomeWithoutApplianceInvitesToNoteThem)
@@ -240,7 +275,10 @@ TEST_F(EquipmentPageTest, TheHouseCardOpensThePageAndARowOpensTheApplianceSheet)
     EXPECT_EQ(shown->homeId(), home);
     shown->ensureRefreshed();
     ASSERT_EQ(rows(shown).size(), 1);
-    rows(shown).first()->click();
+    EXPECT_EQ(rows(shown).first().data(EquipmentListModel::SubtitleRole).toString(), QString());
+    EquipmentList *list = shown->list();
+    QTest::mouseClick(
+        list->viewport(), Qt::LeftButton, {}, list->visualRect(rows(shown).first()).center());
     PanelHost *opened = sheet();
     ASSERT_TRUE(opened);
     EXPECT_EQ(sheetTitle(opened), u"Four"_s);
