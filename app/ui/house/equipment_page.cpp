@@ -5,7 +5,6 @@
 #include "core/vocabulary.h"
 #include "data/orvo_controller.h"
 #include "ui/components/app_bar.h"
-#include "ui/components/controls.h"
 #include "ui/components/fab.h"
 #include "ui/components/layouts.h"
 #include "ui/components/page_body.h"
@@ -17,8 +16,6 @@
 #include "ui/house/setup/open_setup.h"
 #include "ui/records/record_sheet.h"
 
-#include <QFrame>
-#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>

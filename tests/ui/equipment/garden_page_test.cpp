@@ -7,6 +7,7 @@
 #include "ui/components/messenger.h"
 #include "ui/components/section.h"
 #include "ui/components/tiles.h"
+#include "ui/forms/draft.h"
 #include "ui/forms/form_inputs.h"
 #include "ui/house/garden_calendar.h"
 #include "ui/house/garden_care.h"
@@ -176,6 +177,38 @@ TEST_F(GardenTest, ACareNotedFromItsRowGoesToTheHistoryAndComesBackOnUndo)
     messageAction()->click();
     ASSERT_TRUE(waitUntil([&] { return dueRows().size() == 1; }));
     EXPECT_TRUE(visibleTitles(page, u"careRecord"_s).isEmpty());
+}
+
+TEST_F(GardenTest, TheFloatingButtonsOpenTheFormsOfAPlantAndOfACare)
+{
+    const EntityPtr rose = plant(u"Rosier"_s);
+    struct Case {
+        const char *name;
+        Page *page;
+        QString button;
+        QString kind;
+        Json values;
+    };
+    const Case cases[] = {
+        { "a plant of the home", new GardenPage(context(), home), u"gardenFab"_s, u"plant"_s,
+            Json { { "homeId", home.toStdString() } } },
+        { "a care of the plant, today", new PlantPage(context(), rose->id()), u"plantFab"_s,
+            u"intervention"_s,
+            Json { { "parentId", rose->id().toStdString() }, { "date", "2025-06-13" } } },
+        { "the plant itself", new PlantPage(context(), rose->id()), u"plantEdit"_s, u"plant"_s,
+            Json { { "title", "Rosier" } } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        shown(c.page)->findChild<QAbstractButton *>(c.button)->click();
+        EntityForm *form = openedForm();
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->draft().kind(), c.kind);
+        for (const auto &[key, value] : c.values.items())
+            EXPECT_EQ(form->draft().values().value(key, Json()), value) << key;
+        form->requestLeave();
+        ASSERT_TRUE(waitUntil([&] { return form->isClosed(); }));
+    }
 }
 
 TEST_F(GardenTest, APlantWithoutCalendarOrFactsAndAPlantGone)
