@@ -50,6 +50,14 @@ struct Route {
     }
     // The page of one meter.
     static Route meter(const QString &id) { return { QStringLiteral("meter"), id }; }
+    // A home's equipment, works projects and garden, and the page of one plant.
+    static Route equipment(const QString &homeId)
+    {
+        return { QStringLiteral("equipment"), homeId };
+    }
+    static Route projects(const QString &homeId) { return { QStringLiteral("projects"), homeId }; }
+    static Route garden(const QString &homeId) { return { QStringLiteral("garden"), homeId }; }
+    static Route plant(const QString &id) { return { QStringLiteral("plant"), id }; }
     // The root page of a tab, 0 to 3.
     static Route tab(int index) { return { QStringLiteral("tab"), QString::number(index) }; }
 

@@ -14,6 +14,7 @@
 #include "ui/house/home_sections.h"
 #include "ui/house/meter_pages.h"
 #include "ui/house/panel_page.h"
+#include "ui/house/projects_page.h"
 #include "ui/house/setup/open_setup.h"
 #include "ui/house/setup_reminder.h"
 #include "ui/records/record_actions.h"
@@ -102,7 +103,7 @@ void HousePage::refreshRecord(const Entity &home)
         house::equipmentCard(*this, home),
         house::gardenCard(*this, home),
         _upkeep.data(),
-        // Here come the home's works projects.
+        projectsSection(*this, home.id()),
         metersSection(this, context(), home, now()),
         house::remindersCard(*this, home),
         house::logCard(*this, home),

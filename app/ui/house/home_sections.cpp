@@ -180,7 +180,7 @@ QWidget *equipmentCard(HousePage &page, const Entity &home)
     card.domain = domainOf(u"equipment");
     card.title = u"Équipements"_s;
     card.subtitle = equipmentSubtitle(appliances.size());
-    // The header opens the equipment page once it exists.
+    card.onTap = [&page, id = home.id()] { page.navigation().push(&page, Route::equipment(id)); };
     if (!appliances.isEmpty()) {
         QList<QWidget *> rows;
         for (const EntityPtr &appliance :
@@ -206,7 +206,7 @@ QWidget *gardenCard(HousePage &page, const Entity &home)
     card.domain = domainOf(u"plant");
     card.title = u"Jardin"_s;
     card.subtitle = gardenSubtitle(plants.size());
-    // The header opens the garden page once it exists.
+    card.onTap = [&page, id = home.id()] { page.navigation().push(&page, Route::garden(id)); };
     if (!plants.isEmpty()) {
         auto *chips = new QWidget;
         chips->setObjectName(u"plantChips"_s);

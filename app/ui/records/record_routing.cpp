@@ -24,6 +24,8 @@ std::optional<Route> pageRouteOf(const Entity &record, const QString &query)
         return Route::plumbing(record.id(), query);
     if (record.kind() == u"meter")
         return Route::meter(record.id());
+    if (record.kind() == u"plant")
+        return Route::plant(record.id());
     return std::nullopt;
 }
 

@@ -5,11 +5,15 @@
 #include "ui/components/app_bar.h"
 #include "ui/documents/documents_tab.h"
 #include "ui/emergency/emergency_page.h"
+#include "ui/house/equipment_page.h"
+#include "ui/house/garden_page.h"
 #include "ui/house/home_page.h"
 #include "ui/house/homes_space.h"
 #include "ui/house/meter_pages.h"
 #include "ui/house/panel_page.h"
 #include "ui/house/plumbing_page.h"
+#include "ui/house/plant_page.h"
+#include "ui/house/projects_page.h"
 #include "ui/notes/note_page.h"
 #include "ui/notes/notes_tab.h"
 #include "ui/records/record_routing.h"
@@ -108,6 +112,23 @@ const QHash<QString, Builder> &table()
         { Route::meter({}).name,
             [](const PageContext &context, const QString &id) -> QWidget * {
                 return new MeterPage(context, id);
+            } },
+        // A home's equipment, works and garden, and one plant.
+        { Route::equipment({}).name,
+            [](const PageContext &context, const QString &homeId) -> QWidget * {
+                return new EquipmentPage(context, homeId);
+            } },
+        { Route::projects({}).name,
+            [](const PageContext &context, const QString &homeId) -> QWidget * {
+                return new ProjectsPage(context, homeId);
+            } },
+        { Route::garden({}).name,
+            [](const PageContext &context, const QString &homeId) -> QWidget * {
+                return new GardenPage(context, homeId);
+            } },
+        { Route::plant({}).name,
+            [](const PageContext &context, const QString &id) -> QWidget * {
+                return new PlantPage(context, id);
             } },
         { Route::record({}).name,
             [](const PageContext &context, const QString &id) -> QWidget * {

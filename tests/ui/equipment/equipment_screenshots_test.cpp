@@ -1,0 +1,83 @@
+#include "../house/house_fixture.h"
+#include "design.h"
+#include "support/screenshots.h"
+#include "ui/house/equipment_page.h"
+#include "ui/house/garden_page.h"
+#include "ui/house/plant_page.h"
+#include "ui/house/projects_page.h"
+#include "ui/records/todo_tile.h"
+
+#include <QDir>
+#include <QImage>
+
+namespace toravel::house::test {
+namespace {
+
+class EquipmentScreenshots : public HouseTest {
+protected:
+    void TearDown() override
+    {
+        applyTheme(*qApp, false);
+        HouseTest::TearDown();
+    }
+
+    void push(QWidget *page)
+    {
+        workspace->push(nullptr, page);
+        QApplication::processEvents();
+    }
+
+    // The window as it stands, light and dark, wide (with the sidebar) and narrow.
+    void shoot(const QString &name, int height)
+    {
+        QImage previous;
+        for (const bool dark : { false, true }) {
+            applyTheme(*qApp, dark);
+            for (const int width : { 1280, 420 }) {
+                resize(QSize(width, height));
+                QApplication::processEvents();
+                QApplication::processEvents();
+                const QImage shot = window->grab().toImage();
+                EXPECT_NE(shot, previous);
+                const QDir folder(toravel::test::screenshotFolder());
+                const QString file
+                    = u"%1-%2-%3.png"_s.arg(name, dark ? u"dark"_s : u"light"_s).arg(width);
+                EXPECT_TRUE(shot.save(folder.filePath(file)));
+                previous = shot;
+            }
+        }
+        applyTheme(*qApp, false);
+        resize(QSize(1280, 800));
+    }
+};
+
+TEST_F(EquipmentScreenshots, TheSampleEquipmentProjectsGardenAndPlant)
+{
+    const QString home = mainHome()->id();
+    push(new EquipmentPage(context(), home));
+    shoot(u"equipment"_s, 1100);
+
+    push(new ProjectsPage(context(), home));
+    shoot(u"projects"_s, 900);
+
+    push(new GardenPage(context(), home));
+    shoot(u"garden"_s, 1300);
+
+    const QList<EntityPtr> plants = garden::plantsOf(*controller, home);
+    ASSERT_FALSE(plants.isEmpty());
+    auto *plant = new PlantPage(context(), plants.last()->id());
+    push(plant);
+    // One care noted, to show the history.
+    const auto due = plant->findChildren<records::TodoTile *>();
+    ASSERT_FALSE(due.isEmpty());
+    due.first()->doneButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return plant->findChild<QWidget *>(u"careRecord"_s); }));
+    shoot(u"plant"_s, 1200);
+
+    // The house page with its works card.
+    openHome(home);
+    shoot(u"house-with-projects"_s, 2800);
+}
+
+} // namespace
+} // namespace toravel::house::test
