@@ -539,37 +539,39 @@ void PanelPage::showSearchCard(const Entity &panel)
 
 void PanelPage::reveal(std::optional<QString> moduleId)
 {
-    const bool typed = !moduleId;
-    // After the refresh the change asked for, once the page is laid out again.
-    QTimer::singleShot(0, this, [self = QPointer<PanelPage>(this), moduleId, typed] {
+    // After the refresh the change asked for, then once the new content is shown and laid
+    // out (its widgets show, and lay out, on the next turn of the event loop).
+    QTimer::singleShot(0, this, [self = QPointer<PanelPage>(this), moduleId] {
         if (!self || !self->isVisible())
             return;
         self->ensureRefreshed();
-        if (!self->_panel || !self->_board)
-            return;
-        QString target = moduleId.value_or(QString());
-        const panel_search::Query query = self->searchQuery();
-        if (typed) {
-            if (query.words.isEmpty())
-                return;
-            // The first match of the board, rows in order; modules in no row are never the
-            // target.
-            for (const PanelRow &row : rowsOf(self->controller(), *self->_panel)) {
-                for (const EntityPtr &module : row.modules) {
-                    if (target.isEmpty()
-                        && panel_search::hit(self->controller(), query, module, row.label))
-                        target = module->id();
-                }
-            }
-        }
-        if (!target.isEmpty())
-            self->scrollTo(target, typed);
+        QTimer::singleShot(0, self, [self, moduleId] {
+            if (self && self->isVisible())
+                self->scrollTo(moduleId);
+        });
     });
 }
 
-void PanelPage::scrollTo(const QString &moduleId, bool typed)
+void PanelPage::scrollTo(const std::optional<QString> &moduleId)
 {
-    QWidget *tile = _moduleKeys.value(moduleId);
+    if (!_panel || !_board)
+        return;
+    const bool typed = !moduleId;
+    QString target = moduleId.value_or(QString());
+    if (typed) {
+        const panel_search::Query query = searchQuery();
+        if (query.words.isEmpty())
+            return;
+        // The first match of the board, rows in order; modules in no row are never the
+        // target.
+        for (const PanelRow &row : rowsOf(controller(), *_panel)) {
+            for (const EntityPtr &module : row.modules) {
+                if (target.isEmpty() && panel_search::hit(controller(), query, module, row.label))
+                    target = module->id();
+            }
+        }
+    }
+    QWidget *tile = _moduleKeys.value(target);
     if (!tile)
         return;
     if (QWidget *inner = _pinned->body()->widget())

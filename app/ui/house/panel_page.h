@@ -95,7 +95,7 @@ private:
     QCoro::Task<> removeRow(Entity panel, PanelRow row);
     void moveRow(const Entity &panel, const PanelRow &row, int by);
     QCoro::Task<> chooseRowAndAdd(Entity panel);
-    void scrollTo(const QString &moduleId, bool typed);
+    void scrollTo(const std::optional<QString> &moduleId);
     void addPanel();
     void exportCsv(const Entity &panel);
     QCoro::Task<> toggleNumbers(Entity panel);
