@@ -97,10 +97,12 @@ QWidget *searchCard(
     auto *strip = new QScrollArea(card);
     strip->setObjectName(u"searchChips"_s);
     strip->setFrameShape(QFrame::NoFrame);
-    strip->setWidgetResizable(true);
+    strip->setWidgetResizable(false);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    strip->viewport()->setAutoFillBackground(false);
+    // The card's tint shows through the strip.
+    strip->setStyleSheet(
+        u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     auto *line = new QWidget;
     line->setAutoFillBackground(false);
     auto *row = new QHBoxLayout(line);
@@ -119,7 +121,8 @@ QWidget *searchCard(
         });
         row->addWidget(chip);
     }
-    row->addStretch(1);
+    // The line keeps the width of its chips and scrolls rather than squeezing them.
+    row->setSizeConstraint(QLayout::SetFixedSize);
     strip->setWidget(line);
     strip->setFixedHeight(
         line->sizeHint().height() + strip->horizontalScrollBar()->sizeHint().height());
