@@ -226,8 +226,9 @@ protected:
     // The marks of a row as stored now, left to right.
     QStringList marksOfRow(int index) const
     {
+        const QList<PanelRow> rows = rowsOf(*controller, storedPanel());
         QStringList marks;
-        for (const EntityPtr &module : rowsOf(*controller, storedPanel()).at(index).modules)
+        for (const EntityPtr &module : rows.at(index).modules)
             marks.append(module->text("number"));
         return marks;
     }
