@@ -18,6 +18,7 @@
 #include "ui/components/page_body.h"
 #include "ui/components/search_field.h"
 #include "ui/components/tiles.h"
+#include "ui/forms/entity_form.h"
 #include "ui/house/create_panel.h"
 #include "ui/house/panel_board_view.h"
 #include "ui/house/panel_colors.h"
@@ -25,6 +26,7 @@
 #include "ui/house/panel_documents.h"
 #include "ui/house/panel_rows.h"
 #include "ui/house/panel_summary.h"
+#include "ui/house/panel_views.h"
 #include "ui/records/record_actions.h"
 #include "ui/scope.h"
 
@@ -262,6 +264,20 @@ void PanelPage::showPanel(const Entity &panel)
     if (panels.size() > 1)
         column->addWidget(choiceOfPanels(panels, panel));
     column->addWidget(summaryLine(panel));
+    column->addWidget(viewSwitch(), 0, Qt::AlignLeft);
+    if (_view != PanelView::panel) {
+        column->addWidget(otherView(panel));
+        PanelDocumentsFields documents;
+        documents.homeId = _opening.homeId;
+        documents.onOpen = [self = QPointer<PanelPage>(this)](const Entity &document) {
+            if (self)
+                self->navigation().openRecord(document.id());
+        };
+        column->addWidget(panelDocuments(records, std::move(documents)));
+        column->addStretch(1);
+        replaceContent(content);
+        return;
+    }
 
     QPointer<PanelPage> self(this);
     BoardView::Fields board;
@@ -414,10 +430,57 @@ QWidget *PanelPage::summaryLine(const Entity &panel)
     return line;
 }
 
+QWidget *PanelPage::viewSwitch()
+{
+    auto *views = new SegmentedSelector(
+        { u"Tableau"_s, u"Par pièce"_s, u"Liste"_s }, int(_view), u"Affichage des modules"_s);
+    views->setObjectName(u"viewSwitch"_s);
+    connect(views, &SegmentedSelector::chosen, this, [this](int index) {
+        _view = PanelView(std::clamp(index, 0, 2));
+        requestRefresh();
+    });
+    return views;
+}
+
+QWidget *PanelPage::otherView(const Entity &panel)
+{
+    const QList<panel_summary::Listed> found = panel_search::matches(controller(), searchQuery(),
+        panel_summary::modulesOf(controller(), _opening.homeId, panel));
+    const auto open = [self = QPointer<PanelPage>(this)](const EntityPtr &module) {
+        if (!self)
+            return;
+        self->run([self, module]() -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            auto showing = self->showModule(*module);
+            co_await showing;
+        });
+    };
+    if (_view == PanelView::rooms)
+        return panel_views::roomsView(found, open);
+    if (found.isEmpty()) {
+        auto *hint = new EmptyHint(panel_views::nothingFound.toString());
+        hint->setObjectName(u"nothingFound"_s);
+        return hint;
+    }
+    return panel_views::listView(controller(), found, open);
+}
+
 void PanelPage::fillMenu(const Entity &panel)
 {
     QMenu *items = _menu->itemMenu();
     items->clear();
+    _menu->addItem(u"Renommer ou déplacer le tableau"_s, [this, panel] {
+        run([self = QPointer<PanelPage>(this), panel]() -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            FormRequest request;
+            request.kind = u"panel"_s;
+            request.entity = Entity::share(panel);
+            auto editing = entity_form::openForm(self, self->context(), std::move(request));
+            co_await editing;
+        });
+    });
     _menu->addItem(u"Ajouter une rangée"_s, [this, panel] { addRow(panel); });
     _menu->addItem(u"Ajouter un autre tableau"_s, [this] { addPanel(); });
     _menu->addCheckable(u"Repères selon la place (Q1, Q2…)"_s, autoNumbered(controller(), panel),

@@ -20,6 +20,9 @@ class MenuButton;
 class PinnedPage;
 class SearchField;
 
+// What the panel page shows of its modules: the board, the cards by room, or a table.
+enum class PanelView { panel, rooms, list };
+
 // The electrical panel of one home: the choice among its panels, the summary of the one
 // shown, its menu and its board. It keeps only what the user is looking at (the panel chosen,
 // the module highlighted, the filter); the records are read again at every refresh.
@@ -54,6 +57,7 @@ public:
     // The card of the matches, while the page filters.
     QWidget *searchCard() const { return _card; }
     ExtendedFab *addButton() const { return _fab; }
+    PanelView view() const { return _view; }
     // The tile of a module on the board or in the card, while it is drawn.
     QWidget *tileOf(const QString &moduleId) const { return _moduleKeys.value(moduleId); }
     // The row of the board with that id, while it is drawn.
@@ -86,6 +90,8 @@ private:
     void showEmpty();
     QWidget *choiceOfPanels(const QList<EntityPtr> &panels, const Entity &shown);
     QWidget *summaryLine(const Entity &panel);
+    QWidget *viewSwitch();
+    QWidget *otherView(const Entity &panel);
     void showSearchCard(const Entity &panel);
     void fillMenu(const Entity &panel);
     void addRow(const Entity &panel);
@@ -106,6 +112,7 @@ private:
     std::optional<QString> _panelId;
     std::optional<QString> _highlightedId;
     bool _onlyCheck = false;
+    PanelView _view = PanelView::panel;
     EntityPtr _panel;
     QHash<QString, QPointer<QWidget>> _moduleKeys;
     QHash<QString, QPointer<QWidget>> _rowKeys;

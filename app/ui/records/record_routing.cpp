@@ -21,6 +21,9 @@ std::optional<Route> pageRouteOf(const Entity &record, const QString &query)
         return Route::member(record.id());
     if (record.kind() == u"vehicle")
         return Route::vehicle(record.id());
+    // A panel, or a module on the page of its panel with its sheet open.
+    if (record.kind() == u"panel" || record.kind() == u"circuit")
+        return Route::panel(record.id());
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include "design.h"
 #include "support/async.h"
 #include "support/screenshots.h"
+#include "ui/components/choices.h"
 #include "ui/components/page_body.h"
 #include "ui/components/panel.h"
 #include "ui/components/search_field.h"
@@ -161,6 +162,18 @@ TEST(PanelScreenshots, ASearchAndAModuleSheetInBothPalettesWideAndNarrow)
             }
             sheet->reject();
             QApplication::processEvents();
+
+            // The two other views of the modules.
+            for (const int view : { 1, 2 }) {
+                page->findChild<SegmentedSelector *>(u"viewSwitch"_s)->segment(view)->click();
+                ASSERT_TRUE(test::waitUntil([&] {
+                    auto *shown
+                        = page->findChild<QWidget *>(view == 1 ? u"roomsView"_s : u"listView"_s);
+                    return shown && shown->isVisible();
+                }));
+                ASSERT_TRUE(window.grab().toImage().save(folder.filePath(
+                    u"panel-%1-%2.png"_s.arg(view == 1 ? u"rooms"_s : u"list"_s, name))));
+            }
             delete workspace;
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
