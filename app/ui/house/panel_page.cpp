@@ -185,6 +185,10 @@ void PanelPage::replaceContent(QWidget *content)
         delete _content;
     _content = content;
     body->addWidget(content);
+    // Shown and laid out at once, so that the scroll range is the new content's before the
+    // position is put back (a range still empty would bring the page back to its top).
+    content->show();
+    body->widget()->layout()->activate();
     body->widget()->adjustSize();
     body->verticalScrollBar()->setValue(scrolled);
 }

@@ -60,6 +60,11 @@ TEST_F(LinkEquipmentTest, TheHomesAppliancesThatTakePowerAreOffered)
     EXPECT_TRUE(linking->findChild<QWidget *>(u"newAppliance"_s));
     linking->reject();
     QApplication::processEvents();
+    // The module's sheet under it closes too.
+    PanelHost *sheet = openedPanel(u"moduleSheet"_s);
+    ASSERT_TRUE(sheet);
+    sheet->reject();
+    ASSERT_TRUE(waitUntil([&] { return !page->highlighted(); }));
 
     // What the module feeds already is not offered again.
     linking = openLinking(page, u"Q6"_s);

@@ -173,5 +173,28 @@ TEST_F(PanelSearchTest, AChipRevealsItsModuleAndOpensItsSheet)
     sheet->reject();
 }
 
+TEST_F(PanelSearchTest, ALinkToAModuleOpensItsPanelRevealsItAndOpensItsSheet)
+{
+    window->resize(1280, 520);
+    workspace->resize(1280, 520);
+    QApplication::processEvents();
+    const EntityPtr vmc = moduleNumbered(u"Q10"_s);
+    workspace->openRecord(vmc->id());
+    PanelHost *sheet = openedPanel(u"moduleSheet"_s);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->windowTitle(), u"Q10 · VMC"_s);
+    auto *page = qobject_cast<PanelPage *>(workspace->currentNavigator()->top());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->highlighted(), vmc->id());
+    EXPECT_TRUE(waitUntil([&] {
+        return page->findChild<PageBody *>()->verticalScrollBar()->value() > 0;
+    })) << "scrolled down to the third row";
+    sheet->reject();
+    ASSERT_TRUE(waitUntil([&] { return !page->highlighted(); }));
+    QApplication::processEvents();
+    EXPECT_GT(page->findChild<PageBody *>()->verticalScrollBar()->value(), 0)
+        << "the page stays where it was as the sheet closes";
+}
+
 } // namespace
 } // namespace toravel
