@@ -67,24 +67,28 @@ void scrollBar(QScrollBar *bar, int target, int milliseconds)
 }
 
 // Scrolls the area, on both axes, so that `target` sits at `alignment` of what it shows
-// (0.5: in the middle).
-void centre(QScrollArea *area, QWidget *target, double alignment, int milliseconds)
+// (0.5: in the middle). Works for any scrolling area: the page's and the rails'.
+void centre(QAbstractScrollArea *area, QWidget *target, double alignment, int milliseconds)
 {
-    const QPoint at = target->mapTo(area->widget(), QPoint(0, 0));
+    const QPoint at = target->mapTo(area->viewport(), QPoint(0, 0));
     const QSize seen = area->viewport()->size();
-    scrollBar(area->horizontalScrollBar(),
-        int(std::lround(at.x() - alignment * (seen.width() - target->width()))), milliseconds);
-    scrollBar(area->verticalScrollBar(),
-        int(std::lround(at.y() - alignment * (seen.height() - target->height()))), milliseconds);
+    QScrollBar *across = area->horizontalScrollBar();
+    QScrollBar *down = area->verticalScrollBar();
+    scrollBar(across,
+        across->value() + int(std::lround(at.x() - alignment * (seen.width() - target->width()))),
+        milliseconds);
+    scrollBar(down,
+        down->value() + int(std::lround(at.y() - alignment * (seen.height() - target->height()))),
+        milliseconds);
 }
 
 // The scrolling areas around `target`, the innermost first.
-QList<QScrollArea *> areasAround(QWidget *target)
+QList<QAbstractScrollArea *> areasAround(QWidget *target)
 {
-    QList<QScrollArea *> areas;
+    QList<QAbstractScrollArea *> areas;
     for (QWidget *outer = target->parentWidget(); outer; outer = outer->parentWidget()) {
-        auto *area = qobject_cast<QScrollArea *>(outer);
-        if (area && area->widget() && area->widget()->isAncestorOf(target))
+        auto *area = qobject_cast<QAbstractScrollArea *>(outer);
+        if (area && area->viewport()->isAncestorOf(target))
             areas.append(area);
     }
     return areas;
@@ -619,6 +623,22 @@ void PanelPage::reveal(std::optional<QString> moduleId)
     });
 }
 
+void PanelPage::showWhole(QWidget *element)
+{
+    // Its end first, then its start: an element taller than the page shows from its start.
+    PageBody *body = _pinned->body();
+    QScrollBar *bar = body->verticalScrollBar();
+    const int top = element->mapTo(body->widget(), QPoint(0, 0)).y();
+    const int bottom = top + element->height();
+    const int seen = body->viewport()->height();
+    int target = bar->value();
+    if (bottom > target + seen)
+        target = bottom - seen;
+    if (top < target)
+        target = top;
+    scrollBar(bar, target, revealMilliseconds);
+}
+
 void PanelPage::scrollTo(const std::optional<QString> &moduleId)
 {
     if (!_panel || !_board)
@@ -643,7 +663,7 @@ void PanelPage::scrollTo(const std::optional<QString> &moduleId)
         return;
     if (QWidget *inner = _pinned->body()->widget())
         inner->layout()->activate();
-    const QList<QScrollArea *> areas = areasAround(tile);
+    const QList<QAbstractScrollArea *> areas = areasAround(tile);
     if (areas.isEmpty())
         return;
     panel_parts::PanelOverview *overview = _board->overview();
@@ -652,10 +672,10 @@ void PanelPage::scrollTo(const std::optional<QString> &moduleId)
         // The match shows in the overview above the board: only the tile's rail scrolls,
         // then the page shows the whole overview.
         centre(areas.first(), tile, 0.5, revealMilliseconds);
-        _pinned->body()->ensureWidgetVisible(overview, 0, 0);
+        showWhole(overview);
         return;
     }
-    for (QScrollArea *area : areas)
+    for (QAbstractScrollArea *area : areas)
         centre(area, tile, 0.5, revealMilliseconds);
 }
 

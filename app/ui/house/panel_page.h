@@ -102,6 +102,9 @@ private:
     void moveRow(const Entity &panel, const PanelRow &row, int by);
     QCoro::Task<> chooseRowAndAdd(Entity panel);
     void scrollTo(const std::optional<QString> &moduleId);
+    // Scrolls the page until the element is wholly visible, or from its start when it is
+    // taller than the page.
+    void showWhole(QWidget *element);
     void addPanel();
     void exportCsv(const Entity &panel);
     QCoro::Task<> toggleNumbers(Entity panel);

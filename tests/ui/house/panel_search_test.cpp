@@ -4,6 +4,7 @@
 #include "ui/components/search_field.h"
 #include "ui/house/panel_search.h"
 
+#include <QScrollArea>
 #include <QScrollBar>
 
 namespace toravel {
@@ -160,6 +161,38 @@ TEST_F(PanelSearchTest, AQueryShowsItsMatchesAtOnceAndTypingScrollsToTheFirst)
     const QRect at(
         tile->mapTo(page->findChild<PageBody *>()->viewport(), QPoint(0, 0)), tile->size());
     EXPECT_TRUE(seen.intersects(at)) << at.y();
+}
+
+TEST_F(PanelSearchTest, OnAWideBoardTypingShowsTheMatchInTheOverview)
+{
+    BoardSettings::shared().zoomStep = 2;
+    window->resize(900, 560);
+    workspace->resize(900, 560);
+    PanelPage *page = open(samplePanel->id());
+    ASSERT_TRUE(waitUntil([&] { return page->boardView() && page->boardView()->wide(); }));
+    QScrollBar *bar = page->findChild<PageBody *>()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    type(page, u"parafoudre"_s);
+    QWidget *viewport = page->findChild<PageBody *>()->viewport();
+    const auto overviewSeen = [&] {
+        panel_parts::PanelOverview *overview = page->boardView()->overview();
+        const QRect at(overview->mapTo(viewport, QPoint(0, 0)), overview->size());
+        return overview->isVisible() && viewport->rect().contains(at.topLeft());
+    };
+    EXPECT_TRUE(waitUntil(overviewSeen)) << bar->value();
+    // The surge protector, last of its rail, was scrolled into the rail's middle.
+    QWidget *tile = nullptr;
+    for (const EntityPtr &module : controller->list(u"circuit"_s)) {
+        if (module->text("device") == u"surge")
+            tile = page->tileOf(module->id());
+    }
+    ASSERT_TRUE(tile);
+    for (QWidget *outer = tile->parentWidget(); outer; outer = outer->parentWidget()) {
+        if (auto *rail = qobject_cast<QAbstractScrollArea *>(outer)) {
+            EXPECT_TRUE(waitUntil([&] { return rail->horizontalScrollBar()->value() > 0; }));
+            break;
+        }
+    }
 }
 
 TEST_F(PanelSearchTest, AChipRevealsItsModuleAndOpensItsSheet)
