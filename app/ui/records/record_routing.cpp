@@ -11,7 +11,6 @@ using namespace Qt::StringLiterals;
 
 std::optional<Route> pageRouteOf(const Entity &record, const QString &query)
 {
-    Q_UNUSED(query);
     // The kinds whose page exists; every other kind opens the sheet until its page comes.
     if (record.kind() == u"home")
         return Route::home(record.id());
@@ -21,9 +20,12 @@ std::optional<Route> pageRouteOf(const Entity &record, const QString &query)
         return Route::member(record.id());
     if (record.kind() == u"vehicle")
         return Route::vehicle(record.id());
-    // A panel, or a module on the page of its panel with its sheet open.
-    if (record.kind() == u"panel" || record.kind() == u"circuit")
+    // A panel, or a module on the page of its panel with its sheet open and the search that
+    // found it.
+    if (record.kind() == u"panel")
         return Route::panel(record.id());
+    if (record.kind() == u"circuit")
+        return Route::panel(record.id(), query);
     return std::nullopt;
 }
 

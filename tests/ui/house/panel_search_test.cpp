@@ -195,6 +195,19 @@ TEST_F(PanelSearchTest, OnAWideBoardTypingShowsTheMatchInTheOverview)
     }
 }
 
+TEST_F(PanelSearchTest, TheSearchThatFoundAModuleComesWithIt)
+{
+    const EntityPtr oven = moduleNumbered(u"Q6"_s);
+    workspace->openRecord(oven->id(), u"four"_s);
+    PanelHost *sheet = openedPanel(u"moduleSheet"_s);
+    ASSERT_TRUE(sheet);
+    auto *page = qobject_cast<PanelPage *>(workspace->currentNavigator()->top());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->searchField()->text(), u"four"_s);
+    EXPECT_EQ(cardCount(page), u"1 module trouvé, mis en évidence sur le schéma"_s);
+    sheet->reject();
+}
+
 TEST_F(PanelSearchTest, AChipRevealsItsModuleAndOpensItsSheet)
 {
     PanelPage *page = open(samplePanel->id());
