@@ -142,6 +142,7 @@ PanelPage::PanelPage(PageContext context, Opening opening, QWidget *parent)
     auto *holder = new QVBoxLayout(_cardHolder);
     holder->setContentsMargins(0, gap::small, 0, 0);
     _pinned->addHeader(_cardHolder);
+    _cardHolder->hide();
     connect(_search, &SearchField::textChanged, this, [this] {
         requestRefresh();
         reveal();
@@ -234,6 +235,7 @@ void PanelPage::showEmpty()
     _menu->hide();
     _search->hide();
     _fab->hide();
+    _cardHolder->hide();
     if (_card)
         delete _card;
     auto *content = new QWidget;
@@ -588,6 +590,7 @@ void PanelPage::showSearchCard(const Entity &panel)
 {
     if (_card)
         delete _card;
+    _cardHolder->hide();
     const panel_search::Query query = searchQuery();
     if (!query.filtering())
         return;
@@ -606,6 +609,7 @@ void PanelPage::showSearchCard(const Entity &panel)
             });
         });
     _cardHolder->layout()->addWidget(_card);
+    _cardHolder->show();
 }
 
 void PanelPage::reveal(std::optional<QString> moduleId)
