@@ -210,5 +210,27 @@ TEST_F(PanelRowsTest, ANewModuleIsProposedItsMarkAndTheProtectorOnItsLeft)
     EXPECT_EQ(marksOfRow(2).at(1), u"Q10"_s);
 }
 
+TEST_F(PanelRowsTest, ARowsAddEntryPlacesTheModuleAndDecidesAnUndecidedNumbering)
+{
+    // Marks typed by hand, and no numbering stored: adding decides it.
+    Json data = storedPanel().data();
+    data.erase("autoNumber");
+    await(controller->save(storedPanel().copy({ .data = data })));
+    changeElsewhere(moduleNumbered(u"Q6"_s)->id(), "number", "F1");
+    ASSERT_FALSE(autoNumbered(*controller, storedPanel()));
+    PanelPage *page = open(samplePanel->id());
+    trigger(rowMenuOf(page, 1), u"Ajouter un module"_s);
+    EntityForm *form = openedForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->draft().values().value("position", Json()), "5");
+    await(form->save());
+    ASSERT_TRUE(waitUntil([&] { return marksOfRow(1).size() == 6; }));
+    // By hand: the mark proposed stays, the others too.
+    EXPECT_EQ(
+        marksOfRow(1), (QStringList { u"ID2"_s, u"Q5"_s, u"F1"_s, u"Q7"_s, u"Q8"_s, u"Q13"_s }));
+    ASSERT_TRUE(waitUntil([&] { return storedPanel().data().contains("autoNumber"); }));
+    EXPECT_EQ(storedPanel().data()["autoNumber"], false);
+}
+
 } // namespace
 } // namespace toravel
