@@ -402,6 +402,8 @@ QPushButton[chip="true"]:disabled { color: %muted; }
 QFrame[card="true"] { background: %surface; border: 1px solid %line; border-radius: 16px; }
 QFrame[card="true"] QLabel { background: transparent; border: none; }
 QFrame[card="true"][highlighted="true"] { background: %highlight; }
+QFrame[card="caution"] { background: %cautionTint; border: none; border-radius: 16px; }
+QFrame[card="caution"] QLabel { background: transparent; border: none; }
 
 QWidget#panelSheet, QWidget#panelFrame, QWidget#panelBody { background: %surface; }
 QWidget#panelSheet QScrollArea, QWidget#panelFrame QScrollArea { background: %surface; }
@@ -432,7 +434,7 @@ QMenu { background: %surface; color: %ink; border: 1px solid %line; padding: 4px
 QMenu::item { padding: 8px 16px; border-radius: 8px; }
 QMenu::item:selected { background: %selected; }
 )"_s;
-    const std::array<std::pair<QString, QString>, 20> values { {
+    const std::array<std::pair<QString, QString>, 21> values { {
         { u"%family"_s, interfaceFamily.toString() },
         { u"%background"_s, hex(p.background) },
         { u"%surface"_s, hex(p.surface) },
@@ -450,6 +452,7 @@ QMenu::item:selected { background: %selected; }
         { u"%idle"_s, hex(p.idle) },
         { u"%chipSize"_s, points(13.5) },
         { u"%soft"_s, hex(p.soft) },
+        { u"%cautionTint"_s, hex(p.cautionTint) },
         { u"%warningTint"_s, hex(p.warningTint) },
         { u"%warning"_s, hex(p.warning) },
         // The welcome screen's brand side keeps the light green in both themes.

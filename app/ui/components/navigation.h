@@ -27,8 +27,12 @@ struct Route {
     static Route record(const QString &id) { return { QStringLiteral("record"), id }; }
     // The search of every household.
     static Route search() { return { QStringLiteral("search"), {} }; }
-    // The electrical panel page of a home, of a panel, or of the panel holding a module.
-    static Route panel(const QString &id) { return { QStringLiteral("panel"), id }; }
+    // The electrical panel page of a home, of a panel, or of the panel holding a module, with
+    // the search that found it after a line break (ids hold none).
+    static Route panel(const QString &id, const QString &query = {})
+    {
+        return { QStringLiteral("panel"), query.isEmpty() ? id : id + u'\n' + query };
+    }
     // The editor of a stored note, and of a new one in "text" or "list" mode.
     static Route note(const QString &id) { return { QStringLiteral("note"), id }; }
     static Route newNote(const QString &mode) { return { QStringLiteral("newNote"), mode }; }

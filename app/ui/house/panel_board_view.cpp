@@ -83,8 +83,14 @@ BoardView::BoardView(Fields fields, QWidget *parent)
         column->addSpacing(gap::small);
     }
     QList<BoardRowFields> rows;
-    for (const PanelRow &row : std::as_const(_fields.rows))
-        rows.append({ {}, row.label, nullptr, row.modules, {} });
+    for (int index = 0; index < int(_fields.rows.size()); ++index) {
+        const PanelRow &row = _fields.rows.at(index);
+        QWidget *menu = _fields.editable && _fields.rowMenu ? _fields.rowMenu(index) : nullptr;
+        std::function<void()> onAdd;
+        if (_fields.editable && _fields.onAddModule)
+            onAdd = [add = _fields.onAddModule, index] { add(index); };
+        rows.append({ {}, row.label, menu, row.modules, std::move(onAdd) });
+    }
     _board = new PanelBoard(
         std::move(rows), drawing,
         [this](int index, QWidget *row) {

@@ -40,6 +40,10 @@ public:
         panel_parts::ModuleTest found = panel_parts::never;
         panel_parts::ModuleAction onTap;
         std::function<void()> onAddRow; // the button under the board, for an editor
+        // For an editor: the menu at the right of a row's header, and the add button that
+        // ends the row; both given the row's index.
+        std::function<QWidget *(int)> rowMenu;
+        std::function<void(int)> onAddModule;
         std::function<void()> onChange; // the size or the fold changed: the page rebuilds
         panel_parts::TileSeen keyOf;
         std::function<void(const QString &rowId, QWidget *row)> rowKey;

@@ -10,18 +10,23 @@
 #include "ui/components/app_bar.h"
 #include "ui/components/choices.h"
 #include "ui/components/controls.h"
+#include "ui/components/fab.h"
 #include "ui/components/flow_layout.h"
 #include "ui/components/icons.h"
 #include "ui/components/menu_button.h"
 #include "ui/components/messenger.h"
 #include "ui/components/page_body.h"
+#include "ui/components/search_field.h"
 #include "ui/components/tiles.h"
+#include "ui/forms/entity_form.h"
 #include "ui/house/create_panel.h"
 #include "ui/house/panel_board_view.h"
 #include "ui/house/panel_colors.h"
 #include "ui/house/panel_csv.h"
 #include "ui/house/panel_documents.h"
+#include "ui/house/panel_rows.h"
 #include "ui/house/panel_summary.h"
+#include "ui/house/panel_views.h"
 #include "ui/records/record_actions.h"
 #include "ui/scope.h"
 
@@ -29,6 +34,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QPropertyAnimation>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -43,6 +50,50 @@ namespace {
 
 const QString pageTitle = u"Tableau électrique"_s;
 
+// Scrolls `bar` to `target` (clamped), over `milliseconds` with an ease-in-out curve.
+void scrollBar(QScrollBar *bar, int target, int milliseconds)
+{
+    target = std::clamp(target, bar->minimum(), bar->maximum());
+    if (milliseconds <= 0) {
+        bar->setValue(target);
+        return;
+    }
+    auto *animation = new QPropertyAnimation(bar, "value", bar);
+    animation->setDuration(milliseconds);
+    animation->setEasingCurve(QEasingCurve::InOutCubic);
+    animation->setStartValue(bar->value());
+    animation->setEndValue(target);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// Scrolls the area, on both axes, so that `target` sits at `alignment` of what it shows
+// (0.5: in the middle). Works for any scrolling area: the page's and the rails'.
+void centre(QAbstractScrollArea *area, QWidget *target, double alignment, int milliseconds)
+{
+    const QPoint at = target->mapTo(area->viewport(), QPoint(0, 0));
+    const QSize seen = area->viewport()->size();
+    QScrollBar *across = area->horizontalScrollBar();
+    QScrollBar *down = area->verticalScrollBar();
+    scrollBar(across,
+        across->value() + int(std::lround(at.x() - alignment * (seen.width() - target->width()))),
+        milliseconds);
+    scrollBar(down,
+        down->value() + int(std::lround(at.y() - alignment * (seen.height() - target->height()))),
+        milliseconds);
+}
+
+// The scrolling areas around `target`, the innermost first.
+QList<QAbstractScrollArea *> areasAround(QWidget *target)
+{
+    QList<QAbstractScrollArea *> areas;
+    for (QWidget *outer = target->parentWidget(); outer; outer = outer->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(outer);
+        if (area && area->viewport()->isAncestorOf(target))
+            areas.append(area);
+    }
+    return areas;
+}
+
 } // namespace
 
 std::optional<PanelPage::Opening> PanelPage::openingFor(
@@ -55,11 +106,12 @@ std::optional<PanelPage::Opening> PanelPage::openingFor(
         return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
     };
     if (record->kind() == u"home")
-        return Opening { record->id(), std::nullopt, std::nullopt };
+        return Opening { record->id(), std::nullopt, std::nullopt, std::nullopt };
     if (record->kind() == u"panel")
-        return Opening { record->text("homeId"), record->id(), std::nullopt };
+        return Opening { record->text("homeId"), record->id(), std::nullopt, std::nullopt };
     if (record->kind() == u"circuit")
-        return Opening { record->text("homeId"), some(record->text("panelId")), record->id() };
+        return Opening { record->text("homeId"), some(record->text("panelId")), record->id(),
+            std::nullopt };
     return std::nullopt;
 }
 
@@ -78,8 +130,47 @@ PanelPage::PanelPage(PageContext context, Opening opening, QWidget *parent)
     _menu->setObjectName(u"panelMenu"_s);
     _bar->addAction(_menu);
     column->addWidget(_bar);
-    _body = new PageBody(1200, this);
-    column->addWidget(_body, 1);
+    _pinned = new PinnedPage(1200, this);
+    column->addWidget(_pinned, 1);
+
+    // The field stays across refreshes, so that typing keeps its focus and cursor.
+    _search = new SearchField(u"Chercher : four, chambre, 20 A, Q6…"_s, this);
+    _search->setObjectName(u"panelSearch"_s);
+    _search->setText(_opening.query.value_or(QString()));
+    _pinned->addHeader(_search);
+    _cardHolder = new QWidget(this);
+    auto *holder = new QVBoxLayout(_cardHolder);
+    holder->setContentsMargins(0, gap::small, 0, 0);
+    _pinned->addHeader(_cardHolder);
+    _cardHolder->hide();
+    connect(_search, &SearchField::textChanged, this, [this] {
+        requestRefresh();
+        reveal();
+    });
+
+    _fab = new ExtendedFab(u"add"_s, u"Ajouter un module"_s, this);
+    _fab->hide();
+    connect(_fab, &QPushButton::clicked, this, [this] {
+        if (!_panel)
+            return;
+        run([self = QPointer<PanelPage>(this), panel = *_panel]() -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            auto adding = self->chooseRowAndAdd(panel);
+            co_await adding;
+        });
+    });
+}
+
+panel_search::Query PanelPage::searchQuery() const
+{
+    return { panel_search::wordsOf(_search->text()), _onlyCheck, _highlightedId };
+}
+
+void PanelPage::setHighlighted(std::optional<QString> moduleId)
+{
+    _highlightedId = std::move(moduleId);
+    requestRefresh();
 }
 
 void PanelPage::changeEvent(QEvent *event)
@@ -93,13 +184,18 @@ void PanelPage::changeEvent(QEvent *event)
 void PanelPage::replaceContent(QWidget *content)
 {
     // The page keeps where it was scrolled to across refreshes.
-    const int scrolled = _body->verticalScrollBar()->value();
+    PageBody *body = _pinned->body();
+    const int scrolled = body->verticalScrollBar()->value();
     if (_content)
         delete _content;
     _content = content;
-    _body->addWidget(content);
-    _body->widget()->adjustSize();
-    _body->verticalScrollBar()->setValue(scrolled);
+    body->addWidget(content);
+    // Shown and laid out at once, so that the scroll range is the new content's before the
+    // position is put back (a range still empty would bring the page back to its top).
+    content->show();
+    body->widget()->layout()->activate();
+    body->widget()->adjustSize();
+    body->verticalScrollBar()->setValue(scrolled);
 }
 
 void PanelPage::refresh()
@@ -112,11 +208,36 @@ void PanelPage::refresh()
         showPanel(*_panel);
     else
         showEmpty();
+    if (!_opened) {
+        _opened = true;
+        // Opened on a module: once the page is drawn, scroll to it and open its sheet.
+        if (_opening.moduleId) {
+            QTimer::singleShot(0, this, [self = QPointer<PanelPage>(this)] {
+                if (!self)
+                    return;
+                const EntityPtr module = self->controller().find(self->_opening.moduleId);
+                if (!module)
+                    return;
+                self->reveal(module->id());
+                self->run([self, module]() -> QCoro::Task<> {
+                    if (!self)
+                        co_return;
+                    auto showing = self->showModule(*module);
+                    co_await showing;
+                });
+            });
+        }
+    }
 }
 
 void PanelPage::showEmpty()
 {
     _menu->hide();
+    _search->hide();
+    _fab->hide();
+    _cardHolder->hide();
+    if (_card)
+        delete _card;
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -135,10 +256,14 @@ void PanelPage::showEmpty()
 void PanelPage::showPanel(const Entity &panel)
 {
     _menu->show();
+    _search->show();
     fillMenu(panel);
     const OrvoController &records = controller();
     const bool editable = records.editable(panel);
+    _fab->setVisible(editable);
+    _fab->raise();
     const Palette &palette = currentPalette();
+    showSearchCard(panel);
 
     auto *content = new QWidget;
     content->setObjectName(u"panelContent"_s);
@@ -149,22 +274,73 @@ void PanelPage::showPanel(const Entity &panel)
     if (panels.size() > 1)
         column->addWidget(choiceOfPanels(panels, panel));
     column->addWidget(summaryLine(panel));
+    column->addWidget(viewSwitch(), 0, Qt::AlignLeft);
+    if (_view != PanelView::panel) {
+        column->addWidget(otherView(panel));
+        PanelDocumentsFields documents;
+        documents.homeId = _opening.homeId;
+        documents.onOpen = [self = QPointer<PanelPage>(this)](const Entity &document) {
+            if (self)
+                self->navigation().openRecord(document.id());
+        };
+        column->addWidget(panelDocuments(records, std::move(documents)));
+        column->addStretch(1);
+        replaceContent(content);
+        return;
+    }
 
-    const std::optional<QString> highlighted = _highlightedId;
-    const bool onlyCheck = _onlyCheck;
     QPointer<PanelPage> self(this);
     BoardView::Fields board;
     board.rows = rowsOf(records, panel);
     board.unplaced = unplaced(records, _opening.homeId);
     board.colors = protectorColors(palette, records, panel);
     board.editable = editable;
-    board.found = [highlighted](const Entity &module) { return highlighted == module.id(); };
-    board.dimmed = [onlyCheck](const Entity &module) {
-        return onlyCheck && module.text("status") != u"check";
+    // On the board a module is searched with its own row's label; on the card of modules in
+    // no row, with none.
+    auto placed = std::make_shared<QHash<QString, panel_summary::Listed>>();
+    for (const PanelRow &row : std::as_const(board.rows)) {
+        for (const EntityPtr &module : row.modules)
+            placed->insert(module->id(), { module, row.label });
+    }
+    for (const EntityPtr &module : std::as_const(board.unplaced))
+        placed->insert(module->id(), { module, QString() });
+    const panel_search::Query query = searchQuery();
+    const QPointer<const OrvoController> reader(&records);
+    const auto test = [placed, reader, query](const Entity &module, bool found) {
+        const auto listed = placed->constFind(module.id());
+        if (!reader || listed == placed->constEnd())
+            return found && query.highlighted == module.id();
+        if (found)
+            return panel_search::isFound(*reader, query, listed->module, listed->rowLabel);
+        return query.filtering()
+            && !panel_search::hit(*reader, query, listed->module, listed->rowLabel);
     };
+    board.found = [test](const Entity &module) { return test(module, true); };
+    board.dimmed = [test](const Entity &module) { return test(module, false); };
     board.onTap = [self](const Entity &module) {
-        if (self)
-            self->navigation().openRecord(module.id());
+        if (!self)
+            return;
+        self->run([self, module]() -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            auto showing = self->showModule(module);
+            co_await showing;
+        });
+    };
+    const QList<PanelRow> rows = board.rows;
+    board.rowMenu = [self, panel, rows](int index) -> QWidget * {
+        return self ? self->rowMenu(panel, rows, index) : nullptr;
+    };
+    board.onAddModule = [self, panel, rows](int index) {
+        if (!self)
+            return;
+        const PanelRow row = rows.at(index);
+        self->run([self, panel, row]() -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            auto adding = self->addModule(panel, row);
+            co_await adding;
+        });
     };
     board.onAddRow = [self, panel] {
         if (self)
@@ -264,10 +440,57 @@ QWidget *PanelPage::summaryLine(const Entity &panel)
     return line;
 }
 
+QWidget *PanelPage::viewSwitch()
+{
+    auto *views = new SegmentedSelector(
+        { u"Tableau"_s, u"Par pièce"_s, u"Liste"_s }, int(_view), u"Affichage des modules"_s);
+    views->setObjectName(u"viewSwitch"_s);
+    connect(views, &SegmentedSelector::chosen, this, [this](int index) {
+        _view = PanelView(std::clamp(index, 0, 2));
+        requestRefresh();
+    });
+    return views;
+}
+
+QWidget *PanelPage::otherView(const Entity &panel)
+{
+    const QList<panel_summary::Listed> found = panel_search::matches(controller(), searchQuery(),
+        panel_summary::modulesOf(controller(), _opening.homeId, panel));
+    const auto open = [self = QPointer<PanelPage>(this)](const EntityPtr &module) {
+        if (!self)
+            return;
+        self->run([self, module]() -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            auto showing = self->showModule(*module);
+            co_await showing;
+        });
+    };
+    if (_view == PanelView::rooms)
+        return panel_views::roomsView(found, open);
+    if (found.isEmpty()) {
+        auto *hint = new EmptyHint(panel_views::nothingFound.toString());
+        hint->setObjectName(u"nothingFound"_s);
+        return hint;
+    }
+    return panel_views::listView(controller(), found, open);
+}
+
 void PanelPage::fillMenu(const Entity &panel)
 {
     QMenu *items = _menu->itemMenu();
     items->clear();
+    _menu->addItem(u"Renommer ou déplacer le tableau"_s, [this, panel] {
+        run([self = QPointer<PanelPage>(this), panel]() -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            FormRequest request;
+            request.kind = u"panel"_s;
+            request.entity = Entity::share(panel);
+            auto editing = entity_form::openForm(self, self->context(), std::move(request));
+            co_await editing;
+        });
+    });
     _menu->addItem(u"Ajouter une rangée"_s, [this, panel] { addRow(panel); });
     _menu->addItem(u"Ajouter un autre tableau"_s, [this] { addPanel(); });
     _menu->addCheckable(u"Repères selon la place (Q1, Q2…)"_s, autoNumbered(controller(), panel),
@@ -287,17 +510,6 @@ void PanelPage::fillMenu(const Entity &panel)
             auto removing = self->removePanel(panel);
             co_await removing;
         });
-    });
-}
-
-void PanelPage::addRow(const Entity &panel)
-{
-    // Computed from the panel as shown now and saved whole: the last save wins.
-    QList<Json> rows = panel_summary::rowsJson(controller(), panel);
-    rows.append(panel_summary::newRow(rows.size()));
-    attempt([panel, rows](OrvoController &writable) -> QCoro::Task<> {
-        auto saving = saveRows(writable, panel, rows);
-        co_await saving;
     });
 }
 
@@ -372,6 +584,103 @@ QCoro::Task<> PanelPage::removePanel(Entity panel)
         _panelId.reset();
         requestRefresh();
     }
+}
+
+void PanelPage::showSearchCard(const Entity &panel)
+{
+    if (_card)
+        delete _card;
+    _cardHolder->hide();
+    const panel_search::Query query = searchQuery();
+    if (!query.filtering())
+        return;
+    const QList<panel_summary::Listed> found = panel_search::matches(
+        controller(), query, panel_summary::modulesOf(controller(), _opening.homeId, panel));
+    _card = panel_search::searchCard(
+        found, [self = QPointer<PanelPage>(this)](const EntityPtr &module) {
+            if (!self)
+                return;
+            self->reveal(module->id());
+            self->run([self, module]() -> QCoro::Task<> {
+                if (!self)
+                    co_return;
+                auto showing = self->showModule(*module);
+                co_await showing;
+            });
+        });
+    _cardHolder->layout()->addWidget(_card);
+    _cardHolder->show();
+}
+
+void PanelPage::reveal(std::optional<QString> moduleId)
+{
+    // After the refresh the change asked for, then once the new content is shown and laid
+    // out (its widgets show, and lay out, on the next turn of the event loop).
+    QTimer::singleShot(0, this, [self = QPointer<PanelPage>(this), moduleId] {
+        if (!self || !self->isVisible())
+            return;
+        self->ensureRefreshed();
+        QTimer::singleShot(0, self, [self, moduleId] {
+            if (self && self->isVisible())
+                self->scrollTo(moduleId);
+        });
+    });
+}
+
+void PanelPage::showWhole(QWidget *element)
+{
+    // Its end first, then its start: an element taller than the page shows from its start.
+    PageBody *body = _pinned->body();
+    QScrollBar *bar = body->verticalScrollBar();
+    const int top = element->mapTo(body->widget(), QPoint(0, 0)).y();
+    const int bottom = top + element->height();
+    const int seen = body->viewport()->height();
+    int target = bar->value();
+    if (bottom > target + seen)
+        target = bottom - seen;
+    if (top < target)
+        target = top;
+    scrollBar(bar, target, revealMilliseconds);
+}
+
+void PanelPage::scrollTo(const std::optional<QString> &moduleId)
+{
+    if (!_panel || !_board)
+        return;
+    const bool typed = !moduleId;
+    QString target = moduleId.value_or(QString());
+    if (typed) {
+        const panel_search::Query query = searchQuery();
+        if (query.words.isEmpty())
+            return;
+        // The first match of the board, rows in order; modules in no row are never the
+        // target.
+        for (const PanelRow &row : rowsOf(controller(), *_panel)) {
+            for (const EntityPtr &module : row.modules) {
+                if (target.isEmpty() && panel_search::hit(controller(), query, module, row.label))
+                    target = module->id();
+            }
+        }
+    }
+    QWidget *tile = _moduleKeys.value(target);
+    if (!tile)
+        return;
+    if (QWidget *inner = _pinned->body()->widget())
+        inner->layout()->activate();
+    const QList<QAbstractScrollArea *> areas = areasAround(tile);
+    if (areas.isEmpty())
+        return;
+    panel_parts::PanelOverview *overview = _board->overview();
+    if (_board->wide() && BoardSettings::shared().overviewOpen && typed && overview
+        && overview->isVisible()) {
+        // The match shows in the overview above the board: only the tile's rail scrolls,
+        // then the page shows the whole overview.
+        centre(areas.first(), tile, 0.5, revealMilliseconds);
+        showWhole(overview);
+        return;
+    }
+    for (QAbstractScrollArea *area : areas)
+        centre(area, tile, 0.5, revealMilliseconds);
 }
 
 } // namespace toravel

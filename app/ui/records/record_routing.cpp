@@ -26,6 +26,12 @@ std::optional<Route> pageRouteOf(const Entity &record, const QString &query)
         return Route::meter(record.id());
     if (record.kind() == u"plant")
         return Route::plant(record.id());
+    // A panel, or a module on the page of its panel with its sheet open and the search that
+    // found it.
+    if (record.kind() == u"panel")
+        return Route::panel(record.id());
+    if (record.kind() == u"circuit")
+        return Route::panel(record.id(), query);
     return std::nullopt;
 }
 

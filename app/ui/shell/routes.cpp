@@ -94,11 +94,16 @@ const QHash<QString, Builder> &table()
             } },
         // The electrical panel, reached from a home, a panel or one of its modules.
         { Route::panel({}).name,
-            [](const PageContext &context, const QString &id) -> QWidget * {
+            [](const PageContext &context, const QString &argument) -> QWidget * {
+                const qsizetype cut = argument.indexOf(u'\n');
+                const QString id = argument.left(cut);
                 // An id that names nothing shows a home without panel rather than no page.
-                return new PanelPage(context,
-                    PanelPage::openingFor(*context.controller, id)
-                        .value_or(PanelPage::Opening { id, std::nullopt, std::nullopt }));
+                PanelPage::Opening opening = PanelPage::openingFor(*context.controller, id)
+                                                 .value_or(PanelPage::Opening { id, std::nullopt,
+                                                     std::nullopt, std::nullopt });
+                if (cut >= 0)
+                    opening.query = argument.mid(cut + 1);
+                return new PanelPage(context, std::move(opening));
             } },
         // The water side of a home, and its meters.
         { Route::plumbing({}).name,

@@ -1,110 +1,12 @@
-#include "ui/house/panel_page.h"
-
-#include "core/data_values.h"
-#include "core/panel.h"
-#include "core/panel_arrangement.h"
-#include "data/demonstration.h"
-#include "data/orvo_controller.h"
-#include "support/async.h"
-#include "ui/components/controls.h"
-#include "ui/components/dialogs.h"
-#include "ui/components/menu_button.h"
-#include "ui/components/messenger.h"
-#include "ui/house/create_panel.h"
-#include "ui/house/panel_board_view.h"
-#include "ui/house/panel_preview.h"
-#include "ui/scope.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/routes.h"
-#include "ui/shell/workspace.h"
-
-#include <gtest/gtest.h>
-
-#include <QAbstractButton>
-#include <QAction>
-#include <QApplication>
-#include <QDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
+#include "panel_fixture.h"
 
 namespace toravel {
 namespace {
 
 using namespace Qt::StringLiterals;
+using panel_test::PanelPageTest;
 using test::await;
 using test::waitUntil;
-
-// A window holding a workspace over the sample household, outside the demonstration so that
-// the page can write.
-class PanelPageTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        BoardSettings::shared() = {};
-        BoardView::scrollMilliseconds = 0;
-        controller = await(openSampleHousehold(QDateTime::currentDateTime(), ControllerOptions {}));
-        window = std::make_unique<QWidget>();
-        new Scope(window.get());
-        Workspace::Fields fields;
-        fields.controller = controller.get();
-        workspace = new Workspace(std::move(fields), window.get());
-        workspace->resize(1280, 800);
-        window->resize(1280, 800);
-        window->show();
-        QApplication::processEvents();
-        samplePanel = controller->list(u"panel"_s).first();
-        homeId = samplePanel->text("homeId");
-    }
-
-    void TearDown() override
-    {
-        DialogService::clearAnswers();
-        BoardSettings::shared() = {};
-        BoardView::scrollMilliseconds = 350;
-        delete workspace;
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        await(controller->shutdown().result());
-    }
-
-    PanelPage *open(const QString &id)
-    {
-        auto *page
-            = new PanelPage(workspace->pageContext(), *PanelPage::openingFor(*controller, id));
-        workspace->push(nullptr, page);
-        QApplication::processEvents();
-        return page;
-    }
-
-    void choose(PanelPage *page, const QString &entry)
-    {
-        for (QAction *action : page->menu()->itemMenu()->actions()) {
-            if (action->text() == entry) {
-                action->trigger();
-                return;
-            }
-        }
-        FAIL() << "no menu entry " << entry.toStdString();
-    }
-
-    QString lastMessage() const { return Messenger::of(workspace)->text(); }
-
-    EntityPtr moduleNumbered(const QString &number) const
-    {
-        for (const EntityPtr &module : controller->list(u"circuit"_s)) {
-            if (module->text("number") == number)
-                return module;
-        }
-        return nullptr;
-    }
-
-    std::unique_ptr<OrvoController> controller;
-    std::unique_ptr<QWidget> window;
-    QPointer<Workspace> workspace;
-    EntityPtr samplePanel;
-    QString homeId;
-};
 
 TEST_F(PanelPageTest, TheSamplePanelIsSummedUpAboveItsBoard)
 {
