@@ -21,6 +21,7 @@
 #include "ui/records/record_sheet.h"
 #include "ui/records/todo_tile.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -340,6 +341,7 @@ void AgendaTab::refresh()
         area = page->body();
     } else {
         auto *body = new PageBody(980, this);
+        body->column()->setSpacing(0);
         QWidget *content = body->widget();
         body->addWidget(buildTop(content));
         if (_reminders) {
@@ -349,17 +351,30 @@ void AgendaTab::refresh()
             body->addWidget(gapOf(gap::large, content));
             body->addWidget(buildView(content, !sameDays));
         }
-        body->column()->addStretch(1);
         frame = body;
         area = body;
     }
     frame->setObjectName(u"agendaFrame"_s);
+    // A control of the old content that had the keyboard hands it to its like in the new
+    // one, else to the tab, so that the keys keep working from one period to the next.
+    QWidget *focused = QApplication::focusWidget();
+    const bool hadFocus = _frame && focused && _frame->isAncestorOf(focused);
+    const QString focusName = hadFocus ? focused->objectName() : QString();
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
     delete _frame;
     _frame = frame;
     _scrolled = area;
     _outer->addWidget(frame, 1);
     _fab->raise();
     _fab->setVisible(!controller().reader());
+    if (hadFocus && !focusName.isEmpty()) {
+        QPointer<QWidget> again = frame->findChild<QWidget *>(focusName);
+        QTimer::singleShot(0, this, [again] {
+            if (again && again->isVisible() && again->focusPolicy() != Qt::NoFocus)
+                again->setFocus(Qt::OtherFocusReason);
+        });
+    }
     if (sameDays && scrolled > 0) {
         QPointer<QAbstractScrollArea> keep = area;
         QTimer::singleShot(0, this, [keep, scrolled] {

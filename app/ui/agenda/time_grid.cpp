@@ -233,6 +233,17 @@ TimeScale::TimeScale(const Figures &figures, const TimeGridFields &fields, QWidg
             _blocks.append(block);
         }
     }
+    // The present time lies above the blocks and lets every press through.
+    for (const DayFigures &day : figures.days) {
+        if (!nowLineTop(day.day, _now, figures.first, figures.last, figures.hourHeight))
+            continue;
+        auto *line = new QWidget(this);
+        line->setObjectName(u"nowLine"_s);
+        line->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->setProperty("day", day.day);
+        line->installEventFilter(this);
+        _nowLines.append(line);
+    }
     if (const auto shown = figures.marker()) {
         _marker = new QWidget(this);
         _marker->setObjectName(u"focusMarker"_s);
@@ -258,6 +269,28 @@ void TimeScale::place()
             _blocks.at(index++)->setGeometry(box.translated(left, 0).toRect());
         }
     }
+    for (QWidget *line : std::as_const(_nowLines)) {
+        const QDate day = line->property("day").toDate();
+        const auto found = std::find_if(_figures.days.begin(), _figures.days.end(),
+            [&](const DayFigures &each) { return each.day == day; });
+        const auto [left, width]
+            = column(int(found - _figures.days.begin()), _figures.days.size(), this->width());
+        const double top
+            = *nowLineTop(day, _now, _figures.first, _figures.last, _figures.hourHeight);
+        line->setGeometry(QRectF(left, top, width, nowLineHeight).toRect());
+        line->raise();
+    }
+}
+
+bool TimeScale::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && _nowLines.contains(static_cast<QWidget *>(watched))) {
+        auto *line = static_cast<QWidget *>(watched);
+        QPainter painter(line);
+        painter.fillRect(line->rect(), paletteColor(&Palette::danger));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 std::optional<std::pair<QDate, int>> TimeScale::slotAt(QPointF point) const
@@ -305,14 +338,6 @@ void TimeScale::paintEvent(QPaintEvent *)
     for (int hour = _figures.first; hour < _figures.last; ++hour) {
         painter.drawText(QRectF(0, labelTop(hour, _figures.first, h), labelWidth - 6, labelHeight),
             Qt::AlignRight | Qt::AlignTop, u"%1 h"_s.arg(hour));
-    }
-    for (int d = 0; d < int(_figures.days.size()); ++d) {
-        const std::optional<double> top
-            = nowLineTop(_figures.days.at(d).day, _now, _figures.first, _figures.last, h);
-        if (!top)
-            continue;
-        const auto [left, width] = column(d, _figures.days.size(), this->width());
-        painter.fillRect(QRectF(left, *top, width, nowLineHeight), palette.color(palette.danger));
     }
 }
 

@@ -73,8 +73,11 @@ public:
     std::optional<std::pair<QDate, int>> slotAt(QPointF point) const;
     // The focus kept in view, 1 wide beside the hour labels.
     QWidget *marker() const { return _marker; }
+    // The present-time lines, one on today's column when it shows.
+    const QList<QWidget *> &nowLines() const { return _nowLines; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -86,6 +89,7 @@ private:
     const TimeGridFields &_fields;
     QDateTime _now;
     QList<GridButton *> _blocks;
+    QList<QWidget *> _nowLines;
     QWidget *_marker = nullptr;
 };
 
