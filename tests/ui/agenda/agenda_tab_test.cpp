@@ -4,6 +4,7 @@
 #include "ui/components/tiles.h"
 #include "ui/records/todo_tile.h"
 
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -295,6 +296,53 @@ TEST_F(AgendaTabTest, AHouseholdWithNothingPlannedShowsOnlyTheDayList)
     saved(u"event"_s, { { "title", "Dentiste" }, { "date", "2025-07-20" } });
     settle();
     EXPECT_TRUE(agenda()->findChild<QWidget *>(u"comingDays"_s));
+}
+
+TEST_F(AgendaTabTest, TheTitlePicksADateAndAddingStartsOnTheFocusedDay)
+{
+    QDate opened;
+    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+        auto *calendar = dialog.findChild<QCalendarWidget *>();
+        opened = calendar->selectedDate();
+        calendar->setSelectedDate(QDate(2026, 3, 29));
+    });
+    press(u"agendaTitle"_s);
+    ASSERT_TRUE(waitUntil([&] { return agenda()->focusDay() == QDate(2026, 3, 29); }));
+    EXPECT_EQ(opened, fixedNow.date());
+    settle();
+
+    // In the calendar, a choice between an appointment and a reminder, dated on the focus.
+    static_cast<QPushButton *>(agenda()->fab())->click();
+    PanelHost *panel = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        panel = window->findChild<PanelHost *>(u"agendaAddPanel"_s);
+        return panel && panel->isVisible();
+    }));
+    QStringList rows;
+    for (ItemTile *row : panel->findChildren<ItemTile *>())
+        rows.append(row->titleLabel()->text());
+    EXPECT_EQ(rows, (QStringList { u"Un rendez-vous"_s, u"Un rappel"_s }));
+    panel->findChild<ItemTile *>(u"agendaAdd-task"_s)->click();
+    EntityForm *form = openedForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->draft().kind(), u"task"_s);
+    EXPECT_EQ(dataText(form->draft().given(), "date"), u"2026-03-29"_s);
+    leave(form);
+
+    // Among the reminders, a reminder at once.
+    agenda()->setReminders(true);
+    settle();
+    static_cast<QPushButton *>(agenda()->fab())->click();
+    form = openedForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->draft().kind(), u"task"_s);
+    leave(form);
+
+    // Back to today from the header.
+    agenda()->setReminders(false);
+    settle();
+    press(u"agendaToday"_s);
+    EXPECT_EQ(agenda()->focusDay(), fixedNow.date());
 }
 
 } // namespace
