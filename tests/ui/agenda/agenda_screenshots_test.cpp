@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPushButton>
 
 namespace toravel::agenda::test {
 namespace {
@@ -75,12 +76,33 @@ TEST_F(AgendaScreenshots, EveryView)
     }
 }
 
-TEST_F(AgendaScreenshots, TheReminders)
+TEST_F(AgendaScreenshots, TheRemindersWithTheDoneOnes)
 {
+    saved(u"task"_s,
+        { { "title", "Vidanger la tondeuse" }, { "date", "2025-06-28" }, { "done", true } });
+    saved(u"task"_s,
+        { { "title", "Renouveler la carte Vitale" }, { "date", "2025-05-02" }, { "done", true } });
     inEveryLook([&](bool dark) {
         agenda()->setReminders(true);
+        settle();
+        if (auto *toggle = agenda()->findChild<QPushButton *>(u"doneToggle"_s);
+            toggle && toggle->text().startsWith(u"Voir"_s))
+            toggle->click();
         shoot(u"agenda-rappels"_s, dark);
     });
+}
+
+TEST_F(AgendaScreenshots, TheDayOnAShortWindowScrollsWithItsHeader)
+{
+    const LightAfterwards restore;
+    for (const bool dark : { false, true }) {
+        applyTheme(*qApp, dark);
+        resize(QSize(1280, 520));
+        agenda()->chooseView(CalendarView::day);
+        settle();
+        EXPECT_FALSE(agenda()->pinned());
+        shoot(u"agenda-jour-court"_s, dark);
+    }
 }
 
 } // namespace

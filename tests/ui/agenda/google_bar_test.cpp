@@ -1,6 +1,8 @@
 #include "data/controller_fixture.h"
+#include "design.h"
 #include "platform/plugin_registry.h"
 #include "support/fake_server.h"
+#include "support/screenshots.h"
 #include "ui/agenda/agenda_tab.h"
 #include "ui/scope.h"
 #include "ui/shell/navigator.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -95,6 +98,16 @@ TEST_F(AgendaGoogleTest, TellsTheLastSynchronisationOrTheErrorAndSynchronisesOnR
     EXPECT_EQ(agenda()->findChild<QLabel *>(u"googleText"_s)->property("textStyle"), u"danger"_s);
     EXPECT_TRUE(agenda()->findChild<QPushButton *>(u"googleSync"_s)->isEnabled());
     EXPECT_FALSE(agenda()->findChild<QProgressBar *>(u"googleSyncing"_s));
+
+    for (const bool dark : { false, true }) {
+        applyTheme(*qApp, dark);
+        settle();
+        const QString file
+            = QDir(test::screenshotFolder())
+                  .filePath(u"agenda-google-%1-1280x800.png"_s.arg(dark ? u"dark"_s : u"light"_s));
+        EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+    }
+    applyTheme(*qApp, false);
 }
 
 } // namespace
