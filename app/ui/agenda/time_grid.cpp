@@ -210,22 +210,22 @@ void GridButton::paintHeading(QPainter &painter)
     painter.drawText(circle, Qt::AlignCenter, QString::number(_day.day()));
 }
 
-TimeScale::TimeScale(const Figures &figures, const TimeGridFields &fields, QWidget *parent)
+TimeScale::TimeScale(Figures figures, TimeGridFields fields, QWidget *parent)
     : QWidget(parent)
-    , _figures(figures)
-    , _fields(fields)
-    , _now(fields.now ? fields.now() : QDateTime::currentDateTime())
+    , _figures(std::move(figures))
+    , _fields(std::move(fields))
+    , _now(_fields.now ? _fields.now() : QDateTime::currentDateTime())
 {
     setObjectName(u"timeScale"_s);
     setAccessibleName(u"Heures"_s);
-    setFixedHeight(int(std::ceil(figures.scaleHeight())));
-    setMinimumWidth(labelWidth + 40 * int(figures.days.size()));
+    setFixedHeight(int(std::ceil(_figures.scaleHeight())));
+    setMinimumWidth(labelWidth + 40 * int(_figures.days.size()));
     if (_fields.createAt)
         setCursor(Qt::PointingHandCursor);
-    for (const DayFigures &day : figures.days) {
+    for (const DayFigures &day : _figures.days) {
         for (const Placed &placed : day.placed) {
             auto *block = new GridButton(GridButton::Shape::block, this);
-            block->showBlock(placed, figures.several);
+            block->showBlock(placed, _figures.several);
             connect(block, &QAbstractButton::clicked, this, [this, item = placed.entity] {
                 if (_fields.onOpen)
                     _fields.onOpen(item);
@@ -234,8 +234,8 @@ TimeScale::TimeScale(const Figures &figures, const TimeGridFields &fields, QWidg
         }
     }
     // The present time lies above the blocks and lets every press through.
-    for (const DayFigures &day : figures.days) {
-        if (!nowLineTop(day.day, _now, figures.first, figures.last, figures.hourHeight))
+    for (const DayFigures &day : _figures.days) {
+        if (!nowLineTop(day.day, _now, _figures.first, _figures.last, _figures.hourHeight))
             continue;
         auto *line = new QWidget(this);
         line->setObjectName(u"nowLine"_s);
@@ -244,7 +244,7 @@ TimeScale::TimeScale(const Figures &figures, const TimeGridFields &fields, QWidg
         line->installEventFilter(this);
         _nowLines.append(line);
     }
-    if (const auto shown = figures.marker()) {
+    if (const auto shown = _figures.marker()) {
         _marker = new QWidget(this);
         _marker->setObjectName(u"focusMarker"_s);
         _marker->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -66,7 +66,7 @@ private:
 class TimeScale : public QWidget {
     Q_OBJECT
 public:
-    TimeScale(const Figures &figures, const TimeGridFields &fields, QWidget *parent);
+    TimeScale(Figures figures, TimeGridFields fields, QWidget *parent);
 
     const QList<GridButton *> &blocks() const { return _blocks; }
     // The hour a press at `point` would create at, with the day of its column.
@@ -85,8 +85,8 @@ protected:
 private:
     void place();
 
-    const Figures &_figures;
-    const TimeGridFields &_fields;
+    Figures _figures;
+    TimeGridFields _fields;
     QDateTime _now;
     QList<GridButton *> _blocks;
     QList<QWidget *> _nowLines;

@@ -201,6 +201,11 @@ TEST_F(TimeGridTest, ScrollsToThePresentOrTheFirstBlockAndNotWithoutEither)
         const int top = marker->mapTo(grid, QPoint(0, 0)).y();
         EXPECT_GE(top, bar->value());
         EXPECT_LE(top + marker->height(), bar->value() + area->viewport()->height());
+        // A tab brought back to its root scrolls back to the focus.
+        const int revealed = bar->value();
+        bar->setValue(0);
+        components::shownAgain().increment();
+        EXPECT_TRUE(waitUntil([&] { return bar->value() == revealed; }));
     }
 }
 
