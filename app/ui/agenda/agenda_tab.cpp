@@ -320,15 +320,17 @@ void AgendaTab::refresh()
     _title = agenda::title(shown, _focus);
     const bool grid = !_reminders && (shown == CalendarView::day || shown == CalendarView::week);
     _pinned = grid && height() - appBarHeight >= agenda::pinnedHeight;
+    // The page keeps its scroll while it shows the same kind of content; a time grid showing
+    // other days brings its focus into view instead.
+    const QString frameKey = _reminders ? u"reminders"_s : u"%1/%2"_s.arg(int(shown)).arg(_pinned);
     const QList<QDate> days = agenda::gridDays(shown, _focus);
-    const QString shownKey = _reminders ? u"reminders"_s
-                                        : u"%1/%2/%3/%4"_s.arg(int(shown))
-                                              .arg(isoDate(days.constFirst()))
-                                              .arg(days.size())
-                                              .arg(_pinned);
-    const bool sameDays = shownKey == _shownKey;
+    const QString daysKey
+        = grid ? isoDate(days.constFirst()) + u"/"_s + QString::number(days.size()) : QString();
+    const bool sameFrame = frameKey == _frameKey;
+    const bool sameDays = sameFrame && daysKey == _daysKey;
     const int scrolled = _scrolled ? _scrolled->verticalScrollBar()->value() : 0;
-    _shownKey = shownKey;
+    _frameKey = frameKey;
+    _daysKey = daysKey;
 
     QWidget *frame = nullptr;
     QAbstractScrollArea *area = nullptr;

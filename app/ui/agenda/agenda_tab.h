@@ -83,7 +83,8 @@ private:
     QVBoxLayout *_outer;
     QWidget *_frame = nullptr;
     QPointer<QAbstractScrollArea> _scrolled;
-    QString _shownKey; // the days shown, to keep the scroll while they stay
+    QString _frameKey; // the mode, view and layout shown
+    QString _daysKey; // the days of the time grid shown
     QString _layoutKey;
     QString _title;
     bool _pinned = false;

@@ -7,6 +7,8 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace toravel::agenda::test {
@@ -296,6 +298,23 @@ TEST_F(AgendaTabTest, AHouseholdWithNothingPlannedShowsOnlyTheDayList)
     saved(u"event"_s, { { "title", "Dentiste" }, { "date", "2025-07-20" } });
     settle();
     EXPECT_TRUE(agenda()->findChild<QWidget *>(u"comingDays"_s));
+}
+
+TEST_F(AgendaTabTest, ATappedDayOfTheMonthIsListedBelowWithoutLosingTheScroll)
+{
+    resize(QSize(600, 700));
+    chooseChip(CalendarView::month);
+    auto *area = agenda()->findChild<QScrollArea *>(u"agendaFrame"_s);
+    ASSERT_TRUE(area);
+    ASSERT_TRUE(waitUntil([&] { return area->verticalScrollBar()->maximum() > 150; }));
+    area->verticalScrollBar()->setValue(150);
+    const QList<month_grid::MonthDay *> cells = agenda()->monthGrid()->cells();
+    QTest::mouseClick(cells.at(22), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(agenda()->focusDay(), QDate(2025, 7, 22));
+    EXPECT_EQ(agenda()->findChild<QLabel *>(u"dayListTitle"_s)->text(), u"Mardi 22 juillet"_s);
+    area = agenda()->findChild<QScrollArea *>(u"agendaFrame"_s);
+    EXPECT_TRUE(waitUntil([&] { return area->verticalScrollBar()->value() == 150; }));
 }
 
 TEST_F(AgendaTabTest, TheTitlePicksADateAndAddingStartsOnTheFocusedDay)
