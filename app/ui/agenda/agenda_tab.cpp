@@ -328,35 +328,9 @@ void AgendaTab::refresh()
         = grid ? isoDate(days.constFirst()) + u"/"_s + QString::number(days.size()) : QString();
     const bool sameFrame = frameKey == _frameKey;
     const bool sameDays = sameFrame && daysKey == _daysKey;
-    const int scrolled = _scrolled ? _scrolled->verticalScrollBar()->value() : 0;
     _frameKey = frameKey;
     _daysKey = daysKey;
 
-    QWidget *frame = nullptr;
-    QAbstractScrollArea *area = nullptr;
-    if (_pinned) {
-        auto *page = new PinnedPage(980, this);
-        page->addHeader(buildTop(page));
-        page->addHeader(buildHeader(page));
-        page->body()->addWidget(buildView(page->body()->widget(), !sameDays));
-        frame = page;
-        area = page->body();
-    } else {
-        auto *body = new PageBody(980, this);
-        body->column()->setSpacing(0);
-        QWidget *content = body->widget();
-        body->addWidget(buildTop(content));
-        if (_reminders) {
-            body->addWidget(buildReminders(content));
-        } else {
-            body->addWidget(buildHeader(content));
-            body->addWidget(gapOf(gap::large, content));
-            body->addWidget(buildView(content, !sameDays));
-        }
-        frame = body;
-        area = body;
-    }
-    frame->setObjectName(u"agendaFrame"_s);
     // A control of the old content that had the keyboard hands it to its like in the new
     // one, else to the tab, so that the keys keep working from one period to the next.
     QWidget *focused = QApplication::focusWidget();
@@ -364,26 +338,59 @@ void AgendaTab::refresh()
     const QString focusName = hadFocus ? focused->objectName() : QString();
     if (hadFocus)
         setFocus(Qt::OtherFocusReason);
-    delete _frame;
-    _frame = frame;
-    _scrolled = area;
-    _outer->addWidget(frame, 1);
+
+    // The same frame keeps its scroll area, and so its scroll, while its content is built
+    // again; another layout gets a frame of its own.
+    if (!_frame || !sameFrame) {
+        QWidget *frame = nullptr;
+        if (_pinned) {
+            auto *page = new PinnedPage(980, this);
+            frame = page;
+            _scrolled = page->body();
+        } else {
+            auto *body = new PageBody(980, this);
+            body->column()->setSpacing(0);
+            frame = body;
+            _scrolled = body;
+        }
+        frame->setObjectName(u"agendaFrame"_s);
+        delete _frame;
+        _frame = frame;
+        _outer->addWidget(frame, 1);
+    }
+    for (const QPointer<QWidget> &part : std::as_const(_parts))
+        delete part;
+    _parts.clear();
+    if (auto *page = qobject_cast<PinnedPage *>(_frame)) {
+        _parts
+            = { buildTop(page), buildHeader(page), buildView(page->body()->widget(), !sameDays) };
+        page->addHeader(_parts.at(0));
+        page->addHeader(_parts.at(1));
+        page->body()->addWidget(_parts.at(2));
+    } else if (auto *body = qobject_cast<PageBody *>(_frame)) {
+        QWidget *content = body->widget();
+        _parts.append(buildTop(content));
+        if (_reminders) {
+            _parts.append(buildReminders(content));
+        } else {
+            _parts.append(buildHeader(content));
+            _parts.append(gapOf(gap::large, content));
+            _parts.append(buildView(content, !sameDays));
+        }
+        for (QWidget *part : std::as_const(_parts))
+            body->addWidget(part);
+    }
+    // Shown at once rather than on the next turn, so that the layout never runs without
+    // them and the scroll is never cut to a shorter page meanwhile.
+    for (QWidget *part : std::as_const(_parts))
+        part->show();
     _fab->raise();
     _fab->setVisible(!controller().reader());
     if (hadFocus && !focusName.isEmpty()) {
-        QPointer<QWidget> again = frame->findChild<QWidget *>(focusName);
+        QPointer<QWidget> again = _frame->findChild<QWidget *>(focusName);
         QTimer::singleShot(0, this, [again] {
             if (again && again->isVisible() && again->focusPolicy() != Qt::NoFocus)
                 again->setFocus(Qt::OtherFocusReason);
-        });
-    }
-    if (sameDays && scrolled > 0) {
-        QPointer<QAbstractScrollArea> keep = area;
-        QTimer::singleShot(0, this, [keep, scrolled] {
-            if (!keep)
-                return;
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            keep->verticalScrollBar()->setValue(scrolled);
         });
     }
 }

@@ -82,6 +82,7 @@ private:
 
     QVBoxLayout *_outer;
     QWidget *_frame = nullptr;
+    QList<QPointer<QWidget>> _parts; // what the frame shows, built again at each refresh
     QPointer<QAbstractScrollArea> _scrolled;
     QString _frameKey; // the mode, view and layout shown
     QString _daysKey; // the days of the time grid shown

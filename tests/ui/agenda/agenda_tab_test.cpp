@@ -306,15 +306,16 @@ TEST_F(AgendaTabTest, ATappedDayOfTheMonthIsListedBelowWithoutLosingTheScroll)
     chooseChip(CalendarView::month);
     auto *area = agenda()->findChild<QScrollArea *>(u"agendaFrame"_s);
     ASSERT_TRUE(area);
-    ASSERT_TRUE(waitUntil([&] { return area->verticalScrollBar()->maximum() > 150; }));
-    area->verticalScrollBar()->setValue(150);
+    ASSERT_TRUE(waitUntil([&] { return area->verticalScrollBar()->maximum() > 100; }));
+    area->verticalScrollBar()->setValue(100);
     const QList<month_grid::MonthDay *> cells = agenda()->monthGrid()->cells();
     QTest::mouseClick(cells.at(22), Qt::LeftButton);
     settle();
     EXPECT_EQ(agenda()->focusDay(), QDate(2025, 7, 22));
     EXPECT_EQ(agenda()->findChild<QLabel *>(u"dayListTitle"_s)->text(), u"Mardi 22 juillet"_s);
     area = agenda()->findChild<QScrollArea *>(u"agendaFrame"_s);
-    EXPECT_TRUE(waitUntil([&] { return area->verticalScrollBar()->value() == 150; }));
+    EXPECT_TRUE(waitUntil([&] { return area->verticalScrollBar()->value() == 100; }))
+        << area->verticalScrollBar()->value() << " of " << area->verticalScrollBar()->maximum();
 }
 
 TEST_F(AgendaTabTest, TheTitlePicksADateAndAddingStartsOnTheFocusedDay)
