@@ -292,12 +292,19 @@ TEST_F(AgendaTabTest, AHouseholdWithNothingPlannedShowsOnlyTheDayList)
     ASSERT_TRUE(agenda()->findChild<QLabel *>(u"nothingPlanned"_s));
     EXPECT_EQ(agenda()->findChild<QLabel *>(u"nothingPlanned"_s)->text(), u"Rien de prévu."_s);
     EXPECT_FALSE(agenda()->findChild<QWidget *>(u"comingDays"_s));
-    EXPECT_EQ(agenda()->findChildren<QAbstractButton *>(u"dayCell"_s).size(), 7);
+    const QList<QAbstractButton *> cells = agenda()->findChildren<QAbstractButton *>(u"dayCell"_s);
+    ASSERT_EQ(cells.size(), 7);
+    EXPECT_EQ(cells.at(0)->accessibleName(), u"lundi 7 juillet"_s);
+    cells.at(4)->click();
+    settle();
+    EXPECT_EQ(agenda()->focusDay(), QDate(2025, 7, 11));
+    EXPECT_EQ(agenda()->findChild<QLabel *>(u"dayListTitle"_s)->text(), u"Vendredi 11 juillet"_s);
 
     // An item in the coming days brings the section back.
     saved(u"event"_s, { { "title", "Dentiste" }, { "date", "2025-07-20" } });
     settle();
     EXPECT_TRUE(agenda()->findChild<QWidget *>(u"comingDays"_s));
+    EXPECT_EQ(agenda()->findChild<QLabel *>(u"comingDay"_s)->text(), u"20 juil."_s);
 }
 
 TEST_F(AgendaTabTest, ATappedDayOfTheMonthIsListedBelowWithoutLosingTheScroll)
