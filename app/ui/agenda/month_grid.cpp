@@ -127,9 +127,7 @@ void MonthDay::paintEvent(QPaintEvent *)
             const Domain &domain = itemDomain(item);
             const QRectF tag(box.left() + 3, top, box.width() - 6, 16);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(palette.tintOf(QColor::fromRgba(domain.color)));
-            if (!palette.isDark())
-                painter.setBrush(domain.tintIn(palette));
+            painter.setBrush(domain.tintIn(palette));
             painter.drawRoundedRect(tag, 4, 4);
             painter.setFont(tagFont);
             painter.setPen(domain.colorIn(palette));
