@@ -2,6 +2,7 @@
 
 #include "core/entity.h"
 #include "data/orvo_controller.h"
+#include "ui/agenda/agenda_tab.h"
 #include "ui/components/app_bar.h"
 #include "ui/documents/documents_tab.h"
 #include "ui/emergency/emergency_page.h"
@@ -56,6 +57,11 @@ const QHash<QString, Builder> &table()
                                                : new SpacesTab(context);
                     root->setObjectName(u"tabRoot%1"_s.arg(index));
                     return root;
+                }
+                if (index == 1) {
+                    auto *agenda = new AgendaTab(context);
+                    agenda->setObjectName(u"tabRoot%1"_s.arg(index));
+                    return agenda;
                 }
                 if (index == 3) {
                     auto *documents = new DocumentsTab(context);

@@ -1,0 +1,212 @@
+#include "ui/agenda/agenda_days.h"
+
+#include "core/data_values.h"
+#include "core/day_layout.h"
+#include "core/format.h"
+#include "core/queries.h"
+#include "core/todos.h"
+
+#include <algorithm>
+
+namespace toravel {
+
+using namespace Qt::StringLiterals;
+
+QString viewLabel(CalendarView view)
+{
+    switch (view) {
+    case CalendarView::day:
+        return u"Jour"_s;
+    case CalendarView::week:
+        return u"Semaine"_s;
+    case CalendarView::month:
+        return u"Mois"_s;
+    case CalendarView::list:
+        break;
+    }
+    return u"Liste"_s;
+}
+
+namespace agenda {
+
+namespace {
+
+// Among items of equal time, what the day shows first: documents, then events, then tasks.
+int kindRank(const Entity &entity)
+{
+    if (entity.kind() == u"document")
+        return 0;
+    if (entity.kind() == u"task")
+        return 2;
+    return 1;
+}
+
+QString sortKey(const Entity &entity)
+{
+    if (entity.kind() == u"task" && !timed(entity))
+        return u"99"_s;
+    return entity.text("time");
+}
+
+} // namespace
+
+CalendarView defaultView(int windowWidth)
+{
+    return windowWidth >= weekWidth ? CalendarView::week : CalendarView::day;
+}
+
+QList<EntityPtr> itemsOn(const RecordSource &source, QDate day)
+{
+    const QString iso = isoDate(day);
+    QList<EntityPtr> items = eventsOn(source, day);
+    for (const EntityPtr &task : source.list(u"task"_s)) {
+        if (task->text("date") == iso && !dataFlag(task->data(), "done"))
+            items.append(task);
+    }
+    for (const EntityPtr &document : source.list(u"document"_s)) {
+        if (document->text("expires") == iso)
+            items.append(document);
+    }
+    struct Keyed {
+        QString key;
+        int rank;
+        EntityPtr item;
+    };
+    QList<Keyed> keyed;
+    keyed.reserve(items.size());
+    for (const EntityPtr &item : std::as_const(items))
+        keyed.append({ sortKey(*item), kindRank(*item), item });
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        return a.key != b.key ? a.key < b.key : a.rank < b.rank;
+    });
+    QList<EntityPtr> sorted;
+    sorted.reserve(keyed.size());
+    for (const Keyed &entry : std::as_const(keyed))
+        sorted.append(entry.item);
+    return sorted;
+}
+
+QDate monthsLater(QDate date, int months)
+{
+    // Qt keeps the day within the length of the month reached.
+    return date.addMonths(months);
+}
+
+QDate step(CalendarView view, QDate focus, int direction)
+{
+    switch (view) {
+    case CalendarView::day:
+        return focus.addDays(direction);
+    case CalendarView::month:
+        return monthsLater(focus, direction);
+    case CalendarView::week:
+    case CalendarView::list:
+        break;
+    }
+    return focus.addDays(7 * direction);
+}
+
+QDate mondayOf(QDate date)
+{
+    return date.addDays(1 - date.dayOfWeek());
+}
+
+QList<QDate> gridDays(CalendarView view, QDate focus)
+{
+    if (view != CalendarView::week)
+        return { focus };
+    const QDate monday = mondayOf(focus);
+    QList<QDate> days;
+    for (int i = 0; i < 7; ++i)
+        days.append(monday.addDays(i));
+    return days;
+}
+
+QString title(CalendarView view, QDate focus)
+{
+    const QLocale &french = format::locale();
+    switch (view) {
+    case CalendarView::day:
+        return format::capitalize(french.toString(focus, u"dddd d MMMM yyyy"_s));
+    case CalendarView::week: {
+        const QDate monday = mondayOf(focus);
+        const QDate sunday = monday.addDays(6);
+        const bool oneMonth = monday.month() == sunday.month() && monday.year() == sunday.year();
+        return french.toString(monday, oneMonth ? u"d"_s : u"d MMM"_s) + u" – "_s
+            + french.toString(sunday, u"d MMM yyyy"_s);
+    }
+    case CalendarView::month:
+    case CalendarView::list:
+        break;
+    }
+    return format::capitalize(french.toString(focus, u"MMMM yyyy"_s));
+}
+
+std::pair<QString, QString> stepNames(CalendarView view)
+{
+    switch (view) {
+    case CalendarView::day:
+        return { u"Jour précédent"_s, u"Jour suivant"_s };
+    case CalendarView::month:
+        return { u"Mois précédent"_s, u"Mois suivant"_s };
+    case CalendarView::week:
+    case CalendarView::list:
+        break;
+    }
+    return { u"Semaine précédente"_s, u"Semaine suivante"_s };
+}
+
+QString weekdayShort(QDate date)
+{
+    return format::locale().toString(date, u"ddd"_s).remove(u'.');
+}
+
+QString weekdayInitial(QDate date)
+{
+    return weekdayShort(date).left(1).toUpper();
+}
+
+Json eventValuesAt(QDate day, int hour)
+{
+    const auto clock = [](int h) { return u"%1:00"_s.arg(h, 2, 10, QChar(u'0')).toStdString(); };
+    Json values = Json::object();
+    values["date"] = isoDate(day).toStdString();
+    values["time"] = clock(hour);
+    if (hour < 23)
+        values["endTime"] = clock(hour + 1);
+    return values;
+}
+
+QList<Todo> openReminders(const RecordSource &source, const QDateTime &now)
+{
+    QList<Todo> open = todos(source, now);
+    open.removeIf([](const Todo &todo) { return !todo.isTask(); });
+    return open;
+}
+
+QList<EntityPtr> doneReminders(const RecordSource &source)
+{
+    QList<EntityPtr> done = source.list(u"task"_s);
+    done.removeIf([](const EntityPtr &task) { return !dataFlag(task->data(), "done"); });
+    std::stable_sort(done.begin(), done.end(),
+        [](const EntityPtr &a, const EntityPtr &b) { return a->text("date") > b->text("date"); });
+    return done;
+}
+
+std::optional<GoogleLine> googleLine(const std::optional<Json> &link, const QDateTime &now)
+{
+    if (!link || !dataFlag(*link, "calendar"))
+        return std::nullopt;
+    const QString error = dataText(*link, "error");
+    if (dataValue(*link, "error") && !error.isEmpty())
+        return GoogleLine { error, true };
+    const std::optional<QDateTime> moment = isoMoment(dataText(*link, "lastSync"));
+    if (!moment || !moment->isValid())
+        return GoogleLine { u"Google Agenda : première synchronisation à venir."_s, false };
+    return GoogleLine { u"Google Agenda synchronisé "_s
+            + format::momentInSentence(moment->toLocalTime(), format::today(now)) + u"."_s,
+        false };
+}
+
+} // namespace agenda
+} // namespace toravel

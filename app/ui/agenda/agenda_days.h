@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/controller/record_source.h"
+#include "core/deadlines.h"
+#include "core/entity.h"
+#include "core/json.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace toravel {
+
+// The four ways the agenda shows its days, in the order of their chips.
+enum class CalendarView { day, week, month, list };
+
+inline constexpr std::array<CalendarView, 4> calendarViews { CalendarView::day, CalendarView::week,
+    CalendarView::month, CalendarView::list };
+
+// "Jour", "Semaine", "Mois", "Liste".
+QString viewLabel(CalendarView view);
+
+namespace agenda {
+
+// From this window width the agenda opens on the week, below it on the day.
+inline constexpr int weekWidth = 900;
+// From this window width the month shows labelled cells rather than dots.
+inline constexpr int detailedMonthWidth = 700;
+// From this height the header stays in place above the time grid.
+inline constexpr int pinnedHeight = 560;
+// How many days after the focus the list view looks ahead.
+inline constexpr int daysAhead = 30;
+// How many completed reminders the list shows at most.
+inline constexpr int doneShown = 50;
+
+// The view in force while the user has chosen none.
+CalendarView defaultView(int windowWidth);
+
+// What the agenda shows on a day, in order: documents expiring that day and events without
+// time, then timed events and tasks by time, then the open tasks without time.
+QList<EntityPtr> itemsOn(const RecordSource &source, QDate day);
+
+// The same day `months` later or earlier, kept within the length of that month.
+QDate monthsLater(QDate date, int months);
+// The focus after the previous (-1) or next (+1) button: a day, a week, or a month.
+QDate step(CalendarView view, QDate focus, int direction);
+// The days a view of the time grid covers: the focus alone, or its week from Monday.
+QList<QDate> gridDays(CalendarView view, QDate focus);
+// Monday of the date's week.
+QDate mondayOf(QDate date);
+
+// The header's title: "Jeudi 10 juillet 2025", "7 – 13 juil. 2025", "Juillet 2025".
+QString title(CalendarView view, QDate focus);
+// The tooltips of the previous and next buttons.
+std::pair<QString, QString> stepNames(CalendarView view);
+// The first letter of the abbreviated weekday ("L", "M", …) and the weekday without its
+// point ("lun", "mar", …).
+QString weekdayInitial(QDate date);
+QString weekdayShort(QDate date);
+
+// The values of the entry form of a new event at `hour` on `day`: from that hour to the next
+// one, without an end from 23:00.
+Json eventValuesAt(QDate day, int hour);
+
+// The open plain tasks of the reminders list, in the to-do order.
+QList<Todo> openReminders(const RecordSource &source, const QDateTime &now);
+// The completed tasks of the household, the latest date first.
+QList<EntityPtr> doneReminders(const RecordSource &source);
+
+// What the Google bar says, and whether it is the link's failure; none when the bar is not
+// shown (no status, or the calendar not linked).
+struct GoogleLine {
+    QString text;
+    bool error = false;
+};
+std::optional<GoogleLine> googleLine(const std::optional<Json> &link, const QDateTime &now);
+
+} // namespace agenda
+} // namespace toravel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/entity.h"
+#include "ui/components/page.h"
+
+#include <QDate>
+#include <QFrame>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+namespace toravel::agenda {
+
+// What opens a record from a row or a grid: its detail panel.
+using OpenItem = std::function<void(EntityPtr)>;
+
+// A card: a surface with rounded corners holding `children` in a column.
+QFrame *card(QWidget *parent, const QString &objectName, int padding = 8);
+
+// One row of a day: the to-do row of a task, the expiry of a document, or an event with its
+// time, place and origin.
+QWidget *itemRow(
+    const PageContext &page, const EntityPtr &item, const OpenItem &open, QWidget *parent);
+
+// The focus's title and a card of its items, or "Rien de prévu.".
+QWidget *dayList(const PageContext &page, QDate day, const QList<EntityPtr> &items,
+    const OpenItem &open, QWidget *parent);
+
+// The days after the focus that have items, each under its relative day, in one card under
+// "Les 30 jours suivants"; null when none has any.
+QWidget *comingDays(const PageContext &page, QDate focus, QDate today,
+    const std::function<QList<EntityPtr>(QDate)> &itemsOn, const OpenItem &open, QWidget *parent);
+
+} // namespace toravel::agenda

@@ -1,0 +1,550 @@
+#include "ui/agenda/agenda_tab.h"
+
+#include "core/data_values.h"
+#include "core/format.h"
+#include "core/queries.h"
+#include "data/orvo_controller.h"
+#include "design.h"
+#include "ui/agenda/agenda_sections.h"
+#include "ui/agenda/month_grid.h"
+#include "ui/agenda/time_grid.h"
+#include "ui/agenda/week_strip.h"
+#include "ui/components/app_bar.h"
+#include "ui/components/choices.h"
+#include "ui/components/controls.h"
+#include "ui/components/fab.h"
+#include "ui/components/icons.h"
+#include "ui/components/layouts.h"
+#include "ui/components/page_body.h"
+#include "ui/components/panel.h"
+#include "ui/components/tiles.h"
+#include "ui/forms/entity_form.h"
+#include "ui/records/record_sheet.h"
+#include "ui/records/todo_tile.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace toravel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QWidget *gapOf(int height, QWidget *parent)
+{
+    auto *gap = new QWidget(parent);
+    gap->setFixedHeight(height);
+    return gap;
+}
+
+} // namespace
+
+AgendaTab::AgendaTab(PageContext context, QWidget *parent)
+    : Page(std::move(context), parent)
+    , _focus(today().date())
+{
+    setObjectName(u"agendaTab"_s);
+    _outer = makeColumn(this);
+    auto *bar = new AppBar(u"Agenda"_s, this);
+    for (QWidget *action : navigation().rootActions())
+        bar->addAction(action);
+    _outer->addWidget(bar);
+
+    auto *fab = new ExtendedFab(u"add"_s, u"Ajouter"_s, this);
+    fab->setObjectName(u"agendaAdd"_s);
+    connect(fab, &QPushButton::clicked, this, &AgendaTab::add);
+    _fab = fab;
+
+    // The keys move the calendar whatever has the focus inside the tab, before the scroll
+    // areas take them; text fields keep theirs.
+    const auto bind = [this](QKeySequence keys, std::function<void()> action) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, action = std::move(action)] {
+            if (!_reminders)
+                action();
+        });
+    };
+    bind(QKeySequence(Qt::Key_Left), [this] { step(-1); });
+    bind(QKeySequence(Qt::Key_PageUp), [this] { step(-1); });
+    bind(QKeySequence(Qt::Key_Right), [this] { step(1); });
+    bind(QKeySequence(Qt::Key_PageDown), [this] { step(1); });
+    bind(QKeySequence(Qt::Key_Home), [this] { goToday(); });
+}
+
+int AgendaTab::windowWidth() const
+{
+    return window()->width();
+}
+
+CalendarView AgendaTab::view() const
+{
+    return _view.value_or(agenda::defaultView(windowWidth()));
+}
+
+void AgendaTab::setFocusDay(QDate day)
+{
+    if (!day.isValid() || day == _focus)
+        return;
+    _focus = day;
+    requestRefresh();
+}
+
+void AgendaTab::chooseView(CalendarView view)
+{
+    _view = view;
+    requestRefresh();
+}
+
+void AgendaTab::setReminders(bool reminders)
+{
+    if (reminders == _reminders)
+        return;
+    _reminders = reminders;
+    requestRefresh();
+}
+
+void AgendaTab::step(int direction)
+{
+    setFocusDay(agenda::step(view(), _focus, direction));
+}
+
+void AgendaTab::goToday()
+{
+    setFocusDay(today().date());
+}
+
+QList<EntityPtr> AgendaTab::itemsOn(QDate day) const
+{
+    return agenda::itemsOn(controller(), day);
+}
+
+TimeGrid *AgendaTab::timeGrid() const
+{
+    return _timeGrid;
+}
+
+MonthGrid *AgendaTab::monthGrid() const
+{
+    return _monthGrid;
+}
+
+QString AgendaTab::title() const
+{
+    return _title;
+}
+
+void AgendaTab::createAt(QDate day, int hour)
+{
+    if (controller().reader())
+        return;
+    openForm(u"event"_s, agenda::eventValuesAt(day, hour));
+}
+
+void AgendaTab::open(const EntityPtr &item)
+{
+    QPointer<QWidget> from = this;
+    PageContext page = context();
+    run([from, page, item]() -> QCoro::Task<> {
+        if (!from)
+            co_return;
+        auto showing = records::showDetails(from, page, item);
+        co_await showing;
+    });
+}
+
+void AgendaTab::openForm(QString kind, Json values)
+{
+    QPointer<QWidget> from = this;
+    PageContext page = context();
+    FormRequest request;
+    request.kind = std::move(kind);
+    request.values = std::move(values);
+    run([from, page, request = std::move(request)]() -> QCoro::Task<> {
+        if (!from)
+            co_return;
+        auto opening = entity_form::openForm(from, page, request);
+        co_await opening;
+    });
+}
+
+void AgendaTab::add()
+{
+    if (controller().reader())
+        return;
+    Json values = Json::object();
+    values["date"] = isoDate(_focus).toStdString();
+    if (_reminders) {
+        openForm(u"task"_s, std::move(values));
+        return;
+    }
+    QPointer<AgendaTab> from = this;
+    run([from, values]() -> QCoro::Task<> {
+        PanelContent content;
+        content.title = u"Ajouter"_s;
+        content.objectName = u"agendaAddPanel"_s;
+        for (const auto &[kind, label] : { std::pair { u"event"_s, u"Un rendez-vous"_s },
+                 std::pair { u"task"_s, u"Un rappel"_s } }) {
+            auto self = std::make_shared<QPointer<QWidget>>();
+            auto *row
+                = new ItemTile({ .title = label, .domain = domainOf(kind), .onTap = [self, kind] {
+                                    if (*self)
+                                        closePanel(*self, kind);
+                                } });
+            row->setObjectName(u"agendaAdd-"_s + kind);
+            *self = row;
+            content.body.append(row);
+        }
+        auto asking = showPanel(from, std::move(content));
+        const std::optional<QVariant> chosen = co_await asking;
+        if (!chosen || !from)
+            co_return;
+        from->openForm(chosen->toString(), values);
+    });
+}
+
+void AgendaTab::pickFocus()
+{
+    QPointer<AgendaTab> from = this;
+    const QDate initial = _focus;
+    run([from, initial]() -> QCoro::Task<> {
+        auto picking = components::pickDate(from, QDate(1900, 1, 1), initial, QDate(2200, 1, 1));
+        const std::optional<QDate> picked = co_await picking;
+        if (picked && from)
+            from->setFocusDay(*picked);
+    });
+}
+
+QString AgendaTab::layoutKey() const
+{
+    const int available = height() - appBarHeight;
+    return u"%1/%2/%3"_s.arg(int(view()))
+        .arg(available >= agenda::pinnedHeight)
+        .arg(windowWidth() >= agenda::detailedMonthWidth);
+}
+
+void AgendaTab::resizeEvent(QResizeEvent *event)
+{
+    Page::resizeEvent(event);
+    if (refreshes() > 0 && layoutKey() != _layoutKey)
+        requestRefresh();
+}
+
+void AgendaTab::changeEvent(QEvent *event)
+{
+    Page::changeEvent(event);
+    // The colours of the rows are taken as they are built.
+    if (event->type() == QEvent::PaletteChange)
+        requestRefresh();
+}
+
+void AgendaTab::refresh()
+{
+    _layoutKey = layoutKey();
+    const CalendarView shown = view();
+    _title = agenda::title(shown, _focus);
+    const bool grid = !_reminders && (shown == CalendarView::day || shown == CalendarView::week);
+    _pinned = grid && height() - appBarHeight >= agenda::pinnedHeight;
+    // The page keeps its scroll while it shows the same kind of content; a time grid showing
+    // other days brings its focus into view instead.
+    const QString frameKey = _reminders ? u"reminders"_s : u"%1/%2"_s.arg(int(shown)).arg(_pinned);
+    const QList<QDate> days = agenda::gridDays(shown, _focus);
+    const QString daysKey
+        = grid ? isoDate(days.constFirst()) + u"/"_s + QString::number(days.size()) : QString();
+    const bool sameFrame = frameKey == _frameKey;
+    const bool sameDays = sameFrame && daysKey == _daysKey;
+    _frameKey = frameKey;
+    _daysKey = daysKey;
+
+    // A control of the old content that had the keyboard hands it to its like in the new
+    // one, else to the tab, so that the keys keep working from one period to the next.
+    QWidget *focused = QApplication::focusWidget();
+    const bool hadFocus = _frame && focused && _frame->isAncestorOf(focused);
+    const QString focusName = hadFocus ? focused->objectName() : QString();
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+
+    // The same frame keeps its scroll area, and so its scroll, while its content is built
+    // again; another layout gets a frame of its own.
+    if (!_frame || !sameFrame) {
+        QWidget *frame = nullptr;
+        if (_pinned) {
+            auto *page = new PinnedPage(980, this);
+            frame = page;
+            _scrolled = page->body();
+        } else {
+            auto *body = new PageBody(980, this);
+            body->column()->setSpacing(0);
+            frame = body;
+            _scrolled = body;
+        }
+        frame->setObjectName(u"agendaFrame"_s);
+        delete _frame;
+        _frame = frame;
+        _outer->addWidget(frame, 1);
+    }
+    for (const QPointer<QWidget> &part : std::as_const(_parts))
+        delete part;
+    _parts.clear();
+    if (auto *page = qobject_cast<PinnedPage *>(_frame)) {
+        _parts
+            = { buildTop(page), buildHeader(page), buildView(page->body()->widget(), !sameDays) };
+        page->addHeader(_parts.at(0));
+        page->addHeader(_parts.at(1));
+        page->body()->addWidget(_parts.at(2));
+    } else if (auto *body = qobject_cast<PageBody *>(_frame)) {
+        QWidget *content = body->widget();
+        _parts.append(buildTop(content));
+        if (_reminders) {
+            _parts.append(buildReminders(content));
+        } else {
+            _parts.append(buildHeader(content));
+            _parts.append(gapOf(gap::large, content));
+            _parts.append(buildView(content, !sameDays));
+        }
+        for (QWidget *part : std::as_const(_parts))
+            body->addWidget(part);
+    }
+    // Shown at once rather than on the next turn, so that the layout never runs without
+    // them and the scroll is never cut to a shorter page meanwhile.
+    for (QWidget *part : std::as_const(_parts))
+        part->show();
+    _fab->raise();
+    _fab->setVisible(!controller().reader());
+    if (hadFocus && !focusName.isEmpty()) {
+        QPointer<QWidget> again = _frame->findChild<QWidget *>(focusName);
+        QTimer::singleShot(0, this, [again] {
+            if (again && again->isVisible() && again->focusPolicy() != Qt::NoFocus)
+                again->setFocus(Qt::OtherFocusReason);
+        });
+    }
+}
+
+QWidget *AgendaTab::buildTop(QWidget *parent)
+{
+    auto *top = new QWidget(parent);
+    top->setObjectName(u"agendaTop"_s);
+    auto *column = makeColumn(top);
+    auto *modes = new SegmentedSelector(
+        { u"Calendrier"_s, u"Rappels"_s }, _reminders ? 1 : 0, u"Afficher"_s, top);
+    modes->setObjectName(u"agendaModes"_s);
+    modes->segment(0)->setIcon(icon(u"calendar_month"_s));
+    modes->segment(1)->setIcon(icon(u"task_alt"_s));
+    connect(
+        modes, &SegmentedSelector::chosen, this, [this](int index) { setReminders(index == 1); });
+    column->addWidget(modes);
+    if (QWidget *google = buildGoogleBar(top)) {
+        column->addWidget(gapOf(gap::small, top));
+        column->addWidget(google);
+    }
+    column->addWidget(gapOf(gap::large, top));
+    return top;
+}
+
+QWidget *AgendaTab::buildGoogleBar(QWidget *parent)
+{
+    const std::optional<agenda::GoogleLine> line
+        = agenda::googleLine(controller().googleLink(), now());
+    if (!line)
+        return nullptr;
+    const Palette &palette = currentPalette();
+    auto *bar = new QWidget(parent);
+    bar->setObjectName(u"googleBar"_s);
+    auto *row = makeRow(bar, gap::small);
+    row->setContentsMargins(gap::tiny, 0, 0, 0);
+    auto *calendar = new QLabel(bar);
+    calendar->setPixmap(
+        iconPixmap(u"calendar_today", palette.color(palette.muted), 18, devicePixelRatio()));
+    row->addWidget(calendar);
+    auto *text = plainLabel(line->text, TextStyle::bodyMedium, bar);
+    text->setObjectName(u"googleText"_s);
+    text->setFont(interfaceFont(13));
+    text->setWordWrap(true);
+    text->setProperty("textStyle", line->error ? u"danger"_s : u"muted"_s);
+    row->addWidget(text, 1);
+    const bool syncing = controller().googleSyncing();
+    if (syncing) {
+        auto *waiting = new QProgressBar(bar);
+        waiting->setObjectName(u"googleSyncing"_s);
+        waiting->setRange(0, 0);
+        waiting->setTextVisible(false);
+        waiting->setFixedSize(18, 18);
+        row->addWidget(waiting);
+    }
+    QPushButton *sync = makeButton(u"Synchroniser"_s, ButtonStyle::text, u"googleSync"_s, bar);
+    if (!syncing)
+        sync->setIcon(icon(u"sync"_s));
+    // The demonstration has no server to ask.
+    sync->setEnabled(!syncing && !controller().demo());
+    connect(sync, &QPushButton::clicked, this, [this] {
+        attempt([](OrvoController &controller) -> QCoro::Task<> {
+            auto syncing = controller.syncGoogle();
+            co_await syncing;
+        });
+    });
+    row->addWidget(sync);
+    return bar;
+}
+
+QWidget *AgendaTab::buildHeader(QWidget *parent)
+{
+    const CalendarView shown = view();
+    QFrame *header = agenda::card(parent, u"agendaHeader"_s, gap::medium);
+    auto *column = qobject_cast<QVBoxLayout *>(header->layout());
+    column->setSpacing(gap::small);
+    auto *row = new QHBoxLayout;
+    const auto [previousName, nextName] = agenda::stepNames(shown);
+    QAbstractButton *previous
+        = makeIconButton(u"chevron_left"_s, previousName, u"agendaPrevious"_s, header);
+    connect(previous, &QAbstractButton::clicked, this, [this] { step(-1); });
+    row->addWidget(previous);
+    QPushButton *title = makeButton(_title, ButtonStyle::text, u"agendaTitle"_s, header);
+    title->setFont(interfaceFont(16, QFont::Bold));
+    title->setProperty("textStyle", u"ink"_s);
+    title->setAccessibleName(_title + u", choisir une date"_s);
+    connect(title, &QPushButton::clicked, this, &AgendaTab::pickFocus);
+    row->addWidget(title, 1);
+    QAbstractButton *next = makeIconButton(u"chevron_right"_s, nextName, u"agendaNext"_s, header);
+    connect(next, &QAbstractButton::clicked, this, [this] { step(1); });
+    row->addWidget(next);
+    column->addLayout(row);
+
+    QStringList labels;
+    for (const CalendarView each : calendarViews)
+        labels.append(viewLabel(each));
+    auto *chips = new ChoiceChips(labels, int(shown), u"Vue"_s, false, header);
+    chips->setObjectName(u"agendaViews"_s);
+    connect(chips, &ChoiceChips::chosen, this, [this](std::optional<int> index) {
+        if (index)
+            chooseView(calendarViews.at(size_t(*index)));
+    });
+    column->addWidget(chips, 0, Qt::AlignHCenter);
+    if (shown == CalendarView::list)
+        column->addWidget(buildStrip(header));
+    if (_focus != today().date()) {
+        QPushButton *back
+            = makeButton(u"Revenir à aujourd’hui"_s, ButtonStyle::text, u"agendaToday"_s, header);
+        connect(back, &QPushButton::clicked, this, &AgendaTab::goToday);
+        column->addWidget(back, 0, Qt::AlignHCenter);
+    }
+    return header;
+}
+
+QWidget *AgendaTab::buildStrip(QWidget *parent)
+{
+    auto *strip = new WeekStrip(
+        _focus, today().date(), [this](QDate day) { return !itemsOn(day).isEmpty(); }, parent);
+    connect(strip, &WeekStrip::chosen, this, &AgendaTab::setFocusDay);
+    return strip;
+}
+
+QWidget *AgendaTab::buildView(QWidget *parent, bool reveal)
+{
+    const CalendarView shown = view();
+    const auto items = [this](QDate day) { return itemsOn(day); };
+    const auto opener = [this](EntityPtr item) { open(item); };
+    const auto clock = [this] { return now(); };
+    if (shown == CalendarView::day || shown == CalendarView::week) {
+        QFrame *holder = agenda::card(parent, u"gridCard"_s, gap::small);
+        TimeGridFields fields;
+        fields.days = agenda::gridDays(shown, _focus);
+        fields.itemsOn = items;
+        fields.onOpen = opener;
+        if (!controller().reader())
+            fields.createAt = [this](QDate day, int hour) { createAt(day, hour); };
+        if (shown == CalendarView::week) {
+            fields.onDayHeader = [this](QDate day) {
+                _focus = day;
+                chooseView(CalendarView::day);
+            };
+        }
+        fields.now = clock;
+        _timeGrid = new TimeGrid(std::move(fields), reveal, holder);
+        holder->layout()->addWidget(_timeGrid);
+        return holder;
+    }
+    auto *content = new QWidget(parent);
+    auto *column = makeColumn(content);
+    if (shown == CalendarView::month) {
+        QFrame *holder = agenda::card(content, u"monthCard"_s, gap::small);
+        MonthGridFields fields;
+        fields.month = _focus;
+        fields.selected = _focus;
+        fields.itemsOn = items;
+        fields.onDay = [this](QDate day) { setFocusDay(day); };
+        fields.detailed = windowWidth() >= agenda::detailedMonthWidth;
+        fields.now = clock;
+        _monthGrid = new MonthGrid(std::move(fields), holder);
+        holder->layout()->addWidget(_monthGrid);
+        column->addWidget(holder);
+        column->addWidget(gapOf(gap::large, content));
+    }
+    column->addWidget(agenda::dayList(context(), _focus, itemsOn(_focus), opener, content));
+    if (shown == CalendarView::list) {
+        if (QWidget *coming
+            = agenda::comingDays(context(), _focus, today().date(), items, opener, content))
+            column->addWidget(coming);
+    }
+    return content;
+}
+
+QWidget *AgendaTab::buildReminders(QWidget *parent)
+{
+    auto *section = new QWidget(parent);
+    section->setObjectName(u"remindersList"_s);
+    auto *column = makeColumn(section, gap::small);
+    QFrame *current = agenda::card(section, u"openReminders"_s);
+    const QList<Todo> reminders = agenda::openReminders(controller(), now());
+    if (reminders.isEmpty()) {
+        auto *hint = new EmptyHint(u"Aucun rappel en cours."_s, {}, {}, current);
+        hint->setObjectName(u"noReminders"_s);
+        current->layout()->addWidget(hint);
+    }
+    for (const Todo &todo : reminders)
+        current->layout()->addWidget(new records::TodoTile(context(), todo, true, current));
+    column->addWidget(current);
+
+    const QList<EntityPtr> done = agenda::doneReminders(controller());
+    if (done.isEmpty())
+        return section;
+    QPushButton *toggle
+        = makeButton(_showDone ? u"Masquer les rappels terminés"_s
+                               : u"Voir les rappels terminés (%1)"_s.arg(done.size()),
+            ButtonStyle::text, u"doneToggle"_s, section);
+    connect(toggle, &QPushButton::clicked, this, [this] {
+        _showDone = !_showDone;
+        requestRefresh();
+    });
+    column->addWidget(toggle, 0, Qt::AlignLeft);
+    if (!_showDone)
+        return section;
+    QFrame *closed = agenda::card(section, u"doneReminders"_s);
+    for (qsizetype i = 0; i < std::min<qsizetype>(agenda::doneShown, done.size()); ++i) {
+        const EntityPtr &task = done.at(i);
+        const QString date = task->text("date");
+        QStringList parts { format::shortDate(date), placeOf(controller(), *task) };
+        parts.removeAll(QString());
+        auto *row = new ItemTile({ .title = titleText(*task),
+                                     .subtitle = parts.join(u" · "_s),
+                                     .domain = domainOf(u"task"),
+                                     .icon = u"check_circle"_s,
+                                     .onTap = [this, task] { open(task); } },
+            closed);
+        row->setObjectName(u"doneRow"_s);
+        closed->layout()->addWidget(row);
+    }
+    column->addWidget(closed);
+    return section;
+}
+
+} // namespace toravel

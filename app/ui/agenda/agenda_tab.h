@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/entity.h"
+#include "ui/agenda/agenda_days.h"
+#include "ui/components/page.h"
+
+#include <QDate>
+#include <QPointer>
+
+#include <optional>
+
+QT_BEGIN_NAMESPACE
+class QAbstractScrollArea;
+class QPushButton;
+class QVBoxLayout;
+QT_END_NAMESPACE
+
+namespace toravel {
+
+class MonthGrid;
+class TimeGrid;
+
+// The Agenda tab: the household's events, dated tasks and expiring documents by day, week or
+// month, or as the list of the coming days; the reminders, open and done; the state of the
+// Google calendar. Left and right arrows or Page Up and Page Down move by the view's period,
+// Home comes back to today. Nothing it shows is stored: a new tab starts on today.
+class AgendaTab : public Page {
+    Q_OBJECT
+public:
+    explicit AgendaTab(PageContext context, QWidget *parent = nullptr);
+
+    QDate focusDay() const { return _focus; }
+    void setFocusDay(QDate day);
+    // The view in force: the one chosen, else the window's default.
+    CalendarView view() const;
+    std::optional<CalendarView> chosenView() const { return _view; }
+    void chooseView(CalendarView view);
+    bool reminders() const { return _reminders; }
+    void setReminders(bool reminders);
+    bool showDone() const { return _showDone; }
+    // The previous (-1) or next (+1) period of the view.
+    void step(int direction);
+    void goToday();
+
+    // The items of a day, as every view shows them.
+    QList<EntityPtr> itemsOn(QDate day) const;
+    // Opens the entry form of a new event at that hour; a reader creates nothing.
+    void createAt(QDate day, int hour);
+    // The header's title and whether it stays above a scrolling grid, as last built.
+    QString title() const;
+    bool pinned() const { return _pinned; }
+    // The grid of the view shown; null for another view.
+    TimeGrid *timeGrid() const;
+    MonthGrid *monthGrid() const;
+    QWidget *fab() const { return _fab; }
+
+protected:
+    void refresh() override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QWidget *buildTop(QWidget *parent);
+    QWidget *buildGoogleBar(QWidget *parent);
+    QWidget *buildHeader(QWidget *parent);
+    QWidget *buildStrip(QWidget *parent);
+    QWidget *buildReminders(QWidget *parent);
+    QWidget *buildView(QWidget *parent, bool reveal);
+    void open(const EntityPtr &item);
+    void openForm(QString kind, Json values);
+    void add();
+    void pickFocus();
+    // What decides the layout besides the state: the default view, the pinned header, the
+    // labelled month cells.
+    QString layoutKey() const;
+    int windowWidth() const;
+
+    QDate _focus;
+    bool _reminders = false;
+    bool _showDone = false;
+    std::optional<CalendarView> _view;
+
+    QVBoxLayout *_outer;
+    QWidget *_frame = nullptr;
+    QList<QPointer<QWidget>> _parts; // what the frame shows, built again at each refresh
+    QPointer<QAbstractScrollArea> _scrolled;
+    QString _frameKey; // the mode, view and layout shown
+    QString _daysKey; // the days of the time grid shown
+    QString _layoutKey;
+    QString _title;
+    bool _pinned = false;
+    QPointer<TimeGrid> _timeGrid;
+    QPointer<MonthGrid> _monthGrid;
+    QWidget *_fab = nullptr;
+};
+
+} // namespace toravel

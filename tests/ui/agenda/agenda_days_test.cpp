@@ -1,0 +1,136 @@
+#include "agenda_fixture.h"
+
+#include "core/format.h"
+
+namespace toravel::agenda::test {
+namespace {
+
+TEST_F(AgendaTest, ADayListsDocumentsAndAllDayEventsThenTimedItemsThenUntimedTasks)
+{
+    const QDate day(2025, 9, 17);
+    const QString iso = isoDate(day);
+    const EntityPtr untimed
+        = saved(u"task"_s, { { "title", "Appeler le plombier" }, { "date", iso.toStdString() } });
+    const EntityPtr morning = saved(u"task"_s,
+        { { "title", "Sortir les poubelles" }, { "date", iso.toStdString() },
+            { "time", "08:00" } });
+    const EntityPtr allDay
+        = saved(u"event"_s, { { "title", "Fête de l’école" }, { "date", iso.toStdString() } });
+    const EntityPtr document = savedDocument(u"Passeport"_s, iso);
+    const EntityPtr early = saved(u"event"_s,
+        { { "title", "Dentiste" }, { "date", iso.toStdString() }, { "time", "07:30" } });
+    // Neither a task done nor a task of another day is on the day.
+    saved(u"task"_s, { { "title", "Fait" }, { "date", iso.toStdString() }, { "done", true } });
+    saved(u"task"_s, { { "title", "Demain" }, { "date", isoDate(day.addDays(1)).toStdString() } });
+
+    const QList<EntityPtr> mine { document, allDay, early, morning, untimed };
+    QStringList shown;
+    for (const EntityPtr &item : agenda::itemsOn(*controller, day)) {
+        if (std::any_of(mine.begin(), mine.end(),
+                [&](const EntityPtr &one) { return one->id() == item->id(); }))
+            shown.append(titleText(*item));
+    }
+    EXPECT_EQ(shown,
+        (QStringList { u"Passeport"_s, u"Fête de l’école"_s, u"Dentiste"_s,
+            u"Sortir les poubelles"_s, u"Appeler le plombier"_s }));
+}
+
+TEST(AgendaSteps, MoveByTheViewsPeriodAcrossYearEndsAndDaylightSaving)
+{
+    struct Case {
+        CalendarView view;
+        QDate from;
+        int direction;
+        QDate expected;
+    };
+    const QList<Case> cases {
+        { CalendarView::day, QDate(2025, 12, 31), 1, QDate(2026, 1, 1) },
+        { CalendarView::day, QDate(2026, 1, 1), -1, QDate(2025, 12, 31) },
+        { CalendarView::week, QDate(2025, 12, 29), 1, QDate(2026, 1, 5) },
+        { CalendarView::list, QDate(2026, 1, 2), -1, QDate(2025, 12, 26) },
+        { CalendarView::month, QDate(2025, 12, 15), 1, QDate(2026, 1, 15) },
+        { CalendarView::month, QDate(2026, 1, 31), 1, QDate(2026, 2, 28) },
+        { CalendarView::month, QDate(2024, 1, 31), 1, QDate(2024, 2, 29) },
+        { CalendarView::month, QDate(2026, 3, 31), -1, QDate(2026, 2, 28) },
+        // The spring and autumn changes of time in Paris.
+        { CalendarView::day, QDate(2026, 3, 28), 1, QDate(2026, 3, 29) },
+        { CalendarView::day, QDate(2026, 3, 29), 1, QDate(2026, 3, 30) },
+        { CalendarView::week, QDate(2026, 3, 26), 1, QDate(2026, 4, 2) },
+        { CalendarView::day, QDate(2026, 10, 26), -1, QDate(2026, 10, 25) },
+        { CalendarView::day, QDate(2026, 10, 25), -1, QDate(2026, 10, 24) },
+        { CalendarView::week, QDate(2026, 10, 29), -1, QDate(2026, 10, 22) },
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(qPrintable(viewLabel(row.view) + u" "_s + isoDate(row.from)));
+        EXPECT_EQ(agenda::step(row.view, row.from, row.direction), row.expected);
+    }
+    // A week around a change of time still holds seven days from Monday.
+    const QList<QDate> week = agenda::gridDays(CalendarView::week, QDate(2026, 10, 25));
+    ASSERT_EQ(week.size(), 7);
+    EXPECT_EQ(week.constFirst(), QDate(2026, 10, 19));
+    EXPECT_EQ(week.constLast(), QDate(2026, 10, 25));
+}
+
+TEST(AgendaTitles, NameTheDayTheWeekAcrossMonthsAndYearsAndTheMonth)
+{
+    struct Case {
+        CalendarView view;
+        QDate focus;
+        QString expected;
+    };
+    const QList<Case> cases {
+        { CalendarView::day, QDate(2025, 7, 10), u"Jeudi 10 juillet 2025"_s },
+        { CalendarView::week, QDate(2025, 7, 10), u"7 – 13 juil. 2025"_s },
+        { CalendarView::week, QDate(2025, 7, 30), u"28 juil. – 3 août 2025"_s },
+        { CalendarView::week, QDate(2025, 12, 31), u"29 déc. – 4 janv. 2026"_s },
+        { CalendarView::week, QDate(2026, 3, 29), u"23 – 29 mars 2026"_s },
+        { CalendarView::month, QDate(2025, 7, 10), u"Juillet 2025"_s },
+        { CalendarView::list, QDate(2026, 2, 1), u"Février 2026"_s },
+    };
+    for (const Case &row : cases)
+        EXPECT_EQ(agenda::title(row.view, row.focus), row.expected);
+    EXPECT_EQ(
+        agenda::stepNames(CalendarView::day), std::pair(u"Jour précédent"_s, u"Jour suivant"_s));
+    EXPECT_EQ(agenda::stepNames(CalendarView::list),
+        std::pair(u"Semaine précédente"_s, u"Semaine suivante"_s));
+    EXPECT_EQ(
+        agenda::stepNames(CalendarView::month), std::pair(u"Mois précédent"_s, u"Mois suivant"_s));
+}
+
+TEST(AgendaSlots, ANewEventRunsFromItsHourToTheNextButNotPastMidnight)
+{
+    const QDate day(2025, 7, 10);
+    EXPECT_EQ(agenda::eventValuesAt(day, 9),
+        (Json { { "date", "2025-07-10" }, { "time", "09:00" }, { "endTime", "10:00" } }));
+    EXPECT_EQ(
+        agenda::eventValuesAt(day, 23), (Json { { "date", "2025-07-10" }, { "time", "23:00" } }));
+    EXPECT_EQ(agenda::eventValuesAt(day, 0)["endTime"], "01:00");
+}
+
+TEST(AgendaGoogle, SaysTheErrorTheFirstSynchronisationOrTheLastOne)
+{
+    EXPECT_FALSE(agenda::googleLine(std::nullopt, fixedNow));
+    EXPECT_FALSE(agenda::googleLine(Json { { "calendar", false } }, fixedNow));
+    const auto error
+        = agenda::googleLine(Json { { "calendar", true }, { "error", "Accès révoqué." },
+                                 { "lastSync", "2025-07-10T06:00:00Z" } },
+            fixedNow);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text, u"Accès révoqué."_s);
+    EXPECT_TRUE(error->error);
+    for (const Json &waiting :
+        { Json { { "calendar", true } }, Json { { "calendar", true }, { "lastSync", "hier" } } }) {
+        const auto line = agenda::googleLine(waiting, fixedNow);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->text, u"Google Agenda : première synchronisation à venir."_s);
+        EXPECT_FALSE(line->error);
+    }
+    // 06:00 UTC is 08:00 in Paris in summer.
+    const auto done = agenda::googleLine(
+        Json { { "calendar", true }, { "lastSync", "2025-07-10T06:00:00.000Z" } }, fixedNow);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->text, u"Google Agenda synchronisé aujourd’hui à 08:00."_s);
+}
+
+} // namespace
+} // namespace toravel::agenda::test

@@ -1,0 +1,109 @@
+#include "agenda_fixture.h"
+
+#include "design.h"
+#include "support/screenshots.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPushButton>
+
+namespace toravel::agenda::test {
+namespace {
+
+// The theme goes back to light whatever happens, for the tests that follow.
+struct LightAfterwards {
+    ~LightAfterwards() { applyTheme(*qApp, false); }
+};
+
+class AgendaScreenshots : public AgendaTest {
+protected:
+    void SetUp() override
+    {
+        AgendaTest::SetUp();
+        // A week with blocks side by side, a day row and the present time.
+        const QDate monday(2025, 7, 7);
+        const auto at = [&](int day) { return isoDate(monday.addDays(day)).toStdString(); };
+        saved(u"event"_s,
+            { { "title", "Réunion parents-profs" }, { "date", at(3) }, { "time", "08:30" },
+                { "endTime", "10:00" }, { "location", "École Jules-Ferry" } });
+        saved(u"event"_s,
+            { { "title", "Dentiste" }, { "date", at(3) }, { "time", "09:00" },
+                { "endTime", "09:45" } });
+        saved(u"event"_s,
+            { { "title", "Cours de piano" }, { "date", at(1) }, { "time", "17:30" },
+                { "endTime", "18:30" } });
+        saved(u"event"_s, { { "title", "Fête du quartier" }, { "date", at(5) } });
+        saved(u"task"_s, { { "title", "Payer la cantine" }, { "date", at(3) } });
+        saved(u"task"_s,
+            { { "title", "Sortir les poubelles" }, { "date", at(2) }, { "time", "19:00" } });
+        savedDocument(u"Passeport"_s, QString::fromStdString(at(4)));
+    }
+
+    void shoot(const QString &name, bool dark)
+    {
+        settle();
+        const QString file
+            = QDir(toravel::test::screenshotFolder())
+                  .filePath(u"%1-%2-%3x%4.png"_s.arg(name, dark ? u"dark"_s : u"light"_s)
+                                .arg(window->width())
+                                .arg(window->height()));
+        const QImage image = window->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        EXPECT_TRUE(image.save(file)) << file.toStdString();
+    }
+
+    template <typename Body> void inEveryLook(Body body)
+    {
+        const LightAfterwards restore;
+        for (const QSize size : { QSize(1280, 800), QSize(600, 900) }) {
+            for (const bool dark : { false, true }) {
+                SCOPED_TRACE(dark ? "dark" : "light");
+                applyTheme(*qApp, dark);
+                resize(size);
+                body(dark);
+            }
+        }
+    }
+};
+
+TEST_F(AgendaScreenshots, EveryView)
+{
+    for (const CalendarView view : calendarViews) {
+        inEveryLook([&](bool dark) {
+            agenda()->chooseView(view);
+            shoot(u"agenda-"_s + viewLabel(view).toLower(), dark);
+        });
+    }
+}
+
+TEST_F(AgendaScreenshots, TheRemindersWithTheDoneOnes)
+{
+    saved(u"task"_s,
+        { { "title", "Vidanger la tondeuse" }, { "date", "2025-06-28" }, { "done", true } });
+    saved(u"task"_s,
+        { { "title", "Renouveler la carte Vitale" }, { "date", "2025-05-02" }, { "done", true } });
+    inEveryLook([&](bool dark) {
+        agenda()->setReminders(true);
+        settle();
+        if (auto *toggle = agenda()->findChild<QPushButton *>(u"doneToggle"_s);
+            toggle && toggle->text().startsWith(u"Voir"_s))
+            toggle->click();
+        shoot(u"agenda-rappels"_s, dark);
+    });
+}
+
+TEST_F(AgendaScreenshots, TheDayOnAShortWindowScrollsWithItsHeader)
+{
+    const LightAfterwards restore;
+    for (const bool dark : { false, true }) {
+        applyTheme(*qApp, dark);
+        resize(QSize(1280, 520));
+        agenda()->chooseView(CalendarView::day);
+        settle();
+        EXPECT_FALSE(agenda()->pinned());
+        shoot(u"agenda-jour-court"_s, dark);
+    }
+}
+
+} // namespace
+} // namespace toravel::agenda::test
