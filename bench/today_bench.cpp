@@ -1,28 +1,24 @@
 // The Accueil tab over a large account: 10,000 records of every kind over three households,
-// on a day on which the household's tasks are due. One measure works out what the tab shows
-// (the to-dos and events grouped by moment, the figures of the four spaces); the other also
-// builds its rows. Both are told against one pass of the to-do list, which the tab cannot do
-// without.
+// on a day on which the household's tasks are due (some 400 rows). One measure works out what
+// the tab shows (the to-dos and events grouped by moment, the figures of the four spaces);
+// another builds the tab up to its first screen, as a refresh does; the last builds every row.
+// Each is told against one pass of the to-do list, which the tab cannot do without.
 
 #include "sample_account.h"
 
 #include "ratio_reporter.h"
 
-#include "core/data_values.h"
 #include "core/todos.h"
 #include "design.h"
-#include <QLabel>
-
+#include "ui/components/navigation.h"
 #include "ui/components/page.h"
-#include "ui/components/tiles.h"
-#include "ui/records/todo_tile.h"
 #include "ui/shell/space.h"
 #include "ui/today/due_list.h"
+#include "ui/today/today_tab.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QLabel>
 
 #include <memory>
 
@@ -46,6 +42,33 @@ OrvoController &controller()
         return made;
     }();
     return *value;
+}
+
+// Where the tab would lead: nowhere, the measure builds it only.
+class NoNavigation final : public Navigation {
+public:
+    void push(const QWidget *, QWidget *page, Route) override { delete page; }
+    void push(const QWidget *, const Route &) override { }
+    bool pop(const QWidget *) override { return false; }
+    bool canPop(const QWidget *) const override { return false; }
+    void openRecord(const QString &, const QString &) override { }
+    void openSpace(const QString &) override { }
+    void openHome(const QString &) override { }
+    void openToday() override { }
+    void openAgenda() override { }
+    void openSettings(const QWidget *) override { }
+    void pushFullScreen(QWidget *page, Route) override { delete page; }
+    QList<QWidget *> rootActions() override { return {}; }
+};
+
+PageContext pageContext(OrvoController &account)
+{
+    static NoNavigation navigation;
+    PageContext page;
+    page.controller = &account;
+    page.navigation = &navigation;
+    page.clock = [] { return benchNow; };
+    return page;
 }
 
 // What the tab shows, without a widget.
@@ -78,32 +101,44 @@ void TodayContent(benchmark::State &state)
     state.counters["rows"] = double(todayContent(account));
 }
 
-void TodayContentAndRows(benchmark::State &state)
+// The tab refreshed as on a window of 1280 × 1080: its content, the rows of its first screen,
+// the side column. The rest of its rows come on the turns after, so the tab shows and answers
+// before they are all built.
+void TodayFirstScreen(benchmark::State &state)
 {
     OrvoController &account = controller();
-    PageContext page;
-    page.controller = &account;
-    page.clock = [] { return benchNow; };
     for (auto _ : state) {
-        const QDate day = benchNow.date();
-        const today_tab::DueList due = today_tab::dueList(account, day);
-        QWidget card;
-        for (const QList<today_tab::DueItem> &group : due.groups) {
-            for (const today_tab::DueItem &item : group) {
-                if (item.todo)
-                    new records::TodoTile(page, *item.todo, true, &card);
-                else
-                    new ItemTile({ .title = titleText(*item.event) }, &card);
-            }
-        }
-        for (const Space &space : Space::all())
-            benchmark::DoNotOptimize(space.figures(account, day).size());
+        auto tab = std::make_unique<TodayTab>(pageContext(account));
+        tab->resize(1280, 1080);
+        tab->ensureRefreshed();
+        benchmark::DoNotOptimize(tab->due().groups.data());
+        state.PauseTiming();
+        tab.reset();
+        QCoreApplication::sendPostedEvents();
+        state.ResumeTiming();
+    }
+}
+
+// The same with every row built.
+void TodayAllRows(benchmark::State &state)
+{
+    OrvoController &account = controller();
+    for (auto _ : state) {
+        auto tab = std::make_unique<TodayTab>(pageContext(account));
+        tab->resize(1280, 1080);
+        tab->ensureRefreshed();
+        tab->finishRows();
+        state.PauseTiming();
+        tab.reset();
+        QCoreApplication::sendPostedEvents();
+        state.ResumeTiming();
     }
 }
 
 BENCHMARK(ToDoPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(TodayContent)->Unit(benchmark::kMillisecond);
-BENCHMARK(TodayContentAndRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(TodayFirstScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(TodayAllRows)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -119,7 +154,9 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("today's content, to one to-do pass", "TodayContent", "ToDoPass", 3);
     reporter.printRatio(
-        "today's content and rows, to one to-do pass", "TodayContentAndRows", "ToDoPass", 3);
+        "today's first screen, to one to-do pass", "TodayFirstScreen", "ToDoPass", 3);
+    reporter.printFigure(
+        "today with every row built, to one to-do pass", "TodayAllRows", "ToDoPass");
     benchmark::Shutdown();
     return 0;
 }

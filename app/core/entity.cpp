@@ -424,7 +424,17 @@ QString usesTitle(const QStringList &labels)
 
 QString isoDate(QDate date)
 {
-    return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
+    const int year = date.year();
+    if (year < 0 || year > 9999)
+        return QString::asprintf("%04d-%02d-%02d", year, date.month(), date.day());
+    // Written digit by digit: a list of hundreds of dated rows sorts by this text, and the
+    // formatted print costs more than the rest of a row's key.
+    const auto digit = [](int value) { return QChar(u'0' + value % 10); };
+    const int month = date.month();
+    const int day = date.day();
+    const QChar text[10] = { digit(year / 1000), digit(year / 100), digit(year / 10), digit(year),
+        u'-', digit(month / 10), digit(month), u'-', digit(day / 10), digit(day) };
+    return QString(text, 10);
 }
 
 QString isoDate(const QDateTime &moment)

@@ -110,6 +110,7 @@ void OrvoController::setEntities(QList<EntityPtr> entities)
     const QList<EntityPtr> previous = std::exchange(_entities, std::move(entities));
     keepIds(previous);
     _kindsCache.reset();
+    _listCache.clear();
     _searchTexts.listReplaced(previous);
     buildSearchTextsWhenIdle();
 }
@@ -467,13 +468,22 @@ QList<EntityPtr> OrvoController::list(const QString &kind) const
     const QList<EntityPtr> all = _kinds().value(kind);
     if (kind == household)
         return all;
-    QList<EntityPtr> result;
     if (!_householdId)
-        return result;
+        return {};
+    // A screen asks for the same kinds many times between two reads of the vault: the records
+    // of every household are sorted out once per kind.
+    if (_listCacheHousehold != _householdId) {
+        _listCache.clear();
+        _listCacheHousehold = _householdId;
+    }
+    if (const auto cached = _listCache.constFind(kind); cached != _listCache.cend())
+        return *cached;
+    QList<EntityPtr> result;
     for (const EntityPtr &record : all) {
         if (record->householdId() == _householdId)
             result.append(record);
     }
+    _listCache.insert(kind, result);
     return result;
 }
 

@@ -309,6 +309,9 @@ private:
     QList<EntityPtr> _entities;
     mutable std::optional<QHash<QString, EntityPtr>> _idsCache;
     mutable std::optional<QHash<QString, QList<EntityPtr>>> _kindsCache;
+    // The shown household's records by kind, as they were asked for.
+    mutable QHash<QString, QList<EntityPtr>> _listCache;
+    mutable std::optional<QString> _listCacheHousehold;
     mutable SearchTexts _searchTexts { *this };
     QTimer *_idleTexts = nullptr; // a child of the controller
     std::shared_ptr<const Remembered> _remembered = std::make_shared<Remembered>();

@@ -386,6 +386,9 @@ TEST(EntityHelpers, IsoDates)
 {
     EXPECT_EQ(isoDate(QDate(2024, 3, 5)), u"2024-03-05"_s);
     EXPECT_EQ(isoDate(QDate(987, 1, 2)), u"0987-01-02"_s);
+    EXPECT_EQ(isoDate(QDate(9999, 12, 31)), u"9999-12-31"_s);
+    EXPECT_EQ(isoDate(QDate(10000, 1, 1)), u"10000-01-01"_s);
+    EXPECT_EQ(isoDate(QDate(-44, 3, 15)), u"-044-03-15"_s);
     // A moment's own fields: a UTC moment late in the evening stays on its UTC day.
     EXPECT_EQ(isoDate(QDateTime(QDate(2024, 3, 5), QTime(23, 30), Qt::UTC)), u"2024-03-05"_s);
     EXPECT_EQ(isoDate(QDateTime(QDate(2024, 3, 6), QTime(0, 30), Qt::LocalTime)), u"2024-03-06"_s);

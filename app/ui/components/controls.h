@@ -3,6 +3,7 @@
 #include "design.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
 #include <QSet>
 #include <QWidget>

@@ -10,6 +10,7 @@
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
 #include "ui/components/page_body.h"
+#include "ui/components/row_feeder.h"
 #include "ui/components/tiles.h"
 #include "ui/emergency/emergency_banner.h"
 #include "ui/forms/entity_form.h"
@@ -43,6 +44,16 @@ namespace {
 // shows the new day within this long of waking up.
 constexpr int dayCheckInterval = 60'000;
 
+// The bar holds the greeting and the date, two lines: higher than the other bars.
+constexpr int greetingBarHeight = 72;
+
+// About the heights in the to-do card, from which the rows of the first screen are counted: what
+// comes above its rows (the search row, the card's title and choice), a row and a heading. A
+// little less than they take, so that the first screen is always whole.
+constexpr int aboveRows = 140;
+constexpr int rowHeight = 60;
+constexpr int headingHeight = 30;
+
 QWidget *gapOf(int height, QWidget *parent)
 {
     auto *gap = new QWidget(parent);
@@ -64,7 +75,7 @@ TodayTab::TodayTab(PageContext context, QWidget *parent)
     setObjectName(u"todayTab"_s);
     auto *outer = makeColumn(this);
     auto *bar = new AppBar(u"Accueil"_s, this);
-    bar->setFixedHeight(72);
+    bar->setFixedHeight(greetingBarHeight);
     auto *titles = new QWidget(bar);
     auto *titleColumn = makeColumn(titles, 0);
     titleColumn->setContentsMargins(gap::small, 0, 0, 0);
@@ -101,6 +112,17 @@ TodayTab::TodayTab(PageContext context, QWidget *parent)
 
     _dayTimer.setSingleShot(true);
     connect(&_dayTimer, &QTimer::timeout, this, &TodayTab::checkDay);
+}
+
+bool TodayTab::rowsComplete() const
+{
+    return !_rows || _rows->complete();
+}
+
+void TodayTab::finishRows()
+{
+    if (_rows)
+        _rows->finish();
 }
 
 QString TodayTab::greeting() const
@@ -180,7 +202,12 @@ void TodayTab::refresh()
     _columns->setContentsMargins(0, 0, 0, 0);
     _columns->setSpacing(gap::large);
     // Each side keeps its own height when the other is taller.
-    for (QWidget *side : { buildTodoCard(split), buildSide(split) }) {
+    // How far down the content the body shows, from what was scrolled past: before the page is
+    // first laid out, the window's height below the bar.
+    const int bodyHeight
+        = isVisible() ? _body->viewport()->height() : window()->height() - greetingBarHeight;
+    const int shown = scrolled + bodyHeight;
+    for (QWidget *side : { buildTodoCard(split, shown), buildSide(split) }) {
         auto *holder = new QWidget(split);
         auto *holderColumn = makeColumn(holder);
         side->setParent(holder);
@@ -257,7 +284,7 @@ QWidget *TodayTab::buildTop(QWidget *parent)
     return top;
 }
 
-QWidget *TodayTab::buildTodoCard(QWidget *parent)
+QWidget *TodayTab::buildTodoCard(QWidget *parent, int shownHeight)
 {
     auto *card = new QFrame(parent);
     card->setObjectName(u"todoCard"_s);
@@ -298,22 +325,33 @@ QWidget *TodayTab::buildTodoCard(QWidget *parent)
         column->addWidget(hint);
     }
 
+    // A household can have hundreds of things due: the rows of the first screen (and of the
+    // part scrolled to) come at once, the others on the following turns.
+    _rows = new RowFeeder(card, column, shownHeight - aboveRows);
     for (const Moment moment : today_tab::moments) {
         const QList<DueItem> &items = _due.group(moment);
         if (items.isEmpty())
             continue;
-        auto *heading
-            = plainLabel(u"%1 (%2)"_s.arg(today_tab::momentLabel(moment)).arg(items.size()),
-                TextStyle::bodyMedium, card);
-        heading->setObjectName(u"momentHeading"_s);
-        heading->setFont(interfaceFont(13, QFont::Bold));
-        heading->setProperty("textStyle", moment == Moment::late ? u"danger"_s : u"muted"_s);
-        heading->setContentsMargins(gap::small, gap::medium, gap::small, 0);
-        column->addWidget(heading);
+        const QString title = u"%1 (%2)"_s.arg(today_tab::momentLabel(moment)).arg(items.size());
+        _rows->add(
+            [title, moment](QWidget *parent) {
+                auto *heading = plainLabel(title, TextStyle::bodyMedium, parent);
+                heading->setObjectName(u"momentHeading"_s);
+                heading->setFont(interfaceFont(13, QFont::Bold));
+                heading->setProperty(
+                    "textStyle", moment == Moment::late ? u"danger"_s : u"muted"_s);
+                heading->setContentsMargins(gap::small, gap::medium, gap::small, 0);
+                return heading;
+            },
+            headingHeight);
         for (const DueItem &item : items) {
-            QWidget *row = item.todo ? new records::TodoTile(context(), *item.todo, true, card)
-                                     : eventRow(item.event, card);
-            column->addWidget(row);
+            _rows->add(
+                [this, item](QWidget *parent) -> QWidget * {
+                    if (item.todo)
+                        return new records::TodoTile(context(), *item.todo, true, parent);
+                    return eventRow(item.event, parent);
+                },
+                rowHeight);
         }
     }
 

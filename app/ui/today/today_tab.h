@@ -18,6 +18,7 @@ namespace toravel {
 class AppBar;
 class ChoiceChips;
 class PageBody;
+class RowFeeder;
 struct FormRequest;
 
 // The Accueil tab, the first screen of each day: a greeting, the search, the way to the
@@ -37,6 +38,10 @@ public:
     const today_tab::DueList &due() const { return _due; }
     QDate shownDay() const { return _shownDay; }
     bool twoColumns() const { return _twoColumns; }
+    // Whether every row of the to-do card exists; the rows past the first screen come on the
+    // turns after a refresh, or at once with finishRows.
+    bool rowsComplete() const;
+    void finishRows();
     QString greeting() const;
     QString dateLine() const;
 
@@ -48,7 +53,8 @@ protected:
 
 private:
     QWidget *buildTop(QWidget *parent);
-    QWidget *buildTodoCard(QWidget *parent);
+    // `shownHeight`: how far down the content the body shows at once.
+    QWidget *buildTodoCard(QWidget *parent, int shownHeight);
     QWidget *buildSide(QWidget *parent);
     QWidget *eventRow(const EntityPtr &event, QWidget *parent);
     // Side by side or one above the other, as the content's width allows; `force` applies it
@@ -63,6 +69,7 @@ private:
     PageBody *_body;
     QWidget *_content = nullptr;
     QBoxLayout *_columns = nullptr;
+    QPointer<RowFeeder> _rows;
     today_tab::DueList _due;
     QDate _shownDay;
     bool _twoColumns = false;

@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace toravel::today_tab::test {
 namespace {
@@ -215,6 +216,74 @@ TEST_F(TodayTest, ShowsTheNewDayAtMidnightAndWhenTheWindowComesBack)
     lifecycle->setState(AppLifecycle::State::resumed);
     ASSERT_TRUE(waitUntil([&] { return tab->shownDay() == QDate(2025, 7, 12); }));
     EXPECT_EQ(tab->dateLine(), u"Samedi 12 juillet"_s);
+}
+
+// The rows of the to-do card in the order the card shows them: headings and tiles by their text.
+QStringList cardRows(const TodayTab *tab)
+{
+    QStringList rows;
+    const auto *card = tab->findChild<QWidget *>(u"todoCard"_s);
+    for (int index = 0; card && index < card->layout()->count(); ++index) {
+        const QWidget *row = card->layout()->itemAt(index)->widget();
+        if (row && row->objectName() == u"momentHeading")
+            rows.append(qobject_cast<const QLabel *>(row)->text());
+        else if (const auto *tile = qobject_cast<const ItemTile *>(row))
+            rows.append(tile->accessibleName());
+        else if (row && row->objectName() == u"openAgenda")
+            rows.append(u"agenda"_s);
+    }
+    return rows;
+}
+
+TEST_F(TodayTest, ALongListShowsItsFirstScreenAtOnceAndTheRestInOrderAfter)
+{
+    QList<Entity> tasks;
+    NewEntity options;
+    options.householdId = controller->householdId();
+    options.visibility = u"household"_s;
+    for (int index = 0; index < 120; ++index) {
+        tasks.append(Entity::create(u"task"_s, controller->userId(),
+            { { "title", u"Tâche %1"_s.arg(index, 3, 10, QChar(u'0')).toStdString() },
+                { "date", "2025-07-10" } },
+            options));
+    }
+    await(controller->saveAll(tasks));
+    TodayTab *tab = today();
+    // The refresh that the save asked for, and no turn after it.
+    ASSERT_TRUE(tab->refreshPending());
+    tab->ensureRefreshed();
+    QStringList expected;
+    for (const Moment moment : moments) {
+        const QList<DueItem> &items = tab->due().group(moment);
+        if (items.isEmpty())
+            continue;
+        expected.append(u"%1 (%2)"_s.arg(momentLabel(moment)).arg(items.size()));
+        for (const DueItem &item : items)
+            expected.append(item.todo ? item.todo->title() : titleText(*item.event));
+    }
+    expected.append(u"agenda"_s);
+
+    // The rows come before the link to the agenda whichever turn builds them.
+    QStringList first = cardRows(tab);
+    EXPECT_FALSE(tab->rowsComplete());
+    ASSERT_GT(first.size(), 10);
+    EXPECT_EQ(first.takeLast(), u"agenda"_s);
+    EXPECT_EQ(first, expected.mid(0, first.size()));
+    ASSERT_TRUE(waitUntil([&] { return tab->rowsComplete(); }));
+    EXPECT_EQ(cardRows(tab), expected);
+
+    // Scrolled to the end, a refresh builds at once every row down to where the user is, so
+    // the view stays where it was.
+    auto *body = tab->findChild<PageBody *>();
+    body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+    const int scrolled = body->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    const int refreshes = tab->refreshes();
+    saved(u"task"_s, { { "title", "Appeler le notaire" }, { "date", "2025-07-10" } });
+    ASSERT_TRUE(waitUntil([&] { return tab->refreshes() > refreshes; }));
+    EXPECT_EQ(body->verticalScrollBar()->value(), scrolled);
+    EXPECT_TRUE(tab->rowsComplete());
+    EXPECT_EQ(cardRows(tab).constLast(), u"agenda"_s);
 }
 
 TEST_F(TodayTest, TwoColumnsFromAContentWidthOf900)
