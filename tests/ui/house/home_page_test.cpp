@@ -67,8 +67,8 @@ TEST_F(HousePageTest, TheSampleHomeShowsEveryCardInItsOrderWithItsFigures)
     EXPECT_EQ(order,
         QStringList({ u"homePlace"_s, u"emergencyBanner"_s, u"todoHere"_s, u"panelCard"_s,
             u"plumbingCard"_s, u"equipmentCard"_s, u"gardenCard"_s, u"upkeepSection"_s,
-            u"projectsCard"_s, u"metersCard"_s,
-            u"remindersCard"_s, u"logCard"_s, u"expensesCard"_s, u"documentsCard"_s }));
+            u"projectsCard"_s, u"metersCard"_s, u"remindersCard"_s, u"logCard"_s, u"expensesCard"_s,
+            u"documentsCard"_s }));
     EXPECT_EQ(page->findChild<QLabel *>(u"homePlace"_s)->text(),
         u"Maison · 12 rue des Tilleuls, 44000 Nantes"_s);
 
