@@ -217,29 +217,11 @@ public:
 } // namespace
 
 DocumentList::DocumentList(const RecordSource &source, QWidget *parent)
-    : QListView(parent)
-    , _model(new DocumentListModel(source, this))
+    : RecordList(
+        new DocumentListModel(source), new DocumentDelegate, DocumentListModel::IdRole, parent)
+    , _model(static_cast<DocumentListModel *>(model()))
 {
     setObjectName(u"documentList"_s);
-    setModel(_model);
-    setItemDelegate(new DocumentDelegate(this));
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setLayoutMode(QListView::Batched);
-    setBatchSize(200);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
-    const auto open = [this](const QModelIndex &index) {
-        const QString id = index.data(DocumentListModel::IdRole).toString();
-        if (!id.isEmpty())
-            Q_EMIT opened(id);
-    };
-    connect(this, &QListView::clicked, this, open);
-    connect(this, &QListView::activated, this, open);
 }
 
 void DocumentList::setRows(QList<DocumentRow> rows, QDate today)
@@ -248,14 +230,7 @@ void DocumentList::setRows(QList<DocumentRow> rows, QDate today)
     for (const DocumentRow &row : std::as_const(rows))
         height += row.document ? rowHeight : headingHeight;
     _model->setRows(std::move(rows), today);
-    _height = height;
-    setFixedHeight(height + 2 * frameWidth());
-    updateGeometry();
-}
-
-QSize DocumentList::sizeHint() const
-{
-    return { 300, _height + 2 * frameWidth() };
+    setContentHeight(height);
 }
 
 } // namespace toravel

@@ -3,10 +3,10 @@
 #include "core/controller/record_source.h"
 #include "core/entity.h"
 
+#include "ui/components/record_list.h"
 #include <QAbstractListModel>
 #include <QDate>
 #include <QHash>
-#include <QListView>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -60,7 +60,7 @@ private:
 
 // A list of documents drawn by one delegate, as tall as its rows so that the page scrolls it;
 // a click on a document reports it.
-class DocumentList : public QListView {
+class DocumentList : public RecordList {
     Q_OBJECT
 public:
     static constexpr int rowHeight = 64;
@@ -70,15 +70,9 @@ public:
 
     DocumentListModel *rowsModel() const { return _model; }
     void setRows(QList<DocumentRow> rows, QDate today);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-Q_SIGNALS:
-    void opened(const QString &id);
 
 private:
     DocumentListModel *_model;
-    int _height = 0;
 };
 
 } // namespace toravel

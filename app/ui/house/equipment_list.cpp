@@ -156,9 +156,9 @@ int rowHeightFor(qsizetype subtitleLines)
 
 class EquipmentDelegate : public QStyledItemDelegate {
 public:
-    explicit EquipmentDelegate(EquipmentList *list)
-        : QStyledItemDelegate(list)
-        , _list(list)
+    // Given to the list as it is built: the list takes it as its child.
+    explicit EquipmentDelegate(const EquipmentList *list)
+        : _list(list)
     {
     }
 
@@ -276,36 +276,18 @@ private:
         painter->drawText(pill.adjusted(28, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
     }
 
-    EquipmentList *_list;
+    const EquipmentList *_list;
 };
 
 } // namespace
 
 EquipmentList::EquipmentList(const RecordSource &source, QWidget *parent)
-    : QListView(parent)
-    , _model(new EquipmentListModel(source, this))
+    : RecordList(new EquipmentListModel(source), new EquipmentDelegate(this),
+        EquipmentListModel::IdRole, parent)
+    , _model(static_cast<EquipmentListModel *>(model()))
 {
     setObjectName(u"equipmentList"_s);
     setAccessibleName(u"Équipements"_s);
-    setModel(_model);
-    setItemDelegate(new EquipmentDelegate(this));
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setLayoutMode(QListView::Batched);
-    setBatchSize(200);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
-    const auto open = [this](const QModelIndex &index) {
-        const QString id = index.data(EquipmentListModel::IdRole).toString();
-        if (!id.isEmpty())
-            Q_EMIT opened(id);
-    };
-    connect(this, &QListView::clicked, this, open);
-    connect(this, &QListView::activated, this, open);
 }
 
 int EquipmentList::rowHeightOf(const QModelIndex &index) const
@@ -330,10 +312,8 @@ void EquipmentList::updateHeight()
     int height = 0;
     for (int row = 0; row < _model->rowCount(); ++row)
         height += rowHeightOf(_model->index(row));
-    _height = height;
     _laidOutWidth = viewport()->width();
-    setFixedHeight(height + 2 * frameWidth());
-    updateGeometry();
+    setContentHeight(height);
 }
 
 void EquipmentList::resizeEvent(QResizeEvent *event)
@@ -343,11 +323,6 @@ void EquipmentList::resizeEvent(QResizeEvent *event)
         updateHeight();
         scheduleDelayedItemsLayout();
     }
-}
-
-QSize EquipmentList::sizeHint() const
-{
-    return { 300, _height + 2 * frameWidth() };
 }
 
 } // namespace toravel

@@ -2,10 +2,10 @@
 
 #include "core/entity.h"
 
+#include "ui/components/record_list.h"
 #include <QAbstractListModel>
 #include <QDate>
 #include <QHash>
-#include <QListView>
 
 namespace toravel {
 
@@ -55,7 +55,7 @@ private:
 // The appliances of a home by room, drawn by one delegate: each room's heading, then its
 // appliances in one card. As tall as its rows, so that the page scrolls it; a click on an
 // appliance reports it.
-class EquipmentList : public QListView {
+class EquipmentList : public RecordList {
     Q_OBJECT
 public:
     // The height of an appliance row with a subtitle of one line at most.
@@ -68,11 +68,6 @@ public:
     void setGroups(const QList<equipment::Group> &groups, QDate today);
     // A heading's height, or an appliance's at the current width.
     int rowHeightOf(const QModelIndex &index) const;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-Q_SIGNALS:
-    void opened(const QString &id);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -81,7 +76,6 @@ private:
     void updateHeight();
 
     EquipmentListModel *_model;
-    int _height = 0;
     int _laidOutWidth = -1;
 };
 
