@@ -11,8 +11,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
@@ -265,6 +267,21 @@ QDate dateWithin(QDate date, QDate first, QDate last)
 QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate first, QDate initial, QDate last)
 {
     return doPickDate(datePicker(context, first, dateWithin(initial, first, last), last));
+}
+
+void scrollSmoothly(QScrollBar *bar, int target, int milliseconds)
+{
+    target = std::clamp(target, bar->minimum(), bar->maximum());
+    if (milliseconds <= 0) {
+        bar->setValue(target);
+        return;
+    }
+    auto *animation = new QPropertyAnimation(bar, "value", bar);
+    animation->setDuration(milliseconds);
+    animation->setEasingCurve(QEasingCurve::InOutCubic);
+    animation->setStartValue(bar->value());
+    animation->setEndValue(target);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QString proposedFileName(const QString &title)

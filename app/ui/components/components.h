@@ -16,6 +16,7 @@
 #include <optional>
 
 QT_BEGIN_NAMESPACE
+class QScrollBar;
 class QWidget;
 QT_END_NAMESPACE
 
@@ -101,6 +102,10 @@ QCoro::Task<std::optional<QDate>> pickDate(
 // A name to propose to the save dialog, made from a title written on any device: every "/"
 // and control character becomes "-", so that the dialog never reads a folder in it.
 QString proposedFileName(const QString &title);
+
+// Scrolls `bar` to `target` (kept within its range), over `milliseconds` with an ease-in-out
+// curve, or at once for none.
+void scrollSmoothly(QScrollBar *bar, int target, int milliseconds);
 
 // Asks where to save a file proposed as `proposedName` and writes `bytes` there at once and
 // whole. False when the user cancelled; a failed write throws saveFailureText() (so no

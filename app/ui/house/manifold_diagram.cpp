@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -32,21 +31,6 @@ namespace {
 
 constexpr int cardPadding = 16;
 
-void animate(QScrollBar *bar, int target, int milliseconds)
-{
-    target = std::clamp(target, bar->minimum(), bar->maximum());
-    if (milliseconds <= 0) {
-        bar->setValue(target);
-        return;
-    }
-    auto *animation = new QPropertyAnimation(bar, "value", bar);
-    animation->setDuration(milliseconds);
-    animation->setEasingCurve(QEasingCurve::InOutCubic);
-    animation->setStartValue(bar->value());
-    animation->setEndValue(target);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
 } // namespace
 
 void scrollIntoSight(QWidget *target, const QRect &box, double alignment, int milliseconds)
@@ -59,10 +43,10 @@ void scrollIntoSight(QWidget *target, const QRect &box, double alignment, int mi
             continue;
         const QRect inside(box.topLeft() + target->mapTo(area->widget(), QPoint(0, 0)), box.size());
         const QSize visible = area->viewport()->size();
-        animate(area->verticalScrollBar(),
+        components::scrollSmoothly(area->verticalScrollBar(),
             int(std::lround(inside.top() - alignment * (visible.height() - inside.height()))),
             milliseconds);
-        animate(area->horizontalScrollBar(),
+        components::scrollSmoothly(area->horizontalScrollBar(),
             int(std::lround(inside.left() - 0.5 * (visible.width() - inside.width()))),
             milliseconds);
     }

@@ -1,16 +1,15 @@
 #include "ui/house/panel_board_view.h"
 
 #include "design.h"
+#include "ui/components/components.h"
 #include "ui/components/controls.h"
 #include "ui/components/icons.h"
 #include "ui/components/tiles.h"
 #include "ui/house/panel_summary.h"
 
 #include <QAbstractButton>
-#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -176,18 +175,8 @@ void BoardView::showRow(int index)
         QScrollBar *bar = area->verticalScrollBar();
         const int top = row->mapTo(area->widget(), QPoint(0, 0)).y();
         const int visible = area->viewport()->height();
-        const int target = std::clamp(int(std::lround(top - 0.05 * (visible - row->height()))),
-            bar->minimum(), bar->maximum());
-        if (scrollMilliseconds <= 0) {
-            bar->setValue(target);
-            continue;
-        }
-        auto *animation = new QPropertyAnimation(bar, "value", bar);
-        animation->setDuration(scrollMilliseconds);
-        animation->setEasingCurve(QEasingCurve::InOutCubic);
-        animation->setStartValue(bar->value());
-        animation->setEndValue(target);
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
+        components::scrollSmoothly(
+            bar, int(std::lround(top - 0.05 * (visible - row->height()))), scrollMilliseconds);
     }
 }
 

@@ -34,7 +34,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
-#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -50,22 +49,6 @@ namespace {
 
 const QString pageTitle = u"Tableau électrique"_s;
 
-// Scrolls `bar` to `target` (clamped), over `milliseconds` with an ease-in-out curve.
-void scrollBar(QScrollBar *bar, int target, int milliseconds)
-{
-    target = std::clamp(target, bar->minimum(), bar->maximum());
-    if (milliseconds <= 0) {
-        bar->setValue(target);
-        return;
-    }
-    auto *animation = new QPropertyAnimation(bar, "value", bar);
-    animation->setDuration(milliseconds);
-    animation->setEasingCurve(QEasingCurve::InOutCubic);
-    animation->setStartValue(bar->value());
-    animation->setEndValue(target);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
 // Scrolls the area, on both axes, so that `target` sits at `alignment` of what it shows
 // (0.5: in the middle). Works for any scrolling area: the page's and the rails'.
 void centre(QAbstractScrollArea *area, QWidget *target, double alignment, int milliseconds)
@@ -74,10 +57,10 @@ void centre(QAbstractScrollArea *area, QWidget *target, double alignment, int mi
     const QSize seen = area->viewport()->size();
     QScrollBar *across = area->horizontalScrollBar();
     QScrollBar *down = area->verticalScrollBar();
-    scrollBar(across,
+    components::scrollSmoothly(across,
         across->value() + int(std::lround(at.x() - alignment * (seen.width() - target->width()))),
         milliseconds);
-    scrollBar(down,
+    components::scrollSmoothly(down,
         down->value() + int(std::lround(at.y() - alignment * (seen.height() - target->height()))),
         milliseconds);
 }
@@ -640,7 +623,7 @@ void PanelPage::showWhole(QWidget *element)
         target = bottom - seen;
     if (top < target)
         target = top;
-    scrollBar(bar, target, revealMilliseconds);
+    components::scrollSmoothly(bar, target, revealMilliseconds);
 }
 
 void PanelPage::scrollTo(const std::optional<QString> &moduleId)
