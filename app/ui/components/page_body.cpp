@@ -38,6 +38,20 @@ void PageBody::addWidget(QWidget *child, int stretch)
     _column->insertWidget(_column->count() - 1, child, stretch);
 }
 
+void PageBody::replace(QPointer<QWidget> &current, QWidget *content)
+{
+    const int scrolled = verticalScrollBar()->value();
+    delete current;
+    current = content;
+    addWidget(content);
+    // Shown and laid out at once, so that the scroll range is the new content's before the
+    // position is put back (a range still empty would bring the page back to its top).
+    content->show();
+    widget()->layout()->activate();
+    widget()->adjustSize();
+    verticalScrollBar()->setValue(scrolled);
+}
+
 int PageBody::sideMargin(int availableWidth, int maxWidth)
 {
     return std::max(minimumSide, (availableWidth - maxWidth) / 2);

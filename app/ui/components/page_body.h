@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
 
@@ -18,6 +19,9 @@ public:
     explicit PageBody(int maxWidth = 980, QWidget *parent = nullptr);
 
     void addWidget(QWidget *child, int stretch = 0);
+    // Puts `content` in the place of `current` (deleted), where the page stays scrolled as it
+    // was: a page rebuilt on every change keeps its place.
+    void replace(QPointer<QWidget> &current, QWidget *content);
     QVBoxLayout *column() const { return _column; }
     int maxWidth() const { return _maxWidth; }
     // The side margin at a given available width.

@@ -105,14 +105,7 @@ void EmergencyPage::changeEvent(QEvent *event)
 
 void EmergencyPage::replaceContent(QWidget *content)
 {
-    // Where the page was scrolled to survives the refreshes.
-    const int scrolled = _body->verticalScrollBar()->value();
-    if (_content)
-        delete _content;
-    _content = content;
-    _body->addWidget(content);
-    _body->widget()->adjustSize();
-    _body->verticalScrollBar()->setValue(scrolled);
+    _body->replace(_content, content);
 }
 
 void EmergencyPage::refresh()

@@ -67,14 +67,7 @@ void HousePage::refreshGone()
 
 void HousePage::replaceContent(QWidget *content)
 {
-    // The page keeps where it was scrolled to across refreshes.
-    const int scrolled = _body->verticalScrollBar()->value();
-    if (_content)
-        delete _content;
-    _content = content;
-    _body->addWidget(content);
-    _body->widget()->adjustSize();
-    _body->verticalScrollBar()->setValue(scrolled);
+    _body->replace(_content, content);
 }
 
 void HousePage::refreshRecord(const Entity &home)

@@ -65,17 +65,6 @@ void launchFrom(QWidget *from, std::function<QCoro::Task<>()> action)
     });
 }
 
-void replaceIn(PageBody *body, QPointer<QWidget> &current, QWidget *content)
-{
-    const int scrolled = body->verticalScrollBar()->value();
-    if (current)
-        delete current;
-    current = content;
-    body->addWidget(content);
-    body->widget()->adjustSize();
-    body->verticalScrollBar()->setValue(scrolled);
-}
-
 } // namespace
 
 QWidget *metersSection(
@@ -236,7 +225,7 @@ void MetersPage::refresh()
         column->addWidget(card);
     }
     column->addStretch(1);
-    replaceIn(_body, _content, content);
+    _body->replace(_content, content);
 }
 
 MeterPage::MeterPage(PageContext context, QString meterId, QWidget *parent)
@@ -364,7 +353,7 @@ void MeterPage::refreshRecord(const Entity &meter)
     }
     column->addSpacing(72);
     column->addStretch(1);
-    replaceIn(_body, _content, content);
+    _body->replace(_content, content);
 }
 
 void MeterPage::removeReading(const Entity &meter, const QString &readingId, const QString &asked)

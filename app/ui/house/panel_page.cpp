@@ -167,18 +167,7 @@ void PanelPage::changeEvent(QEvent *event)
 void PanelPage::replaceContent(QWidget *content)
 {
     // The page keeps where it was scrolled to across refreshes.
-    PageBody *body = _pinned->body();
-    const int scrolled = body->verticalScrollBar()->value();
-    if (_content)
-        delete _content;
-    _content = content;
-    body->addWidget(content);
-    // Shown and laid out at once, so that the scroll range is the new content's before the
-    // position is put back (a range still empty would bring the page back to its top).
-    content->show();
-    body->widget()->layout()->activate();
-    body->widget()->adjustSize();
-    body->verticalScrollBar()->setValue(scrolled);
+    _pinned->body()->replace(_content, content);
 }
 
 void PanelPage::refresh()

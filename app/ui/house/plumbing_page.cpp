@@ -257,13 +257,7 @@ void PlumbingPage::refresh()
     column->addSpacing(72);
 
     PageBody *body = _pinned->body();
-    const int scrolled = body->verticalScrollBar()->value();
-    if (_content)
-        delete _content;
-    _content = content;
-    body->addWidget(content);
-    body->widget()->adjustSize();
-    body->verticalScrollBar()->setValue(scrolled);
+    body->replace(_content, content);
     if (_revealPending) {
         _revealPending = false;
         revealFirst();
