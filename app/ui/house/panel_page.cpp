@@ -509,9 +509,13 @@ void PanelPage::exportCsv(const Entity &panel)
         return;
     QByteArray bytes = panel_csv::fileOf(controller(), panel);
     QString name = panel_csv::fileName(panel);
-    run([picker, name, bytes]() -> QCoro::Task<> {
+    const QPointer<PanelPage> page = this;
+    run([page, picker, name, bytes]() -> QCoro::Task<> {
         auto saving = components::saveAs(picker, name, bytes);
-        co_await saving;
+        const bool saved = co_await saving;
+        // A cancelled choice says nothing; a failed write is the window's message, never this.
+        if (saved && page)
+            toast(page, u"Tableau exporté."_s);
     });
 }
 

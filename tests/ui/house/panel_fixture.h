@@ -6,7 +6,9 @@
 #include "data/demonstration.h"
 #include "data/orvo_controller.h"
 #include "data/vault.h"
+#include "platform/plugin_registry.h"
 #include "support/async.h"
+#include "support/fake_platform.h"
 #include "ui/components/controls.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/fab.h"
@@ -52,7 +54,9 @@ protected:
         PanelPage::revealMilliseconds = 0;
         controller = await(openSampleHousehold(QDateTime::currentDateTime(), ControllerOptions {}));
         window = std::make_unique<QWidget>();
-        new Scope(window.get());
+        picker = std::make_shared<test::FakeFilePicker>();
+        plugins.registerFilePicker(picker);
+        (new Scope(window.get()))->setPlugins(&plugins);
         Workspace::Fields fields;
         fields.controller = controller.get();
         workspace = new Workspace(std::move(fields), window.get());
@@ -241,6 +245,8 @@ protected:
     }
 
     std::unique_ptr<OrvoController> controller;
+    std::shared_ptr<test::FakeFilePicker> picker;
+    PluginRegistry plugins;
     std::unique_ptr<QWidget> window;
     QPointer<Workspace> workspace;
     EntityPtr samplePanel;

@@ -1,5 +1,10 @@
 #include "panel_fixture.h"
 
+#include "ui/house/panel_csv.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace toravel {
 namespace {
 
@@ -152,6 +157,35 @@ TEST_F(PanelPageTest, DeletingThePanelAsksThenShowsTheHomeWithoutPanel)
     EXPECT_FALSE(moduleNumbered(u"Q1"_s)) << "its modules went with it";
     EXPECT_FALSE(page->menu()->isVisible());
     EXPECT_FALSE(page->boardView());
+}
+
+TEST_F(PanelPageTest, TheExportSaysSoOnlyOnceTheFileIsWritten)
+{
+    PanelPage *page = open(samplePanel->id());
+    Messenger *messenger = Messenger::of(workspace);
+    const auto exported = [&](const std::optional<QString> &path) {
+        messenger->hideCurrent();
+        picker->setNextSavePath(path);
+        const qsizetype asked = picker->proposedNames().size();
+        choose(page, u"Exporter la liste (CSV)"_s);
+        waitUntil([&] { return picker->proposedNames().size() > asked; });
+        // A chosen file always ends with a message; a cancelled choice must leave none.
+        if (picker->proposedNames().size() > asked && path)
+            waitUntil([&] { return messenger->isVisible(); });
+        QApplication::processEvents();
+        return messenger->isVisible() ? lastMessage() : QString();
+    };
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"tableau.csv"_s);
+    EXPECT_EQ(exported(path), u"Tableau exporté."_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), panel_csv::fileOf(*controller, *samplePanel));
+
+    // A write that fails says so, and never that the panel was exported; a cancelled choice
+    // says nothing.
+    EXPECT_EQ(exported(folder.filePath(u"absent/tableau.csv"_s)), components::saveFailureText());
+    EXPECT_EQ(exported(std::nullopt), QString());
 }
 
 TEST_F(PanelPageTest, ARowAddedFromTheBoardIsNumberedAfterTheOthers)
