@@ -191,6 +191,11 @@ TEST_F(ManifoldTest, ANewOutletGoesToTheRightEndAndNeedsADestination)
     EXPECT_EQ(added["label"], "Cuisine");
     EXPECT_FALSE(dataText(added, "rooms").isEmpty());
 
+    // The page shows the fourth outlet once it has refreshed, a turn after the save.
+    ASSERT_TRUE(waitUntil([&] {
+        const ManifoldDiagram *shown = diagramOf(page, hotManifold()->id());
+        return shown && outletsOf(*shown->entity()).size() == 4;
+    }));
     DialogService::setNextAnswer(manifold::saveCode);
     tapColumn(diagramOf(page, hotManifold()->id()), 5);
     ASSERT_TRUE(waitUntil([&] { return message() == u"Indiquez où va ce départ."_s; }));
