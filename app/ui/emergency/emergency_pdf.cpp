@@ -3,6 +3,8 @@
 #include "core/data_values.h"
 #include "core/errors.h"
 #include "core/family.h"
+#include "design.h"
+#include "ui/emergency/emergency_cards.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -23,12 +25,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The sheet prints the same whatever the appearance on screen.
-const QColor ink = QColor::fromRgba(0xFF1C2B27);
-const QColor muted = QColor::fromRgba(0xFF5E6D67);
-const QColor danger = QColor::fromRgba(0xFFB3261E);
-const QColor tile = QColor::fromRgba(0xFFF4F6F4);
-const QColor line = QColor::fromRgba(0xFFE0E6E2);
+// The sheet prints in the light palette whatever the appearance on screen.
+const Palette &paper = Palette::light();
+const QColor ink = paper.color(paper.ink);
+const QColor muted = paper.color(paper.muted);
+const QColor danger = paper.color(paper.danger);
+const QColor tile = paper.color(paper.background);
+const QColor line = paper.color(paper.line);
 
 constexpr qreal marginLeft = 36;
 constexpr qreal marginTop = 32;
@@ -291,17 +294,20 @@ qreal cutColumn(SheetWriter &sheet, const Cut &cut, qreal x, qreal y, qreal widt
 
 void cutRow(SheetWriter &sheet, const EmergencySheet &emergency)
 {
+    const Domain &water = domainOf(u"plumbing");
+    const Domain &power = domainOf(u"circuit");
+    const Domain &gas = identity(u"Gaz");
     const QList<Cut> cuts {
-        { u"Couper l’eau"_s, QColor::fromRgba(0xFF1F63A8), QColor::fromRgba(0xFFE1EDFA),
+        { u"Couper l’eau"_s, QColor::fromRgba(water.color), QColor::fromRgba(water.tint),
             emergency.water, u"Vanne générale non renseignée."_s,
             emergency.water.isEmpty() ? QString()
                                       : u"Tourner la vanne dans le sens des aiguilles d’une "
                                         u"montre, jusqu’au bout."_s },
-        { u"Couper l’électricité"_s, QColor::fromRgba(0xFF9A6200), QColor::fromRgba(0xFFFFF2D4),
+        { u"Couper l’électricité"_s, QColor::fromRgba(power.color), QColor::fromRgba(power.tint),
             emergency.electricity, u"Tableau non décrit."_s,
             u"Abaisser l’interrupteur général du tableau. Le disjoncteur de branchement, près "
             u"du compteur, coupe toute la maison."_s },
-        { u"Couper le gaz"_s, QColor::fromRgba(0xFFB4481B), QColor::fromRgba(0xFFFBEAE2),
+        { u"Couper le gaz"_s, QColor::fromRgba(gas.color), QColor::fromRgba(gas.tint),
             emergency.gas, u"Pas de gaz renseigné."_s,
             emergency.gas.isEmpty() ? QString()
                                     : u"Un quart de tour : la poignée en travers du tuyau."_s },

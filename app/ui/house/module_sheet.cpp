@@ -102,7 +102,7 @@ QWidget *loadLine(const Json &load)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(gap::small);
     auto *power = new QLabel(line);
-    power->setPixmap(icon(u"power", palette.accent(QColor::fromRgba(0xFF9A6200))).pixmap(20, 20));
+    power->setPixmap(icon(u"power", domainOf(u"circuit").colorIn(palette)).pixmap(20, 20));
     row->addWidget(power);
     QLabel *label = plainLabel(dataText(load, "label"), TextStyle::bodyLarge, line);
     label->setFont(interfaceFont(15, QFont::DemiBold));

@@ -404,7 +404,7 @@ QWidget *PanelPage::summaryLine(const Entity &panel)
             continue;
         auto *chip = new Chip(panel_summary::meterLabel(*meter), false, line);
         chip->setObjectName(u"meterChip"_s);
-        chip->setIcon(icon(u"speed", palette.accent(QColor::fromRgba(0xFF9A6200))));
+        chip->setIcon(icon(u"speed", domainOf(u"circuit").colorIn(palette)));
         connect(
             chip, &Chip::clicked, this, [this, id = meter->id()] { navigation().openRecord(id); });
         flow->addWidget(chip);
