@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace toravel::setup {
@@ -543,6 +544,7 @@ QWidget *SetupPage::header()
     const StepStatuses statuses = setupStatus(controller(), controller().find(homeId()).get());
     auto *chips = new QWidget;
     QHBoxLayout *row = makeRow(chips, 8);
+    QPointer<QWidget> current;
     for (int i = 0; i < summaryPosition; ++i) {
         const QString key = stepInfos()[i].key.toString();
         const QString status = statuses.value(key);
@@ -558,6 +560,9 @@ QWidget *SetupPage::header()
         chip->setIcon(icon(glyph, palette.color(palette.primary)));
         chip->setChecked(i == _index);
         chip->setEnabled(!_busy);
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        if (i == _index)
+            current = chip;
         connect(chip, &QPushButton::clicked, this, [this, i] {
             goTo(i);
             redraw(); // a refused move puts the chip's check back
@@ -568,12 +573,20 @@ QWidget *SetupPage::header()
     auto *scroller = new QScrollArea;
     scroller->setObjectName(u"stepChips"_s);
     scroller->setWidget(chips);
-    scroller->setWidgetResizable(true);
+    // The row keeps its own width, wider than the window when narrow, and scrolls.
+    scroller->setWidgetResizable(false);
+    chips->adjustSize();
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroller->setFixedHeight(chips->sizeHint().height() + 14);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setFixedHeight(chips->sizeHint().height() + 4);
     column->addWidget(scroller);
+    // On a narrow window the current step's chip is brought into view once laid out.
+    QTimer::singleShot(0, scroller, [scroller, chips, current] {
+        chips->adjustSize();
+        if (current)
+            scroller->ensureWidgetVisible(current, 24, 0);
+    });
     return box;
 }
 
