@@ -1,5 +1,6 @@
 #include "ui/house/setup/setup_page.h"
 
+#include "core/errors.h"
 #include "core/panel.h"
 #include "core/queries.h"
 #include "data/orvo_controller.h"
@@ -294,9 +295,32 @@ QCoro::Task<> SetupPage::goingTo(int position)
     redraw();
 }
 
+// A record removed meanwhile (on another device, through the sync) is never written again
+// under its id without a word: the server knows it as deleted, and the line would come back
+// as a conflict the user never asked for. The user is told and decides.
+void SetupPage::refuseRemoved(const QString &key) const
+{
+    const auto removedMeanwhile = [this](const QString &id) {
+        const EntityPtr stored = controller().find(id);
+        return stored && stored->deleted();
+    };
+    if (removedMeanwhile(homeId()))
+        throw FormatError(u"Cette maison a été supprimée entre-temps. Fermez l’assistant pour "
+                          u"en décrire une nouvelle."_s);
+    const auto found = _items.find(key);
+    if (found == _items.end())
+        return;
+    for (const auto &line : found->second->items()) {
+        if (line->written() && removedMeanwhile(line->id()))
+            throw FormatError(u"« %1 » a été supprimé entre-temps. Retirez sa ligne, puis "
+                              u"ajoutez-la de nouveau si besoin."_s.arg(line->line(u"title"_s)));
+    }
+}
+
 QCoro::Task<> SetupPage::saveStep(const QString &key)
 {
     OrvoController &c = *context().controller;
+    refuseRemoved(key);
     if (key == u"home") {
         auto saving = _home->save(c);
         co_await saving;
@@ -423,6 +447,40 @@ void SetupPage::close(std::optional<QString> result)
     if (_outcome)
         _outcome->settle(std::move(result));
     navigation().pop(this);
+}
+
+void SetupPage::showEvent(QShowEvent *event)
+{
+    if (!_windowWatched && window() != this) {
+        _windowWatched = true;
+        window()->installEventFilter(this);
+    }
+    Page::showEvent(event);
+}
+
+// Closing the window with lines not yet written asks first, as leaving the step does; a
+// save under way finishes before the window may go.
+bool SetupPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close && watched == window() && !_closed && !_windowLeft
+        && isVisible() && (_busy || (_opening.only ? typed() : unsaved()))) {
+        event->ignore();
+        if (!_busy)
+            run([this] { return closingWindow(); });
+        return true;
+    }
+    return Page::eventFilter(watched, event);
+}
+
+QCoro::Task<> SetupPage::closingWindow()
+{
+    const QPointer<SetupPage> self(this);
+    auto asking = mayLeave();
+    const bool agreed = co_await asking;
+    if (!self || !agreed || _busy)
+        co_return;
+    _windowLeft = true;
+    window()->close();
 }
 
 void SetupPage::keyPressEvent(QKeyEvent *event)

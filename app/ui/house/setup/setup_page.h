@@ -104,14 +104,18 @@ public:
 protected:
     void refresh() override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QCoro::Task<> goingTo(int position);
     QCoro::Task<> advancing(bool skip);
     QCoro::Task<> savingOnly();
     QCoro::Task<> closing();
+    QCoro::Task<> closingWindow();
     QCoro::Task<bool> mayLeave();
     QCoro::Task<> saveStep(const QString &key);
+    void refuseRemoved(const QString &key) const;
     QString signatureOf(const QString &key) const;
     bool unsaved() const;
     bool typed() const;
@@ -130,6 +134,8 @@ private:
     int _index = 0;
     bool _busy = false;
     bool _closed = false;
+    bool _windowWatched = false;
+    bool _windowLeft = false; // the user agreed to close the window
     QString _error;
     QMap<QString, QString> _entered;
     QPointer<SetupOutcome> _outcome;

@@ -352,6 +352,39 @@ TEST_F(SetupPageTest, AddingEquipmentAloneStartsWithOneLineAndSavesOnlyWhatIsTyp
     EXPECT_EQ(ofHome(u"equipment"_s, home->id()).size(), 1);
 }
 
+TEST_F(SetupPageTest, ALineWhoseRecordWasRemovedMeanwhileIsNotWrittenAgainUnderItsId)
+{
+    const EntityPtr home = newHome(u"Entre-temps"_s);
+    Ended ended;
+    SetupPage *wizard = open({ home->id(), u"equipment"_s }, ended);
+    ASSERT_TRUE(wizard);
+    idea(wizard, u"Four"_s);
+    click(wizard, u"nextStep"_s);
+    ASSERT_EQ(wizard->stepKey(), u"garden"_s);
+    const QString id = wizard->equipmentItems().items().front()->id();
+    ASSERT_TRUE(controller->find(id));
+
+    // Removed elsewhere (as by the sync); the line, still in the wizard, is saved again.
+    await(controller->remove(*controller->find(id)));
+    ASSERT_TRUE(controller->find(id)->deleted());
+    click(wizard, u"previousStep"_s);
+    ASSERT_EQ(wizard->stepKey(), u"equipment"_s);
+    click(wizard, u"nextStep"_s);
+    EXPECT_EQ(wizard->stepKey(), u"equipment"_s);
+    EXPECT_EQ(error(wizard),
+        u"« Four » a été supprimé entre-temps. Retirez sa ligne, puis ajoutez-la de nouveau si "
+        u"besoin."_s);
+    EXPECT_TRUE(controller->find(id)->deleted());
+
+    // Once the line is taken out, the step goes on and writes nothing under that id.
+    click(wizard, u"removeLine"_s);
+    click(wizard, u"nextStep"_s);
+    EXPECT_EQ(wizard->stepKey(), u"garden"_s);
+    EXPECT_TRUE(controller->find(id)->deleted());
+    click(wizard, u"closeSetup"_s);
+    ASSERT_TRUE(waitUntil([&] { return ended.done; }));
+}
+
 TEST_F(SetupPageTest, APageDroppedWithTheWorkspaceStillAnswersItsOpener)
 {
     emptyHousehold();
@@ -362,6 +395,20 @@ TEST_F(SetupPageTest, APageDroppedWithTheWorkspaceStillAnswersItsOpener)
     click(wizard, u"nextStep"_s);
     ASSERT_TRUE(wizard->homeSaved());
     const QString homeId = wizard->homeId();
+    // Closing the window with a line typed asks first; refused, everything stays.
+    click(wizard, u"nextStep"_s);
+    ASSERT_EQ(wizard->stepKey(), u"plumbing"_s);
+    click(wizard, u"nextStep"_s);
+    ASSERT_EQ(wizard->stepKey(), u"equipment"_s);
+    idea(wizard, u"Four"_s);
+    bool asked = false;
+    DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &) { asked = true; });
+    window->close();
+    ASSERT_TRUE(waitUntil([&] { return asked; }));
+    settle(wizard);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(wizard->equipmentItems().items().size(), 1u);
+
     delete wizard; // as when the account locks and the workspace goes
     ASSERT_TRUE(waitUntil([&] { return ended.done; }));
     EXPECT_EQ(ended.homeId, homeId);
