@@ -1,11 +1,11 @@
 #include "ui/house/homes_space.h"
 
 #include "house_fixture.h"
-#include "ui/house/setup/setup_page.h"
 #include "ui/components/app_bar.h"
 #include "ui/components/fab.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/draft.h"
+#include "ui/house/setup/setup_page.h"
 #include "ui/shell/navigator.h"
 
 #include <QAbstractButton>

@@ -7,12 +7,12 @@
 #include "ui/emergency/emergency_banner.h"
 #include "ui/forms/draft.h"
 #include "ui/forms/entity_form.h"
+#include "ui/house/setup/setup_page.h"
 #include "ui/notes/note_page.h"
 #include "ui/shell/space.h"
 #include "ui/spaces/space_card.h"
 #include "ui/today/onboarding.h"
 #include "ui/today/search_launcher.h"
-#include "ui/house/setup/setup_page.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -74,8 +74,7 @@ const QList<ItemStep> &itemSteps()
             { { u"type"_s, 170, {} }, { u"brand"_s, 190, {} }, { u"model"_s, 190, {} },
                 { u"registration"_s, 170, {} } },
             { u"type"_s, u"brand"_s, u"model"_s, u"registration"_s }, {}, u"Ajout rapide"_s,
-            { u"Voiture"_s, u"Moto"_s, u"Scooter"_s, u"Utilitaire"_s, u"Camping-car"_s,
-                u"Vélo"_s },
+            { u"Voiture"_s, u"Moto"_s, u"Scooter"_s, u"Utilitaire"_s, u"Camping-car"_s, u"Vélo"_s },
             u"type"_s },
         { u"pets"_s, u"pet"_s,
             u"Chien, chat, lapin… Chaque animal a son carnet de santé : vaccins, vermifuges, "
@@ -186,7 +185,8 @@ QWidget *proposals(SetupPage &page, const ItemStep &step)
                 page.redraw();
             };
         }
-        column->addWidget(ideas(u"Ajout rapide"_s, titles,
+        column->addWidget(ideas(
+            u"Ajout rapide"_s, titles,
             [&page](const QString &idea) { pickEquipmentIdea(page, idea); }, more));
         holder->setProperty("titles", titles);
     };

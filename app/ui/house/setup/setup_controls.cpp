@@ -73,8 +73,8 @@ QWidget *details(SetupPage &page, ItemDraft &line, const QStringList &hidden,
     FormDraft &form = line.form();
     QList<const Field *> fields;
     for (const Field &field : form.fields()) {
-        if (field.input != Input::file && !shown.contains(field.key)
-            && !hidden.contains(field.key) && form.shows(field))
+        if (field.input != Input::file && !shown.contains(field.key) && !hidden.contains(field.key)
+            && form.shows(field))
             fields.append(&field);
     }
     auto *box = new QWidget;
@@ -83,8 +83,8 @@ QWidget *details(SetupPage &page, ItemDraft &line, const QStringList &hidden,
         column->addSpacing(4);
         return box;
     }
-    QPushButton *toggle = textButton(line.expanded ? u"expand_less"_s : u"expand_more"_s, {},
-        u"lineDetails"_s);
+    QPushButton *toggle
+        = textButton(line.expanded ? u"expand_less"_s : u"expand_more"_s, {}, u"lineDetails"_s);
     const auto label = [&form, fields, extraFilled, expanded = line.expanded] {
         int filled = extraFilled;
         int proposed = 0;
@@ -158,7 +158,8 @@ QWidget *ideas(const QString &label, const QStringList &ideas, std::function<voi
         auto *chip = new Chip(ideas[i]);
         chip->setObjectName(u"idea"_s);
         chip->setIcon(icon(u"add"_s, ink));
-        QObject::connect(chip, &QPushButton::clicked, chip, [pick, idea = ideas[i]] { pick(idea); });
+        QObject::connect(
+            chip, &QPushButton::clicked, chip, [pick, idea = ideas[i]] { pick(idea); });
         layout->addWidget(chip);
     }
     if (more && ideas.size() > shown) {
@@ -199,7 +200,8 @@ QWidget *already(const QList<EntityPtr> &records)
     QStringList titles;
     for (const EntityPtr &record : records)
         titles.append(record->title());
-    auto *pill = new Pill({ .text = u"Déjà notés : "_s + titles.join(u", "_s), .icon = u"check"_s });
+    auto *pill
+        = new Pill({ .text = u"Déjà notés : "_s + titles.join(u", "_s), .icon = u"check"_s });
     pill->setObjectName(u"alreadyNoted"_s);
     auto *box = new QWidget;
     QHBoxLayout *row = makeRow(box);
@@ -208,8 +210,8 @@ QWidget *already(const QList<EntityPtr> &records)
     return box;
 }
 
-QWidget *cell(SetupPage &page, ItemDraft &line, const QString &key, int width,
-    const QString &label, std::optional<QSet<QString>> careTypes)
+QWidget *cell(SetupPage &page, ItemDraft &line, const QString &key, int width, const QString &label,
+    std::optional<QSet<QString>> careTypes)
 {
     const Field *field = line.form().field(key);
     if (!field || !line.form().shows(*field))

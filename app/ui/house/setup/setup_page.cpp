@@ -194,8 +194,8 @@ ItemDrafts &SetupPage::items(const QString &step)
         const StepInfo *info = infoOf(step);
         found = _items
                     .emplace(step,
-                        std::make_unique<ItemDrafts>(controller(),
-                            info ? info->kind : step, baseOf(step, homeId()), day()))
+                        std::make_unique<ItemDrafts>(
+                            controller(), info ? info->kind : step, baseOf(step, homeId()), day()))
                     .first;
     }
     return *found->second;
@@ -385,7 +385,8 @@ QCoro::Task<> SetupPage::advancing(bool skip)
         }
         if (key != u"home") {
             const QString status = skip || filled(key) < 1 ? u"skipped"_s : u"done"_s;
-            auto marking = guarded<void>(this, markStep(*context().controller, homeId(), key, status));
+            auto marking
+                = guarded<void>(this, markStep(*context().controller, homeId(), key, status));
             co_await marking;
         }
         _index += 1;
@@ -411,7 +412,8 @@ QCoro::Task<> SetupPage::savingOnly()
         auto saving = guarded<void>(this, saveStep(key));
         co_await saving;
         if (filled(key) > 0) {
-            auto marking = guarded<void>(this, markStep(*context().controller, homeId(), key, u"done"_s));
+            auto marking
+                = guarded<void>(this, markStep(*context().controller, homeId(), key, u"done"_s));
             co_await marking;
         }
         _busy = false;
@@ -566,8 +568,8 @@ QWidget *SetupPage::header()
     QVBoxLayout *column = makeColumn(box, 8);
     column->setContentsMargins(12, 10, 16, 8);
     QHBoxLayout *top = makeRow(nullptr, 8);
-    QAbstractButton *closeButton = makeIconButton(u"close"_s,
-        _opening.only ? u"Fermer"_s : u"Terminer plus tard"_s, u"closeSetup"_s);
+    QAbstractButton *closeButton = makeIconButton(
+        u"close"_s, _opening.only ? u"Fermer"_s : u"Terminer plus tard"_s, u"closeSetup"_s);
     closeButton->setEnabled(!_busy);
     connect(closeButton, &QAbstractButton::clicked, this, [this] { requestClose(); });
     top->addWidget(closeButton);
@@ -577,8 +579,9 @@ QWidget *SetupPage::header()
     else if (_index >= summaryPosition)
         title = u"Récapitulatif"_s;
     else
-        title = u"Étape %1 sur %2 · %3"_s.arg(_index + 1).arg(summaryPosition).arg(
-            stepTitle(stepKey()));
+        title = u"Étape %1 sur %2 · %3"_s.arg(_index + 1)
+                    .arg(summaryPosition)
+                    .arg(stepTitle(stepKey()));
     QLabel *label = plainLabel(title, TextStyle::titleLarge);
     label->setObjectName(u"setupTitle"_s);
     top->addWidget(label, 1);
@@ -593,10 +596,10 @@ QWidget *SetupPage::header()
     progress->setValue(_index);
     progress->setTextVisible(false);
     progress->setFixedHeight(4);
-    progress->setStyleSheet(u"QProgressBar { background: %1; border: none; border-radius: 2px; }"
-                            u"QProgressBar::chunk { background: %2; border-radius: 2px; }"_s.arg(
-                                palette.color(palette.line).name(),
-                                palette.color(palette.primary).name()));
+    progress->setStyleSheet(
+        u"QProgressBar { background: %1; border: none; border-radius: 2px; }"
+        u"QProgressBar::chunk { background: %2; border-radius: 2px; }"_s.arg(
+            palette.color(palette.line).name(), palette.color(palette.primary).name()));
     column->addWidget(progress);
 
     const StepStatuses statuses = setupStatus(controller(), controller().find(homeId()).get());
@@ -657,7 +660,8 @@ QWidget *SetupPage::stepBody()
         return homeStep(*this);
     if (key == u"panel") {
         const QPointer<SetupPage> self(this);
-        return panelStepContent(context(), panel(), homeId(),
+        return panelStepContent(
+            context(), panel(), homeId(),
             [self] {
                 if (self)
                     self->redraw();
@@ -678,8 +682,8 @@ QWidget *SetupPage::bottomBar()
     const QString busyText = u"Enregistrement…"_s;
     if (_opening.only && _index < summaryPosition) {
         row->addStretch();
-        QPushButton *save = makeButton(
-            _busy ? busyText : u"Enregistrer"_s, ButtonStyle::filled, u"saveOnly"_s);
+        QPushButton *save
+            = makeButton(_busy ? busyText : u"Enregistrer"_s, ButtonStyle::filled, u"saveOnly"_s);
         save->setEnabled(!_busy);
         connect(save, &QPushButton::clicked, this, [this] { saveOnly(); });
         row->addWidget(save);
@@ -709,7 +713,7 @@ QWidget *SetupPage::bottomBar()
         connect(pass, &QPushButton::clicked, this, [this] { advance(true); });
         row->addWidget(pass);
     }
-    const QString label = _busy ? busyText
+    const QString label = _busy         ? busyText
         : _index == summaryPosition - 1 ? u"Terminer"_s
                                         : u"Suivant"_s;
     QPushButton *next = makeButton(label, ButtonStyle::filled, u"nextStep"_s);

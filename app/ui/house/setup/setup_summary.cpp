@@ -47,14 +47,15 @@ QWidget *summaryStep(SetupPage &page)
         auto *texts = new QWidget;
         QVBoxLayout *textColumn = makeColumn(texts, 2);
         textColumn->addWidget(plainLabel(stepTitle(key), TextStyle::titleMedium));
-        QLabel *count = plainLabel(n == 0 ? u"Passée"_s
-                                          : u"%1 élément%2"_s.arg(n).arg(n >= 2 ? u"s"_s : QString()),
+        QLabel *count = plainLabel(
+            n == 0 ? u"Passée"_s : u"%1 élément%2"_s.arg(n).arg(n >= 2 ? u"s"_s : QString()),
             TextStyle::bodySmall);
         count->setObjectName(u"summaryCount"_s);
         textColumn->addWidget(count);
         line->addWidget(texts, 1);
         if (n == 0) {
-            QPushButton *complete = makeButton(u"Compléter"_s, ButtonStyle::text, u"completeStep"_s);
+            QPushButton *complete
+                = makeButton(u"Compléter"_s, ButtonStyle::text, u"completeStep"_s);
             QObject::connect(complete, &QPushButton::clicked, complete,
                 [&page, position] { page.goTo(position); });
             line->addWidget(complete);

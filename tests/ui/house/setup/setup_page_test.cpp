@@ -71,13 +71,11 @@ protected:
         QApplication::processEvents();
         const QPointer<SetupPage> page(wizard);
         waitUntil([&] {
-            return !page || page->isClosed()
-                || (!page->busy() && !page->refreshPending());
+            return !page || page->isClosed() || (!page->busy() && !page->refreshPending());
         });
         QApplication::processEvents();
     }
-    template <typename T = QAbstractButton>
-    static T *button(SetupPage *wizard, const QString &name)
+    template <typename T = QAbstractButton> static T *button(SetupPage *wizard, const QString &name)
     {
         return wizard->findChild<T *>(name);
     }
@@ -285,7 +283,8 @@ TEST_F(SetupPageTest, WhereTheWizardOpens)
         done[step] = "done";
     // The sample household has vehicles and pets: those steps count as done.
     const EntityPtr finished = newHome(u"Finie"_s, Json { { "setup", done } });
-    const EntityPtr partial = newHome(u"Commencée"_s, Json { { "setup", { { "panel", "done" } } } });
+    const EntityPtr partial
+        = newHome(u"Commencée"_s, Json { { "setup", { { "panel", "done" } } } });
     struct Case {
         setup::SetupOpening opening;
         int index;
@@ -314,7 +313,8 @@ TEST_F(SetupPageTest, AddingEquipmentAloneStartsWithOneLineAndSavesOnlyWhatIsTyp
     for (const bool withAppliance : { false, true }) {
         SCOPED_TRACE(withAppliance);
         if (withAppliance)
-            saved(u"equipment"_s, Json { { "title", "Chaudière" }, { "homeId", home->id().toStdString() } });
+            saved(u"equipment"_s,
+                Json { { "title", "Chaudière" }, { "homeId", home->id().toStdString() } });
         Ended ended;
         keep(setup::addEquipment(page(), context(), home->id()), &ended);
         SetupPage *wizard = shownWizard();
@@ -327,7 +327,8 @@ TEST_F(SetupPageTest, AddingEquipmentAloneStartsWithOneLineAndSavesOnlyWhatIsTyp
         ASSERT_TRUE(waitUntil([&] { return ended.done; }));
         EXPECT_EQ(ended.homeId, home->id());
         EXPECT_EQ(ofHome(u"equipment"_s, home->id()).size(), withAppliance ? 1 : 0);
-        EXPECT_EQ(statuses(home->id()).value(u"equipment"_s), withAppliance ? u"done"_s : QString());
+        EXPECT_EQ(
+            statuses(home->id()).value(u"equipment"_s), withAppliance ? u"done"_s : QString());
         QApplication::processEvents();
     }
 
