@@ -15,7 +15,7 @@ QT_BEGIN_NAMESPACE
 class QWidget;
 QT_END_NAMESPACE
 
-// The pieces every body of the set-up wizard is built from.
+// The controls every body of the set-up wizard is built from.
 namespace toravel::setup {
 
 class SetupPage;

@@ -6,6 +6,7 @@
 #include "ui/components/dialogs.h"
 #include "ui/house/house_fixture.h"
 #include "ui/house/setup/item_steps.h"
+#include "ui/house/setup/setup_controls.h"
 
 #include <QDir>
 #include <QLabel>
@@ -384,6 +385,62 @@ TEST_F(SetupPageTest, ALineWhoseRecordWasRemovedMeanwhileIsNotWrittenAgainUnderI
     EXPECT_TRUE(controller->find(id)->deleted());
     click(wizard, u"closeSetup"_s);
     ASSERT_TRUE(waitUntil([&] { return ended.done; }));
+}
+
+TEST_F(SetupPageTest, EquipmentIdeasLeaveOutWhatIsThereAndShowFourUntilAskedForMore)
+{
+    const EntityPtr home = newHome(u"Idées"_s);
+    Ended ended;
+    SetupPage *wizard = open({ home->id(), u"equipment"_s }, ended);
+    ASSERT_TRUE(wizard);
+    const auto chips = [&] { return wizard->findChildren<QAbstractButton *>(u"idea"_s).size(); };
+    EXPECT_EQ(chips(), 4);
+    EXPECT_EQ(button(wizard, u"moreIdeas"_s)->text(), u"Plus d’idées (24)"_s);
+    click(wizard, u"moreIdeas"_s);
+    EXPECT_EQ(chips(), 28);
+    EXPECT_FALSE(button(wizard, u"moreIdeas"_s));
+
+    // A typed title takes its idea away only once it begins with the whole idea.
+    click(wizard, u"addLine"_s);
+    TextEditor *title = wizard->equipmentItems().items().front()->form().text(u"title"_s);
+    title->setText(u"Lave"_s);
+    EXPECT_TRUE(setup::equipmentIdeas(*wizard).contains(u"Lave-linge"_s));
+    title->setText(u"lave-linge du bas"_s);
+    EXPECT_FALSE(setup::equipmentIdeas(*wizard).contains(u"Lave-linge"_s));
+    EXPECT_EQ(setup::equipmentIdeas(*wizard).size(), 27);
+
+    // The only line is touched: an idea adds a kept line of its own.
+    idea(wizard, u"Chaudière"_s);
+    ASSERT_EQ(wizard->equipmentItems().items().size(), 2u);
+    EXPECT_TRUE(wizard->equipmentItems().items().back()->keep());
+    EXPECT_EQ(wizard->equipmentItems().items().back()->line(u"location"_s), QString());
+
+    // A new reminder repeats every year.
+    wizard->reminderItems().add();
+    EXPECT_EQ(wizard->reminderItems().items().front()->form().values().value("repeat", Json()),
+        Json("yearly"));
+
+    DialogService::setNextAnswer(QDialog::Accepted);
+    click(wizard, u"closeSetup"_s);
+    ASSERT_TRUE(waitUntil([&] { return ended.done; }));
+}
+
+TEST(SetupDetails, TheToggleCountsWhatIsFilledAndProposed)
+{
+    struct Case {
+        bool expanded;
+        int filled;
+        int proposed;
+        QString text;
+    };
+    for (const Case &c : {
+             Case { false, 0, 0, u"Plus de détails"_s },
+             Case { false, 1, 0, u"Plus de détails (1 renseigné)"_s },
+             Case { false, 2, 1, u"Plus de détails (2 renseignés, 1 proposé)"_s },
+             Case { false, 0, 3, u"Plus de détails (3 proposés)"_s },
+             Case { true, 2, 1, u"Moins de détails"_s },
+         })
+        EXPECT_EQ(setup::detailsLabel(c.expanded, c.filled, c.proposed), c.text);
 }
 
 TEST_F(SetupPageTest, APageDroppedWithTheWorkspaceStillAnswersItsOpener)
