@@ -257,7 +257,7 @@ QWidget *itemCard(SetupPage &page, ItemDraft &line, const QList<QWidget *> &cell
     if (options.onRemove) {
         QAbstractButton *remove
             = makeIconButton(u"close"_s, u"Retirer cette ligne"_s, u"removeLine"_s);
-        remove->setProperty("textStyle", u"muted"_s);
+        remove->setIcon(icon(u"close"_s, QColor::fromRgba(currentPalette().muted)));
         QObject::connect(
             remove, &QAbstractButton::clicked, card, [onRemove = options.onRemove] { onRemove(); });
         row->addWidget(remove, 0, Qt::AlignTop);
