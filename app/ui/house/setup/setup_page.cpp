@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace toravel::setup {
@@ -78,6 +77,23 @@ Json baseOf(const QString &step, const QString &homeId)
         return Json { { "species", "Chien" } };
     return Json { { "homeId", homeId.toStdString() } };
 }
+
+// The row of step chips: on a narrow window it scrolls, and keeps the current step's chip in
+// view whenever it is laid out again.
+class StepChips : public QScrollArea {
+public:
+    QPointer<QWidget> current;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        if (widget())
+            widget()->adjustSize();
+        if (current)
+            ensureWidgetVisible(current, 24, 0);
+    }
+};
 
 // The plumbing step's body is not drawn yet: the plumbing is described from its own page.
 QWidget *plumbingStepContent()
@@ -631,7 +647,7 @@ QWidget *SetupPage::header()
         row->addWidget(chip);
     }
     row->addStretch();
-    auto *scroller = new QScrollArea;
+    auto *scroller = new StepChips;
     scroller->setObjectName(u"stepChips"_s);
     scroller->setWidget(chips);
     // The row keeps its own width, wider than the window when narrow, and scrolls.
@@ -642,12 +658,7 @@ QWidget *SetupPage::header()
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setFixedHeight(chips->sizeHint().height() + 4);
     column->addWidget(scroller);
-    // On a narrow window the current step's chip is brought into view once laid out.
-    QTimer::singleShot(0, scroller, [scroller, chips, current] {
-        chips->adjustSize();
-        if (current)
-            scroller->ensureWidgetVisible(current, 24, 0);
-    });
+    scroller->current = current;
     return box;
 }
 
