@@ -9,6 +9,7 @@
 #include "ui/components/controls.h"
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
+#include "ui/components/messenger.h"
 #include "ui/components/page_body.h"
 #include "ui/components/tiles.h"
 #include "ui/house/setup/item_steps.h"
@@ -164,6 +165,11 @@ SetupPage::~SetupPage()
 {
     // A page that goes without closing (the workspace dropped at a lock) still answers its
     // opener: the home exists once its step was saved, whatever the wizard held besides.
+    // Gone without the user closing it (the account locked): the steps saved are kept, and
+    // what was typed since is lost; the window says so rather than dropping it in silence.
+    if (!_closed && _messenger && typedNotWritten())
+        _messenger->show(u"Ce que vous aviez noté dans l’assistant sans l’enregistrer est perdu. "
+                         u"Les étapes déjà enregistrées sont gardées."_s);
     if (_outcome && !_outcome->done) {
         const EntityPtr stored = _source ? _source->find(homeId()) : nullptr;
         _outcome->settle(
@@ -251,6 +257,22 @@ bool SetupPage::typed() const
         for (const auto &line : list->items()) {
             if (line->written())
                 return true;
+        }
+    }
+    return false;
+}
+
+bool SetupPage::typedNotWritten() const
+{
+    const EntityPtr home = _source ? _source->find(homeId()) : nullptr;
+    if (!_home->form().untouched() && !(home && !home->deleted()))
+        return true;
+    for (const auto &[key, list] : _items) {
+        if (_opening.only ? typed() : list->signature() != _entered.value(key)) {
+            for (const auto &line : list->items()) {
+                if (line->written())
+                    return true;
+            }
         }
     }
     return false;
@@ -469,6 +491,8 @@ void SetupPage::close(std::optional<QString> result)
 
 void SetupPage::showEvent(QShowEvent *event)
 {
+    if (!_messenger)
+        _messenger = Messenger::of(this);
     if (!_windowWatched && window() != this) {
         _windowWatched = true;
         window()->installEventFilter(this);

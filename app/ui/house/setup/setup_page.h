@@ -18,6 +18,7 @@ class QLabel;
 QT_END_NAMESPACE
 
 namespace toravel {
+class Messenger;
 class OrvoController;
 class PageBody;
 } // namespace toravel
@@ -119,6 +120,8 @@ private:
     QString signatureOf(const QString &key) const;
     bool unsaved() const;
     bool typed() const;
+    // Typed lines that no save has written yet, in any step.
+    bool typedNotWritten() const;
     void close(std::optional<QString> result);
     void failed(std::exception_ptr failure);
 
@@ -140,6 +143,7 @@ private:
     QMap<QString, QString> _entered;
     QPointer<SetupOutcome> _outcome;
     QPointer<OrvoController> _source; // read when the page goes, if the account is still open
+    QPointer<Messenger> _messenger; // the window's, told when the page goes with lines typed
 
     QVBoxLayout *_layout = nullptr;
     QPointer<QWidget> _header;

@@ -470,6 +470,11 @@ TEST_F(SetupPageTest, APageDroppedWithTheWorkspaceStillAnswersItsOpener)
     delete wizard; // as when the account locks and the workspace goes
     ASSERT_TRUE(waitUntil([&] { return ended.done; }));
     EXPECT_EQ(ended.homeId, homeId);
+    EXPECT_EQ(message(),
+        u"Ce que vous aviez noté dans l’assistant sans l’enregistrer est perdu. Les étapes déjà "
+        u"enregistrées sont gardées."_s);
+    EXPECT_TRUE(ofHome(u"equipment"_s, homeId).isEmpty());
+    EXPECT_EQ(statuses(homeId).value(u"panel"_s), u"skipped"_s);
 }
 
 TEST_F(SetupPageTest, ScreenshotsOfTheFirstStepAndTheSummary)
