@@ -486,11 +486,14 @@ TEST_F(SetupPageTest, ScreenshotsOfTheFirstStepAndTheSummary)
         applyTheme(*qApp, dark);
         for (const QSize size : { QSize(1280, 860), QSize(420, 860) }) {
             resize(size);
-            for (const auto &[step, name] : { std::pair { u"home"_s, u"first"_s },
-                     std::pair { u"equipment"_s, u"equipment"_s } }) {
+            for (const auto &[step, name] :
+                { std::pair { u"home"_s, u"first"_s }, std::pair { u"equipment"_s, u"equipment"_s },
+                    std::pair { u"garden"_s, u"garden"_s } }) {
                 Ended ended;
                 SetupPage *wizard = open({ home->id(), step }, ended);
                 ASSERT_TRUE(wizard);
+                if (step == u"garden")
+                    click(wizard, u"addLine"_s);
                 if (step == u"equipment") {
                     idea(wizard, u"Lave-linge"_s);
                     click(wizard, u"addLine"_s);
