@@ -148,6 +148,7 @@ constexpr auto glyphs = std::to_array<Glyph>({
     { u"radio_button_unchecked", 0xe836 },
     { u"receipt", 0xe8b0 },
     { u"receipt_long", 0xef6e },
+    { u"redo", 0xe15a },
     { u"refresh", 0xe5d5 },
     { u"remove", 0xe15b },
     { u"repeat", 0xe040 },

@@ -14,6 +14,7 @@
 #include "ui/components/tiles.h"
 #include "ui/emergency/emergency_banner.h"
 #include "ui/forms/entity_form.h"
+#include "ui/house/setup/open_setup.h"
 #include "ui/records/record_sheet.h"
 #include "ui/records/todo_tile.h"
 #include "ui/shell/app_lifecycle.h"
@@ -254,11 +255,16 @@ QWidget *TodayTab::buildTop(QWidget *parent)
         column->addWidget(gapOf(gap::large, top));
         auto *welcome = new Onboarding(
             [this] {
-                // The set-up wizard is still to come: meanwhile the welcome card opens the entry
-                // form of a home, and shows the home once it is saved.
-                FormRequest request;
-                request.kind = u"home"_s;
-                openForm(std::move(request), true);
+                // The set-up wizard describes the first home; the home shows once it exists.
+                QPointer<TodayTab> from = this;
+                run([from, page = context()]() -> QCoro::Task<> {
+                    if (!from)
+                        co_return;
+                    auto opening = setup::openSetup(from, page, setup::SetupOpening {});
+                    const std::optional<QString> homeId = co_await opening;
+                    if (homeId && from)
+                        from->navigation().openHome(*homeId);
+                });
             },
             [this] {
                 FormRequest request;

@@ -8,6 +8,7 @@
 #include "ui/forms/draft.h"
 #include "ui/house/panel_page.h"
 #include "ui/house/panel_preview.h"
+#include "ui/house/setup/setup_page.h"
 #include "ui/records/todo_tile.h"
 
 #include <QAbstractButton>
@@ -221,7 +222,6 @@ TEST_F(HousePageTest, TheCardsButtonsOpenTheEntryFormOfTheHome)
         { u"addReminder"_s, u"task"_s, Json { { "homeId", id }, { "date", today } } },
         { u"addIntervention"_s, u"intervention"_s, Json { { "parentId", id }, { "date", today } } },
         { u"importDocument"_s, u"document"_s, Json { { "homeId", id }, { "category", "Maison" } } },
-        { u"addAppliance"_s, u"equipment"_s, Json { { "homeId", id } } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.button.toStdString());
@@ -241,6 +241,26 @@ TEST_F(HousePageTest, TheCardsButtonsOpenTheEntryFormOfTheHome)
         ASSERT_TRUE(waitUntil([&] { return form->isClosed(); }));
         QApplication::processEvents();
     }
+
+    // An appliance is added in the set-up wizard's equipment step shown alone.
+    QWidget *holder = page->findChild<QWidget *>(u"addAppliance"_s);
+    ASSERT_TRUE(holder);
+    auto *button = qobject_cast<QAbstractButton *>(holder);
+    if (!button)
+        button = holder->findChild<QAbstractButton *>(u"emptyHintAction"_s);
+    ASSERT_TRUE(button);
+    button->click();
+    setup::SetupPage *wizard = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        wizard = window->findChild<setup::SetupPage *>();
+        return wizard && wizard->isVisible();
+    }));
+    EXPECT_TRUE(wizard->only());
+    EXPECT_EQ(wizard->stepKey(), u"equipment"_s);
+    EXPECT_EQ(wizard->homeId(), home);
+    const QPointer<setup::SetupPage> shown(wizard);
+    wizard->findChild<QAbstractButton *>(u"closeSetup"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return shown.isNull() || !shown->isVisible(); }));
 }
 
 TEST_F(HousePageTest, RemovingTheHomeClosesAPushedPageButNotTheRootOne)

@@ -5,6 +5,7 @@
 #include "ui/components/fab.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/draft.h"
+#include "ui/house/setup/setup_page.h"
 #include "ui/shell/navigator.h"
 
 #include <QAbstractButton>
@@ -83,13 +84,18 @@ TEST_F(HomesSpaceTest, TheSpaceFollowsTheHomesFromTwoToOneToNone)
     EXPECT_TRUE(space->findChild<ExtendedFab *>(u"addHome"_s)->isVisible());
     EXPECT_TRUE(rowsOf(space).isEmpty());
 
-    // A home is described in the entry form of a home until the set-up wizard comes.
+    // A home is described in the set-up wizard, from its first step.
     configure->click();
-    EntityForm *form = openedForm();
-    ASSERT_TRUE(form);
-    EXPECT_EQ(form->draft().kind(), u"home"_s);
-    form->requestLeave();
-    ASSERT_TRUE(waitUntil([&] { return form->isClosed(); }));
+    setup::SetupPage *wizard = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        wizard = window->findChild<setup::SetupPage *>();
+        return wizard && wizard->isVisible();
+    }));
+    EXPECT_EQ(wizard->index(), 0);
+    EXPECT_FALSE(wizard->homeSaved());
+    const QPointer<setup::SetupPage> shown(wizard);
+    wizard->findChild<QAbstractButton *>(u"closeSetup"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return shown.isNull() || !shown->isVisible(); }));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ui/emergency/emergency_banner.h"
 #include "ui/forms/draft.h"
 #include "ui/forms/entity_form.h"
+#include "ui/house/setup/setup_page.h"
 #include "ui/notes/note_page.h"
 #include "ui/shell/space.h"
 #include "ui/spaces/space_card.h"
@@ -323,13 +324,17 @@ TEST_F(TodayTest, AHouseholdWithoutHomeIsWelcomedWithoutEmergencyBanner)
     EXPECT_FALSE(tab->findChild<EmergencyBanner *>());
     EXPECT_TRUE(tab->findChild<SearchLauncher *>());
 
-    // "Configurer ma maison" opens the entry form of a home until the set-up comes.
+    // "Configurer ma maison" opens the set-up wizard on its first step.
     tab->findChild<QPushButton *>(u"setUpHome"_s)->click();
-    EntityForm *form = openedForm(window.get());
-    ASSERT_TRUE(form);
-    EXPECT_EQ(form->draft().kind(), u"home"_s);
-    form->requestLeave();
-    ASSERT_TRUE(waitUntil([&] { return form->isClosed(); }));
+    setup::SetupPage *wizard = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        wizard = window->findChild<setup::SetupPage *>();
+        return wizard && wizard->isVisible();
+    }));
+    EXPECT_EQ(wizard->index(), 0);
+    const QPointer<setup::SetupPage> shown(wizard);
+    wizard->findChild<QAbstractButton *>(u"closeSetup"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return shown.isNull() || !shown->isVisible(); }));
 }
 
 TEST(EmergencyBannerForms, AReaderAlwaysGetsTheFullBanner)

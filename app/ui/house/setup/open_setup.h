@@ -23,10 +23,7 @@ struct SetupOpening {
 
 // The one way into the set-up wizard, from the homes space, the house page and its reminder.
 // Ends with the id of the home described, or nothing when it closed before the home existed.
-//
-// Until the wizard's own pages come, a new home is described in the entry form of a home and
-// the equipment step alone in the entry form of an appliance of the home; the other steps
-// open nothing.
+// The wizard shows over the whole window.
 QCoro::Task<std::optional<QString>> openSetup(
     QWidget *from, PageContext page, SetupOpening opening);
 // The wizard's equipment step alone, for the home.

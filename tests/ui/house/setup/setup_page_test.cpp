@@ -1,0 +1,530 @@
+#include "ui/house/setup/setup_page.h"
+
+#include "core/queries.h"
+#include "design.h"
+#include "support/screenshots.h"
+#include "ui/components/dialogs.h"
+#include "ui/house/house_fixture.h"
+#include "ui/house/setup/item_steps.h"
+#include "ui/house/setup/setup_controls.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace toravel::house::test {
+namespace {
+
+using setup::SetupPage;
+
+// What an opened wizard ended with, once it has.
+struct Ended {
+    bool done = false;
+    std::optional<QString> homeId;
+};
+
+QCoro::Task<> keep(QCoro::Task<std::optional<QString>> task, Ended *ended)
+{
+    const std::optional<QString> result = co_await task;
+    ended->homeId = result;
+    ended->done = true;
+}
+
+class SetupPageTest : public HouseTest {
+protected:
+    // The wizard shown now, once it is drawn.
+    SetupPage *shownWizard() const
+    {
+        SetupPage *wizard = nullptr;
+        waitUntil([&] {
+            for (SetupPage *candidate : window->findChildren<SetupPage *>()) {
+                if (!candidate->isClosed() && candidate->isVisible()
+                    && candidate->findChild<QWidget *>(u"stepContent"_s))
+                    wizard = candidate;
+            }
+            return wizard != nullptr;
+        });
+        return wizard;
+    }
+
+    // The wizard opened from the workspace, shown and drawn.
+    SetupPage *open(setup::SetupOpening opening, Ended &ended)
+    {
+        keep(setup::openSetup(page(), context(), std::move(opening)), &ended);
+        return shownWizard();
+    }
+
+    // The current household is a new one, without any record.
+    void emptyHousehold()
+    {
+        Entity household = Entity::create(
+            u"household"_s, controller->userId(), { { "title", "Vide" } }, NewEntity {});
+        const QString id = household.id();
+        await(controller->save(std::move(household)));
+        controller->selectHousehold(id);
+        QApplication::processEvents();
+    }
+
+    static void settle(SetupPage *wizard)
+    {
+        QApplication::processEvents();
+        const QPointer<SetupPage> page(wizard);
+        waitUntil([&] {
+            return !page || page->isClosed() || (!page->busy() && !page->refreshPending());
+        });
+        QApplication::processEvents();
+    }
+    template <typename T = QAbstractButton> static T *button(SetupPage *wizard, const QString &name)
+    {
+        return wizard->findChild<T *>(name);
+    }
+    static QString title(SetupPage *wizard)
+    {
+        return wizard->findChild<QLabel *>(u"setupTitle"_s)->text();
+    }
+    static QString error(SetupPage *wizard)
+    {
+        auto *label = wizard->findChild<QLabel *>(u"stepError"_s);
+        return label ? label->text() : QString();
+    }
+    static void click(SetupPage *wizard, const QString &name)
+    {
+        QAbstractButton *found = button(wizard, name);
+        ASSERT_TRUE(found) << name.toStdString();
+        found->click();
+        settle(wizard);
+    }
+    static void chip(SetupPage *wizard, const QString &step)
+    {
+        for (auto *chip : wizard->findChildren<QAbstractButton *>(u"stepChip"_s)) {
+            if (chip->property("step").toString() == step) {
+                chip->click();
+                settle(wizard);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no chip " << step.toStdString();
+    }
+    static void idea(SetupPage *wizard, const QString &text)
+    {
+        for (auto *chip : wizard->findChildren<QAbstractButton *>(u"idea"_s)) {
+            if (chip->text() == text) {
+                chip->click();
+                settle(wizard);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no idea " << text.toStdString();
+    }
+    QList<EntityPtr> ofHome(const QString &kind, const QString &homeId) const
+    {
+        return inHome(*controller, kind, homeId);
+    }
+    setup::StepStatuses statuses(const QString &homeId) const
+    {
+        return setup::setupOf(controller->find(homeId).get());
+    }
+};
+
+TEST_F(SetupPageTest, AHomeIsSetUpStepByStepEachStepWrittenOnlyWhenLeftByNext)
+{
+    emptyHousehold();
+    Ended ended;
+    SetupPage *wizard = open({}, ended);
+    ASSERT_TRUE(wizard);
+    EXPECT_EQ(title(wizard), u"Étape 1 sur 8 · La maison"_s);
+    EXPECT_FALSE(button(wizard, u"skipStep"_s));
+    EXPECT_FALSE(button(wizard, u"previousStep"_s));
+
+    // Nothing past the home before the home exists.
+    chip(wizard, u"equipment"_s);
+    EXPECT_EQ(wizard->index(), 0);
+    EXPECT_EQ(error(wizard), u"Commencez par nommer la maison."_s);
+
+    wizard->home().name()->setText(u"Maison Neuve"_s);
+    EXPECT_TRUE(controller->list(u"home"_s).isEmpty());
+    click(wizard, u"nextStep"_s);
+    ASSERT_EQ(wizard->index(), 1);
+    EXPECT_TRUE(error(wizard).isEmpty());
+    const QString homeId = wizard->homeId();
+    ASSERT_TRUE(wizard->homeSaved());
+    EXPECT_EQ(controller->find(homeId)->title(), u"Maison Neuve"_s);
+    EXPECT_EQ(title(wizard), u"Étape 2 sur 8 · Tableau électrique"_s);
+
+    // Panel left empty by "Suivant", plumbing passed: both passed, nothing written.
+    click(wizard, u"nextStep"_s);
+    click(wizard, u"skipStep"_s);
+    ASSERT_EQ(wizard->index(), 3);
+    EXPECT_EQ(statuses(homeId).value(u"panel"_s), u"skipped"_s);
+    EXPECT_EQ(statuses(homeId).value(u"plumbing"_s), u"skipped"_s);
+
+    // An idea makes a line; the appliance is written only by "Suivant".
+    EXPECT_EQ(wizard->findChildren<QAbstractButton *>(u"idea"_s).size(), 4);
+    idea(wizard, u"Four"_s);
+    ASSERT_EQ(wizard->equipmentItems().items().size(), 1u);
+    EXPECT_TRUE(ofHome(u"equipment"_s, homeId).isEmpty());
+    click(wizard, u"nextStep"_s);
+    ASSERT_EQ(wizard->index(), 4);
+    const QList<EntityPtr> appliances = ofHome(u"equipment"_s, homeId);
+    ASSERT_EQ(appliances.size(), 1);
+    EXPECT_EQ(appliances[0]->title(), u"Four"_s);
+    EXPECT_EQ(appliances[0]->text("location"), u"Cuisine"_s);
+    EXPECT_EQ(statuses(homeId).value(u"equipment"_s), u"done"_s);
+
+    click(wizard, u"skipStep"_s);
+    ASSERT_EQ(wizard->index(), 5);
+
+    // A reminder without a date keeps the user on the step with the line as typed.
+    idea(wizard, u"Ramonage"_s);
+    click(wizard, u"nextStep"_s);
+    EXPECT_EQ(wizard->index(), 5);
+    EXPECT_EQ(error(wizard), u"Choisissez une date pour « Ramonage »."_s);
+    EXPECT_TRUE(ofHome(u"task"_s, homeId).isEmpty());
+    EXPECT_FALSE(statuses(homeId).contains(u"reminders"_s));
+    setup::ItemDraft &reminder = *wizard->reminderItems().items().front();
+    reminder.form().choose(*reminder.form().field(u"date"_s), Json("2025-10-01"));
+    click(wizard, u"nextStep"_s);
+    ASSERT_EQ(wizard->index(), 6);
+    ASSERT_EQ(ofHome(u"task"_s, homeId).size(), 1);
+    EXPECT_EQ(ofHome(u"task"_s, homeId)[0]->title(), u"Ramonage"_s);
+
+    idea(wizard, u"Moto"_s);
+    click(wizard, u"nextStep"_s);
+    ASSERT_EQ(wizard->index(), 7);
+    ASSERT_EQ(controller->list(u"vehicle"_s).size(), 1);
+    EXPECT_EQ(statuses(homeId).value(u"vehicles"_s), u"done"_s);
+
+    // A pet proposal left without a name writes nothing; "Terminer" reaches the summary.
+    idea(wizard, u"Chat"_s);
+    EXPECT_EQ(button<QPushButton>(wizard, u"nextStep"_s)->text(), u"Terminer"_s);
+    click(wizard, u"nextStep"_s);
+    ASSERT_EQ(wizard->index(), setup::summaryPosition);
+    EXPECT_TRUE(controller->list(u"pet"_s).isEmpty());
+    EXPECT_EQ(statuses(homeId).value(u"pets"_s), u"skipped"_s);
+
+    EXPECT_EQ(title(wizard), u"Récapitulatif"_s);
+    EXPECT_EQ(wizard->findChild<QLabel *>(u"summaryTitle"_s)->text(), u"Maison Neuve est prête."_s);
+    QMap<QString, QString> counts;
+    int completes = 0;
+    for (QWidget *row : wizard->findChildren<QWidget *>(u"summaryRow"_s)) {
+        counts[row->property("step").toString()]
+            = row->findChild<QLabel *>(u"summaryCount"_s)->text();
+        completes += row->findChild<QAbstractButton *>(u"completeStep"_s) ? 1 : 0;
+    }
+    EXPECT_EQ(counts,
+        (QMap<QString, QString> { { u"panel"_s, u"Passée"_s }, { u"plumbing"_s, u"Passée"_s },
+            { u"equipment"_s, u"1 élément"_s }, { u"garden"_s, u"Passée"_s },
+            { u"reminders"_s, u"1 élément"_s }, { u"vehicles"_s, u"1 élément"_s },
+            { u"pets"_s, u"Passée"_s } }));
+    EXPECT_EQ(completes, 4);
+
+    click(wizard, u"seeHome"_s);
+    ASSERT_TRUE(waitUntil([&] { return ended.done; }));
+    EXPECT_EQ(ended.homeId, homeId);
+}
+
+TEST_F(SetupPageTest, LeavingAStepWithLinesNotWrittenAsksAndKeepsThem)
+{
+    const EntityPtr home = newHome(u"Chez nous"_s);
+    Ended ended;
+    SetupPage *wizard = open({ home->id(), u"garden"_s }, ended);
+    ASSERT_TRUE(wizard);
+    ASSERT_EQ(wizard->stepKey(), u"garden"_s);
+    click(wizard, u"addLine"_s);
+    ASSERT_EQ(wizard->plants().items().size(), 1u);
+
+    // Refused: the step stays; then given up: the line is still there on coming back.
+    bool asked = false;
+    DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &) { asked = true; });
+    click(wizard, u"previousStep"_s);
+    ASSERT_TRUE(waitUntil([&] { return asked; }));
+    settle(wizard);
+    EXPECT_EQ(wizard->stepKey(), u"garden"_s);
+    DialogService::setNextAnswer(QDialog::Accepted);
+    click(wizard, u"previousStep"_s);
+    ASSERT_TRUE(waitUntil([&] { return wizard->stepKey() == u"equipment"_s; }));
+    chip(wizard, u"garden"_s);
+    EXPECT_EQ(wizard->plants().items().size(), 1u);
+    EXPECT_EQ(wizard->findChildren<QWidget *>(u"lineCard"_s).size(), 1);
+    asked = false;
+    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &) { asked = true; });
+    click(wizard, u"previousStep"_s);
+    ASSERT_TRUE(waitUntil([&] { return asked; }));
+    settle(wizard);
+
+    // After a successful "Suivant", coming back and leaving asks nothing.
+    click(wizard, u"nextStep"_s); // equipment, nothing typed
+    ASSERT_EQ(wizard->stepKey(), u"garden"_s);
+    wizard->plants().items().front()->form().text(u"title"_s)->setText(u"Rosier"_s);
+    click(wizard, u"nextStep"_s);
+    ASSERT_EQ(wizard->stepKey(), u"reminders"_s);
+    ASSERT_EQ(ofHome(u"plant"_s, home->id()).size(), 1);
+    chip(wizard, u"garden"_s);
+    click(wizard, u"nextStep"_s);
+    EXPECT_FALSE(DialogService::hasAnswers());
+    EXPECT_EQ(ofHome(u"plant"_s, home->id()).size(), 1) << "the line updates its own record";
+    chip(wizard, u"garden"_s);
+    chip(wizard, u"pets"_s);
+    EXPECT_EQ(wizard->stepKey(), u"pets"_s);
+
+    // "Passer" on the last step reaches the summary; closing returns the home.
+    click(wizard, u"skipStep"_s);
+    EXPECT_EQ(wizard->index(), setup::summaryPosition);
+    click(wizard, u"closeSetup"_s);
+    ASSERT_TRUE(waitUntil([&] { return ended.done; }));
+    EXPECT_EQ(ended.homeId, home->id());
+}
+
+TEST_F(SetupPageTest, WhereTheWizardOpens)
+{
+    Json done = Json::object();
+    for (const char *step : { "panel", "plumbing", "equipment", "garden", "reminders" })
+        done[step] = "done";
+    // The sample household has vehicles and pets: those steps count as done.
+    const EntityPtr finished = newHome(u"Finie"_s, Json { { "setup", done } });
+    const EntityPtr partial
+        = newHome(u"Commencée"_s, Json { { "setup", { { "panel", "done" } } } });
+    struct Case {
+        setup::SetupOpening opening;
+        int index;
+    };
+    const QList<Case> cases {
+        { { finished->id(), {} }, setup::summaryPosition },
+        { { finished->id(), u"summary"_s }, 0 },
+        { { partial->id(), {} }, 2 },
+        { {}, 0 },
+    };
+    for (const Case &c : cases) {
+        Ended ended;
+        SetupPage *wizard = open(c.opening, ended);
+        ASSERT_TRUE(wizard);
+        EXPECT_EQ(wizard->index(), c.index);
+        click(wizard, u"closeSetup"_s);
+        ASSERT_TRUE(waitUntil([&] { return ended.done; }));
+        EXPECT_EQ(ended.homeId, c.opening.homeId);
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(SetupPageTest, AddingEquipmentAloneStartsWithOneLineAndSavesOnlyWhatIsTyped)
+{
+    const EntityPtr home = newHome(u"Seule"_s);
+    for (const bool withAppliance : { false, true }) {
+        SCOPED_TRACE(withAppliance);
+        if (withAppliance)
+            saved(u"equipment"_s,
+                Json { { "title", "Chaudière" }, { "homeId", home->id().toStdString() } });
+        Ended ended;
+        keep(setup::addEquipment(page(), context(), home->id()), &ended);
+        SetupPage *wizard = shownWizard();
+        ASSERT_TRUE(wizard);
+        EXPECT_EQ(title(wizard), u"Ajouter des équipements"_s);
+        EXPECT_EQ(wizard->equipmentItems().items().size(), 1u);
+        EXPECT_FALSE(wizard->findChild<QWidget *>(u"stepChip"_s));
+        EXPECT_FALSE(button(wizard, u"nextStep"_s));
+        click(wizard, u"saveOnly"_s);
+        ASSERT_TRUE(waitUntil([&] { return ended.done; }));
+        EXPECT_EQ(ended.homeId, home->id());
+        EXPECT_EQ(ofHome(u"equipment"_s, home->id()).size(), withAppliance ? 1 : 0);
+        EXPECT_EQ(
+            statuses(home->id()).value(u"equipment"_s), withAppliance ? u"done"_s : QString());
+        QApplication::processEvents();
+    }
+
+    // An idea fills the empty line; closing then asks, and giving up writes nothing.
+    Ended ended;
+    keep(setup::addEquipment(page(), context(), home->id()), &ended);
+    SetupPage *wizard = shownWizard();
+    ASSERT_TRUE(wizard);
+    idea(wizard, u"Four"_s);
+    EXPECT_EQ(wizard->equipmentItems().items().size(), 1u);
+    EXPECT_EQ(wizard->equipmentItems().items().front()->line(u"title"_s), u"Four"_s);
+    QString message;
+    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+        for (QLabel *label : dialog.findChildren<QLabel *>())
+            message += label->text();
+    });
+    click(wizard, u"closeSetup"_s);
+    ASSERT_TRUE(waitUntil([&] { return ended.done; }));
+    EXPECT_TRUE(message.contains(u"Ce que vous avez noté ici ne sera pas enregistré."_s))
+        << message.toStdString();
+    EXPECT_EQ(ended.homeId, std::nullopt);
+    EXPECT_EQ(ofHome(u"equipment"_s, home->id()).size(), 1);
+}
+
+TEST_F(SetupPageTest, ALineWhoseRecordWasRemovedMeanwhileIsNotWrittenAgainUnderItsId)
+{
+    const EntityPtr home = newHome(u"Entre-temps"_s);
+    Ended ended;
+    SetupPage *wizard = open({ home->id(), u"equipment"_s }, ended);
+    ASSERT_TRUE(wizard);
+    idea(wizard, u"Four"_s);
+    click(wizard, u"nextStep"_s);
+    ASSERT_EQ(wizard->stepKey(), u"garden"_s);
+    const QString id = wizard->equipmentItems().items().front()->id();
+    ASSERT_TRUE(controller->find(id));
+
+    // Removed elsewhere (as by the sync); the line, still in the wizard, is saved again.
+    await(controller->remove(*controller->find(id)));
+    ASSERT_TRUE(controller->find(id)->deleted());
+    click(wizard, u"previousStep"_s);
+    ASSERT_EQ(wizard->stepKey(), u"equipment"_s);
+    click(wizard, u"nextStep"_s);
+    EXPECT_EQ(wizard->stepKey(), u"equipment"_s);
+    EXPECT_EQ(error(wizard),
+        u"« Four » a été supprimé entre-temps. Retirez sa ligne, puis ajoutez-la de nouveau si "
+        u"besoin."_s);
+    EXPECT_TRUE(controller->find(id)->deleted());
+
+    // Once the line is taken out, the step goes on and writes nothing under that id.
+    click(wizard, u"removeLine"_s);
+    click(wizard, u"nextStep"_s);
+    EXPECT_EQ(wizard->stepKey(), u"garden"_s);
+    EXPECT_TRUE(controller->find(id)->deleted());
+    click(wizard, u"closeSetup"_s);
+    ASSERT_TRUE(waitUntil([&] { return ended.done; }));
+}
+
+TEST_F(SetupPageTest, EquipmentIdeasLeaveOutWhatIsThereAndShowFourUntilAskedForMore)
+{
+    const EntityPtr home = newHome(u"Idées"_s);
+    Ended ended;
+    SetupPage *wizard = open({ home->id(), u"equipment"_s }, ended);
+    ASSERT_TRUE(wizard);
+    const auto chips = [&] { return wizard->findChildren<QAbstractButton *>(u"idea"_s).size(); };
+    EXPECT_EQ(chips(), 4);
+    EXPECT_EQ(button(wizard, u"moreIdeas"_s)->text(), u"Plus d’idées (24)"_s);
+    click(wizard, u"moreIdeas"_s);
+    EXPECT_EQ(chips(), 28);
+    EXPECT_FALSE(button(wizard, u"moreIdeas"_s));
+
+    // A typed title takes its idea away only once it begins with the whole idea.
+    click(wizard, u"addLine"_s);
+    TextEditor *title = wizard->equipmentItems().items().front()->form().text(u"title"_s);
+    title->setText(u"Lave"_s);
+    EXPECT_TRUE(setup::equipmentIdeas(*wizard).contains(u"Lave-linge"_s));
+    title->setText(u"lave-linge du bas"_s);
+    EXPECT_FALSE(setup::equipmentIdeas(*wizard).contains(u"Lave-linge"_s));
+    EXPECT_EQ(setup::equipmentIdeas(*wizard).size(), 27);
+
+    // The only line is touched: an idea adds a kept line of its own.
+    idea(wizard, u"Chaudière"_s);
+    ASSERT_EQ(wizard->equipmentItems().items().size(), 2u);
+    EXPECT_TRUE(wizard->equipmentItems().items().back()->keep());
+    EXPECT_EQ(wizard->equipmentItems().items().back()->line(u"location"_s), QString());
+
+    // A new reminder repeats every year.
+    wizard->reminderItems().add();
+    EXPECT_EQ(wizard->reminderItems().items().front()->form().values().value("repeat", Json()),
+        Json("yearly"));
+
+    DialogService::setNextAnswer(QDialog::Accepted);
+    click(wizard, u"closeSetup"_s);
+    ASSERT_TRUE(waitUntil([&] { return ended.done; }));
+}
+
+TEST(SetupDetails, TheToggleCountsWhatIsFilledAndProposed)
+{
+    struct Case {
+        bool expanded;
+        int filled;
+        int proposed;
+        QString text;
+    };
+    for (const Case &c : {
+             Case { false, 0, 0, u"Plus de détails"_s },
+             Case { false, 1, 0, u"Plus de détails (1 renseigné)"_s },
+             Case { false, 2, 1, u"Plus de détails (2 renseignés, 1 proposé)"_s },
+             Case { false, 0, 3, u"Plus de détails (3 proposés)"_s },
+             Case { true, 2, 1, u"Moins de détails"_s },
+         })
+        EXPECT_EQ(setup::detailsLabel(c.expanded, c.filled, c.proposed), c.text);
+}
+
+TEST_F(SetupPageTest, APageDroppedWithTheWorkspaceStillAnswersItsOpener)
+{
+    emptyHousehold();
+    Ended ended;
+    SetupPage *wizard = open({}, ended);
+    ASSERT_TRUE(wizard);
+    wizard->home().name()->setText(u"Verrouillée"_s);
+    click(wizard, u"nextStep"_s);
+    ASSERT_TRUE(wizard->homeSaved());
+    const QString homeId = wizard->homeId();
+    // Closing the window with a line typed asks first; refused, everything stays.
+    click(wizard, u"nextStep"_s);
+    ASSERT_EQ(wizard->stepKey(), u"plumbing"_s);
+    click(wizard, u"nextStep"_s);
+    ASSERT_EQ(wizard->stepKey(), u"equipment"_s);
+    idea(wizard, u"Four"_s);
+    bool asked = false;
+    DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &) { asked = true; });
+    window->close();
+    ASSERT_TRUE(waitUntil([&] { return asked; }));
+    settle(wizard);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(wizard->equipmentItems().items().size(), 1u);
+
+    delete wizard; // as when the account locks and the workspace goes
+    ASSERT_TRUE(waitUntil([&] { return ended.done; }));
+    EXPECT_EQ(ended.homeId, homeId);
+    EXPECT_EQ(message(),
+        u"Ce que vous aviez noté dans l’assistant sans l’enregistrer est perdu. Les étapes déjà "
+        u"enregistrées sont gardées."_s);
+    EXPECT_TRUE(ofHome(u"equipment"_s, homeId).isEmpty());
+    EXPECT_EQ(statuses(homeId).value(u"panel"_s), u"skipped"_s);
+}
+
+TEST_F(SetupPageTest, ScreenshotsOfTheFirstStepAndTheSummary)
+{
+    const QDir folder(toravel::test::screenshotFolder());
+    const EntityPtr home = newHome(u"Maison du Port"_s);
+    saved(u"equipment"_s, Json { { "title", "Four" }, { "homeId", home->id().toStdString() } });
+    for (const bool dark : { false, true }) {
+        applyTheme(*qApp, dark);
+        for (const QSize size : { QSize(1280, 860), QSize(420, 860) }) {
+            resize(size);
+            for (const auto &[step, name] :
+                { std::pair { u"home"_s, u"first"_s }, std::pair { u"equipment"_s, u"equipment"_s },
+                    std::pair { u"garden"_s, u"garden"_s } }) {
+                Ended ended;
+                SetupPage *wizard = open({ home->id(), step }, ended);
+                ASSERT_TRUE(wizard);
+                if (step == u"garden")
+                    click(wizard, u"addLine"_s);
+                if (step == u"equipment") {
+                    idea(wizard, u"Lave-linge"_s);
+                    click(wizard, u"addLine"_s);
+                }
+                QApplication::processEvents();
+                const QString file = u"setup-%1-%2-%3.png"_s.arg(name,
+                    dark ? u"dark"_s : u"light"_s, size.width() > 900 ? u"wide"_s : u"narrow"_s);
+                ASSERT_TRUE(window->grab().toImage().save(folder.filePath(file)));
+                if (step == u"home") {
+                    chip(wizard, u"garden"_s);
+                    click(wizard, u"previousStep"_s);
+                }
+                DialogService::setNextAnswer(QDialog::Accepted);
+                click(wizard, u"closeSetup"_s);
+                ASSERT_TRUE(waitUntil([&] { return ended.done; }));
+                DialogService::clearAnswers();
+            }
+            Ended ended;
+            SetupPage *wizard = open({ home->id(), u"pets"_s }, ended);
+            click(wizard, u"skipStep"_s);
+            ASSERT_EQ(wizard->index(), setup::summaryPosition);
+            QApplication::processEvents();
+            const QString file = u"setup-summary-%1-%2.png"_s.arg(
+                dark ? u"dark"_s : u"light"_s, size.width() > 900 ? u"wide"_s : u"narrow"_s);
+            ASSERT_TRUE(window->grab().toImage().save(folder.filePath(file)));
+            click(wizard, u"seeHome"_s);
+            ASSERT_TRUE(waitUntil([&] { return ended.done; }));
+        }
+    }
+    applyTheme(*qApp, false);
+}
+
+} // namespace
+} // namespace toravel::house::test
