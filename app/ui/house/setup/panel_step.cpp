@@ -197,6 +197,14 @@ PanelStep::PanelStep(const PageContext &page, PanelDraft &draft, QWidget *parent
     redraw();
 }
 
+PanelStep::~PanelStep()
+{
+    if (_sheet) {
+        _sheet->setEnabled(false);
+        closePanel(_sheet, {});
+    }
+}
+
 bool PanelStep::fieldsStacked() const
 {
     return _fields->direction() == QBoxLayout::TopToBottom;
@@ -286,6 +294,8 @@ void PanelStep::redrawBoard()
     _board = new panel_parts::PanelBoard(std::move(rows), drawing, {}, _card);
     _boardArea = _board;
     _boardSlot->addWidget(_board);
+    // Shown now rather than on the next turn, as a step drawn again while shown would be.
+    _board->show();
 }
 
 QWidget *PanelStep::rowMenu(int index)
@@ -355,6 +365,7 @@ QCoro::Task<> PanelStep::edit(QString moduleId)
                 if (self)
                     self->redraw();
             } });
+    _sheet = body;
     QPushButton *remove = makeButton(u"Retirer"_s, ButtonStyle::text, u"removeModule"_s);
     remove->setProperty("tone", u"danger"_s);
     QPushButton *next = makeButton(u"Module suivant"_s, ButtonStyle::outlined, u"nextModule"_s);
@@ -437,6 +448,22 @@ void PanelStep::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitToWidth();
+}
+
+void PanelStep::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The protector colours and the menu icons are chosen for the palette in force.
+    if (event->type() != QEvent::PaletteChange || _redrawQueued)
+        return;
+    _redrawQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _redrawQueued = false;
+            redrawBoard();
+        },
+        Qt::QueuedConnection);
 }
 
 void PanelStep::showEvent(QShowEvent *event)

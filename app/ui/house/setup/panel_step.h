@@ -63,6 +63,8 @@ public:
     static constexpr int narrowWindow = 600;
 
     PanelStep(const PageContext &page, PanelDraft &draft, QWidget *parent = nullptr);
+    // Closes the sheet still open: its inputs edit the draft, which may not outlive the step.
+    ~PanelStep() override;
 
     PanelDraft &draft() const { return _draft; }
     panel_parts::PanelBoard *board() const { return _board; }
@@ -91,6 +93,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void redrawHeader();
@@ -112,6 +115,8 @@ private:
     CaptionedField *_locationField = nullptr;
     QVBoxLayout *_boardSlot = nullptr;
     QPointer<QWidget> _boardArea;
+    QPointer<QWidget> _sheet;
+    bool _redrawQueued = false;
     panel_parts::PanelBoard *_board = nullptr;
 };
 

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace toravel::setup::test {
 namespace {
@@ -47,7 +49,25 @@ TEST_F(PanelStepTest, ScreenshotsOfASmallPanel)
         QApplication::processEvents();
         ASSERT_TRUE(sheet->grab().toImage().save(
             folder.filePath(u"panel-step-sheet-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s))));
+        // Its end, with "Plus de détails" open.
+        sheet->findChild<QAbstractButton *>(u"moreDetailsToggle"_s)->click();
+        QApplication::processEvents();
+        for (QScrollArea *area : sheet->findChildren<QScrollArea *>())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        ASSERT_TRUE(sheet->grab().toImage().save(folder.filePath(
+            u"panel-step-sheet-%1-details.png"_s.arg(dark ? u"dark"_s : u"light"_s))));
         press(sheet, u"doneModule"_s);
+
+        // The choice of a device, from the add button of the last row.
+        addButtonOf(shown, 2)->click();
+        PanelHost *choice = panelNamed(u"deviceChoice"_s);
+        ASSERT_TRUE(choice);
+        QApplication::processEvents();
+        ASSERT_TRUE(choice->grab().toImage().save(
+            folder.filePath(u"panel-step-devices-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s))));
+        choice->reject();
+        QApplication::processEvents();
     }
     applyTheme(*qApp, false);
 }
