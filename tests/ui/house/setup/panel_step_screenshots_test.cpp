@@ -70,6 +70,16 @@ TEST_F(PanelStepTest, ScreenshotsOfASmallPanel)
         QApplication::processEvents();
     }
     applyTheme(*qApp, false);
+
+    // In a narrow window the sheet rises from the bottom.
+    PanelStep *shown = step({ 420, 900 });
+    tileOf(shown, moduleAt(1, 0))->click();
+    PanelHost *sheet = panelNamed(u"moduleSheetPanel"_s);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isSheet());
+    QApplication::processEvents();
+    ASSERT_TRUE(window->grab().toImage().save(folder.filePath(u"panel-step-sheet-narrow.png"_s)));
+    press(sheet, u"doneModule"_s);
 }
 
 } // namespace

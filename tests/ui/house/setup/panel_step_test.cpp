@@ -282,6 +282,48 @@ TEST_F(PanelStepTest, TheSheetMovesAModuleToAnotherRow)
     EXPECT_EQ(shown->board()->row(1)->findChildren<panel_parts::ModuleTile *>().size(), 3);
 }
 
+TEST_F(PanelStepTest, ChangingTheDeviceInTheSheetRedrawsTheSheetAndTheBoard)
+{
+    draft->addModule(*draft->rows().at(0), u"breaker"_s);
+    draft->addModule(*draft->rows().at(0), u"breaker"_s);
+    PanelStep *shown = step();
+    ASSERT_TRUE(shown);
+    const QString first = moduleAt(0, 0);
+    tileOf(shown, first)->click();
+    PanelHost *sheet = panelNamed(u"moduleSheetPanel"_s);
+    ASSERT_TRUE(sheet);
+    const auto visibleCaption = [&](const QString &caption) {
+        for (QLabel *label : sheet->findChildren<QLabel *>()) {
+            if (label->isVisibleTo(sheet) && label->text().startsWith(caption))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(visibleCaption(u"Sensibilité"_s));
+    QAbstractButton *chip = nullptr;
+    for (QAbstractButton *button : sheet->findChildren<QAbstractButton *>()) {
+        if (button->text() == u"Interrupteur différentiel")
+            chip = button;
+    }
+    ASSERT_TRUE(chip);
+    chip->click();
+    ASSERT_TRUE(waitUntil(
+        [&] { return textOf(sheet, u"moduleTitle"_s) == u"ID1 · Interrupteur différentiel"_s; }));
+    // The switch's own inputs show, its width is the device's, and the board follows.
+    EXPECT_TRUE(visibleCaption(u"Sensibilité"_s));
+    EXPECT_EQ(draft->preview(*placeOf(*draft, first)->module).integer("modules"),
+        std::optional<qint64>(2));
+    EXPECT_EQ(shown->summaryLabel()->text(), u"2 modules · 1 différentiel · Q1 à Q1"_s);
+    EXPECT_EQ(tileOf(shown, first)->face().header, u"ID1"_s);
+    EXPECT_EQ(textOf(sheet, u"moduleTitle"_s), u"ID1 · Interrupteur différentiel"_s);
+    press(sheet, u"doneModule"_s);
+    tileOf(shown, moduleAt(0, 1))->click();
+    sheet = panelNamed(u"moduleSheetPanel"_s);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(textOf(sheet, u"moduleProtector"_s), u"Protégé par ID1 à sa gauche"_s);
+    press(sheet, u"doneModule"_s);
+}
+
 TEST_F(PanelStepTest, AHomeWithAPanelShowsItIsDescribedWithAPreviewPerPanel)
 {
     const EntityPtr main = mainHome();
