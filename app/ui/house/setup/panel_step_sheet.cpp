@@ -146,8 +146,11 @@ ModuleSheetBody::ModuleSheetBody(Fields fields, QWidget *parent)
     texts->addWidget(
         plainLabel(u"Nom, largeur, type de différentiel, notes…"_s, TextStyle::bodySmall, toggle));
     toggleRow->addLayout(texts, 1);
-    auto *chevron = new Glyph(u"expand_more"_s, &Palette::primary, 24, toggle);
-    toggleRow->addWidget(chevron);
+    // The chevron points down while folded, up while open.
+    _folded = new Glyph(u"expand_more"_s, &Palette::primary, 24, toggle);
+    _opened = new Glyph(u"expand_less"_s, &Palette::primary, 24, toggle);
+    toggleRow->addWidget(_folded);
+    toggleRow->addWidget(_opened);
     toggle->setMinimumHeight(toggleRow->sizeHint().height());
     toggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     details->addWidget(toggle);
@@ -209,6 +212,8 @@ void ModuleSheetBody::refresh()
     if (_details) {
         _details->setVisible(anyMore);
         _detailsBody->setVisible(place->module->expanded);
+        _folded->setVisible(!place->module->expanded);
+        _opened->setVisible(place->module->expanded);
     }
 }
 

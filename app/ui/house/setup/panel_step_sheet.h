@@ -68,6 +68,8 @@ private:
     QWidget *_details = nullptr;
     QAbstractButton *_detailsToggle = nullptr;
     QWidget *_detailsBody = nullptr;
+    QWidget *_folded = nullptr;
+    QWidget *_opened = nullptr;
 };
 
 } // namespace toravel::setup

@@ -50,7 +50,9 @@ TEST_F(PanelStepTest, ScreenshotsOfASmallPanel)
         ASSERT_TRUE(sheet->grab().toImage().save(
             folder.filePath(u"panel-step-sheet-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s))));
         // Its end, with "Plus de détails" open.
-        sheet->findChild<QAbstractButton *>(u"moreDetailsToggle"_s)->click();
+        auto *details = sheet->findChild<QAbstractButton *>(u"moreDetailsToggle"_s);
+        if (!details->isChecked())
+            details->click();
         QApplication::processEvents();
         for (QScrollArea *area : sheet->findChildren<QScrollArea *>())
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
