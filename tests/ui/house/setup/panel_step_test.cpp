@@ -324,6 +324,39 @@ TEST_F(PanelStepTest, ChangingTheDeviceInTheSheetRedrawsTheSheetAndTheBoard)
     press(sheet, u"doneModule"_s);
 }
 
+TEST_F(PanelStepTest, AnAnswerAfterTheStepHasGoneChangesNothing)
+{
+    draft->addModule(*draft->rows().at(0), u"breaker"_s);
+    for (const QSize size : { QSize(1000, 900), QSize(420, 900) }) {
+        SCOPED_TRACE(size.width());
+        PanelStep *shown = step(size);
+        ASSERT_TRUE(shown);
+        // A device chosen once the step has gone adds nothing.
+        addButtonOf(shown, 1)->click();
+        PanelHost *choice = panelNamed(u"deviceChoice"_s);
+        ASSERT_TRUE(choice);
+        QPointer<QAbstractButton> breaker
+            = choice->findChild<QAbstractButton *>(u"device-breaker"_s);
+        delete holder;
+        QApplication::processEvents();
+        if (breaker)
+            breaker->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(draft->rows().at(1)->modules.items().empty());
+
+        // A sheet left open closes with the step: its inputs would edit a draft the wizard
+        // may release.
+        shown = step(size);
+        tileOf(shown, moduleAt(0, 0))->click();
+        QPointer<PanelHost> sheet = panelNamed(u"moduleSheetPanel"_s);
+        ASSERT_TRUE(sheet);
+        delete holder;
+        ASSERT_TRUE(waitUntil([&] { return !sheet || !sheet->isVisible(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(draft->rows().at(0)->modules.items().size(), 1u);
+    }
+}
+
 TEST_F(PanelStepTest, AHomeWithAPanelShowsItIsDescribedWithAPreviewPerPanel)
 {
     const EntityPtr main = mainHome();
