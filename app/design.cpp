@@ -369,6 +369,8 @@ QPushButton[variant="tonal"]:disabled { background: %line; color: %muted; }
 QToolButton { background: transparent; border: none; border-radius: 20px; min-width: 40px; min-height: 40px; color: %ink; }
 QToolButton:hover { background: %highlight; }
 QToolButton[menu="true"]::menu-indicator { image: none; width: 0; }
+QToolButton[outlined="true"] { border: 1px solid %outline; }
+QToolButton[outlined="true"]:disabled { border-color: %line; }
 
 QPushButton[variant="fab"] {
   background: %primary; color: %onPrimary; border: none; border-radius: 16px;
