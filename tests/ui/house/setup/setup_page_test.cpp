@@ -6,6 +6,7 @@
 #include "ui/components/dialogs.h"
 #include "ui/house/house_fixture.h"
 #include "ui/house/setup/item_steps.h"
+#include "ui/house/setup/panel_draft.h"
 #include "ui/house/setup/setup_controls.h"
 
 #include <QDir>
@@ -223,6 +224,39 @@ TEST_F(SetupPageTest, AHomeIsSetUpStepByStepEachStepWrittenOnlyWhenLeftByNext)
     click(wizard, u"seeHome"_s);
     ASSERT_TRUE(waitUntil([&] { return ended.done; }));
     EXPECT_EQ(ended.homeId, homeId);
+}
+
+TEST_F(SetupPageTest, APanelDrawnInTheWizardIsWrittenOnNextWithItsNumberingAndProtection)
+{
+    emptyHousehold();
+    Ended ended;
+    SetupPage *wizard = open({}, ended);
+    ASSERT_TRUE(wizard);
+    wizard->home().name()->setText(u"Maison Neuve"_s);
+    click(wizard, u"nextStep"_s);
+    ASSERT_EQ(wizard->index(), 1);
+    const QString homeId = wizard->homeId();
+
+    // Drawn as it hangs: a switch, then two breakers at its right on the first rail.
+    setup::PanelDraft &panel = wizard->panel();
+    setup::PanelRowDraft &row = panel.rows().empty() ? panel.addRow() : *panel.rows().front();
+    const QString rcd = panel.addModule(row, u"rcd"_s).id();
+    const QString first = panel.addModule(row, u"breaker"_s).id();
+    const QString second = panel.addModule(row, u"breaker"_s).id();
+    EXPECT_TRUE(ofHome(u"panel"_s, homeId).isEmpty()) << "nothing written before Suivant";
+    EXPECT_TRUE(ofHome(u"circuit"_s, homeId).isEmpty());
+
+    click(wizard, u"nextStep"_s);
+    ASSERT_EQ(wizard->index(), 2);
+    ASSERT_EQ(ofHome(u"panel"_s, homeId).size(), 1);
+    const auto written = [&](const QString &id) { return controller->find(id); };
+    ASSERT_TRUE(written(rcd) && written(first) && written(second));
+    EXPECT_EQ(written(rcd)->text("number"), u"ID1"_s);
+    EXPECT_EQ(written(first)->text("number"), u"Q1"_s);
+    EXPECT_EQ(written(second)->text("number"), u"Q2"_s);
+    EXPECT_EQ(written(first)->text("protectedBy"), rcd);
+    EXPECT_EQ(written(second)->text("protectedBy"), rcd);
+    EXPECT_EQ(statuses(homeId).value(u"panel"_s), u"done"_s);
 }
 
 TEST_F(SetupPageTest, LeavingAStepWithLinesNotWrittenAsksAndKeepsThem)
