@@ -107,8 +107,11 @@ QWidget *details(SetupPage &page, ItemDraft &line, const QStringList &hidden,
     row->addWidget(toggle);
     row->addStretch();
     column->addLayout(row);
-    if (!line.expanded)
+    if (!line.expanded) {
+        // Made for the open section only: folded, they have no place to go.
+        qDeleteAll(extra);
         return box;
+    }
     for (const Field *field : fields)
         column->addWidget(draft_inputs::input(form, *field, page.update(), { .dense = true }));
     for (QWidget *control : extra)

@@ -257,6 +257,10 @@ TEST_F(SetupPageTest, APanelDrawnInTheWizardIsWrittenOnNextWithItsNumberingAndPr
     EXPECT_EQ(written(first)->text("protectedBy"), rcd);
     EXPECT_EQ(written(second)->text("protectedBy"), rcd);
     EXPECT_EQ(statuses(homeId).value(u"panel"_s), u"done"_s);
+
+    click(wizard, u"closeSetup"_s);
+    ASSERT_TRUE(waitUntil([&] { return ended.done; }));
+    EXPECT_EQ(ended.homeId, homeId);
 }
 
 TEST_F(SetupPageTest, LeavingAStepWithLinesNotWrittenAsksAndKeepsThem)
