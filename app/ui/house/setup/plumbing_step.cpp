@@ -50,10 +50,7 @@ struct StepHost {
     QPointer<SetupPage> wizard;
     std::function<void()> redraw;
 
-    bool shown() const
-    {
-        return wizard && !wizard->isClosed() && wizard->stepKey() == u"plumbing";
-    }
+    bool shown() const { return wizard && !wizard->isClosed() && wizard->stepKey() == u"plumbing"; }
 };
 
 SetupPage *wizardOf(QWidget *widget)
@@ -94,8 +91,8 @@ ManifoldInlet inletOfDraft(const ManifoldDraft &draft)
 
 // The outlet at `lineId` (none: a new one, named `room` when given) through the outlet dialog,
 // then the answer applied to the lines.
-QCoro::Task<> edit(StepHost host, ManifoldDraft *draft, std::optional<QString> lineId,
-    QString room, QStringList destinations)
+QCoro::Task<> edit(StepHost host, ManifoldDraft *draft, std::optional<QString> lineId, QString room,
+    QStringList destinations)
 {
     if (!host.shown())
         co_return;
@@ -137,13 +134,14 @@ QCoro::Task<> editInlet(StepHost host, ManifoldDraft *draft)
 {
     if (!host.shown())
         co_return;
-    auto asking
-        = manifold::chooseInlet(host.wizard, inletOfDraft(*draft), draft->outlets(), draft->water());
+    auto asking = manifold::chooseInlet(
+        host.wizard, inletOfDraft(*draft), draft->outlets(), draft->water());
     const std::optional<ManifoldInlet> answer = co_await asking;
     if (!answer || !host.shown())
         co_return;
     Json &values = draft->item().form().values();
-    for (const auto &[key, value] : inletData(*answer).items())
+    const Json inlet = inletData(*answer);
+    for (const auto &[key, value] : inlet.items())
         values[key] = value;
     host.redraw();
 }
@@ -178,8 +176,8 @@ QWidget *keyPoint(SetupPage &wizard, ItemDraft &point, const QString &title, con
         cells.append(cell(wizard, point, question.key, questionWidth, question.label));
         shown.append(question.key);
     }
-    QWidget *card = itemCard(wizard, point, cells, shown,
-        { .header = cardHeader(badge, title), .hidden = hidden });
+    QWidget *card = itemCard(
+        wizard, point, cells, shown, { .header = cardHeader(badge, title), .hidden = hidden });
     card->setObjectName(u"keyPoint"_s);
     card->setProperty("point", title);
     return card;
@@ -212,13 +210,13 @@ QWidget *manifoldBlock(SetupPage &wizard, const StepHost &host, ManifoldDraft &d
     const QColor water = manifold_geometry::waterColor(palette, draft.water());
     const QStringList destinations = outletDestinations(source, homeId, draft.water() == u"cold");
     ManifoldDraft *manifold = &draft;
-    const auto editing = [host, manifold, destinations](
-                             std::optional<QString> lineId, QString room) {
-        components::launch(host.wizard, [=]() -> QCoro::Task<> {
-            auto running = edit(host, manifold, lineId, room, destinations);
-            co_await running;
-        });
-    };
+    const auto editing
+        = [host, manifold, destinations](std::optional<QString> lineId, QString room) {
+              components::launch(host.wizard, [=]() -> QCoro::Task<> {
+                  auto running = edit(host, manifold, lineId, room, destinations);
+                  co_await running;
+              });
+          };
 
     QLabel *summary = plainLabel(manifoldSummary(draft), TextStyle::bodySmall);
     summary->setObjectName(u"manifoldSummary"_s);
@@ -267,7 +265,8 @@ QWidget *manifoldBlock(SetupPage &wizard, const StepHost &host, ManifoldDraft &d
             destinations, [editing](const QString &room) { editing(std::nullopt, room); }));
 
     ItemDraft &item = draft.item();
-    QWidget *place = cell(wizard, item, u"location"_s, manifoldPlaceWidth, u"Où se trouve-t-elle ?"_s);
+    QWidget *place
+        = cell(wizard, item, u"location"_s, manifoldPlaceWidth, u"Où se trouve-t-elle ?"_s);
     QWidget *card = itemCard(wizard, item, { place }, { u"location"_s },
         { .below = below, .header = header, .hidden = { u"point"_s, u"water"_s } });
     card->setObjectName(u"manifoldBlock"_s);
@@ -294,21 +293,18 @@ QWidget *pointType(SetupPage &wizard, const StepHost &host, ItemDrafts &others, 
             line->form().choose(*field, Json(key.toStdString()));
         host.redraw();
     });
-    const QList<QWidget *> cells { type,
-        cell(wizard, point, u"title"_s, pointFieldWidth, u"Nom"_s),
+    const QList<QWidget *> cells { type, cell(wizard, point, u"title"_s, pointFieldWidth, u"Nom"_s),
         cell(wizard, point, u"location"_s, pointFieldWidth, u"Où ?"_s),
         cell(wizard, point, u"serves"_s, pointFieldWidth) };
     ItemDrafts *list = &others;
-    QWidget *card = itemCard(wizard, point, cells,
-        { u"point"_s, u"title"_s, u"location"_s, u"serves"_s },
-        { .hidden = { u"water"_s },
-            .onRemove =
-                [host, list, line] {
-                    if (!host.shown())
-                        return;
-                    list->remove(*line);
-                    host.redraw();
-                } });
+    QWidget *card
+        = itemCard(wizard, point, cells, { u"point"_s, u"title"_s, u"location"_s, u"serves"_s },
+            { .hidden = { u"water"_s }, .onRemove = [host, list, line] {
+                 if (!host.shown())
+                     return;
+                 list->remove(*line);
+                 host.redraw();
+             } });
     card->setObjectName(u"otherPoint"_s);
     return card;
 }
@@ -344,15 +340,13 @@ QWidget *plumbingStepContent(const PageContext &page, PlumbingDraft &draft, cons
     column->addWidget(intro(u"En cas de fuite, savoir où couper l’eau fait gagner de précieuses "
                             u"minutes. Notez ce que vous savez, le reste peut attendre : « Plus "
                             u"de détails » donne tous les champs de chaque point."_s));
-    column->addWidget(keyPoint(*wizard, draft.valve(), u"Vanne d’arrêt générale"_s,
-        u"water_drop"_s,
+    column->addWidget(keyPoint(*wizard, draft.valve(), u"Vanne d’arrêt générale"_s, u"water_drop"_s,
         { { u"location"_s, u"Où se trouve-t-elle ?"_s }, { u"serves"_s, u"Ce qu’elle coupe"_s } },
         { u"point"_s, u"water"_s }));
     column->addWidget(keyPoint(*wizard, draft.meter(), u"Compteur d’eau"_s, u"speed"_s,
         { { u"location"_s, u"Où se trouve-t-il ?"_s } }, { u"energy"_s }));
     column->addWidget(keyPoint(*wizard, draft.heater(), u"Chauffe-eau"_s, u"hot_tub"_s,
-        { { u"location"_s, u"Où se trouve-t-il ?"_s },
-            { u"reference"_s, u"Marque, capacité"_s } },
+        { { u"location"_s, u"Où se trouve-t-il ?"_s }, { u"reference"_s, u"Marque, capacité"_s } },
         { u"point"_s, u"water"_s }));
 
     column->addWidget(heading(u"Nourrices"_s,
@@ -366,17 +360,18 @@ QWidget *plumbingStepContent(const PageContext &page, PlumbingDraft &draft, cons
     ItemDrafts &others = draft.others();
     for (const auto &point : others.items())
         column->addWidget(pointType(*wizard, host, others, *point));
-    column->addWidget(ideas(u"Ajouter"_s, otherPointTypes().labels(), [host, &others](QString label) {
-        if (!host.shown())
-            return;
-        for (const Labelled &row : otherPointTypes().rows()) {
-            if (row.label == label) {
-                others.add(Json { { "point", row.key.toStdString() } });
-                break;
+    column->addWidget(
+        ideas(u"Ajouter"_s, otherPointTypes().labels(), [host, &others](QString label) {
+            if (!host.shown())
+                return;
+            for (const Labelled &row : otherPointTypes().rows()) {
+                if (row.label == label) {
+                    others.add(Json { { "point", row.key.toStdString() } });
+                    break;
+                }
             }
-        }
-        host.redraw();
-    }));
+            host.redraw();
+        }));
     return box;
 }
 

@@ -79,8 +79,7 @@ protected:
     {
         QApplication::processEvents();
         waitUntil([&] {
-            return !wizard || wizard->isClosed()
-                || (!wizard->busy() && !wizard->refreshPending());
+            return !wizard || wizard->isClosed() || (!wizard->busy() && !wizard->refreshPending());
         });
         QApplication::processEvents();
     }
@@ -116,20 +115,28 @@ protected:
     {
         ManifoldCanvas *drawn = canvas(water);
         drawn->tapAt(drawn->centreOf(column));
+        answered();
+    }
+
+    // Once the dialogs opened have had their answers, and the step has followed.
+    void answered()
+    {
+        waitUntil([&] {
+            for (QDialog *dialog : window->findChildren<QDialog *>()) {
+                if (dialog->isVisible())
+                    return false;
+            }
+            return true;
+        });
         settle();
     }
 
-    // The line edit whose caption reads `caption` inside `within`.
+    // The one-line input captioned so inside `within`.
     static QLineEdit *fieldCaptioned(QWidget *within, const QString &caption)
     {
-        for (QLabel *label : within->findChildren<QLabel *>()) {
-            if (label->text() == caption) {
-                for (QWidget *outer = label->parentWidget(); outer && outer != within;
-                     outer = outer->parentWidget()) {
-                    if (auto *edit = outer->findChild<QLineEdit *>())
-                        return edit;
-                }
-            }
+        for (QLineEdit *edit : within->findChildren<QLineEdit *>()) {
+            if (edit->accessibleName() == caption)
+                return edit;
         }
         return nullptr;
     }
@@ -174,15 +181,15 @@ TEST_F(PlumbingStepTest, TheKeyPointsAskTheirQuestionsAndTheManifoldsShowEmpty)
         int card;
         QString question;
     };
-    for (const Case &c : { Case { 0, u"Où se trouve-t-elle ?"_s }, Case { 0, u"Ce qu’elle coupe"_s },
-             Case { 1, u"Où se trouve-t-il ?"_s }, Case { 2, u"Où se trouve-t-il ?"_s },
-             Case { 2, u"Marque, capacité"_s } })
+    for (const Case &c : { Case { 0, u"Où se trouve-t-elle ?"_s },
+             Case { 0, u"Ce qu’elle coupe"_s }, Case { 1, u"Où se trouve-t-il ?"_s },
+             Case { 2, u"Où se trouve-t-il ?"_s }, Case { 2, u"Marque, capacité"_s } })
         EXPECT_TRUE(fieldCaptioned(cards.at(c.card), c.question)) << c.question.toStdString();
 
-    EXPECT_EQ(block(u"cold"_s)->findChild<QLabel *>(u"cardTitle"_s)->text(),
-        u"Nourrice eau froide"_s);
-    EXPECT_EQ(block(u"hot"_s)->findChild<QLabel *>(u"cardTitle"_s)->text(),
-        u"Nourrice eau chaude"_s);
+    EXPECT_EQ(
+        block(u"cold"_s)->findChild<QLabel *>(u"cardTitle"_s)->text(), u"Nourrice eau froide"_s);
+    EXPECT_EQ(
+        block(u"hot"_s)->findChild<QLabel *>(u"cardTitle"_s)->text(), u"Nourrice eau chaude"_s);
     EXPECT_EQ(summary(u"cold"_s), u"Aucun départ · eau arrivant par la gauche"_s);
     EXPECT_TRUE(fieldCaptioned(block(u"hot"_s), u"Où se trouve-t-elle ?"_s));
 
@@ -208,11 +215,12 @@ TEST_F(PlumbingStepTest, OutletsAddedInTheStepAreWrittenOnNext)
     DialogService::setNextAnswer(manifold::saveCode, [&](QDialog &dialog) {
         named = dialog.findChild<QLineEdit *>(u"outletLabel"_s)->text() == u"Salle de bain"_s;
     });
-    for (QAbstractButton *chip : block(u"cold"_s)->findChildren<QAbstractButton *>(u"destination"_s)) {
+    for (QAbstractButton *chip :
+        block(u"cold"_s)->findChildren<QAbstractButton *>(u"destination"_s)) {
         if (chip->text() == u"Salle de bain"_s)
             chip->click();
     }
-    settle();
+    answered();
     EXPECT_TRUE(named);
     // Moved to the left of the kitchen, then the water said to come from the right.
     answerOutlet(manifold::leftCode);
@@ -271,7 +279,7 @@ TEST_F(PlumbingStepTest, AnOutletRemovedLeavesNoApplianceFedByIt)
 
     const QList<Json> outlets = outletsOf(*controller->find(manifold->id()));
     ASSERT_EQ(outlets.size(), 1);
-    EXPECT_EQ(outlets[0].dump(), R"({"flow":"fort","id":"o2","label":"Buanderie"})");
+    EXPECT_EQ(outlets[0].dump(), R"({"id":"o2","label":"Buanderie","flow":"fort"})");
     EXPECT_TRUE(fedBy(*controller, gone).isEmpty());
     EXPECT_FALSE(controller->find(washer->id())->data().contains("supplies"));
     EXPECT_EQ(suppliesOf(*controller->find(machine->id())), QStringList({ kept }));
@@ -330,7 +338,7 @@ TEST_F(PlumbingStepTest, FurtherPointsAreAddedRetypedAndRemovedInTheStep)
     EXPECT_EQ(cards[0]->findChild<CaptionedDropDown *>(u"pointType"_s)->value(), u"outdoor"_s);
     EXPECT_EQ(cards[1]->findChild<CaptionedDropDown *>(u"pointType"_s)->value(), u"treatment"_s);
     QComboBox *type = cards[0]->findChild<CaptionedDropDown *>(u"pointType"_s)->box();
-    type->setCurrentIndex(type->findText(u"Purge / vidange"_s));
+    Q_EMIT type->activated(type->findText(u"Purge / vidange"_s)); // as a pick in the list
     settle();
     cards = wizard->findChildren<QWidget *>(u"otherPoint"_s);
     EXPECT_EQ(cards[0]->findChild<CaptionedDropDown *>(u"pointType"_s)->value(), u"purge"_s);
@@ -356,10 +364,11 @@ TEST_F(PlumbingStepTest, ScreenshotsOfTheStep)
     const QDir folder(toravel::test::screenshotFolder());
     saved(u"plumbing"_s,
         Json { { "homeId", home->id().toStdString() }, { "point", "main_valve" },
-            { "location", "Cave, derrière la chaudière" }, { "serves", "Toute la maison" } });
+            { "title", "Vanne d’arrêt générale" }, { "location", "Cave, derrière la chaudière" },
+            { "serves", "Toute la maison" } });
     saved(u"plumbing"_s,
         Json { { "homeId", home->id().toStdString() }, { "point", "manifold" }, { "water", "cold" },
-            { "location", "Garage" }, { "inlet", "right" },
+            { "title", "Nourrice eau froide" }, { "location", "Garage" }, { "inlet", "right" },
             { "outlets",
                 Json::array({ Json { { "id", "o1" }, { "label", "Cuisine" }, { "rooms", "Évier" } },
                     Json { { "id", "o2" }, { "label", "Salle de bain" } },
