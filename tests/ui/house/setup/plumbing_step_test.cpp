@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -283,6 +284,37 @@ TEST_F(PlumbingStepTest, AnOutletRemovedLeavesNoApplianceFedByIt)
     EXPECT_TRUE(fedBy(*controller, gone).isEmpty());
     EXPECT_FALSE(controller->find(washer->id())->data().contains("supplies"));
     EXPECT_EQ(suppliesOf(*controller->find(machine->id())), QStringList({ kept }));
+}
+
+TEST_F(PlumbingStepTest, StoredPointsAreShownAndAStoredOutletEditedKeepsItsOtherKeys)
+{
+    const EntityPtr valve = saved(u"plumbing"_s,
+        Json { { "homeId", home->id().toStdString() }, { "point", "main_valve" },
+            { "title", "Vanne d’arrêt générale" }, { "location", "Cave" } });
+    const EntityPtr manifold = saved(u"plumbing"_s,
+        Json { { "homeId", home->id().toStdString() }, { "point", "manifold" }, { "water", "cold" },
+            { "title", "Nourrice" },
+            { "outlets",
+                Json::array({ Json { { "id", "o1" }, { "label", "Jardin" }, { "closed", true },
+                    { "flow", "fort" } } }) } });
+    ASSERT_TRUE(openStep());
+    QWidget *first = wizard->findChildren<QWidget *>(u"keyPoint"_s).at(0);
+    EXPECT_EQ(fieldCaptioned(first, u"Où se trouve-t-elle ?"_s)->text(), u"Cave"_s);
+    EXPECT_EQ(summary(u"cold"_s), u"1 départ · eau arrivant par la gauche"_s);
+    // Reopened and given a note: the outlet the dialog shows is the stored one.
+    bool wasClosed = false;
+    DialogService::setNextAnswer(manifold::saveCode, [&](QDialog &dialog) {
+        auto *closed = dialog.findChild<Switch *>(u"outletClosed"_s);
+        wasClosed = closed->isChecked();
+        closed->setChecked(false);
+        dialog.findChild<QPlainTextEdit *>(u"outletNotes"_s)->setPlainText(u"Purgé l’hiver"_s);
+    });
+    tap(u"cold"_s, 1);
+    EXPECT_TRUE(wasClosed);
+    next();
+    EXPECT_EQ(controller->find(valve->id())->text("location"), u"Cave"_s);
+    EXPECT_EQ(outletsOf(*controller->find(manifold->id())).at(0).dump(),
+        R"({"id":"o1","label":"Jardin","closed":false,"flow":"fort","notes":"Purgé l’hiver"})");
 }
 
 TEST_F(PlumbingStepTest, TypingKeepsTheSameFieldAndWritesTheMainValve)
