@@ -103,6 +103,7 @@ constexpr auto glyphs = std::to_array<Glyph>({
     { u"history", 0xe889 },
     { u"home", 0xe88a },
     { u"home_work", 0xea09 },
+    { u"hot_tub", 0xeb46 },
     { u"hourglass_empty", 0xe88b },
     { u"image", 0xe3f4 },
     { u"info", 0xe88e },

@@ -16,6 +16,7 @@
 #include "ui/house/setup/panel_draft.h"
 #include "ui/house/setup/panel_step.h"
 #include "ui/house/setup/plumbing_draft.h"
+#include "ui/house/setup/plumbing_step.h"
 #include "ui/house/setup/setup_controls.h"
 #include "ui/house/setup/setup_summary.h"
 
@@ -95,13 +96,6 @@ protected:
             ensureWidgetVisible(current, 24, 0);
     }
 };
-
-// The plumbing step's body is not drawn yet: the plumbing is described from its own page.
-QWidget *plumbingStepContent()
-{
-    return intro(u"La plomberie (vanne d’arrêt, compteur d’eau, chauffe-eau et nourrices) se "
-                 u"décrit depuis la page de la maison. Vous pouvez passer cette étape."_s);
-}
 
 } // namespace
 
@@ -703,8 +697,17 @@ QWidget *SetupPage::stepBody()
             },
             nullptr);
     }
-    if (key == u"plumbing")
-        return plumbingStepContent();
+    if (key == u"plumbing") {
+        // Its inputs report their keystrokes to this page, and its dialogs belong to it.
+        const QPointer<SetupPage> self(this);
+        return plumbingStepContent(
+            context(), water(), homeId(),
+            [self] {
+                if (self)
+                    self->redraw();
+            },
+            this);
+    }
     return itemStep(*this, key);
 }
 
