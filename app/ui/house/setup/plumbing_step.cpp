@@ -53,15 +53,6 @@ struct StepHost {
     bool shown() const { return wizard && !wizard->isClosed() && wizard->stepKey() == u"plumbing"; }
 };
 
-SetupPage *wizardOf(QWidget *widget)
-{
-    for (QWidget *outer = widget; outer; outer = outer->parentWidget()) {
-        if (auto *wizard = qobject_cast<SetupPage *>(outer))
-            return wizard;
-    }
-    return nullptr;
-}
-
 Line *lineWithId(ManifoldDraft &draft, const QString &id)
 {
     for (const auto &line : draft.lines().lines()) {
@@ -326,11 +317,10 @@ QString manifoldSummary(const ManifoldDraft &draft)
     return outlets + u" · eau arrivant "_s + side;
 }
 
-QWidget *plumbingStepContent(const PageContext &page, PlumbingDraft &draft, const QString &homeId,
-    std::function<void()> redraw, QWidget *parent)
+QWidget *plumbingStepContent(SetupPage &owner, const PageContext &page, PlumbingDraft &draft,
+    const QString &homeId, std::function<void()> redraw, QWidget *parent)
 {
-    SetupPage *wizard = wizardOf(parent);
-    Q_ASSERT(wizard);
+    SetupPage *wizard = &owner;
     const StepHost host { wizard, std::move(redraw) };
     const RecordSource &source = *page.controller;
 

@@ -16,12 +16,13 @@ QT_END_NAMESPACE
 // manifolds drawn outlet by outlet, and further points, all over the draft the wizard keeps.
 namespace toravel::setup {
 
-// The content of the step. `parent` is the wizard page (or a widget inside it): the inputs
-// report their keystrokes to it, so a field being typed in keeps its focus, and the outlet and
-// inlet dialogs belong to it, so they outlive a redraw. A change of a list runs `redraw`,
-// which draws the step again from the draft.
-QWidget *plumbingStepContent(const PageContext &page, PlumbingDraft &draft, const QString &homeId,
-    std::function<void()> redraw, QWidget *parent);
+class SetupPage;
+
+// The content of the step in `wizard`: its inputs report their keystrokes to the wizard, so a
+// field being typed in keeps its focus, and the outlet and inlet dialogs belong to it, so they
+// outlive a redraw. A change of a list runs `redraw`, which draws the step again from the draft.
+QWidget *plumbingStepContent(SetupPage &wizard, const PageContext &page, PlumbingDraft &draft,
+    const QString &homeId, std::function<void()> redraw, QWidget *parent);
 
 // "Aucun départ · eau arrivant par la gauche", "1 départ · …", "3 départs · …".
 QString manifoldSummary(const ManifoldDraft &draft);

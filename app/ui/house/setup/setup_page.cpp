@@ -701,7 +701,7 @@ QWidget *SetupPage::stepBody()
         // Its inputs report their keystrokes to this page, and its dialogs belong to it.
         const QPointer<SetupPage> self(this);
         return plumbingStepContent(
-            context(), water(), homeId(),
+            *this, context(), water(), homeId(),
             [self] {
                 if (self)
                     self->redraw();
