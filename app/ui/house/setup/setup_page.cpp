@@ -261,6 +261,9 @@ bool SetupPage::typedNotWritten() const
     const EntityPtr home = _source ? _source->find(homeId()) : nullptr;
     if (!_home->form().untouched() && !(home && !home->deleted()))
         return true;
+    // A panel drawn is written with its step, and only while the home has none.
+    if (_panel && !_panel->empty() && _source && panelsOf(*_source, homeId()).isEmpty())
+        return true;
     for (const auto &[key, list] : _items) {
         if (_opening.only ? typed() : list->signature() != _entered.value(key)) {
             for (const auto &line : list->items()) {

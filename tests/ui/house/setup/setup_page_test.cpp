@@ -263,6 +263,28 @@ TEST_F(SetupPageTest, APanelDrawnInTheWizardIsWrittenOnNextWithItsNumberingAndPr
     EXPECT_EQ(ended.homeId, homeId);
 }
 
+TEST_F(SetupPageTest, APanelDrawnButNotWrittenIsNeverLostWithoutSayingSo)
+{
+    emptyHousehold();
+    Ended ended;
+    SetupPage *wizard = open({}, ended);
+    ASSERT_TRUE(wizard);
+    wizard->home().name()->setText(u"Maison Neuve"_s);
+    click(wizard, u"nextStep"_s);
+    ASSERT_EQ(wizard->stepKey(), u"panel"_s);
+    const QString homeId = wizard->homeId();
+    setup::PanelDraft &panel = wizard->panel();
+    panel.addModule(panel.rows().empty() ? panel.addRow() : *panel.rows().front(), u"breaker"_s);
+
+    delete wizard; // as when the account locks and the workspace goes
+    ASSERT_TRUE(waitUntil([&] { return ended.done; }));
+    EXPECT_EQ(ended.homeId, homeId);
+    EXPECT_EQ(message(),
+        u"Ce que vous aviez noté dans l’assistant sans l’enregistrer est perdu. Les étapes déjà "
+        u"enregistrées sont gardées."_s);
+    EXPECT_TRUE(ofHome(u"panel"_s, homeId).isEmpty());
+}
+
 TEST_F(SetupPageTest, LeavingAStepWithLinesNotWrittenAsksAndKeepsThem)
 {
     const EntityPtr home = newHome(u"Chez nous"_s);
