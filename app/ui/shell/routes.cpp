@@ -41,37 +41,31 @@ namespace {
 
 using Builder = std::function<QWidget *(const PageContext &, const QString &argument)>;
 
-// Until their screens come, the tab roots, the other spaces and the records show their title
-// only.
 const QHash<QString, Builder> &table()
 {
     static const QHash<QString, Builder> builders {
         { Route::tab(0).name,
             [](const PageContext &context, const QString &argument) -> QWidget * {
                 const int index = argument.toInt();
-                if (index < 0 || index >= int(workspaceTabs().size()))
+                QWidget *root = nullptr;
+                switch (index) {
+                case 0:
+                    root = new TodayTab(context);
+                    break;
+                case 1:
+                    root = new AgendaTab(context);
+                    break;
+                case 2:
+                    root = new SpacesTab(context);
+                    break;
+                case 3:
+                    root = new DocumentsTab(context);
+                    break;
+                default:
                     return nullptr;
-                // The Accueil and Espaces tabs.
-                if (index == 0 || index == 2) {
-                    QWidget *root = index == 0 ? static_cast<QWidget *>(new TodayTab(context))
-                                               : new SpacesTab(context);
-                    root->setObjectName(u"tabRoot%1"_s.arg(index));
-                    return root;
                 }
-                if (index == 1) {
-                    auto *agenda = new AgendaTab(context);
-                    agenda->setObjectName(u"tabRoot%1"_s.arg(index));
-                    return agenda;
-                }
-                if (index == 3) {
-                    auto *documents = new DocumentsTab(context);
-                    documents->setObjectName(u"tabRoot%1"_s.arg(index));
-                    return documents;
-                }
-                auto *page
-                    = new PlaceholderPage(context, workspaceTabs().at(size_t(index)).label, true);
-                page->setObjectName(u"tabRoot%1"_s.arg(index));
-                return page;
+                root->setObjectName(u"tabRoot%1"_s.arg(index));
+                return root;
             } },
         { Route::space({}).name,
             [](const PageContext &context, const QString &name) -> QWidget * {
@@ -86,7 +80,7 @@ const QHash<QString, Builder> &table()
                     return new FamilyTab(context);
                 if (name == u"Véhicules")
                     return new VehiclesTab(context);
-                return new PlaceholderPage(context, name, true);
+                return nullptr;
             } },
         { Route::emergency().name,
             [](const PageContext &context, const QString &homeId) -> QWidget * {
