@@ -104,6 +104,17 @@ TEST(RoundIconButton, NamedReachedByTabAndInertWhenDisabled)
     EXPECT_TRUE(button->hasFocus());
     QTest::keyClick(button, Qt::Key_Space);
     EXPECT_EQ(clicks, 2);
+    // The focus ring and the hover circle, to look at.
+    const QDir folder(test::screenshotFolder());
+    const auto shoot = [&](const QString &name) {
+        const QPixmap shot = button->grab();
+        EXPECT_TRUE(shot.scaled(shot.size() * 4).save(folder.filePath(name)));
+    };
+    shoot(u"round-icon-button-focus.png"_s);
+    QTest::keyClick(button, Qt::Key_Tab);
+    // Offscreen, no pointer enters: mark the button as under it.
+    button->setAttribute(Qt::WA_UnderMouse);
+    shoot(u"round-icon-button-hover.png"_s);
 
     button->setEnabled(false);
     QTest::mouseClick(button, Qt::LeftButton);

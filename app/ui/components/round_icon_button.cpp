@@ -45,7 +45,9 @@ void RoundIconButton::paintEvent(QPaintEvent *)
     const bool focusRing = hasFocus();
     if (lit || focusRing) {
         painter.setPen(focusRing ? QPen(palette.color(palette.primary), ring) : Qt::NoPen);
-        painter.setBrush(lit ? QBrush(palette.color(palette.highlight)) : Qt::NoBrush);
+        // Pressed, darker than the hover of the row it sits on.
+        const QRgb fill = isDown() ? palette.selected : palette.highlight;
+        painter.setBrush(lit ? QBrush(palette.color(fill)) : Qt::NoBrush);
         painter.drawEllipse(circle);
     }
     QRect target(QPoint(), iconSize());
