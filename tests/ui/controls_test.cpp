@@ -8,6 +8,7 @@
 #include "ui/components/flow_layout.h"
 #include "ui/components/menu_button.h"
 #include "ui/components/page_body.h"
+#include "ui/components/round_icon_button.h"
 #include "ui/components/search_field.h"
 #include "ui/components/section.h"
 #include "ui/components/tiles.h"
@@ -34,8 +35,10 @@ using namespace Qt::StringLiterals;
 TEST(ItemTile, ShowsSubtitleAndChevronOnlyWhenThereIsOne)
 {
     ItemTile plain({ u"<b>Chaudière</b>"_s, QString(), domainOf(u"equipment") });
-    EXPECT_EQ(plain.titleLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(plain.titleLabel()->text(), u"<b>Chaudière</b>"_s);
+    // Shown as typed, never as markup.
+    plain.titleLabel()->resize(300, 40);
+    EXPECT_EQ(plain.titleLabel()->shownLines(), QStringList { u"<b>Chaudière</b>"_s });
     EXPECT_EQ(plain.subtitleLabel(), nullptr);
     EXPECT_FALSE(plain.hasChevron());
     EXPECT_EQ(plain.focusPolicy(), Qt::NoFocus);
@@ -53,6 +56,69 @@ TEST(ItemTile, ShowsSubtitleAndChevronOnlyWhenThereIsOne)
     ItemTile trailing(
         { u"Chaudière"_s, {}, domainOf(u"equipment"), {}, new QLabel(u"3"_s), [] {} });
     EXPECT_FALSE(trailing.hasChevron());
+}
+
+TEST(ItemTile, ALongTitleWrapsOntoSeveralWholeLines)
+{
+    const QString title = u"Faire ramoner le conduit de la cheminée du salon avant la saison "
+                          u"de chauffe et garder le certificat pour l’assurance"_s;
+    ItemTile tile({ title, u"Demain"_s, domainOf(u"task"), {}, nullptr, [] {} });
+    const int oneLine = tile.heightForWidth(4000);
+    tile.resize(360, tile.heightForWidth(360));
+    tile.layout()->activate();
+    const QStringList lines = tile.titleLabel()->shownLines();
+    EXPECT_GE(lines.size(), 3);
+    EXPECT_FALSE(lines.last().endsWith(u"…"_s));
+    EXPECT_EQ(lines.join(u' '), title);
+    // The row grows to give every line its room.
+    EXPECT_GE(tile.titleLabel()->height(),
+        lines.size() * QFontMetrics(tile.titleLabel()->font()).lineSpacing());
+    EXPECT_GT(tile.height(), oneLine);
+}
+
+TEST(RoundIconButton, NamedReachedByTabAndInertWhenDisabled)
+{
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    auto *first = new QLineEdit;
+    row->addWidget(first);
+    auto *button = new RoundIconButton(
+        u"snooze"_s, &Palette::muted, u"Reporter <vite>"_s, u"galleryRound"_s);
+    row->addWidget(button);
+    int clicks = 0;
+    QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+    EXPECT_EQ(button->size(), QSize(40, 40));
+    EXPECT_EQ(button->accessibleName(), u"Reporter <vite>"_s);
+    EXPECT_EQ(button->toolTip(), u"Reporter &lt;vite&gt;"_s);
+    EXPECT_EQ(button->iconSize(), QSize(24, 24));
+
+    window.show();
+    window.activateWindow();
+    first->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // A click does not take the focus; Tab does, and Space presses.
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button->hasFocus());
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_TRUE(button->hasFocus());
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 2);
+    // The focus ring and the hover circle, to look at.
+    const QDir folder(test::screenshotFolder());
+    const auto shoot = [&](const QString &name) {
+        const QPixmap shot = button->grab();
+        EXPECT_TRUE(shot.scaled(shot.size() * 4).save(folder.filePath(name)));
+    };
+    shoot(u"round-icon-button-focus.png"_s);
+    QTest::keyClick(button, Qt::Key_Tab);
+    // Offscreen, no pointer enters: mark the button as under it.
+    button->setAttribute(Qt::WA_UnderMouse);
+    shoot(u"round-icon-button-hover.png"_s);
+
+    button->setEnabled(false);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST(ElidedLabel, CutsTheLastLineWithAnEllipsis)
@@ -313,6 +379,15 @@ QWidget *buildGallery(QWidget *window)
     buttonFlow->addWidget(makeButton(u"Enregistrer"_s, ButtonStyle::filled, u"gallerySave"_s));
     buttonFlow->addWidget(makeButton(u"Supprimer"_s, ButtonStyle::danger, u"galleryDelete"_s));
     buttonFlow->addWidget(makeIconButton(u"close"_s, u"Fermer"_s, u"galleryClose"_s));
+    buttonFlow->addWidget(
+        new RoundIconButton(u"snooze"_s, &Palette::muted, u"Reporter"_s, u"galleryPostpone"_s));
+    auto *done = new RoundIconButton(u"radio_button_unchecked"_s, &Palette::primary,
+        u"Marquer comme fait"_s, u"galleryDone"_s, 26);
+    buttonFlow->addWidget(done);
+    auto *inert = new RoundIconButton(u"radio_button_unchecked"_s, &Palette::primary,
+        u"Marquer comme fait"_s, u"galleryDoneDisabled"_s, 26);
+    inert->setEnabled(false);
+    buttonFlow->addWidget(inert);
     body->addWidget(buttons);
     new ExtendedFab(u"add"_s, u"Ajouter un document"_s, page);
     return page;

@@ -68,6 +68,12 @@ void TapRow::paintEvent(QPaintEvent *)
 
 // ItemTile
 
+namespace {
+
+constexpr int titleLines = 6;
+
+} // namespace
+
 ItemTile::ItemTile(Fields fields, QWidget *parent)
     : TapRow(fields.onTap, parent)
 {
@@ -80,12 +86,12 @@ ItemTile::ItemTile(Fields fields, QWidget *parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    _title = new QLabel;
+    // Painted rather than a word-wrapping label: lists build these rows by the hundred, and a
+    // styled label costs several times more to set up. Long titles wrap; only an absurdly long
+    // one is cut.
+    _title = new ElidedLabel(fields.title, titleLines);
     _title->setObjectName(u"tileTitle"_s);
-    _title->setTextFormat(Qt::PlainText);
-    _title->setText(fields.title);
     _title->setFont(interfaceFont(15, QFont::DemiBold));
-    _title->setWordWrap(true);
     texts->addWidget(_title);
     if (!fields.subtitle.isEmpty()) {
         _subtitle = new ElidedLabel(fields.subtitle, 2);

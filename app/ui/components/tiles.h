@@ -53,12 +53,12 @@ public:
     };
     explicit ItemTile(Fields fields, QWidget *parent = nullptr);
 
-    QLabel *titleLabel() const { return _title; }
+    ElidedLabel *titleLabel() const { return _title; }
     ElidedLabel *subtitleLabel() const { return _subtitle; } // null without subtitle
     bool hasChevron() const { return _chevron != nullptr; }
 
 private:
-    QLabel *_title;
+    ElidedLabel *_title;
     ElidedLabel *_subtitle = nullptr;
     QWidget *_chevron = nullptr;
 };

@@ -10,8 +10,7 @@
 #include "data/orvo_controller.h"
 #include "design.h"
 #include "ui/components/components.h"
-#include "ui/components/controls.h"
-#include "ui/components/icons.h"
+#include "ui/components/round_icon_button.h"
 #include "ui/records/record_forms.h"
 #include "ui/records/record_routing.h"
 #include "ui/records/task_actions.h"
@@ -162,10 +161,9 @@ TodoTile::TodoTile(const PageContext &page, const Todo &todo, Parts parts)
     QWidget *buttons = findChild<QWidget *>(u"todoButtons"_s);
     if (!buttons)
         return;
-    const Palette &palette = currentPalette();
     if (parts.postpone) {
-        _postpone = makeIconButton(u"snooze"_s, u"Reporter"_s, u"todoPostpone"_s, buttons);
-        _postpone->setIcon(toravel::icon(u"snooze"_s, palette.color(palette.muted)));
+        _postpone = new RoundIconButton(
+            u"snooze"_s, &Palette::muted, u"Reporter"_s, u"todoPostpone"_s, 24, buttons);
         buttons->layout()->addWidget(_postpone);
         connect(_postpone, &QAbstractButton::clicked, this, [this, page, record] {
             QPointer<QWidget> row = this;
@@ -179,10 +177,8 @@ TodoTile::TodoTile(const PageContext &page, const Todo &todo, Parts parts)
     }
     if (parts.done == Done::none)
         return;
-    _done = makeIconButton(
-        u"radio_button_unchecked"_s, u"Marquer comme fait"_s, u"todoDone"_s, buttons);
-    _done->setIcon(toravel::icon(u"radio_button_unchecked"_s, palette.color(palette.primary)));
-    _done->setIconSize(QSize(26, 26));
+    _done = new RoundIconButton(u"radio_button_unchecked"_s, &Palette::primary,
+        u"Marquer comme fait"_s, u"todoDone"_s, 26, buttons);
     _done->setEnabled(page.controller->editable(*record));
     buttons->layout()->addWidget(_done);
     const Done done = parts.done;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "design.h"
+
+#include <QAbstractButton>
+
+namespace toravel {
+
+// A round 40×40 button showing only an icon, painted by hand: rows that hold one or two of
+// them are built by the dozen, and a styled tool button costs many times more to set up.
+// The icon is centred; a circle in the highlight colour marks hover (in the selected colour
+// while pressed), a ring in the primary colour keyboard focus; disabled, the icon is greyed. `name`
+// is both the tooltip and the accessible name.
+class RoundIconButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    RoundIconButton(const QString &icon, QRgb Palette::*color, const QString &name,
+        const QString &objectName, int iconSize = 24, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace toravel
