@@ -23,14 +23,24 @@ const OrvoController &Page::controller() const
     return *_context.controller;
 }
 
+QDateTime PageContext::now() const
+{
+    return clock ? clock() : QDateTime::currentDateTime();
+}
+
+QDateTime PageContext::today() const
+{
+    return format::today(now());
+}
+
 QDateTime Page::now() const
 {
-    return _context.clock ? _context.clock() : QDateTime::currentDateTime();
+    return _context.now();
 }
 
 QDateTime Page::today() const
 {
-    return format::today(now());
+    return _context.today();
 }
 
 void Page::requestRefresh()

@@ -30,6 +30,11 @@ struct PageContext {
     // When the workspace locks: after this long in the background, or without use in front.
     std::chrono::milliseconds backgroundDelay = std::chrono::minutes(5);
     std::chrono::milliseconds idleDelay = std::chrono::minutes(15);
+
+    // The clock's time, or the wall clock's without one.
+    QDateTime now() const;
+    // Local midnight of now: the "today" of every rule a page shows.
+    QDateTime today() const;
 };
 
 // Coroutines here follow one rule, because g++ 12 destroys a temporary made inside a co_await

@@ -259,7 +259,7 @@ QCoro::Task<> exportEmergency(QWidget *context, PageContext page, EmergencySheet
     const QPointer<QWidget> caller(context);
     std::shared_ptr<FilePicker> picker
         = page.scope && page.scope->plugins() ? page.scope->plugins()->filePicker() : nullptr;
-    const QDateTime now = page.clock ? page.clock() : QDateTime::currentDateTime();
+    const QDateTime now = page.now();
     return components::attempt(context, [caller, picker, sheet, now]() -> QCoro::Task<> {
         const PdfFonts fonts = PdfFonts::load();
         const QByteArray bytes = emergencyPdf(sheet, fonts, format::longDate(isoDate(now)));

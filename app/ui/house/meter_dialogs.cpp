@@ -31,7 +31,7 @@ namespace {
 
 QDateTime nowOf(const PageContext &page)
 {
-    return page.clock ? page.clock() : QDateTime::currentDateTime();
+    return page.now();
 }
 
 QLabel *caption(const QString &text, QWidget *buddy)

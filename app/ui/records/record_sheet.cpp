@@ -214,7 +214,7 @@ QCoro::Task<> showDetails(QWidget *context, PageContext page, EntityPtr given)
 {
     if (!context || !page.controller || !given)
         co_return;
-    const QDateTime now = page.clock ? page.clock() : QDateTime::currentDateTime();
+    const QDateTime now = page.now();
     auto sheet = std::make_shared<Sheet>(
         Sheet { SheetContext { context, page, format::today(now) }, given });
     QPointer<const OrvoController> controller = page.controller;

@@ -38,7 +38,7 @@ QString days(qint64 n)
 
 QDateTime todayOf(const PageContext &page)
 {
-    return format::today(page.clock ? page.clock() : QDateTime::currentDateTime());
+    return page.today();
 }
 
 Messenger *messengerOf(QWidget *context)

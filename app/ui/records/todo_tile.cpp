@@ -80,7 +80,7 @@ TodoTile::Fields partsOf(const PageContext &page, const Todo &todo, bool showPla
     bool &postpone, int &done)
 {
     const OrvoController &controller = *page.controller;
-    const QDateTime today = format::today(page.clock ? page.clock() : QDateTime::currentDateTime());
+    const QDateTime today = page.today();
     const Entity &record = *todo.entity();
     const QString place = showPlace ? placeOf(controller, record) : QString();
     const bool editable = controller.editable(record);
@@ -199,9 +199,7 @@ TodoTile::TodoTile(const PageContext &page, const Todo &todo, Parts parts)
                 QPointer<OrvoController> controller = page.controller;
                 if (!controller)
                     co_return;
-                const QDate today
-                    = format::today(page.clock ? page.clock() : QDateTime::currentDateTime())
-                          .date();
+                const QDate today = page.today().date();
                 auto caring = completeCare(*controller, *record, *todo.care(), today);
                 UndoAction undo = co_await caring;
                 components::toastUndo(messenger,
@@ -243,8 +241,7 @@ QCoro::Task<> recordDeadline(QWidget *context, const PageContext &page, Deadline
     if (!formOpener())
         co_return;
     QPointer<QWidget> guard = context;
-    const QDate today
-        = format::today(page.clock ? page.clock() : QDateTime::currentDateTime()).date();
+    const QDate today = page.today().date();
     const std::optional<int> period = servicePeriod(*record);
     Json values { { "parentId", record->id().toStdString() },
         { "date", isoDate(today).toStdString() },

@@ -93,8 +93,7 @@ QCoro::Task<> recordUpkeep(
     if (!formOpener() || !owner)
         co_return;
     QPointer<QWidget> guard = context;
-    const QDate today
-        = format::today(page.clock ? page.clock() : QDateTime::currentDateTime()).date();
+    const QDate today = page.today().date();
     Json values { { "date", isoDate(today).toStdString() } };
     values[owner->kind() == u"vehicle" ? "vehicleId" : "parentId"] = owner->id().toStdString();
     Json items = Json::array();

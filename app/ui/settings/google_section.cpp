@@ -218,7 +218,7 @@ void GoogleSection::rebuild()
                 : u"Vous vous connectez avec votre compte Google."_s,
             TextStyle::bodyMedium, &parent, u"googleAccount"_s));
         column.addWidget(line(u"Google Agenda"_s, TextStyle::labelLarge, &parent));
-        const QDateTime now = _context.clock ? _context.clock() : QDateTime::currentDateTime();
+        const QDateTime now = _context.now();
         column.addWidget(
             line(calendarText(status, now), TextStyle::bodySmall, &parent, u"googleCalendar"_s));
         if (const QString error = dataText(status, "error"); !error.isEmpty()) {

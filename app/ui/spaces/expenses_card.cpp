@@ -75,8 +75,7 @@ void ExpensesCard::refresh()
 {
     if (!_context.controller)
         return;
-    const QDateTime today
-        = format::today(_context.clock ? _context.clock() : QDateTime::currentDateTime());
+    const QDateTime today = _context.today();
     const QList<Expense> spent = expenses(*_context.controller, _placeId);
     const QList<QDateTime> months = monthsUntil(today.date());
     const QList<double> totals = totalsByMonth(spent, months);

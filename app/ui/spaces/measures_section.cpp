@@ -174,8 +174,7 @@ QCoro::Task<> addMeasure(QWidget *context, PageContext page, EntityPtr person)
         co_return;
     const QPointer<QWidget> caller(context);
     const QPointer<OrvoController> controller(page.controller);
-    const QDate today
-        = format::today(page.clock ? page.clock() : QDateTime::currentDateTime()).date();
+    const QDate today = page.today().date();
     auto date = std::make_shared<QDate>(today);
     const QPointer<FieldsDialog> dialog = measureDialog(context, titleText(*person), date, today);
     auto closing = awaitDialog(dialog);

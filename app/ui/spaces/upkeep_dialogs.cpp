@@ -288,8 +288,7 @@ QCoro::Task<> editUpkeep(
         co_return;
     const QPointer<QWidget> caller(context);
     const QPointer<OrvoController> controller(page.controller);
-    const QDate today
-        = format::today(page.clock ? page.clock() : QDateTime::currentDateTime()).date();
+    const QDate today = page.today().date();
     auto state = std::make_shared<DialogState>();
     const QList<Assignee> choices = assigneeChoices(*controller, owner->householdId());
     if (item) {

@@ -72,8 +72,7 @@ void UpkeepSection::rebuild()
         return;
     const OrvoController &source = *_context.controller;
     const Entity &owner = *_owner;
-    const QDateTime today
-        = format::today(_context.clock ? _context.clock() : QDateTime::currentDateTime());
+    const QDateTime today = _context.today();
     const QList<Json> items = upkeepOf(owner);
     // An item removed or recorded elsewhere leaves the selection.
     QSet<QString> present;

@@ -62,8 +62,7 @@ QCoro::Task<> quickAdd(QWidget *from, PageContext context)
     const std::optional<QVariant> chosen = co_await asking;
     if (!chosen || !guard)
         co_return;
-    const QDate today
-        = format::today(context.clock ? context.clock() : QDateTime::currentDateTime()).date();
+    const QDate today = context.today().date();
     // A note is written in its own editor; the other kinds go through the entry form.
     if (chosen->toString() == u"note" && context.navigation) {
         context.navigation->push(guard, Route::newNote(u"text"_s));
