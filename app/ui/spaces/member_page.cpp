@@ -11,7 +11,6 @@
 #include "ui/components/page_body.h"
 #include "ui/components/rebuilt_column.h"
 #include "ui/components/tiles.h"
-#include "ui/records/record_facts.h"
 #include "ui/records/todo_tile.h"
 #include "ui/spaces/expenses_card.h"
 #include "ui/spaces/measures_section.h"
@@ -19,7 +18,6 @@
 #include "ui/spaces/upkeep_section.h"
 
 #include <QAbstractButton>
-#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -77,13 +75,7 @@ void MemberPage::refreshRecord(const Entity &record)
     _remove->setVisible(editable);
 
     _facts->rebuild([&](QWidget &parent, QVBoxLayout &column) {
-        auto *facts = new QFrame(&parent);
-        facts->setObjectName(u"factsCard"_s);
-        facts->setProperty("card", true);
-        auto *inside = makeColumn(facts);
-        inside->setContentsMargins(gap::large, gap::large, gap::large, gap::large);
-        inside->addWidget(new InfoGrid(records::factsOf(source, record, now), facts));
-        column.addWidget(facts);
+        column.addWidget(spaces::factsCard(source, record, now, &parent));
         if (const QString notes = record.text("notes"); !notes.isEmpty()) {
             auto *text = plainLabel(notes, TextStyle::bodyMedium, &parent);
             text->setObjectName(u"memberNotes"_s);
@@ -99,14 +91,7 @@ void MemberPage::refreshRecord(const Entity &record)
 
     _book->rebuild([&](QWidget &parent, QVBoxLayout &column) {
         // The reminders not yet done, undated first.
-        QList<EntityPtr> tasks;
-        for (const EntityPtr &task : linked(source, u"task"_s, u"parentId"_s, record.id())) {
-            if (!dataFlag(task->data(), "done"))
-                tasks.append(task);
-        }
-        std::stable_sort(tasks.begin(), tasks.end(), [](const EntityPtr &a, const EntityPtr &b) {
-            return a->text("date") < b->text("date");
-        });
+        const QList<EntityPtr> tasks = spaces::openReminders(source, u"parentId"_s, record.id());
         spaces::RowsCard reminders;
         reminders.domain = domainOf(u"task");
         reminders.title = u"Rappels"_s;

@@ -1,18 +1,23 @@
 #include "ui/spaces/section_rows.h"
 
 #include "core/data_values.h"
+#include "core/queries.h"
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
 #include "ui/forms/entity_form.h"
+#include "ui/records/record_facts.h"
 #include "ui/records/record_sheet.h"
 #include "ui/records/upkeep_due.h"
 #include "ui/spaces/upkeep_section.h"
 
+#include <QFrame>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace toravel::spaces {
 
@@ -101,6 +106,30 @@ QWidget *historyRow(
     auto *tile = new ItemTile(std::move(fields));
     tile->setObjectName(u"historyRow"_s);
     return tile;
+}
+
+QFrame *factsCard(
+    const RecordSource &source, const Entity &record, const QDateTime &today, QWidget *parent)
+{
+    auto *facts = new QFrame(parent);
+    facts->setObjectName(u"factsCard"_s);
+    facts->setProperty("card", true);
+    auto *inside = makeColumn(facts);
+    inside->setContentsMargins(gap::large, gap::large, gap::large, gap::large);
+    inside->addWidget(new InfoGrid(records::factsOf(source, record, today), facts));
+    return facts;
+}
+
+QList<EntityPtr> openReminders(const RecordSource &source, const QString &key, const QString &id)
+{
+    QList<EntityPtr> tasks;
+    for (const EntityPtr &task : linked(source, u"task"_s, key, id)) {
+        if (!dataFlag(task->data(), "done"))
+            tasks.append(task);
+    }
+    std::stable_sort(tasks.begin(), tasks.end(),
+        [](const EntityPtr &a, const EntityPtr &b) { return a->text("date") < b->text("date"); });
+    return tasks;
 }
 
 SectionCard *documentsCard(Page *page, const QList<EntityPtr> &documents,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/controller/record_source.h"
 #include "core/entity.h"
 #include "core/json.h"
 #include "ui/components/page.h"
@@ -11,6 +12,7 @@
 #include <functional>
 
 QT_BEGIN_NAMESPACE
+class QFrame;
 class QPushButton;
 QT_END_NAMESPACE
 
@@ -38,6 +40,13 @@ QPushButton *addButton(const QString &text, const QString &objectName,
 // A row of a maintenance log or a health book: the intervention's title, then the non-empty
 // `parts` joined and the operations its title does not name; it opens the intervention.
 QWidget *historyRow(Page *page, const Entity &intervention, const QString &icon, QStringList parts);
+// The card of a record's facts as of `today`.
+QFrame *factsCard(
+    const RecordSource &source, const Entity &record, const QDateTime &today, QWidget *parent);
+// The reminders of a record not yet done, the record named by their `key`: undated first, then
+// by date.
+QList<EntityPtr> openReminders(const RecordSource &source, const QString &key, const QString &id);
+
 // The "Documents" card of a record: each paper with its category and year, opening it; the
 // import button opens the form of a new document with `values`.
 SectionCard *documentsCard(Page *page, const QList<EntityPtr> &documents,

@@ -12,7 +12,6 @@
 #include "ui/components/page_body.h"
 #include "ui/components/rebuilt_column.h"
 #include "ui/components/tiles.h"
-#include "ui/records/record_facts.h"
 #include "ui/records/todo_tile.h"
 #include "ui/spaces/expenses_card.h"
 #include "ui/spaces/section_rows.h"
@@ -20,7 +19,6 @@
 #include "ui/spaces/vehicles_tab.h"
 
 #include <QAbstractButton>
-#include <QFrame>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -74,25 +72,12 @@ void VehiclePage::refreshRecord(const Entity &record)
     const EntityPtr vehicle = std::make_shared<Entity>(record);
 
     _facts->rebuild([&](QWidget &parent, QVBoxLayout &column) {
-        auto *facts = new QFrame(&parent);
-        facts->setObjectName(u"factsCard"_s);
-        facts->setProperty("card", true);
-        auto *inside = makeColumn(facts);
-        inside->setContentsMargins(gap::large, gap::large, gap::large, gap::large);
-        inside->addWidget(new InfoGrid(records::factsOf(source, record, now), facts));
-        column.addWidget(facts);
+        column.addWidget(spaces::factsCard(source, record, now, &parent));
     });
     _upkeep->show(record);
 
     _log->rebuild([&](QWidget &parent, QVBoxLayout &column) {
-        QList<EntityPtr> tasks;
-        for (const EntityPtr &task : linked(source, u"task"_s, u"vehicleId"_s, record.id())) {
-            if (!dataFlag(task->data(), "done"))
-                tasks.append(task);
-        }
-        std::stable_sort(tasks.begin(), tasks.end(), [](const EntityPtr &a, const EntityPtr &b) {
-            return a->text("date") < b->text("date");
-        });
+        const QList<EntityPtr> tasks = spaces::openReminders(source, u"vehicleId"_s, record.id());
         const std::optional<QDate> test = nextInspection(source, record);
         static const QStringList tested { u"Voiture"_s, u"Utilitaire"_s, u"Camping-car"_s,
             u"Moto"_s, u"Scooter"_s };
