@@ -217,12 +217,9 @@ void TodayTab::refresh()
         _columns->addWidget(holder);
     }
     column->addWidget(split);
-    // A refresh always comes on a turn of its own, never from within the content's signals.
-    delete _content;
-    _content = content;
-    _body->addWidget(content);
     layOutColumns(true);
-    _body->verticalScrollBar()->setValue(scrolled);
+    // A refresh always comes on a turn of its own, never from within the content's signals.
+    _body->replace(_content, content);
 }
 
 void TodayTab::layOutColumns(bool force)

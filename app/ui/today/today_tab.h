@@ -67,7 +67,7 @@ private:
     QLabel *_greeting;
     QLabel *_date;
     PageBody *_body;
-    QWidget *_content = nullptr;
+    QPointer<QWidget> _content;
     QBoxLayout *_columns = nullptr;
     QPointer<RowFeeder> _rows;
     today_tab::DueList _due;
