@@ -7,6 +7,7 @@
 #include "platform/plugin_registry.h"
 #include "support/async.h"
 #include "support/fake_platform.h"
+#include "support/workspace_fixture.h"
 #include "ui/agenda/agenda_tab.h"
 #include "ui/agenda/month_grid.h"
 #include "ui/agenda/time_grid.h"
@@ -35,63 +36,22 @@ using toravel::test::waitUntil;
 // A Thursday morning in July.
 inline const QDateTime fixedNow { QDate(2025, 7, 10), QTime(9, 0) };
 
-// A window holding a workspace over the sample household (outside the demonstration), on a
-// clock the test sets, with the Agenda tab shown.
-class AgendaTest : public ::testing::Test {
+// The workspace over the sample household on a clock the test sets, with the Agenda tab shown.
+class AgendaTest : public toravel::test::WorkspaceTest {
 protected:
+    AgendaTest()
+        : WorkspaceTest(fixedNow)
+    {
+    }
+
     void SetUp() override
     {
-        ControllerOptions options;
-        controller = await(openSampleHousehold(fixedNow, options));
-        window = std::make_unique<QWidget>();
-        auto *scope = new Scope(window.get());
-        scope->setPlugins(&plugins);
-        new AppLifecycle(window.get());
-        Workspace::Fields fields;
-        fields.controller = controller.get();
-        fields.now = [this] { return now; };
-        workspace = new Workspace(std::move(fields), window.get());
-        resize(QSize(1280, 800));
-        window->show();
+        WorkspaceTest::SetUp();
         workspace->select(1);
         settle();
     }
 
-    void TearDown() override
-    {
-        DialogService::clearAnswers();
-        for (PanelHost *host : window->findChildren<PanelHost *>())
-            host->reject();
-        for (EntityForm *form : openForms())
-            form->requestLeave();
-        QApplication::processEvents();
-        delete workspace;
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        await(controller->shutdown().result());
-    }
-
-    void resize(QSize size)
-    {
-        window->resize(size);
-        workspace->resize(size);
-        settle();
-    }
-
     AgendaTab *agenda() const { return qobject_cast<AgendaTab *>(workspace->navigator(1)->root()); }
-
-    // Saves a new record of the current household, visible to the household.
-    EntityPtr saved(const QString &kind, Json data)
-    {
-        NewEntity options;
-        options.householdId = controller->householdId();
-        options.visibility = u"household"_s;
-        Entity made = Entity::create(kind, controller->userId(), std::move(data), options);
-        const QString id = made.id();
-        await(controller->save(std::move(made)));
-        settle();
-        return controller->find(id);
-    }
 
     // Saves a document of the household that expires on `expires`.
     EntityPtr savedDocument(const QString &title, const QString &expires)
@@ -118,29 +78,6 @@ protected:
         await(controller->refresh(true).result());
         settle();
     }
-
-    // Lets the pages catch up with a change.
-    void settle()
-    {
-        for (int i = 0; i < 4; ++i)
-            QApplication::processEvents();
-    }
-
-    // The entry forms open now.
-    QList<EntityForm *> openForms() const
-    {
-        QList<EntityForm *> forms = window->findChildren<EntityForm *>();
-        for (QWidget *top : QApplication::topLevelWidgets())
-            forms.append(top->findChildren<EntityForm *>());
-        forms.removeIf([](EntityForm *form) { return form->isClosed(); });
-        return forms;
-    }
-
-    QDateTime now = fixedNow;
-    std::unique_ptr<OrvoController> controller;
-    PluginRegistry plugins;
-    std::unique_ptr<QWidget> window;
-    QPointer<Workspace> workspace;
 };
 
 } // namespace toravel::agenda::test
