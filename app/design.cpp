@@ -179,6 +179,11 @@ const Palette &currentPalette()
     return *themePalette;
 }
 
+QColor paletteColor(QRgb Palette::*role)
+{
+    return QColor::fromRgba(themePalette->*role);
+}
+
 QColor Domain::tintIn(const Palette &palette) const
 {
     if (palette.isDark())
@@ -258,6 +263,31 @@ QColor textColor(TextStyle style, const Palette &palette)
     return palette.color(style == TextStyle::bodySmall ? palette.muted : palette.ink);
 }
 
+namespace {
+
+const std::array<std::pair<QStringView, QRgb Palette::*>, 5> &textStyles()
+{
+    static const std::array<std::pair<QStringView, QRgb Palette::*>, 5> styles { {
+        { u"muted", &Palette::muted },
+        { u"ink", &Palette::ink },
+        { u"primary", &Palette::primary },
+        { u"danger", &Palette::danger },
+        { u"warning", &Palette::warning },
+    } };
+    return styles;
+}
+
+} // namespace
+
+QRgb Palette::*textStyleRole(QStringView name)
+{
+    for (const auto &[style, role] : textStyles()) {
+        if (style == name)
+            return role;
+    }
+    return nullptr;
+}
+
 void applyTextStyle(QWidget *widget, TextStyle style)
 {
     widget->setFont(textFont(style));
@@ -318,11 +348,7 @@ QString styleSheetOf(const Palette &p)
 * { font-family: "%family"; }
 QMainWindow, QStackedWidget, QScrollArea, QScrollArea > QWidget > QWidget { background: %background; }
 QWidget { color: %ink; }
-QWidget[textStyle="muted"] { color: %muted; }
-QWidget[textStyle="ink"] { color: %ink; }
-QWidget[textStyle="primary"] { color: %primary; }
-QWidget[textStyle="danger"] { color: %danger; }
-QWidget[textStyle="warning"] { color: %warning; }
+%textStyles
 QFrame[notice="warning"] { background: %warningTint; border: none; border-radius: 12px; }
 QFrame[notice="warning"] QLabel { background: transparent; }
 QPlainTextEdit[plainValue="true"] { background: transparent; border: none; }
@@ -460,6 +486,10 @@ QMenu::item:selected { background: %selected; }
         // The welcome screen's brand side keeps the light green in both themes.
         { u"%brand"_s, hex(Palette::light().primary) },
     } };
+    QString styles;
+    for (const auto &[name, role] : textStyles())
+        styles += u"QWidget[textStyle=\"%1\"] { color: %2; }\n"_s.arg(name, hex(p.*role));
+    sheet.replace(u"%textStyles\n"_s, styles);
     // Longer names first in the table above, so "%primaryHover" is not cut by "%primary".
     for (const auto &[name, value] : values)
         sheet.replace(name, value);

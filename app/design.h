@@ -74,6 +74,8 @@ struct Palette {
 
 // The palette of the theme in force, light until a theme is applied.
 const Palette &currentPalette();
+// One colour of that palette: paletteColor(&Palette::muted).
+QColor paletteColor(QRgb Palette::*role);
 
 // The visual identity of a kind of record.
 struct Domain {
@@ -115,6 +117,9 @@ QFont textFont(TextStyle style);
 QColor textColor(TextStyle style, const Palette &palette);
 // Sets the font and colour of a style on a widget (a label, mostly).
 void applyTextStyle(QWidget *widget, TextStyle style);
+// The colour a widget's "textStyle" property names ("muted", "ink", "primary", "danger",
+// "warning"), which the style sheet gives it; null for any other name.
+QRgb Palette::*textStyleRole(QStringView name);
 
 // The label of a navigation tab: medium weight, ink when selected, muted otherwise.
 struct TabLabelStyle {

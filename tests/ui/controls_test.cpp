@@ -16,10 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,19 +39,19 @@ using namespace Qt::StringLiterals;
 TEST(ItemTile, ShowsSubtitleAndChevronOnlyWhenThereIsOne)
 {
     ItemTile plain({ u"<b>Chaudière</b>"_s, QString(), domainOf(u"equipment") });
-    EXPECT_EQ(plain.titleLabel()->text(), u"<b>Chaudière</b>"_s);
+    EXPECT_EQ(plain.title(), u"<b>Chaudière</b>"_s);
     // Shown as typed, never as markup.
-    plain.titleLabel()->resize(300, 40);
-    EXPECT_EQ(plain.titleLabel()->shownLines(), QStringList { u"<b>Chaudière</b>"_s });
-    EXPECT_EQ(plain.subtitleLabel(), nullptr);
+    plain.resize(300, plain.heightForWidth(300));
+    plain.layout()->activate();
+    EXPECT_EQ(plain.titleLines(), QStringList { u"<b>Chaudière</b>"_s });
+    EXPECT_TRUE(plain.subtitle().isEmpty());
     EXPECT_FALSE(plain.hasChevron());
     EXPECT_EQ(plain.focusPolicy(), Qt::NoFocus);
 
     int taps = 0;
     ItemTile tappable({ u"Chaudière"_s, u"Entretien annuel"_s, domainOf(u"equipment"), {}, nullptr,
         [&taps] { ++taps; } });
-    ASSERT_NE(tappable.subtitleLabel(), nullptr);
-    EXPECT_EQ(tappable.subtitleLabel()->text(), u"Entretien annuel"_s);
+    EXPECT_EQ(tappable.subtitle(), u"Entretien annuel"_s);
     EXPECT_TRUE(tappable.hasChevron());
     tappable.resize(400, 64);
     QTest::mouseClick(&tappable, Qt::LeftButton);
@@ -66,13 +70,13 @@ TEST(ItemTile, ALongTitleWrapsOntoSeveralWholeLines)
     const int oneLine = tile.heightForWidth(4000);
     tile.resize(360, tile.heightForWidth(360));
     tile.layout()->activate();
-    const QStringList lines = tile.titleLabel()->shownLines();
+    const QStringList lines = tile.titleLines();
     EXPECT_GE(lines.size(), 3);
     EXPECT_FALSE(lines.last().endsWith(u"…"_s));
     EXPECT_EQ(lines.join(u' '), title);
     // The row grows to give every line its room.
-    EXPECT_GE(tile.titleLabel()->height(),
-        lines.size() * QFontMetrics(tile.titleLabel()->font()).lineSpacing());
+    EXPECT_GE(tile.height(),
+        lines.size() * QFontMetrics(interfaceFont(15, QFont::DemiBold)).lineSpacing());
     EXPECT_GT(tile.height(), oneLine);
 }
 
@@ -142,6 +146,96 @@ TEST(ElidedLabel, CutsTheLastLineWithAnEllipsis)
     EXPECT_EQ(twoLines.shownLines(), (QStringList { u"Une ligne"_s, u"Une autre"_s }));
 }
 
+TEST(TextLines, TheLinesKeptForAWidthAreThoseOfAFreshLayout)
+{
+    const QString longText
+        = QString(u"Vérifier le groupe de sécurité du chauffe-eau "_s).repeated(8);
+    struct Case {
+        QString text;
+        int maxLines;
+        int width;
+        qsizetype lines;
+        bool cut;
+    };
+    const QList<Case> cases {
+        { u"Court"_s, 2, 300, 1, false },
+        { u"Une ligne\nUne autre"_s, 6, 300, 2, false },
+        { longText, 6, 240, 6, true },
+        { longText, 2, 240, 2, true },
+        { longText, 1, 4000, 1, false },
+    };
+    for (const Case &each : cases) {
+        const TextLines lines(each.text, interfaceFont(14), each.maxLines);
+        // Asked at other widths in between, as a layout does.
+        lines.at(each.width + 37);
+        lines.at(each.width / 2);
+        const QStringList shown = lines.at(each.width);
+        EXPECT_EQ(shown, TextLines(each.text, interfaceFont(14), each.maxLines).at(each.width))
+            << each.text.toStdString();
+        EXPECT_EQ(shown.size(), each.lines) << each.text.toStdString();
+        EXPECT_EQ(shown.last().endsWith(u"…"_s), each.cut) << each.text.toStdString();
+        for (const QString &line : shown)
+            EXPECT_LE(QFontMetrics(interfaceFont(14)).horizontalAdvance(line), each.width);
+    }
+
+    // A new text or font is laid out again, never served from what the old one kept.
+    TextLines changing(u"Court"_s, interfaceFont(14), 40);
+    EXPECT_EQ(changing.at(240), QStringList { u"Court"_s });
+    changing.setText(longText);
+    EXPECT_GT(changing.at(240).size(), 1);
+    const int spacing = changing.lineSpacing();
+    changing.setFont(interfaceFont(28));
+    EXPECT_GT(changing.lineSpacing(), spacing);
+    EXPECT_GT(changing.at(240).size(), TextLines(longText, interfaceFont(14), 40).at(240).size());
+}
+
+// The colour of the painted text nearest to `wanted`, over the pixels that are not the
+// background.
+int nearestInk(const QImage &image, const QColor &background, const QColor &wanted)
+{
+    int nearest = 255 * 3;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel == background)
+                continue;
+            nearest = std::min(nearest,
+                std::abs(pixel.red() - wanted.red()) + std::abs(pixel.green() - wanted.green())
+                    + std::abs(pixel.blue() - wanted.blue()));
+        }
+    }
+    return nearest;
+}
+
+TEST(ElidedLabel, TakesTheColourOfItsTextStyleInEitherTheme)
+{
+    for (const bool dark : { false, true }) {
+        applyTheme(*qApp, dark);
+        const Palette &palette = currentPalette();
+        QWidget holder;
+        holder.setAutoFillBackground(true);
+        auto *column = new QVBoxLayout(&holder);
+        auto *muted = ElidedLabel::styled(u"Mmmm Wwww"_s, TextStyle::bodySmall, 1, &holder);
+        auto *danger = ElidedLabel::styled(u"Mmmm Wwww"_s, TextStyle::titleLarge, 1, &holder);
+        danger->setProperty("textStyle", u"danger"_s);
+        column->addWidget(muted);
+        column->addWidget(danger);
+        holder.resize(300, 120);
+        holder.show();
+        const QColor background = holder.palette().color(QPalette::Window);
+        // Antialiased edges blend with the background; the strokes themselves are the colour.
+        EXPECT_LE(nearestInk(muted->grab().toImage(), background, palette.color(palette.muted)), 30)
+            << (dark ? "dark" : "light");
+        EXPECT_LE(
+            nearestInk(danger->grab().toImage(), background, palette.color(palette.danger)), 30)
+            << (dark ? "dark" : "light");
+        EXPECT_GT(
+            nearestInk(danger->grab().toImage(), background, palette.color(palette.muted)), 30)
+            << (dark ? "dark" : "light");
+    }
+    applyTheme(*qApp, false);
+}
+
 TEST(Pill, ColoursFollowWarnUnlessGiven)
 {
     applyTheme(*qApp, false);
@@ -186,7 +280,7 @@ TEST(SectionCard, WithoutOnTapHasNoLinkAndIgnoresTaps)
     SectionCard card({ domainOf(u"meter"), u"Compteurs"_s, {}, [&taps] { ++taps; } });
     ASSERT_NE(card.linkLabel(), nullptr);
     EXPECT_EQ(card.linkLabel()->text(), u"Ouvrir"_s);
-    EXPECT_EQ(card.findChild<QLabel *>(u"sectionCardSubtitle"_s), nullptr);
+    EXPECT_EQ(card.findChild<ElidedLabel *>(u"sectionCardSubtitle"_s), nullptr);
     card.resize(500, 100);
     QTest::mouseClick(card.header(), Qt::LeftButton);
     EXPECT_EQ(taps, 1);

@@ -29,12 +29,6 @@ namespace time_grid {
 
 namespace {
 
-QColor paletteColor(QRgb Palette::*member)
-{
-    const Palette &palette = currentPalette();
-    return palette.color(palette.*member);
-}
-
 // The domain a chip is coloured by.
 const Domain &chipDomain(const Entity &item)
 {

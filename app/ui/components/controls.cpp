@@ -3,6 +3,7 @@
 #include "core/vocabulary.h"
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
+#include "ui/components/painted.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -10,7 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionButton>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -23,12 +23,6 @@ namespace toravel {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QColor paletteColor(QRgb Palette::*member)
-{
-    const Palette &palette = currentPalette();
-    return palette.color(palette.*member);
-}
 
 QColor orElse(const QColor &given, QRgb Palette::*member)
 {
@@ -128,36 +122,48 @@ IconBadge::IconBadge(Fields fields, QWidget *parent)
         setAccessibleName(_fields.domain->label);
 }
 
-QColor IconBadge::fill() const
+QColor IconBadge::fillOf(const Fields &fields)
 {
-    if (_fields.domain)
-        return _fields.domain->tintIn(currentPalette());
-    return _fields.background;
+    if (fields.domain)
+        return fields.domain->tintIn(currentPalette());
+    return fields.background;
 }
 
-QColor IconBadge::glyphColor() const
+QColor IconBadge::glyphColorOf(const Fields &fields)
 {
-    if (_fields.domain)
-        return _fields.domain->colorIn(currentPalette());
-    return _fields.color;
+    if (fields.domain)
+        return fields.domain->colorIn(currentPalette());
+    return fields.color;
+}
+
+void IconBadge::paint(QPainter &painter, QPointF corner, const Fields &fields)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(corner);
+    const qreal side = fields.size;
+    if (const QColor background = fillOf(fields); background.isValid()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(background);
+        painter.drawRoundedRect(QRectF(0, 0, side, side), 0.3 * side, 0.3 * side);
+    }
+    const QString name = fields.icon.isEmpty() && fields.domain ? fields.domain->icon : fields.icon;
+    const qreal glyph = 0.52 * side;
+    const QColor color = glyphColorOf(fields);
+    paintIcon(painter, QRectF((side - glyph) / 2, (side - glyph) / 2, glyph, glyph), name,
+        color.isValid() ? color : paletteColor(&Palette::ink));
+    painter.restore();
+}
+
+bool IconBadge::event(QEvent *event)
+{
+    return polishWithoutStyleSheet(this, event) || QWidget::event(event);
 }
 
 void IconBadge::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal side = _fields.size;
-    if (const QColor background = fill(); background.isValid()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(background);
-        painter.drawRoundedRect(QRectF(0, 0, side, side), 0.3 * side, 0.3 * side);
-    }
-    const QString name
-        = _fields.icon.isEmpty() && _fields.domain ? _fields.domain->icon : _fields.icon;
-    const qreal glyph = 0.52 * side;
-    const QColor color = glyphColor();
-    paintIcon(painter, QRectF((side - glyph) / 2, (side - glyph) / 2, glyph, glyph), name,
-        color.isValid() ? color : paletteColor(&Palette::ink));
+    paint(painter, {}, _fields);
 }
 
 // Glyph
@@ -178,6 +184,11 @@ Glyph::Glyph(const QString &icon, const QColor &color, int size, QWidget *parent
     , _size(size)
 {
     setFixedSize(size, size);
+}
+
+bool Glyph::event(QEvent *event)
+{
+    return polishWithoutStyleSheet(this, event) || QWidget::event(event);
 }
 
 void Glyph::paintEvent(QPaintEvent *)
@@ -234,6 +245,11 @@ QSize Pill::minimumSizeHint() const
         metrics.height() + 8 };
 }
 
+bool Pill::event(QEvent *event)
+{
+    return polishWithoutStyleSheet(this, event) || QWidget::event(event);
+}
+
 void Pill::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -259,8 +275,7 @@ void Pill::paintEvent(QPaintEvent *)
 
 ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
     : QWidget(parent)
-    , _text(text)
-    , _maxLines(std::max(1, maxLines))
+    , _lines(text, font(), maxLines)
 {
     setAccessibleName(text);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -268,9 +283,19 @@ ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
     setSizePolicy(policy);
 }
 
+ElidedLabel *ElidedLabel::styled(
+    const QString &text, TextStyle style, int maxLines, QWidget *parent)
+{
+    auto *label = new ElidedLabel(text, maxLines, parent);
+    applyTextStyle(label, style);
+    return label;
+}
+
 void ElidedLabel::setText(const QString &text)
 {
-    _text = text;
+    if (text == _lines.text())
+        return;
+    _lines.setText(text);
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -282,66 +307,53 @@ void ElidedLabel::setColor(const QColor &color)
     update();
 }
 
-QStringList ElidedLabel::linesFor(int width) const
+void ElidedLabel::changeEvent(QEvent *event)
 {
-    QStringList lines;
-    if (_text.isEmpty() || width <= 0)
-        return lines;
-    const QFontMetrics metrics(font());
-    // A line break of the text starts a new line, as a paragraph would.
-    QString text = _text;
-    text.replace(u'\n', QChar::LineSeparator);
-    QTextLayout layout(text, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == _maxLines - 1) {
-            // The last line shown takes all the rest, cut where it no longer fits.
-            const QString rest = text.mid(line.textStart()).simplified();
-            lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
+    if (event->type() == QEvent::FontChange)
+        _lines.setFont(font());
+    QWidget::changeEvent(event);
+}
+
+bool ElidedLabel::event(QEvent *event)
+{
+    // Its colour comes from its "textStyle" as the style sheet would give it.
+    if (event->type() == QEvent::DynamicPropertyChange)
+        update();
+    return polishWithoutStyleSheet(this, event) || QWidget::event(event);
 }
 
 int ElidedLabel::heightForWidth(int width) const
 {
-    const qsizetype count = std::max<qsizetype>(1, linesFor(width).size());
-    return int(count) * QFontMetrics(font()).lineSpacing();
+    const QMargins margins = contentsMargins();
+    return _lines.heightAt(width - margins.left() - margins.right()) + margins.top()
+        + margins.bottom();
 }
 
 QSize ElidedLabel::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    const int natural = metrics.horizontalAdvance(_text);
-    const int width = std::min(natural, 480);
+    const QMargins margins = contentsMargins();
+    const int width
+        = std::min(int(std::ceil(_lines.naturalWidth())), 480) + margins.left() + margins.right();
     return { width, heightForWidth(std::max(width, 1)) };
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return { 0, QFontMetrics(font()).lineSpacing() };
+    const QMargins margins = contentsMargins();
+    return { margins.left() + margins.right(),
+        _lines.lineSpacing() + margins.top() + margins.bottom() };
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setPen(_color.isValid() ? _color : palette().color(QPalette::WindowText));
-    const int spacing = QFontMetrics(font()).lineSpacing();
-    int y = 0;
-    for (const QString &line : linesFor(width())) {
-        painter.drawText(QRect(0, y, width(), spacing), Qt::AlignLeft | Qt::AlignVCenter, line);
-        y += spacing;
+    QColor color = _color;
+    if (!color.isValid()) {
+        QRgb Palette::*const role = textStyleRole(property("textStyle").toString());
+        color = role ? paletteColor(role) : palette().color(QPalette::WindowText);
     }
+    painter.setPen(color);
+    _lines.paint(painter, contentsRect());
 }
 
 // ShareBar

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design.h"
+#include "ui/components/text_lines.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -11,6 +12,10 @@
 #include <array>
 #include <functional>
 #include <optional>
+
+QT_BEGIN_NAMESPACE
+class QPainter;
+QT_END_NAMESPACE
 
 namespace toravel {
 
@@ -34,11 +39,18 @@ public:
     };
     explicit IconBadge(Fields fields, QWidget *parent = nullptr);
 
-    QColor fill() const;
-    QColor glyphColor() const;
+    QColor fill() const { return fillOf(_fields); }
+    QColor glyphColor() const { return glyphColorOf(_fields); }
     QSize sizeHint() const override { return { _fields.size, _fields.size }; }
 
+    // Painted in the theme in force, at the box's corner, `fields.size` wide: for a widget that
+    // draws its badge itself.
+    static void paint(QPainter &painter, QPointF corner, const Fields &fields);
+    static QColor fillOf(const Fields &fields);
+    static QColor glyphColorOf(const Fields &fields);
+
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -55,6 +67,7 @@ public:
     QSize sizeHint() const override { return { _size, _size }; }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -84,6 +97,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -95,12 +109,15 @@ class ElidedLabel : public QWidget {
     Q_OBJECT
 public:
     explicit ElidedLabel(const QString &text, int maxLines = 1, QWidget *parent = nullptr);
+    // In the font and colour of a text style.
+    static ElidedLabel *styled(
+        const QString &text, TextStyle style, int maxLines = 1, QWidget *parent = nullptr);
 
-    QString text() const { return _text; }
+    QString text() const { return _lines.text(); }
     void setText(const QString &text);
     void setColor(const QColor &color);
     // The lines as shown at the current width.
-    QStringList shownLines() const { return linesFor(width()); }
+    QStringList shownLines() const { return _lines.at(width()); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -108,13 +125,12 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
-    QStringList linesFor(int width) const;
-
-    QString _text;
-    int _maxLines;
+    TextLines _lines;
     QColor _color;
 };
 

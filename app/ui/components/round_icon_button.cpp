@@ -1,6 +1,7 @@
 #include "ui/components/round_icon_button.h"
 
 #include "ui/components/icons.h"
+#include "ui/components/painted.h"
 
 #include <QPainter>
 
@@ -33,6 +34,11 @@ RoundIconButton::RoundIconButton(const QString &iconName, QRgb Palette::*color, 
 QSize RoundIconButton::sizeHint() const
 {
     return { side, side };
+}
+
+bool RoundIconButton::event(QEvent *event)
+{
+    return polishWithoutStyleSheet(this, event) || QAbstractButton::event(event);
 }
 
 void RoundIconButton::paintEvent(QPaintEvent *)

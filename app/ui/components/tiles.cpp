@@ -4,6 +4,7 @@
 #include "ui/components/flow_layout.h"
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
+#include "ui/components/painted.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QStyleOption>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace toravel {
 
@@ -54,6 +57,11 @@ QSize TapRow::minimumSizeHint() const
     return layout() ? layout()->minimumSize() : QAbstractButton::minimumSizeHint();
 }
 
+bool TapRow::event(QEvent *event)
+{
+    return polishWithoutStyleSheet(this, event) || QAbstractButton::event(event);
+}
+
 void TapRow::paintEvent(QPaintEvent *)
 {
     if (!tappable() || !(underMouse() || hasFocus() || isDown()))
@@ -70,46 +78,130 @@ void TapRow::paintEvent(QPaintEvent *)
 
 namespace {
 
-constexpr int titleLines = 6;
+constexpr int titleLineCount = 6;
+constexpr int badgeSize = 40;
+constexpr int chevronSize = 24;
+constexpr int tileSpacing = 14;
+constexpr int textGap = 2;
+constexpr QMargins tileMargins(16, 10, 12, 10);
+constexpr int sectionLines = 4;
 
 } // namespace
 
+// The tile's texts as an item of its row: the row asks it the height its lines take at the
+// width it gives, as it would a word-wrapping label, and the tile paints them where it was put.
+class ItemTile::TextBlock final : public QLayoutItem {
+public:
+    explicit TextBlock(const ItemTile &tile)
+        : _tile(tile)
+    {
+    }
+
+    QSize sizeHint() const override
+    {
+        const qreal natural = std::max(_tile._title.naturalWidth(), _tile._subtitle.naturalWidth());
+        const int width = std::max(1, std::min(int(std::ceil(natural)), 480));
+        return { width, heightForWidth(width) };
+    }
+    QSize minimumSize() const override { return { 0, badgeSize }; }
+    QSize maximumSize() const override { return { QWIDGETSIZE_MAX, QWIDGETSIZE_MAX }; }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool isEmpty() const override { return false; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return std::max(badgeSize, _tile.textHeight(width));
+    }
+    void setGeometry(const QRect &rect) override { _rect = rect; }
+    QRect geometry() const override { return _rect; }
+
+private:
+    const ItemTile &_tile;
+    QRect _rect;
+};
+
 ItemTile::ItemTile(Fields fields, QWidget *parent)
     : TapRow(fields.onTap, parent)
+    , _badge { fields.icon, {}, {}, fields.domain, badgeSize }
+    , _title(fields.title, interfaceFont(15, QFont::DemiBold), titleLineCount)
+    , _subtitle(fields.subtitle, interfaceFont(13), 2)
+    , _subtitleColor(fields.subtitleColor)
+    , _chevron(!fields.trailing && tappable())
 {
     setObjectName(u"itemTile"_s);
     setAccessibleName(fields.title);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, 12, 10);
-    row->setSpacing(14);
-    row->addWidget(new IconBadge({ fields.icon, {}, {}, fields.domain, 40 }), 0, Qt::AlignTop);
+    setAccessibleDescription(fields.subtitle);
+    _row = new QHBoxLayout(this);
+    _row->setSpacing(tileSpacing);
+    _texts = new TextBlock(*this);
+    _row->addItem(_texts);
+    _row->setStretch(0, 1);
+    if (fields.trailing)
+        addTrailing(fields.trailing);
+    updateMargins();
+}
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    // Painted rather than a word-wrapping label: lists build these rows by the hundred, and a
-    // styled label costs several times more to set up. Long titles wrap; only an absurdly long
-    // one is cut.
-    _title = new ElidedLabel(fields.title, titleLines);
-    _title->setObjectName(u"tileTitle"_s);
-    _title->setFont(interfaceFont(15, QFont::DemiBold));
-    texts->addWidget(_title);
-    if (!fields.subtitle.isEmpty()) {
-        _subtitle = new ElidedLabel(fields.subtitle, 2);
-        _subtitle->setObjectName(u"tileSubtitle"_s);
-        _subtitle->setFont(interfaceFont(13));
-        if (fields.subtitleColor.isValid())
-            _subtitle->setColor(fields.subtitleColor);
-        else
-            _subtitle->setProperty("textStyle", u"muted"_s);
-        texts->addWidget(_subtitle);
+ItemTile::~ItemTile() = default;
+
+void ItemTile::addTrailing(QWidget *control)
+{
+    if (!_trailing) {
+        // Side by side, as one group at the end of the row.
+        _trailing = new QHBoxLayout;
+        _trailing->setSpacing(0);
+        _row->addLayout(_trailing);
     }
-    row->addLayout(texts, 1);
-    if (fields.trailing) {
-        row->addWidget(fields.trailing, 0, Qt::AlignVCenter);
-    } else if (tappable()) {
-        _chevron = new Glyph(u"chevron_right"_s, &Palette::muted, 24);
-        _chevron->setObjectName(u"tileChevron"_s);
-        row->addWidget(_chevron, 0, Qt::AlignVCenter);
+    _trailing->addWidget(control, 0, Qt::AlignVCenter);
+    if (_chevron) {
+        _chevron = false;
+        updateMargins();
+    }
+}
+
+void ItemTile::updateMargins()
+{
+    QMargins margins = tileMargins;
+    margins.setLeft(margins.left() + badgeSize + tileSpacing);
+    if (_chevron)
+        margins.setRight(margins.right() + chevronSize + tileSpacing);
+    _row->setContentsMargins(margins);
+}
+
+int ItemTile::textHeight(int width) const
+{
+    int height = _title.heightAt(width);
+    if (!_subtitle.text().isEmpty())
+        height += textGap + _subtitle.heightAt(width);
+    return height;
+}
+
+QStringList ItemTile::titleLines() const
+{
+    return _title.at(_texts->geometry().width());
+}
+
+void ItemTile::paintEvent(QPaintEvent *event)
+{
+    TapRow::paintEvent(event);
+    QPainter painter(this);
+    IconBadge::paint(painter, QPointF(tileMargins.left(), tileMargins.top()), _badge);
+
+    const QRect block = _texts->geometry();
+    const int titleHeight = _title.heightAt(block.width());
+    // Shorter than the badge or the trailing controls, the texts stand in the middle.
+    int top = block.top() + std::max(0, (block.height() - textHeight(block.width())) / 2);
+    painter.setPen(palette().color(QPalette::WindowText));
+    _title.paint(painter, QRect(block.left(), top, block.width(), titleHeight));
+    if (!_subtitle.text().isEmpty()) {
+        top += titleHeight + textGap;
+        painter.setPen(_subtitleColor.isValid() ? _subtitleColor : paletteColor(&Palette::muted));
+        _subtitle.paint(
+            painter, QRect(block.left(), top, block.width(), _subtitle.heightAt(block.width())));
+    }
+    if (_chevron) {
+        const QRectF box(width() - tileMargins.right() - chevronSize,
+            (height() - chevronSize) / 2.0, chevronSize, chevronSize);
+        paintIcon(painter, box, u"chevron_right", paletteColor(&Palette::muted));
     }
 }
 
@@ -135,14 +227,14 @@ SectionCard::SectionCard(Fields fields, QWidget *parent)
     row->addWidget(new IconBadge({ {}, {}, {}, fields.domain, 40 }));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = plainLabel(fields.title, TextStyle::titleMedium);
+    // Painted lines rather than word-wrapping labels, which lay their text out again at every
+    // width a layout asks.
+    auto *title = ElidedLabel::styled(fields.title, TextStyle::titleMedium, sectionLines);
     title->setObjectName(u"sectionCardTitle"_s);
-    title->setWordWrap(true);
     texts->addWidget(title);
     if (!fields.subtitle.isEmpty()) {
-        auto *subtitle = plainLabel(fields.subtitle, TextStyle::bodySmall);
+        auto *subtitle = ElidedLabel::styled(fields.subtitle, TextStyle::bodySmall, sectionLines);
         subtitle->setObjectName(u"sectionCardSubtitle"_s);
-        subtitle->setWordWrap(true);
         texts->addWidget(subtitle);
     }
     row->addLayout(texts, 1);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "design.h"
+#include "ui/components/controls.h"
+#include "ui/components/text_lines.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -12,12 +14,11 @@
 #include <optional>
 
 QT_BEGIN_NAMESPACE
+class QHBoxLayout;
 class QLabel;
 QT_END_NAMESPACE
 
 namespace toravel {
-
-class ElidedLabel;
 
 // A row that runs `onTap` when clicked or activated from the keyboard; without it, inert
 // (no focus, no pointer hand, no hover).
@@ -31,6 +32,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -38,7 +40,8 @@ private:
 };
 
 // The standard row of every list: badge, title, subtitle, and a chevron when it opens
-// something.
+// something. Lists build these rows by the hundred, so the tile paints its badge, texts and
+// chevron itself: only the trailing controls are widgets of their own.
 class ItemTile : public TapRow {
     Q_OBJECT
 public:
@@ -52,15 +55,32 @@ public:
         QColor subtitleColor; // muted when invalid
     };
     explicit ItemTile(Fields fields, QWidget *parent = nullptr);
+    ~ItemTile() override;
 
-    ElidedLabel *titleLabel() const { return _title; }
-    ElidedLabel *subtitleLabel() const { return _subtitle; } // null without subtitle
-    bool hasChevron() const { return _chevron != nullptr; }
+    QString title() const { return _title.text(); }
+    QString subtitle() const { return _subtitle.text(); }
+    // The title's lines as the tile shows them at its width.
+    QStringList titleLines() const;
+    bool hasChevron() const { return _chevron; }
+
+protected:
+    // Another control at the end of the row, after those already there; the chevron gives way.
+    void addTrailing(QWidget *control);
+    void paintEvent(QPaintEvent *event) override;
 
 private:
-    ElidedLabel *_title;
-    ElidedLabel *_subtitle = nullptr;
-    QWidget *_chevron = nullptr;
+    class TextBlock;
+    int textHeight(int width) const;
+    void updateMargins();
+
+    IconBadge::Fields _badge;
+    TextLines _title;
+    TextLines _subtitle;
+    QColor _subtitleColor;
+    bool _chevron = false;
+    QHBoxLayout *_row;
+    QHBoxLayout *_trailing = nullptr;
+    TextBlock *_texts;
 };
 
 // The card that opens a section of a page.

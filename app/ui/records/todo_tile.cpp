@@ -17,7 +17,6 @@
 #include "ui/records/upkeep_due.h"
 
 #include <QAbstractButton>
-#include <QHBoxLayout>
 #include <QPointer>
 
 #include <memory>
@@ -143,14 +142,6 @@ TodoTile::TodoTile(const PageContext &page, Todo todo, bool showPlace, QWidget *
 TodoTile::TodoTile(const PageContext &page, const Todo &todo, Parts parts)
     : ItemTile([&] {
         ItemTile::Fields fields = std::move(parts.fields);
-        if (parts.postpone || parts.done != Done::none) {
-            auto *buttons = new QWidget;
-            buttons->setObjectName(u"todoButtons"_s);
-            auto *row = new QHBoxLayout(buttons);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(0);
-            fields.trailing = buttons;
-        }
         // Called only once the row exists, to open its record over it.
         fields.onTap = [this, page, record = todo.entity()] { openEntity(this, page, record); };
         return fields;
@@ -158,13 +149,10 @@ TodoTile::TodoTile(const PageContext &page, const Todo &todo, Parts parts)
     , _late(parts.late)
 {
     const EntityPtr record = todo.entity();
-    QWidget *buttons = findChild<QWidget *>(u"todoButtons"_s);
-    if (!buttons)
-        return;
     if (parts.postpone) {
         _postpone = new RoundIconButton(
-            u"snooze"_s, &Palette::muted, u"Reporter"_s, u"todoPostpone"_s, 24, buttons);
-        buttons->layout()->addWidget(_postpone);
+            u"snooze"_s, &Palette::muted, u"Reporter"_s, u"todoPostpone"_s, 24, this);
+        addTrailing(_postpone);
         connect(_postpone, &QAbstractButton::clicked, this, [this, page, record] {
             QPointer<QWidget> row = this;
             components::launch(this, [row, page, record]() -> QCoro::Task<> {
@@ -178,9 +166,9 @@ TodoTile::TodoTile(const PageContext &page, const Todo &todo, Parts parts)
     if (parts.done == Done::none)
         return;
     _done = new RoundIconButton(u"radio_button_unchecked"_s, &Palette::primary,
-        u"Marquer comme fait"_s, u"todoDone"_s, 26, buttons);
+        u"Marquer comme fait"_s, u"todoDone"_s, 26, this);
     _done->setEnabled(page.controller->editable(*record));
-    buttons->layout()->addWidget(_done);
+    addTrailing(_done);
     const Done done = parts.done;
     connect(_done, &QAbstractButton::clicked, this, [this, page, todo, done] {
         QPointer<QWidget> row = this;

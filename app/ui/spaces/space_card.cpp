@@ -34,7 +34,7 @@ SpaceCard::SpaceCard(
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto *title = plainLabel(space.name, TextStyle::titleMedium, _row);
+    auto *title = ElidedLabel::styled(space.name, TextStyle::titleMedium, 2, _row);
     title->setObjectName(u"spaceCardTitle"_s);
     texts->addWidget(title);
     QStringList counts;
@@ -46,9 +46,8 @@ SpaceCard::SpaceCard(
             counts.append(figure.text);
     }
     if (!counts.isEmpty()) {
-        _subtitle = plainLabel(counts.join(u" · "_s), TextStyle::bodySmall, _row);
+        _subtitle = ElidedLabel::styled(counts.join(u" · "_s), TextStyle::bodySmall, 4, _row);
         _subtitle->setObjectName(u"spaceCardSubtitle"_s);
-        _subtitle->setWordWrap(true);
         texts->addWidget(_subtitle);
     }
     if (!toDo.isEmpty()) {

@@ -7,12 +7,9 @@
 
 #include <functional>
 
-QT_BEGIN_NAMESPACE
-class QLabel;
-QT_END_NAMESPACE
-
 namespace toravel {
 
+class ElidedLabel;
 class Pill;
 class TapRow;
 
@@ -36,7 +33,7 @@ private:
 
     Space _space;
     TapRow *_row;
-    QLabel *_subtitle = nullptr;
+    ElidedLabel *_subtitle = nullptr;
     QList<Pill *> _pills;
 };
 

@@ -10,6 +10,7 @@
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
 #include "ui/components/page_body.h"
+#include "ui/components/painted.h"
 #include "ui/components/row_feeder.h"
 #include "ui/components/tiles.h"
 #include "ui/emergency/emergency_banner.h"
@@ -27,7 +28,6 @@
 
 #include <QBoxLayout>
 #include <QEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -57,7 +57,7 @@ constexpr int headingHeight = 30;
 
 QWidget *gapOf(int height, QWidget *parent)
 {
-    auto *gap = new QWidget(parent);
+    auto *gap = new Box(parent);
     gap->setFixedHeight(height);
     return gap;
 }
@@ -77,14 +77,14 @@ TodayTab::TodayTab(PageContext context, QWidget *parent)
     auto *outer = makeColumn(this);
     auto *bar = new AppBar(u"Accueil"_s, this);
     bar->setFixedHeight(greetingBarHeight);
-    auto *titles = new QWidget(bar);
+    auto *titles = new Box(bar);
     auto *titleColumn = makeColumn(titles, 0);
     titleColumn->setContentsMargins(gap::small, 0, 0, 0);
     titleColumn->addStretch(1);
-    _greeting = plainLabel({}, TextStyle::appBarTitle, titles);
+    _greeting = ElidedLabel::styled({}, TextStyle::appBarTitle, 1, titles);
     _greeting->setObjectName(u"greeting"_s);
     titleColumn->addWidget(_greeting);
-    _date = plainLabel({}, TextStyle::bodySmall, titles);
+    _date = ElidedLabel::styled({}, TextStyle::bodySmall, 1, titles);
     _date->setObjectName(u"todayDate"_s);
     _date->setFont(interfaceFont(13, QFont::Medium));
     titleColumn->addWidget(_date);
@@ -194,11 +194,11 @@ void TodayTab::refresh()
     _due = today_tab::dueList(controller(), _shownDay);
 
     const int scrolled = _body->verticalScrollBar()->value();
-    auto *content = new QWidget;
+    auto *content = new Box;
     content->setObjectName(u"todayContent"_s);
     auto *column = makeColumn(content);
     column->addWidget(buildTop(content));
-    auto *split = new QWidget(content);
+    auto *split = new Box(content);
     _columns = new QBoxLayout(QBoxLayout::TopToBottom, split);
     _columns->setContentsMargins(0, 0, 0, 0);
     _columns->setSpacing(gap::large);
@@ -209,7 +209,7 @@ void TodayTab::refresh()
         = isVisible() ? _body->viewport()->height() : window()->height() - greetingBarHeight;
     const int shown = scrolled + bodyHeight;
     for (QWidget *side : { buildTodoCard(split, shown), buildSide(split) }) {
-        auto *holder = new QWidget(split);
+        auto *holder = new Box(split);
         auto *holderColumn = makeColumn(holder);
         side->setParent(holder);
         holderColumn->addWidget(side);
@@ -239,7 +239,7 @@ void TodayTab::layOutColumns(bool force)
 
 QWidget *TodayTab::buildTop(QWidget *parent)
 {
-    auto *top = new QWidget(parent);
+    auto *top = new Box(parent);
     top->setObjectName(u"todayTop"_s);
     auto *column = makeColumn(top);
     auto *launcher = new SearchLauncher(top);
@@ -294,7 +294,7 @@ QWidget *TodayTab::buildTodoCard(QWidget *parent, int shownHeight)
     card->setProperty("card", true);
     auto *column = makeColumn(card, gap::tiny);
     column->setContentsMargins(gap::small, gap::large, gap::small, gap::small);
-    auto *title = plainLabel(u"À faire"_s, TextStyle::titleLarge, card);
+    auto *title = ElidedLabel::styled(u"À faire"_s, TextStyle::titleLarge, 1, card);
     title->setContentsMargins(gap::small, 0, gap::small, 0);
     column->addWidget(title);
 
@@ -338,7 +338,7 @@ QWidget *TodayTab::buildTodoCard(QWidget *parent, int shownHeight)
         const QString title = u"%1 (%2)"_s.arg(today_tab::momentLabel(moment)).arg(items.size());
         _rows->add(
             [title, moment](QWidget *parent) {
-                auto *heading = plainLabel(title, TextStyle::bodyMedium, parent);
+                auto *heading = ElidedLabel::styled(title, TextStyle::bodyMedium, 1, parent);
                 heading->setObjectName(u"momentHeading"_s);
                 heading->setFont(interfaceFont(13, QFont::Bold));
                 heading->setProperty(
@@ -398,14 +398,14 @@ QWidget *TodayTab::eventRow(const EntityPtr &event, QWidget *parent)
 
 QWidget *TodayTab::buildSide(QWidget *parent)
 {
-    auto *side = new QWidget(parent);
+    auto *side = new Box(parent);
     side->setObjectName(u"todaySide"_s);
     auto *column = makeColumn(side);
     auto *expenses = new ExpensesCard(context(), std::nullopt, side);
     expenses->refresh();
     column->addWidget(expenses);
     column->addWidget(gapOf(gap::wide, side));
-    auto *title = plainLabel(u"Vos espaces"_s, TextStyle::titleMedium, side);
+    auto *title = ElidedLabel::styled(u"Vos espaces"_s, TextStyle::titleMedium, 1, side);
     title->setContentsMargins(gap::tiny, 0, 0, gap::small);
     column->addWidget(title);
     const QDate day = _shownDay;

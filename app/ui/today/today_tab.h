@@ -9,7 +9,6 @@
 
 QT_BEGIN_NAMESPACE
 class QBoxLayout;
-class QLabel;
 class QVBoxLayout;
 QT_END_NAMESPACE
 
@@ -17,6 +16,7 @@ namespace toravel {
 
 class AppBar;
 class ChoiceChips;
+class ElidedLabel;
 class PageBody;
 class RowFeeder;
 struct FormRequest;
@@ -64,8 +64,8 @@ private:
     void checkDay();
     void openForm(FormRequest request, bool showHome = false);
 
-    QLabel *_greeting;
-    QLabel *_date;
+    ElidedLabel *_greeting;
+    ElidedLabel *_date;
     PageBody *_body;
     QPointer<QWidget> _content;
     QBoxLayout *_columns = nullptr;

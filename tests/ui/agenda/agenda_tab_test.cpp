@@ -266,7 +266,7 @@ TEST_F(AgendaTabTest, RemindersListTheOpenTasksAndOnRequestTheLatestFiftyDone)
     const QList<ItemTile *> rows = agenda()->findChildren<ItemTile *>(u"doneRow"_s);
     ASSERT_EQ(rows.size(), 50);
     EXPECT_EQ(
-        rows.at(0)->titleLabel()->text(), agenda::doneReminders(*controller).at(0)->text("title"));
+        rows.at(0)->title(), agenda::doneReminders(*controller).at(0)->text("title"));
     EXPECT_EQ(agenda()->findChild<QPushButton *>(u"doneToggle"_s)->text(),
         u"Masquer les rappels terminés"_s);
     // The open ones are the plain tasks of the to-do list, none of them done.
@@ -347,7 +347,7 @@ TEST_F(AgendaTabTest, TheTitlePicksADateAndAddingStartsOnTheFocusedDay)
     }));
     QStringList rows;
     for (ItemTile *row : panel->findChildren<ItemTile *>())
-        rows.append(row->titleLabel()->text());
+        rows.append(row->title());
     EXPECT_EQ(rows, (QStringList { u"Un rendez-vous"_s, u"Un rappel"_s }));
     panel->findChild<ItemTile *>(u"agendaAdd-task"_s)->click();
     EntityForm *form = openedForm();

@@ -52,7 +52,7 @@ protected:
         QStringList titles;
         // The rows of an earlier refresh have left the page already.
         for (ItemTile *tile : page->findChildren<ItemTile *>(rowName))
-            titles.append(tile->titleLabel()->text());
+            titles.append(tile->title());
         return titles;
     }
 
@@ -126,10 +126,10 @@ TEST_F(GardenTest, TheGardenPageShowsTheDueCaresTheCalendarAndThePlantsByTitle)
     EXPECT_EQ(garden::plantLine(*controller->find(rows.at(1)->property("recordId").toString())),
         u"Devant · Taille : mars – avril · Arrosage : juin – août"_s);
     // Shown with the colons kept on the line of their word.
-    EXPECT_EQ(rows.at(1)->subtitleLabel()->text(),
+    EXPECT_EQ(rows.at(1)->subtitle(),
         frenchSpacing(u"Devant · Taille : mars – avril · Arrosage : juin – août"_s));
-    EXPECT_EQ(rows.at(2)->subtitleLabel()->text(), frenchSpacing(u"dance : janvier"_s));
-    EXPECT_FALSE(rows.at(0)->subtitleLabel());
+    EXPECT_EQ(rows.at(2)->subtitle(), frenchSpacing(u"dance : janvier"_s));
+    EXPECT_TRUE(rows.at(0)->subtitle().isEmpty());
     EXPECT_TRUE(page->findChild<CareYearCalendar *>());
     EXPECT_EQ(page->findChild<QWidget *>(u"careLegend"_s)->findChildren<QLabel *>().size(), 6);
 
@@ -139,7 +139,7 @@ TEST_F(GardenTest, TheGardenPageShowsTheDueCaresTheCalendarAndThePlantsByTitle)
     EXPECT_EQ(due->title(), u"À faire en juin"_s);
     const auto cares = due->findChildren<records::TodoTile *>();
     ASSERT_EQ(cares.size(), 1);
-    EXPECT_EQ(cares.first()->titleLabel()->text(), u"Arroser · Rosier"_s)
+    EXPECT_EQ(cares.first()->title(), u"Arroser · Rosier"_s)
         << "the to-do's own title";
 
     // A row opens the plant's page.
@@ -165,7 +165,7 @@ TEST_F(GardenTest, ACareNotedFromItsRowGoesToTheHistoryAndComesBackOnUndo)
     EXPECT_TRUE(page->findChild<QWidget *>(u"plantNotes"_s));
     auto *history = page->findChild<SectionCard *>(u"plantHistory"_s);
     ASSERT_TRUE(history);
-    EXPECT_TRUE(history->findChild<QLabel *>(u"sectionCardSubtitle"_s));
+    EXPECT_TRUE(history->findChild<ElidedLabel *>(u"sectionCardSubtitle"_s));
 
     auto dueRows = [&] { return page->findChildren<records::TodoTile *>(); };
     ASSERT_EQ(dueRows().size(), 1);
@@ -219,7 +219,7 @@ TEST_F(GardenTest, APlantWithoutCalendarOrFactsAndAPlantGone)
     auto *calendar = page->findChild<SectionCard *>(u"careCalendarCard"_s);
     ASSERT_TRUE(calendar);
     EXPECT_EQ(
-        calendar->findChild<QLabel *>(u"sectionCardSubtitle"_s)->text(), u"Aucun soin programmé"_s);
+        calendar->findChild<ElidedLabel *>(u"sectionCardSubtitle"_s)->text(), u"Aucun soin programmé"_s);
     EXPECT_TRUE(calendar->findChild<QWidget *>(u"noCareHint"_s));
 
     await(controller->remove(*box));

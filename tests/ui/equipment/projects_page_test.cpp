@@ -50,7 +50,7 @@ protected:
                                 ->findChildren<QFrame *>(u"stageCard"_s, Qt::FindDirectChildrenOnly)
                                 .value(int(lines.size()));
             for (ItemTile *tile : card->findChildren<ItemTile *>(u"projectRow"_s))
-                titles.append(tile->titleLabel()->text());
+                titles.append(tile->title());
             lines.append(heading->text() + u": "_s + titles.join(u", "_s));
         }
         return lines;
@@ -144,10 +144,10 @@ TEST_F(ProjectsTest, ThePageGroupsTheProjectsByStageUnderWayFirst)
     for (ItemTile *tile : tiles) {
         const Pill *pill = tile->findChild<Pill *>(u"stagePill"_s);
         ASSERT_TRUE(pill);
-        if (tile->titleLabel()->text() == u"Garage") {
+        if (tile->title() == u"Garage") {
             EXPECT_EQ(pill->color(), palette.color(palette.muted));
         }
-        if (tile->titleLabel()->text() == u"Véranda") {
+        if (tile->title() == u"Véranda") {
             EXPECT_EQ(pill->text(), u"À l’étude"_s);
             EXPECT_EQ(pill->color(), domainOf(u"project").colorIn(palette));
         }
@@ -170,7 +170,7 @@ TEST_F(ProjectsTest, TheHouseCardListsFiveOpenProjectsAndOpensThePage)
     waitUntil([&] {
         titles.clear();
         for (ItemTile *tile : card()->findChildren<ItemTile *>(u"projectRow"_s))
-            titles.append(tile->titleLabel()->text());
+            titles.append(tile->title());
         return titles.size() == 5;
     });
     EXPECT_EQ(titles,

@@ -29,14 +29,14 @@ protected:
     static QString subtitleOf(QWidget *page, const QString &name)
     {
         QWidget *found = card(page, name);
-        auto *label = found ? found->findChild<QLabel *>(u"sectionCardSubtitle"_s) : nullptr;
+        auto *label = found ? found->findChild<ElidedLabel *>(u"sectionCardSubtitle"_s) : nullptr;
         return label ? label->text() : QString();
     }
     static QStringList tilesOf(QWidget *page, const QString &name)
     {
         QStringList titles;
         for (ItemTile *tile : card(page, name)->findChildren<ItemTile *>())
-            titles.append(tile->titleLabel()->text());
+            titles.append(tile->title());
         return titles;
     }
     QWidget *top() const { return workspace->currentNavigator()->top(); }
@@ -85,10 +85,10 @@ TEST_F(HousePageTest, TheSampleHomeShowsEveryCardInItsOrderWithItsFigures)
     EXPECT_EQ(tilesOf(page, u"plumbingCard"_s),
         QStringList({ u"Couper l’eau"_s, u"Nourrice eau froide"_s, u"Nourrice eau chaude"_s }));
     const auto water = card(page, u"plumbingCard"_s)->findChildren<ItemTile *>();
-    EXPECT_EQ(water.first()->subtitleLabel()->text(),
+    EXPECT_EQ(water.first()->subtitle(),
         u"Vanne générale · Cave, au pied de l’escalier, à gauche du compteur"_s);
     EXPECT_EQ(
-        water.at(2)->subtitleLabel()->text(), u"3 départs · Cellier, au-dessus du chauffe-eau"_s);
+        water.at(2)->subtitle(), u"3 départs · Cellier, au-dessus du chauffe-eau"_s);
 
     EXPECT_EQ(subtitleOf(page, u"equipmentCard"_s), u"6 équipements"_s);
     EXPECT_EQ(tilesOf(page, u"equipmentCard"_s).size(), 4);

@@ -29,8 +29,8 @@ protected:
     {
         QStringList rows;
         for (ItemTile *tile : space->findChildren<ItemTile *>(u"homeRow"_s)) {
-            rows.append(tile->titleLabel()->text() + u" — "_s
-                + (tile->subtitleLabel() ? tile->subtitleLabel()->text() : QString()));
+            rows.append(tile->title() + u" — "_s
+                + tile->subtitle());
         }
         return rows;
     }

@@ -38,7 +38,7 @@ protected:
     static ItemTile *candidate(PanelHost *linking, const QString &title)
     {
         for (ItemTile *tile : linking->findChildren<ItemTile *>(u"candidate"_s)) {
-            if (tile->titleLabel()->text() == title)
+            if (tile->title() == title)
                 return tile;
         }
         return nullptr;
@@ -53,8 +53,8 @@ TEST_F(LinkEquipmentTest, TheHomesAppliancesThatTakePowerAreOffered)
     EXPECT_EQ(linking->windowTitle(), u"Relier à Q12 · Libre"_s);
     ItemTile *oven = candidate(linking, u"Four encastrable"_s);
     ASSERT_TRUE(oven);
-    EXPECT_TRUE(oven->subtitleLabel()->text().endsWith(u"aujourd’hui sur Q6 · Four"_s))
-        << oven->subtitleLabel()->text().toStdString();
+    EXPECT_TRUE(oven->subtitle().endsWith(u"aujourd’hui sur Q6 · Four"_s))
+        << oven->subtitle().toStdString();
     EXPECT_TRUE(candidate(linking, u"Chauffe-eau"_s)) << "a water heater takes power";
     EXPECT_FALSE(candidate(linking, u"Vanne générale"_s)) << "a valve does not";
     EXPECT_TRUE(linking->findChild<QWidget *>(u"newAppliance"_s));

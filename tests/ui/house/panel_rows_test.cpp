@@ -195,7 +195,7 @@ TEST_F(PanelRowsTest, ANewModuleIsProposedItsMarkAndTheProtectorOnItsLeft)
     ASSERT_TRUE(chooser);
     const QList<ItemTile *> choices = chooser->findChildren<ItemTile *>(u"rowChoice"_s);
     ASSERT_EQ(choices.size(), 3);
-    EXPECT_EQ(choices.at(1)->titleLabel()->text(), u"Rangée 2"_s);
+    EXPECT_EQ(choices.at(1)->title(), u"Rangée 2"_s);
     choices.at(1)->click();
     EntityForm *form = openedForm();
     ASSERT_TRUE(form);

@@ -103,8 +103,8 @@ TEST_F(TodoRows, LateInRedReadOnlyWithoutButtonsDeadlinesWithout)
     TodoTile *today = row(task("Payer la cantine", "2025-06-13"));
     EXPECT_TRUE(yesterday->late());
     EXPECT_FALSE(today->late());
-    EXPECT_TRUE(yesterday->subtitleLabel()->text().startsWith(u"Hier"_s))
-        << yesterday->subtitleLabel()->text().toStdString();
+    EXPECT_TRUE(yesterday->subtitle().startsWith(u"Hier"_s))
+        << yesterday->subtitle().toStdString();
     EXPECT_TRUE(today->postponeButton() && today->doneButton()->isEnabled());
 
     const EntityPtr foreign = Entity::share(
@@ -135,8 +135,8 @@ TEST_F(TodoRows, PostponedToAQuickChoiceOrAPickedDateThenUndone)
     }));
     const QList<ItemTile *> choices = panel->findChildren<ItemTile *>(u"postponeChoice"_s);
     ASSERT_EQ(choices.size(), 2);
-    EXPECT_EQ(choices.first()->titleLabel()->text(), u"Demain"_s);
-    EXPECT_EQ(choices.first()->subtitleLabel()->text(), u"Samedi 14 juin"_s);
+    EXPECT_EQ(choices.first()->title(), u"Demain"_s);
+    EXPECT_EQ(choices.first()->subtitle(), u"Samedi 14 juin"_s);
     choices.last()->click();
     ASSERT_TRUE(waitUntil([&] { return message() == u"Reporté au lundi 16 juin."_s; }));
     EXPECT_EQ(controller->find(record->id())->text("date"), u"2025-06-16"_s);

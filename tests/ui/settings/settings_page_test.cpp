@@ -336,7 +336,7 @@ TEST_F(SignedInSettingsTest, DevicesAreListedAndAnotherOneSignedOut)
     EXPECT_EQ(labelText(*shown.page, u"syncState"_s), u"Tout est à jour sur le serveur."_s);
     QStringList titles;
     for (const ItemTile *tile : devices->findChildren<ItemTile *>())
-        titles.append(tile->titleLabel()->text());
+        titles.append(tile->title());
     EXPECT_TRUE(titles.contains(u"Pixel de Ana"_s));
     QList<QPushButton *> outs;
     for (QPushButton *button : devices->findChildren<QPushButton *>()) {

@@ -82,7 +82,7 @@ protected:
     }
     static QString subtitleOf(QWidget *card)
     {
-        auto *label = card->findChild<QLabel *>(u"sectionCardSubtitle"_s);
+        auto *label = card->findChild<ElidedLabel *>(u"sectionCardSubtitle"_s);
         return label ? label->text() : QString();
     }
 };
@@ -171,7 +171,7 @@ TEST_F(ExpensesTest, TheHouseholdPageByYearKindAndPlace)
     EXPECT_TRUE(car->findChildren<ShareBar *>(u"placeShare"_s).isEmpty());
     const auto carTiles = car->findChildren<ItemTile *>(u"expenseTile"_s);
     ASSERT_EQ(carTiles.size(), 1);
-    EXPECT_EQ(carTiles.front()->subtitleLabel()->text(), u"18 avr. 2025 · Entretien"_s);
+    EXPECT_EQ(carTiles.front()->subtitle(), u"18 avr. 2025 · Entretien"_s);
     EXPECT_EQ(car->findChild<QLabel *>(u"expenseCount"_s)->text(), u"1 dépense"_s);
     // One kind from one vehicle: nothing to split.
     EXPECT_FALSE(car->findChild<QWidget *>(u"splitCard"_s));

@@ -36,12 +36,12 @@ protected:
     {
         QStringList found;
         for (ItemTile *tile : in->findChildren<ItemTile *>(name))
-            found.append(tile->titleLabel()->text());
+            found.append(tile->title());
         return found;
     }
     static QString subtitle(QWidget *card)
     {
-        auto *label = card->findChild<QLabel *>(u"sectionCardSubtitle"_s);
+        auto *label = card->findChild<ElidedLabel *>(u"sectionCardSubtitle"_s);
         return label ? label->text() : QString();
     }
 };
@@ -104,7 +104,7 @@ TEST_F(FamilyTest, AChildsPageHoldsItsCareMeasuresAndHealthBook)
     EXPECT_EQ(subtitle(book), u"1 soin noté"_s);
     // Its operations are not in its title.
     EXPECT_EQ(
-        book->findChild<ItemTile *>(u"historyRow"_s)->subtitleLabel()->text().section(u'\n', 1),
+        book->findChild<ItemTile *>(u"historyRow"_s)->subtitle().section(u'\n', 1),
         u"Bilan de santé, Vaccin ROR"_s);
     auto *reminders = member->findChild<SectionCard *>(u"remindersCard"_s);
     EXPECT_EQ(subtitle(reminders), u"Rappel de vaccin, dentiste chaque année…"_s);
@@ -123,8 +123,8 @@ TEST_F(FamilyTest, AChildsPageHoldsItsCareMeasuresAndHealthBook)
     ASSERT_TRUE(waitUntil([&] { return member->findChildren<TodoTile *>().size() == 2; }));
     const auto rows
         = member->findChild<SectionCard *>(u"remindersCard"_s)->findChildren<TodoTile *>();
-    EXPECT_EQ(rows.at(0)->titleLabel()->text(), u"Vaccin"_s);
-    EXPECT_EQ(rows.at(1)->titleLabel()->text(), u"Dentiste"_s);
+    EXPECT_EQ(rows.at(0)->title(), u"Vaccin"_s);
+    EXPECT_EQ(rows.at(1)->title(), u"Dentiste"_s);
 }
 
 TEST_F(FamilyTest, APetHasNoMeasuresAndAGoneRecordOneSentence)

@@ -131,7 +131,7 @@ TEST_F(MeasuresTest, RowsNewestFirstAndRemovalAsksFirst)
     EXPECT_EQ(lines.at(0)->text(), u"104 cm"_s);
     EXPECT_EQ(section.findChildren<QLabel *>(u"measureWhen"_s).at(0)->text(),
         u"1 mars 2025 · +4 cm en 2 ans"_s);
-    EXPECT_EQ(section.card()->findChild<QLabel *>(u"sectionCardSubtitle"_s)->text(),
+    EXPECT_EQ(section.card()->findChild<ElidedLabel *>(u"sectionCardSubtitle"_s)->text(),
         u"104 cm, le 1 mars 2025"_s);
     bool asked = false;
     DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &dialog) {

@@ -92,9 +92,9 @@ TEST_F(UpkeepTest, TheCardWordsEachItemAndMarksTheLateOnes)
                         Json { { "id", "b" }, { "label", "Pneus" }, { "note", "Arrière" } } }) } });
     UpkeepSection *card = section(vehicle);
     EXPECT_EQ(
-        card->card()->findChild<QLabel *>(u"sectionCardTitle"_s)->text(), u"Entretiens à faire"_s);
+        card->card()->findChild<ElidedLabel *>(u"sectionCardTitle"_s)->text(), u"Entretiens à faire"_s);
     EXPECT_EQ(
-        card->card()->findChild<QLabel *>(u"sectionCardSubtitle"_s)->text(), u"2 à prévoir"_s);
+        card->card()->findChild<ElidedLabel *>(u"sectionCardSubtitle"_s)->text(), u"2 à prévoir"_s);
     const auto late = card->findChildren<ElidedLabel *>(u"upkeepLate"_s);
     ASSERT_EQ(late.size(), 1);
     EXPECT_EQ(late.front()->text(), u"Il y a 3 jours"_s);

@@ -23,7 +23,7 @@ protected:
     }
     static QString subtitle(QWidget *card)
     {
-        auto *label = card->findChild<QLabel *>(u"sectionCardSubtitle"_s);
+        auto *label = card->findChild<ElidedLabel *>(u"sectionCardSubtitle"_s);
         return label ? label->text() : QString();
     }
 };
@@ -54,7 +54,7 @@ TEST_F(VehiclesTest, TheTabListsEveryVehicle)
     ASSERT_EQ(rows.size(), 2);
     const QString grouped = QLocale(QLocale::French).groupSeparator();
     EXPECT_EQ(
-        rows.at(0)->subtitleLabel()->text(), u"Voiture · AB-123-CD · 68"_s + grouped + u"420 km"_s);
+        rows.at(0)->subtitle(), u"Voiture · AB-123-CD · 68"_s + grouped + u"420 km"_s);
     EXPECT_FALSE(tab->findChild<QWidget *>(u"vehiclesHint"_s));
     EXPECT_TRUE(tab->findChild<QPushButton *>(u"vehiclesFab"_s));
 }
@@ -77,7 +77,7 @@ TEST_F(VehiclesTest, ACarWithoutRegistrationDateAsksForIt)
     EXPECT_EQ(subtitle(log), u"2 interventions"_s);
     const auto history = log->findChildren<ItemTile *>(u"historyRow"_s);
     ASSERT_EQ(history.size(), 2);
-    EXPECT_TRUE(history.at(0)->subtitleLabel()->text().startsWith(u"18 avr. 2025 · 65"_s));
+    EXPECT_TRUE(history.at(0)->subtitle().startsWith(u"18 avr. 2025 · 65"_s));
     // One more under "parentId" is in the log too.
     saved(u"intervention"_s,
         Json { { "title", "Lavage" }, { "date", "2025-06-01" },

@@ -25,7 +25,7 @@ namespace {
 QStringList headings(const TodayTab *tab)
 {
     QStringList texts;
-    for (const QLabel *label : tab->findChildren<QLabel *>(u"momentHeading"_s))
+    for (const ElidedLabel *label : tab->findChildren<ElidedLabel *>(u"momentHeading"_s))
         texts.append(label->text());
     return texts;
 }
@@ -85,7 +85,7 @@ TEST_F(TodayTest, GreetsTheUserAndShowsTheGroupsInOrderWithTheirCounts)
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(headings(tab), expected);
     EXPECT_EQ(tab->findChildren<ItemTile *>(u"eventRow"_s).size(), events);
-    const QLabel *first = tab->findChildren<QLabel *>(u"momentHeading"_s).constFirst();
+    const ElidedLabel *first = tab->findChildren<ElidedLabel *>(u"momentHeading"_s).constFirst();
     EXPECT_EQ(first->property("textStyle").toString(),
         first->text().startsWith(u"En retard"_s) ? u"danger"_s : u"muted"_s);
     // A record saved elsewhere shows at the next turn.
@@ -108,13 +108,13 @@ TEST_F(TodayTest, AnEventTomorrowIsInTheWeekWithItsDayAndTime)
     ASSERT_TRUE(waitUntil([&] {
         const auto rows = tab->findChildren<ItemTile *>(u"eventRow"_s);
         return std::any_of(rows.begin(), rows.end(),
-            [](ItemTile *row) { return row->titleLabel()->text() == u"Vétérinaire"_s; });
+            [](ItemTile *row) { return row->title() == u"Vétérinaire"_s; });
     }));
     for (ItemTile *row : tab->findChildren<ItemTile *>(u"eventRow"_s)) {
-        EXPECT_NE(row->titleLabel()->text(), u"Brocante"_s);
-        if (row->titleLabel()->text() == u"Vétérinaire"_s) {
-            ASSERT_TRUE(row->subtitleLabel());
-            EXPECT_EQ(row->subtitleLabel()->text(), u"Demain · 09:00 – 09:30 · Clinique"_s);
+        EXPECT_NE(row->title(), u"Brocante"_s);
+        if (row->title() == u"Vétérinaire"_s) {
+            ASSERT_FALSE(row->subtitle().isEmpty());
+            EXPECT_EQ(row->subtitle(), u"Demain · 09:00 – 09:30 · Clinique"_s);
         }
     }
     const QList<DueItem> &week = tab->due().group(Moment::week);
@@ -166,7 +166,7 @@ TEST_F(TodayTest, QuickAddOpensTheFormOfTheKindChosenAndNothingWhenClosed)
         ASSERT_TRUE(panel);
         QStringList rows;
         for (ItemTile *row : panel->findChildren<ItemTile *>())
-            rows.append(row->titleLabel()->text());
+            rows.append(row->title());
         EXPECT_EQ(rows,
             (QStringList { u"Un rappel"_s, u"Un rendez-vous"_s, u"Un document"_s, u"Une maison"_s,
                 u"Un véhicule"_s, u"Une personne"_s, u"Un animal"_s, u"Une note"_s }));
@@ -227,7 +227,7 @@ QStringList cardRows(const TodayTab *tab)
     for (int index = 0; card && index < card->layout()->count(); ++index) {
         const QWidget *row = card->layout()->itemAt(index)->widget();
         if (row && row->objectName() == u"momentHeading")
-            rows.append(qobject_cast<const QLabel *>(row)->text());
+            rows.append(qobject_cast<const ElidedLabel *>(row)->text());
         else if (const auto *tile = qobject_cast<const ItemTile *>(row))
             rows.append(tile->accessibleName());
         else if (row && row->objectName() == u"openAgenda")

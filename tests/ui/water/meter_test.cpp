@@ -154,7 +154,7 @@ TEST_F(MeterTest, TheHouseCardListsTheMetersAndOffersTheReadingTask)
     ASSERT_TRUE(card);
     QStringList titles;
     for (ItemTile *tile : card->findChildren<ItemTile *>())
-        titles.append(tile->titleLabel()->text());
+        titles.append(tile->title());
     EXPECT_EQ(titles, QStringList({ u"Compteur d’eau"_s, u"Compteur électrique"_s }));
     EXPECT_EQ(card->findChildren<QAbstractButton *>(u"readMeter"_s).size(), 2);
     card->findChild<QAbstractButton *>(u"remindReadings"_s)->click();

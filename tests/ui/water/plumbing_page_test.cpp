@@ -62,11 +62,9 @@ TEST_F(PlumbingPageTest, AHomeWithoutPlumbingInvitesToNoteEachPart)
         QStringList({ u"mainValveHint"_s, u"addWaterMeter"_s, u"heading"_s,
             u"manifoldExplanation"_s, u"plumbingDocuments"_s }));
     auto *plans = page->findChild<SectionCard *>(u"plumbingDocuments"_s);
-    EXPECT_TRUE(plans->findChild<QLabel *>() != nullptr);
-    bool invited = false;
-    for (QLabel *label : plans->findChildren<QLabel *>())
-        invited = invited || label->text() == u"Plan de plomberie, photos des vannes…"_s;
-    EXPECT_TRUE(invited);
+    const auto *invitation = plans->findChild<ElidedLabel *>(u"sectionCardSubtitle"_s);
+    ASSERT_TRUE(invitation);
+    EXPECT_EQ(invitation->text(), u"Plan de plomberie, photos des vannes…"_s);
 }
 
 // Two outlets (one on each manifold) and one valve hold "lavabo": the manifolds themselves are
@@ -184,8 +182,8 @@ TEST_F(PlumbingPageTest, TheAddPanelAndButtonsOpenTheFormsPrefilled)
     }));
     const auto types = panel->findChildren<ItemTile *>(u"addType"_s);
     ASSERT_EQ(types.size(), 10);
-    EXPECT_EQ(types.at(1)->titleLabel()->text(), u"Nourrice (eau froide ou chaude)"_s);
-    EXPECT_EQ(types.at(2)->titleLabel()->text(), u"Robinet d’arrêt"_s);
+    EXPECT_EQ(types.at(1)->title(), u"Nourrice (eau froide ou chaude)"_s);
+    EXPECT_EQ(types.at(2)->title(), u"Robinet d’arrêt"_s);
     types.at(2)->click();
     EntityForm *form = openedForm();
     ASSERT_TRUE(form);

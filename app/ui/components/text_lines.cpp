@@ -1,0 +1,165 @@
+#include "ui/components/text_lines.h"
+
+#include <QFontMetrics>
+#include <QHash>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace toravel {
+
+namespace {
+
+// Lists and the Accueil build their rows again on every change, with the same texts: shaped
+// once, a text's width and its lines at a width are kept for the whole process, a few
+// thousand of each at most.
+constexpr qsizetype keptAtMost = 4000;
+
+struct Shaping {
+    QFont font;
+    QString text;
+    int width = 0;
+    int maxLines = 0;
+    bool operator==(const Shaping &) const = default;
+};
+
+size_t qHash(const Shaping &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.font, key.text, key.width, key.maxLines);
+}
+
+template <typename Value, typename Make>
+const Value &kept(QHash<Shaping, Value> &cache, const Shaping &key, Make make)
+{
+    if (auto found = cache.constFind(key); found != cache.constEnd())
+        return *found;
+    if (cache.size() >= keptAtMost)
+        cache.clear();
+    return *cache.insert(key, make());
+}
+
+QHash<Shaping, qreal> &widths()
+{
+    static QHash<Shaping, qreal> cache;
+    return cache;
+}
+
+QHash<Shaping, QStringList> &wrappings()
+{
+    static QHash<Shaping, QStringList> cache;
+    return cache;
+}
+
+QStringList wrapped(const QString &source, const QFont &font, int width, int maxLines)
+{
+    QStringList lines;
+    QString text = source;
+    text.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            // The last line shown takes all the rest, cut where it no longer fits.
+            const QString rest = text.mid(line.textStart()).simplified();
+            lines.append(QFontMetrics(font).elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+TextLines::TextLines(QString text, QFont font, int maxLines)
+    : _text(std::move(text))
+    , _font(std::move(font))
+    , _maxLines(std::max(1, maxLines))
+{
+}
+
+void TextLines::setText(const QString &text)
+{
+    if (text == _text)
+        return;
+    _text = text;
+    forget();
+}
+
+void TextLines::setFont(const QFont &font)
+{
+    if (font == _font)
+        return;
+    _font = font;
+    forget();
+    _spacing = -1;
+}
+
+void TextLines::forget()
+{
+    _width = -1;
+    _lines.clear();
+    _natural = -1;
+}
+
+int TextLines::lineSpacing() const
+{
+    if (_spacing < 0)
+        _spacing = QFontMetrics(_font).lineSpacing();
+    return _spacing;
+}
+
+qreal TextLines::naturalWidth() const
+{
+    if (_natural < 0) {
+        _natural = kept(widths(), { _font, _text },
+            [this] { return QFontMetricsF(_font).horizontalAdvance(_text); });
+    }
+    return _natural;
+}
+
+const QStringList &TextLines::at(int width) const
+{
+    static const QStringList none;
+    if (_text.isEmpty() || width <= 0)
+        return none;
+    if (width == _width)
+        return _lines;
+    _width = width;
+    if (!_text.contains(u'\n') && naturalWidth() <= width) {
+        // Most texts fit on their line: no need to lay them out.
+        _lines = { _maxLines == 1 ? _text.simplified() : _text.trimmed() };
+        return _lines;
+    }
+    _lines = kept(wrappings(), { _font, _text, width, _maxLines },
+        [this, width] { return wrapped(_text, _font, width, _maxLines); });
+    return _lines;
+}
+
+int TextLines::heightAt(int width) const
+{
+    return int(std::max<qsizetype>(1, at(width).size())) * lineSpacing();
+}
+
+void TextLines::paint(QPainter &painter, const QRect &box) const
+{
+    painter.setFont(_font);
+    const int spacing = lineSpacing();
+    int y = box.top();
+    for (const QString &line : at(box.width())) {
+        painter.drawText(
+            QRect(box.left(), y, box.width(), spacing), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += spacing;
+    }
+}
+
+} // namespace toravel

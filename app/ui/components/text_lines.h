@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+QT_BEGIN_NAMESPACE
+class QPainter;
+class QRect;
+QT_END_NAMESPACE
+
+namespace toravel {
+
+// The lines a text takes at a given width: wrapped between words (inside a word too long for
+// a line), a line break of the text starting a new line, and the last line allowed cut with
+// an ellipsis when the text needs more than `maxLines`.
+//
+// Shaping a text is most of what laying it out costs, and a layout asks the same width
+// several times over: the text's own width and the lines of the last width asked are kept
+// until the text or the font changes.
+class TextLines {
+public:
+    TextLines() = default;
+    TextLines(QString text, QFont font, int maxLines);
+
+    const QString &text() const { return _text; }
+    const QFont &font() const { return _font; }
+    void setText(const QString &text);
+    void setFont(const QFont &font);
+
+    // None for an empty text or no room.
+    const QStringList &at(int width) const;
+    // The height of the lines at `width`, one line at least.
+    int heightAt(int width) const;
+    int lineSpacing() const;
+    qreal naturalWidth() const;
+    // The lines at the box's width, from its top, in the painter's pen.
+    void paint(QPainter &painter, const QRect &box) const;
+
+private:
+    void forget();
+
+    QString _text;
+    QFont _font;
+    int _maxLines = 1;
+    mutable int _width = -1;
+    mutable QStringList _lines;
+    mutable qreal _natural = -1;
+    mutable int _spacing = -1;
+};
+
+} // namespace toravel
