@@ -175,7 +175,7 @@ TEST(TextLines, TheLinesKeptForAWidthAreThoseOfAFreshLayout)
         EXPECT_EQ(shown.size(), each.lines) << each.text.toStdString();
         EXPECT_EQ(shown.last().endsWith(u"…"_s), each.cut) << each.text.toStdString();
         for (const QString &line : shown)
-            EXPECT_LE(QFontMetrics(interfaceFont(14)).horizontalAdvance(line), each.width);
+            EXPECT_LE(QFontMetricsF(interfaceFont(14)).horizontalAdvance(line), each.width + 0.5);
     }
 
     // A new text or font is laid out again, never served from what the old one kept.

@@ -51,9 +51,13 @@ QHash<Shaping, QStringList> &wrappings()
     return cache;
 }
 
-QStringList wrapped(const QString &source, const QFont &font, int width, int maxLines)
+} // namespace
+
+QStringList wrappedLines(const QString &source, const QFont &font, qreal width, int maxLines)
 {
     QStringList lines;
+    if (source.isEmpty() || width <= 0)
+        return lines;
     QString text = source;
     text.replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(text, font);
@@ -61,15 +65,12 @@ QStringList wrapped(const QString &source, const QFont &font, int width, int max
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         if (lines.size() == maxLines - 1) {
             // The last line shown takes all the rest, cut where it no longer fits.
             const QString rest = text.mid(line.textStart()).simplified();
-            lines.append(QFontMetrics(font).elidedText(rest, Qt::ElideRight, width));
+            lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
             break;
         }
         lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
@@ -77,8 +78,6 @@ QStringList wrapped(const QString &source, const QFont &font, int width, int max
     layout.endLayout();
     return lines;
 }
-
-} // namespace
 
 TextLines::TextLines(QString text, QFont font, int maxLines)
     : _text(std::move(text))
@@ -141,7 +140,7 @@ const QStringList &TextLines::at(int width) const
         return _lines;
     }
     _lines = kept(wrappings(), { _font, _text, width, _maxLines },
-        [this, width] { return wrapped(_text, _font, width, _maxLines); });
+        [this, width] { return wrappedLines(_text, _font, width, _maxLines); });
     return _lines;
 }
 

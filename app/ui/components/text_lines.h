@@ -11,6 +11,11 @@ QT_END_NAMESPACE
 
 namespace toravel {
 
+// At most `maxLines` lines of `text` within `width`, wrapped between words (inside a word too
+// long for a line), a line break of the text starting a new line, the last line cut with an
+// ellipsis when the text needs more. Laid out afresh at each call.
+QStringList wrappedLines(const QString &text, const QFont &font, qreal width, int maxLines);
+
 // The lines a text takes at a given width: wrapped between words (inside a word too long for
 // a line), a line break of the text starting a new line, and the last line allowed cut with
 // an ellipsis when the text needs more than `maxLines`.

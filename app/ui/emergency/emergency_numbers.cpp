@@ -1,11 +1,11 @@
 #include "ui/emergency/emergency_numbers.h"
 
 #include "ui/components/layouts.h"
+#include "ui/components/text_lines.h"
 #include "ui/components/tiles.h"
 
 #include <QBoxLayout>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -85,25 +85,6 @@ QFont hintFont()
 }
 constexpr int tilePadding = 12;
 
-// The lines of `text` laid out in `width`, at most `maxLines`, the last cut with an ellipsis.
-QStringList linesWithin(const QString &text, const QFont &font, qreal width, int maxLines)
-{
-    QStringList lines;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            const QString rest = text.mid(line.textStart());
-            lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
-}
-
 } // namespace
 
 int tilesPerRow(int width)
@@ -175,7 +156,7 @@ void NumberTile::paintEvent(QPaintEvent *)
     painter.setFont(hintFont());
     painter.setPen(palette.color(palette.muted));
     const qreal hintHeight = QFontMetricsF(hintFont()).height();
-    for (const QString &line : linesWithin(_number.hint, hintFont(), inner, 2)) {
+    for (const QString &line : wrappedLines(_number.hint, hintFont(), inner, 2)) {
         painter.drawText(
             QRectF(tilePadding, y, inner, hintHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += hintHeight;

@@ -5,6 +5,7 @@
 #include "ui/components/controls.h"
 #include "ui/components/flow_layout.h"
 #include "ui/components/icons.h"
+#include "ui/components/text_lines.h"
 #include "ui/components/tiles.h"
 
 #include <QEvent>
@@ -42,30 +43,6 @@ constexpr int menuHeight = 32;
 qreal ratioOf(const QPainter &painter)
 {
     return painter.device() ? painter.device()->devicePixelRatioF() : 1;
-}
-
-// At most `maxLines` lines of `text` within `width`, the last one cut with an ellipsis.
-QStringList wrapped(const QString &text, const QFont &font, qreal width, int maxLines)
-{
-    QStringList lines;
-    if (text.isEmpty() || width <= 0)
-        return lines;
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            const QString rest = text.mid(line.textStart()).simplified();
-            lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
 }
 
 // The glyphs of one line, shaped once: a repaint only draws them.
@@ -509,7 +486,7 @@ void ModuleTile::layoutTexts(qreal width)
     const auto add = [&](const QString &text, const QFont &font, int maxLines, QRgb Palette::*role,
                          qreal reserve = 0, qreal indent = 0) {
         const QFontMetricsF metrics(font);
-        const QStringList lines = wrapped(text, font, inner - reserve - indent, maxLines);
+        const QStringList lines = wrappedLines(text, font, inner - reserve - indent, maxLines);
         for (qsizetype index = 0; index < lines.size(); ++index) {
             const qreal left = pad + (index == 0 ? indent : 0);
             _lines.append({ shaped(lines.at(index), font), font, QPointF(left, top),
