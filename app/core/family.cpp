@@ -104,25 +104,36 @@ QList<EntityPtr> people(const RecordSource &source)
 
 QList<MemberWithoutPage> membersWithoutPage(const RecordSource &source)
 {
-    QStringList accounts;
-    QStringList knownNames;
-    for (const EntityPtr &person : source.list(QStringLiteral("person"))) {
-        accounts.append(person->text("account"));
-        knownNames.append(fold(firstName(titleText(*person))));
-    }
-    const QString household = source.householdId().value_or(QString());
-    QList<MemberWithoutPage> result;
+    if (!source.householdId())
+        return {};
+    const QString household = *source.householdId();
+    QList<MemberWithoutPage> candidates;
     for (const Json &membership : source.memberships()) {
-        if (!source.householdId() || dataText(membership, "householdId") != household
+        if (dataText(membership, "householdId") != household
             || dataText(membership, "role") == u"reader")
             continue;
         const QString name = firstName(dataText(membership, "name"));
-        const QString userId = dataText(membership, "userId");
-        if (name.isEmpty() || accounts.contains(userId) || knownNames.contains(fold(name)))
-            continue;
-        result.append({ name, userId });
+        if (!name.isEmpty())
+            candidates.append({ name, dataText(membership, "userId") });
     }
-    return result;
+    // The people's pages are read only as far as some member could still lack one: their
+    // accounts first, then their names.
+    if (candidates.isEmpty())
+        return candidates;
+    const QList<EntityPtr> persons = source.list(QStringLiteral("person"));
+    QStringList accounts;
+    for (const EntityPtr &person : persons)
+        accounts.append(person->text("account"));
+    candidates.removeIf(
+        [&](const MemberWithoutPage &member) { return accounts.contains(member.userId); });
+    if (candidates.isEmpty())
+        return candidates;
+    QStringList knownNames;
+    for (const EntityPtr &person : persons)
+        knownNames.append(fold(firstName(titleText(*person))));
+    candidates.removeIf(
+        [&](const MemberWithoutPage &member) { return knownNames.contains(fold(member.name)); });
+    return candidates;
 }
 
 QCoro::Task<void> addMeasure(RecordSource &source, const Entity &person, Json measure)

@@ -208,6 +208,21 @@ std::vector<Box> boxesOf(const Json &data)
     return boxes;
 }
 
+qsizetype openBoxCount(const Json &data)
+{
+    if (!data.is_object())
+        return 0;
+    const auto checklist = data.find("checklist");
+    if (checklist == data.end() || !checklist->is_array())
+        return 0;
+    return std::count_if(checklist->begin(), checklist->end(), [](const Json &element) {
+        if (!element.is_object())
+            return false;
+        const auto done = element.find("done");
+        return !(done != element.end() && done->is_boolean() && done->get<bool>());
+    });
+}
+
 Json boxesData(const std::vector<Box> &boxes)
 {
     Json list = Json::array();

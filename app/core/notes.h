@@ -23,6 +23,8 @@ struct Box {
 // The boxes stored in data "checklist", in order; elements that are not maps are skipped, and a
 // "checklist" that is not a list reads as no boxes.
 std::vector<Box> boxesOf(const Json &data);
+// How many of those boxes are not ticked, without reading their texts.
+qsizetype openBoxCount(const Json &data);
 // The stored form of the boxes: "id", "label", and "done" only on ticked boxes.
 Json boxesData(const std::vector<Box> &boxes);
 // The data turned into a text note ("text") or a checklist ("list"); the data itself when it is

@@ -145,6 +145,13 @@ QList<Json> upkeepOf(const Entity &entity)
     return reading::mapsAt(entity.data(), "todo");
 }
 
+qsizetype upkeepCount(const Entity &entity)
+{
+    const Json &lines = dataList(entity.data(), "todo");
+    return std::count_if(
+        lines.begin(), lines.end(), [](const Json &line) { return line.is_object(); });
+}
+
 QCoro::Task<void> saveUpkeep(RecordSource &source, const Entity &entity, QList<Json> lines)
 {
     Json data = entity.data();

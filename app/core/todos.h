@@ -35,6 +35,8 @@ bool upkeepDue(
 std::optional<double> mileage(const RecordSource &source, const Entity &entity);
 // Copies of the record's upkeep lines, in stored order, to be edited and given back.
 QList<Json> upkeepOf(const Entity &entity);
+// How many lines upkeepOf lists, without copying them.
+qsizetype upkeepCount(const Entity &entity);
 // Saves the record with these upkeep lines in place of its own.
 QCoro::Task<void> saveUpkeep(RecordSource &source, const Entity &entity, QList<Json> lines);
 

@@ -65,6 +65,10 @@ TEST(NoteBoxes, CodecReadsLeniently)
     EXPECT_TRUE(boxesOf(J(R"({"checklist": "x"})")).empty());
     EXPECT_TRUE(boxesOf(J(R"({"checklist": null})")).empty());
     EXPECT_TRUE(boxesOf(J("[1]")).empty());
+    // Counted without reading the texts, as the codec reads "done".
+    EXPECT_EQ(openBoxCount(data), 2);
+    EXPECT_EQ(openBoxCount(J(R"({"checklist": "x"})")), 0);
+    EXPECT_EQ(openBoxCount(J("[1]")), 0);
 
     EXPECT_EQ(boxesData(boxesOf(data)).dump(),
         R"([{"id":"a","label":"Lait","done":true},{"id":"7","label":"2.0"},{"id":"","label":"Sans id"}])");

@@ -173,6 +173,10 @@ TEST(Todos, MalformedListsReadAsEmpty)
         (QStringList { u"2025-06-12 {}"_s, u"2025-06-12  · 7"_s,
             u"2025-06-01 Mettre de l’engrais · Fougère"_s }));
     EXPECT_TRUE(upkeepOf(*records.find(u"car"_s)).isEmpty());
+    // Counted as they are listed: only the maps.
+    EXPECT_EQ(upkeepCount(*records.find(u"car"_s)), 0);
+    EXPECT_EQ(upkeepCount(*records.find(u"house"_s)), upkeepOf(*records.find(u"house"_s)).size());
+    EXPECT_EQ(upkeepCount(*records.find(u"house"_s)), 1);
 }
 
 TEST(Todos, UpkeepLinesAreCopiedAndSavedInPlace)

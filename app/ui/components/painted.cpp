@@ -1,6 +1,9 @@
 #include "ui/components/painted.h"
 
+#include "design.h"
+
 #include <QEvent>
+#include <QPainter>
 #include <QWidget>
 
 namespace toravel {
@@ -13,9 +16,18 @@ bool polishWithoutStyleSheet(QWidget *widget, QEvent *event)
     return true;
 }
 
-bool Box::event(QEvent *event)
+bool PlainBox::event(QEvent *event)
 {
     return polishWithoutStyleSheet(this, event) || QWidget::event(event);
+}
+
+void PaintedCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(paletteColor(&Palette::line), 1));
+    painter.setBrush(paletteColor(&Palette::surface));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 15.5, 15.5);
 }
 
 } // namespace toravel

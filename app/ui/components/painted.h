@@ -17,12 +17,22 @@ bool polishWithoutStyleSheet(QWidget *widget, QEvent *event);
 
 // A bare container for the columns and rows of a page, which nothing in the style sheet is
 // meant for.
-class Box : public QWidget {
+class PlainBox : public QWidget {
 public:
     using QWidget::QWidget;
 
 protected:
     bool event(QEvent *event) override;
+};
+
+// The surface of a card (as a frame styled "card" shows it), drawn by hand: such a frame works
+// out the style sheet's rules already when it is built, and again when it is polished.
+class PaintedCard : public PlainBox {
+public:
+    using PlainBox::PlainBox;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace toravel

@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "data/orvo_controller.h"
 #include "ui/components/layouts.h"
+#include "ui/components/painted.h"
 #include "ui/components/tiles.h"
 #include "ui/spaces/month_bars.h"
 
@@ -69,6 +70,11 @@ ExpensesCard::ExpensesCard(PageContext context, std::optional<QString> placeId, 
 MonthBars *ExpensesCard::bars() const
 {
     return _bars && _bars->parent() != this ? _bars : nullptr;
+}
+
+bool ExpensesCard::event(QEvent *event)
+{
+    return polishWithoutStyleSheet(this, event) || QWidget::event(event);
 }
 
 void ExpensesCard::refresh()

@@ -41,6 +41,9 @@ public:
     // Null while nothing was spent in the twelve months.
     MonthBars *bars() const;
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     PageContext _context;
     std::optional<QString> _placeId;

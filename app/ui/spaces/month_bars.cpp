@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "design.h"
 #include "ui/components/layouts.h"
+#include "ui/components/painted.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -135,6 +136,11 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
+    }
+
+    bool event(QEvent *event) override
+    {
+        return polishWithoutStyleSheet(this, event) || QWidget::event(event);
     }
 
     QSize sizeHint() const override
@@ -322,6 +328,11 @@ void MonthBars::animate()
     _animation->stop();
     area->progress = 0;
     _animation->start();
+}
+
+bool MonthBars::event(QEvent *event)
+{
+    return polishWithoutStyleSheet(this, event) || QWidget::event(event);
 }
 
 void MonthBars::changeEvent(QEvent *event)

@@ -78,6 +78,7 @@ public:
     QWidget *area() const { return _area; }
 
 protected:
+    bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "ui/components/controls.h"
 #include "ui/components/flow_layout.h"
 #include "ui/components/layouts.h"
+#include "ui/components/painted.h"
 #include "ui/components/tiles.h"
 
 #include <QHBoxLayout>
@@ -15,11 +16,10 @@ using namespace Qt::StringLiterals;
 
 SpaceCard::SpaceCard(
     const Space &space, QList<Figure> figures, std::function<void()> onOpen, QWidget *parent)
-    : QFrame(parent)
+    : PaintedCard(parent)
     , _space(space)
 {
     setObjectName(u"spaceCard"_s);
-    setProperty("card", true);
     auto *outer = makeColumn(this);
     outer->setContentsMargins(4, 4, 4, 4);
     _row = new TapRow(std::move(onOpen), this);
@@ -51,7 +51,7 @@ SpaceCard::SpaceCard(
         texts->addWidget(_subtitle);
     }
     if (!toDo.isEmpty()) {
-        auto *pills = new QWidget(_row);
+        auto *pills = new PlainBox(_row);
         pills->setObjectName(u"spaceCardPills"_s);
         auto *flow = new FlowLayout(pills, 6, 6);
         flow->setContentsMargins(0, 4, 0, 0);

@@ -2,7 +2,7 @@
 
 #include "ui/shell/space.h"
 
-#include <QFrame>
+#include "ui/components/painted.h"
 #include <QList>
 
 #include <functional>
@@ -16,7 +16,7 @@ class TapRow;
 // The card of one space: its badge and name, its counts on one line and what is to be done
 // there as pills in the space's colours; a tap opens the space. Its colours are those of the
 // theme it was built in: a page builds its cards again when the theme changes.
-class SpaceCard : public QFrame {
+class SpaceCard : public PaintedCard {
     Q_OBJECT
 public:
     SpaceCard(const Space &space, QList<Figure> figures, std::function<void()> onOpen,

@@ -1,5 +1,6 @@
 #include "ui/spaces/space_figures.h"
 
+#include "core/data_values.h"
 #include "core/family.h"
 #include "core/garden.h"
 #include "core/notes.h"
@@ -26,8 +27,13 @@ qsizetype gardenCaresDue(const RecordSource &source, QDate today)
     // The interventions read once, by the plant they were made on.
     QHash<QString, QList<EntityPtr>> cares;
     for (const EntityPtr &intervention : source.list(u"intervention"_s)) {
-        if (!intervention->text("careType").isEmpty())
-            cares[intervention->text("parentId")].append(intervention);
+        // Most interventions are not cares: those are passed over without reading a text.
+        const Json *careType = dataValue(intervention->data(), "careType");
+        if (careType == nullptr || careType->is_null()
+            || (careType->is_string() && careType->get_ref<const std::string &>().empty())
+            || intervention->text("careType").isEmpty())
+            continue;
+        cares[intervention->text("parentId")].append(intervention);
     }
     qsizetype due = 0;
     for (const EntityPtr &plant : plants) {
@@ -59,7 +65,7 @@ qsizetype noted(const QList<EntityPtr> &records)
 {
     qsizetype lines = 0;
     for (const EntityPtr &record : records)
-        lines += upkeepOf(*record).size();
+        lines += upkeepCount(*record);
     return lines;
 }
 
@@ -121,10 +127,8 @@ QList<Figure> noteFigures(const RecordSource &source, QDate)
     figures.append(
         { notes.isEmpty() ? u"Aucune note"_s : counted(notes.size(), u"note"_s, u"notes"_s) });
     qsizetype open = 0;
-    for (const EntityPtr &note : notes) {
-        for (const Box &box : boxesOf(note->data()))
-            open += box.done ? 0 : 1;
-    }
+    for (const EntityPtr &note : notes)
+        open += openBoxCount(note->data());
     if (open > 0)
         figures.append({ counted(open, u"case à cocher"_s, u"cases à cocher"_s), true });
     return figures;

@@ -28,9 +28,9 @@ bool othersOwn(const RecordSource &source, const Todo &todo)
     return false;
 }
 
-QString keyOf(const Todo &todo)
+QString keyOf(const Todo &todo, QDate date)
 {
-    QString key = isoDate(todo.date());
+    QString key = isoDate(date);
     const Entity &record = *todo.entity();
     if (todo.isTask() && (record.kind() == u"task" || record.kind() == u"event")) {
         const QString time = record.text("time");
@@ -53,7 +53,8 @@ DueList dueList(const RecordSource &source, QDate today)
     DueList list;
     const bool mine = source.mine();
     for (const Todo &todo : todos(source, today.startOfDay())) {
-        const std::optional<Moment> moment = momentOf(source, todo, today);
+        const QDate date = todo.date();
+        const std::optional<Moment> moment = momentOf(source, todo, today, date);
         if (!moment)
             continue;
         if (othersOwn(source, todo)) {
@@ -61,7 +62,7 @@ DueList dueList(const RecordSource &source, QDate today)
             if (mine)
                 continue;
         }
-        list.groups.at(size_t(*moment)).append({ .todo = todo, .key = keyOf(todo) });
+        list.groups.at(size_t(*moment)).append({ .todo = todo, .key = keyOf(todo, date) });
     }
     const QDate tomorrow = today.addDays(1);
     for (const EntityPtr &event : eventsBetween(source, today, tomorrow)) {

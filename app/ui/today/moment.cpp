@@ -28,9 +28,16 @@ std::optional<Moment> momentOf(const RecordSource &source, const Todo &todo, QDa
 {
     if (todo.care())
         return Moment::month;
+    return momentOf(source, todo, today, todo.date());
+}
+
+std::optional<Moment> momentOf(
+    const RecordSource &source, const Todo &todo, QDate today, QDate date)
+{
+    if (todo.care())
+        return Moment::month;
     if (todo.upkeep() && records::upkeepLate(source, *todo.entity(), *todo.upkeep(), today))
         return Moment::late;
-    const QDate date = todo.date();
     const qint64 days = daysBetween(today, date);
     if (days < 0)
         return Moment::late;

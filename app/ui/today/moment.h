@@ -24,5 +24,8 @@ QString momentLabel(Moment moment);
 // week away). Plant cares due in their period fall in the month whatever their date; an upkeep
 // line whose owner's counter has reached it is late even with a date to come.
 std::optional<Moment> momentOf(const RecordSource &source, const Todo &todo, QDate today);
+// The same, given the to-do's date, as read once by a caller that needs it too.
+std::optional<Moment> momentOf(
+    const RecordSource &source, const Todo &todo, QDate today, QDate date);
 
 } // namespace toravel::today_tab

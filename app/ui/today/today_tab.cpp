@@ -57,7 +57,7 @@ constexpr int headingHeight = 30;
 
 QWidget *gapOf(int height, QWidget *parent)
 {
-    auto *gap = new Box(parent);
+    auto *gap = new PlainBox(parent);
     gap->setFixedHeight(height);
     return gap;
 }
@@ -77,7 +77,7 @@ TodayTab::TodayTab(PageContext context, QWidget *parent)
     auto *outer = makeColumn(this);
     auto *bar = new AppBar(u"Accueil"_s, this);
     bar->setFixedHeight(greetingBarHeight);
-    auto *titles = new Box(bar);
+    auto *titles = new PlainBox(bar);
     auto *titleColumn = makeColumn(titles, 0);
     titleColumn->setContentsMargins(gap::small, 0, 0, 0);
     titleColumn->addStretch(1);
@@ -194,25 +194,25 @@ void TodayTab::refresh()
     _due = today_tab::dueList(controller(), _shownDay);
 
     const int scrolled = _body->verticalScrollBar()->value();
-    auto *content = new Box;
+    auto *content = new PlainBox;
     content->setObjectName(u"todayContent"_s);
     auto *column = makeColumn(content);
     column->addWidget(buildTop(content));
-    auto *split = new Box(content);
+    auto *split = new PlainBox(content);
     _columns = new QBoxLayout(QBoxLayout::TopToBottom, split);
     _columns->setContentsMargins(0, 0, 0, 0);
     _columns->setSpacing(gap::large);
-    // Each side keeps its own height when the other is taller.
     // How far down the content the body shows, from what was scrolled past: before the page is
     // first laid out, the window's height below the bar.
     const int bodyHeight
         = isVisible() ? _body->viewport()->height() : window()->height() - greetingBarHeight;
     const int shown = scrolled + bodyHeight;
-    for (QWidget *side : { buildTodoCard(split, shown), buildSide(split) }) {
-        auto *holder = new Box(split);
+    // Each side keeps its own height when the other is taller. Built in their holders rather
+    // than moved there: moving a built subtree restyles every widget in it.
+    for (int side = 0; side < 2; ++side) {
+        auto *holder = new PlainBox(split);
         auto *holderColumn = makeColumn(holder);
-        side->setParent(holder);
-        holderColumn->addWidget(side);
+        holderColumn->addWidget(side == 0 ? buildTodoCard(holder, shown) : buildSide(holder));
         holderColumn->addStretch(1);
         _columns->addWidget(holder);
     }
@@ -239,7 +239,7 @@ void TodayTab::layOutColumns(bool force)
 
 QWidget *TodayTab::buildTop(QWidget *parent)
 {
-    auto *top = new Box(parent);
+    auto *top = new PlainBox(parent);
     top->setObjectName(u"todayTop"_s);
     auto *column = makeColumn(top);
     auto *launcher = new SearchLauncher(top);
@@ -289,9 +289,8 @@ QWidget *TodayTab::buildTop(QWidget *parent)
 
 QWidget *TodayTab::buildTodoCard(QWidget *parent, int shownHeight)
 {
-    auto *card = new QFrame(parent);
+    auto *card = new PaintedCard(parent);
     card->setObjectName(u"todoCard"_s);
-    card->setProperty("card", true);
     auto *column = makeColumn(card, gap::tiny);
     column->setContentsMargins(gap::small, gap::large, gap::small, gap::small);
     auto *title = ElidedLabel::styled(u"À faire"_s, TextStyle::titleLarge, 1, card);
@@ -348,11 +347,12 @@ QWidget *TodayTab::buildTodoCard(QWidget *parent, int shownHeight)
             },
             headingHeight);
         for (const DueItem &item : items) {
+            // The list lives as long as the card: a refresh replaces both in one go.
             _rows->add(
-                [this, item](QWidget *parent) -> QWidget * {
-                    if (item.todo)
-                        return new records::TodoTile(context(), *item.todo, true, parent);
-                    return eventRow(item.event, parent);
+                [this, row = &item](QWidget *parent) -> QWidget * {
+                    if (row->todo)
+                        return new records::TodoTile(context(), *row->todo, true, parent);
+                    return eventRow(row->event, parent);
                 },
                 rowHeight);
         }
@@ -398,7 +398,7 @@ QWidget *TodayTab::eventRow(const EntityPtr &event, QWidget *parent)
 
 QWidget *TodayTab::buildSide(QWidget *parent)
 {
-    auto *side = new Box(parent);
+    auto *side = new PlainBox(parent);
     side->setObjectName(u"todaySide"_s);
     auto *column = makeColumn(side);
     auto *expenses = new ExpensesCard(context(), std::nullopt, side);
