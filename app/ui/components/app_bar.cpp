@@ -42,7 +42,7 @@ AppBar::AppBar(const QString &title, QWidget *parent)
     _back = back;
     _back->hide();
     row->addWidget(_back);
-    _title = plainLabel(title, TextStyle::appBarTitle, this);
+    _title = ElidedLabel::styled(title, TextStyle::appBarTitle, 1, this);
     _title->setObjectName(u"pageTitle"_s);
     _title->setContentsMargins(gap::small, 0, 0, 0);
     row->addWidget(_title, 1);

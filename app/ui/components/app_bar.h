@@ -5,10 +5,11 @@
 
 QT_BEGIN_NAMESPACE
 class QHBoxLayout;
-class QLabel;
 QT_END_NAMESPACE
 
 namespace toravel {
+
+class ElidedLabel;
 
 // The bar at the top of a page: a back arrow when the page stands above another on its stack,
 // the title, then the page's actions at the end. Inside a Page, the arrow goes back through the
@@ -29,7 +30,7 @@ protected:
 
 private:
     QWidget *_back;
-    QLabel *_title;
+    ElidedLabel *_title;
     QHBoxLayout *_actions;
 };
 

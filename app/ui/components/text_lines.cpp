@@ -117,12 +117,16 @@ int TextLines::lineSpacing() const
     return _spacing;
 }
 
+qreal textWidth(const QString &text, const QFont &font)
+{
+    return kept(
+        widths(), { font, text }, [&] { return QFontMetricsF(font).horizontalAdvance(text); });
+}
+
 qreal TextLines::naturalWidth() const
 {
-    if (_natural < 0) {
-        _natural = kept(widths(), { _font, _text },
-            [this] { return QFontMetricsF(_font).horizontalAdvance(_text); });
-    }
+    if (_natural < 0)
+        _natural = textWidth(_text, _font);
     return _natural;
 }
 

@@ -15,6 +15,8 @@ namespace toravel {
 // long for a line), a line break of the text starting a new line, the last line cut with an
 // ellipsis when the text needs more. Laid out afresh at each call.
 QStringList wrappedLines(const QString &text, const QFont &font, qreal width, int maxLines);
+// The width of `text` on one line, shaped once for the whole process.
+qreal textWidth(const QString &text, const QFont &font);
 
 // The lines a text takes at a given width: wrapped between words (inside a word too long for
 // a line), a line break of the text starting a new line, and the last line allowed cut with

@@ -239,13 +239,11 @@ SectionCard::SectionCard(Fields fields, QWidget *parent)
     }
     row->addLayout(texts, 1);
     if (tappable) {
-        _link = new QLabel;
+        _link = new ElidedLabel(fields.linkLabel);
         _link->setObjectName(u"sectionCardLink"_s);
-        _link->setTextFormat(Qt::PlainText);
-        _link->setText(fields.linkLabel);
         _link->setFont(interfaceFont(14, QFont::DemiBold));
         _link->setProperty("textStyle", u"primary"_s);
-        row->addWidget(_link);
+        row->addWidget(_link, 0, Qt::AlignVCenter);
         row->addWidget(new Glyph(u"chevron_right"_s, &Palette::primary, 22));
     }
     column->addWidget(_header);

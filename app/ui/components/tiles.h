@@ -99,11 +99,11 @@ public:
     explicit SectionCard(Fields fields, QWidget *parent = nullptr);
 
     TapRow *header() const { return _header; }
-    QLabel *linkLabel() const { return _link; } // null without onTap
+    ElidedLabel *linkLabel() const { return _link; } // null without onTap
 
 private:
     TapRow *_header;
-    QLabel *_link = nullptr;
+    ElidedLabel *_link = nullptr;
 };
 
 // The facts of a record: label above value, the blocks flowing and wrapping; the values can

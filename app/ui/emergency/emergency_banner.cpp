@@ -5,11 +5,11 @@
 #include "ui/components/controls.h"
 #include "ui/components/icons.h"
 #include "ui/components/page.h"
+#include "ui/components/painted.h"
 #include "ui/components/tiles.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -46,9 +46,10 @@ protected:
     }
 };
 
-QLabel *textOf(const QString &text, int size, int weight, QRgb Palette::*role, QWidget *parent)
+ElidedLabel *textOf(
+    const QString &text, int size, int weight, QRgb Palette::*role, int maxLines, QWidget *parent)
 {
-    auto *label = plainLabel(text, TextStyle::bodyMedium, parent);
+    auto *label = new ElidedLabel(text, maxLines, parent);
     label->setFont(interfaceFont(size, weight));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (role == &Palette::danger)
@@ -100,7 +101,7 @@ EmergencyBanner::EmergencyBanner(
         auto *glyph = new Glyph(u"emergency"_s, &Palette::danger, 22, this);
         glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(glyph);
-        _word = textOf(u"Urgence"_s, 14, QFont::DemiBold, &Palette::ink, this);
+        _word = textOf(u"Urgence"_s, 14, QFont::DemiBold, &Palette::ink, 1, this);
         row->addWidget(_word);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         return;
@@ -118,11 +119,9 @@ EmergencyBanner::EmergencyBanner(
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(textOf(title, 15, full ? QFont::Bold : QFont::DemiBold,
-        full ? &Palette::danger : &Palette::ink, this));
-    QLabel *line
-        = textOf(subtitle, 13, QFont::Normal, full ? &Palette::ink : &Palette::muted, this);
-    line->setWordWrap(true);
-    texts->addWidget(line);
+        full ? &Palette::danger : &Palette::ink, 2, this));
+    texts->addWidget(
+        textOf(subtitle, 13, QFont::Normal, full ? &Palette::ink : &Palette::muted, 4, this));
     row->addLayout(texts, 1);
     auto *chevron
         = new Glyph(u"chevron_right"_s, full ? &Palette::danger : &Palette::muted, 24, this);
@@ -172,6 +171,11 @@ bool EmergencyBanner::eventFilter(QObject *watched, QEvent *event)
     if (watched == window() && event->type() == QEvent::Resize)
         fitWord();
     return QAbstractButton::eventFilter(watched, event);
+}
+
+bool EmergencyBanner::event(QEvent *event)
+{
+    return polishWithoutStyleSheet(this, event) || QAbstractButton::event(event);
 }
 
 void EmergencyBanner::paintEvent(QPaintEvent *)

@@ -5,12 +5,9 @@
 #include <functional>
 #include <optional>
 
-QT_BEGIN_NAMESPACE
-class QLabel;
-QT_END_NAMESPACE
-
 namespace toravel {
 
+class ElidedLabel;
 class OrvoController;
 class Page;
 
@@ -38,6 +35,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -47,7 +45,7 @@ private:
     void fitWord();
 
     Form _form;
-    QLabel *_word = nullptr;
+    ElidedLabel *_word = nullptr;
 };
 
 } // namespace toravel

@@ -128,24 +128,28 @@ TodoTile::Fields partsOf(const PageContext &page, const Todo &todo, bool showPla
 } // namespace
 
 TodoTile::TodoTile(const PageContext &page, Todo todo, bool showPlace, QWidget *parent)
-    : TodoTile(page, todo, [&] {
-        Parts parts;
-        int done = 0;
-        parts.fields = partsOf(page, todo, showPlace, parts.late, parts.postpone, done);
-        parts.done = Done(done);
-        return parts;
-    }())
+    : TodoTile(
+        page, todo,
+        [&] {
+            Parts parts;
+            int done = 0;
+            parts.fields = partsOf(page, todo, showPlace, parts.late, parts.postpone, done);
+            parts.done = Done(done);
+            return parts;
+        }(),
+        parent)
 {
-    setParent(parent);
 }
 
-TodoTile::TodoTile(const PageContext &page, const Todo &todo, Parts parts)
-    : ItemTile([&] {
-        ItemTile::Fields fields = std::move(parts.fields);
-        // Called only once the row exists, to open its record over it.
-        fields.onTap = [this, page, record = todo.entity()] { openEntity(this, page, record); };
-        return fields;
-    }())
+TodoTile::TodoTile(const PageContext &page, const Todo &todo, Parts parts, QWidget *parent)
+    : ItemTile(
+        [&] {
+            ItemTile::Fields fields = std::move(parts.fields);
+            // Called only once the row exists, to open its record over it.
+            fields.onTap = [this, page, record = todo.entity()] { openEntity(this, page, record); };
+            return fields;
+        }(),
+        parent)
     , _late(parts.late)
 {
     const EntityPtr record = todo.entity();

@@ -28,7 +28,7 @@ public:
 
 private:
     struct Parts;
-    TodoTile(const PageContext &page, const Todo &todo, Parts parts);
+    TodoTile(const PageContext &page, const Todo &todo, Parts parts, QWidget *parent);
 
     bool _late = false;
     QAbstractButton *_postpone = nullptr;

@@ -2,11 +2,14 @@
 
 #include "design.h"
 #include "ui/components/icons.h"
+#include "ui/components/painted.h"
+#include "ui/components/text_lines.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace toravel {
 
@@ -44,14 +47,18 @@ QString SearchLauncher::placeholder()
 
 QSize SearchLauncher::sizeHint() const
 {
-    const QFontMetrics metrics(launcherFont());
-    return { 2 * inset + glyphSize + 12 + metrics.horizontalAdvance(placeholder()),
+    return { 2 * inset + glyphSize + 12 + int(std::ceil(textWidth(placeholder(), launcherFont()))),
         launcherHeight };
 }
 
 QSize SearchLauncher::minimumSizeHint() const
 {
     return { 2 * inset + glyphSize + 48, launcherHeight };
+}
+
+bool SearchLauncher::event(QEvent *event)
+{
+    return polishWithoutStyleSheet(this, event) || QAbstractButton::event(event);
 }
 
 void SearchLauncher::paintEvent(QPaintEvent *)

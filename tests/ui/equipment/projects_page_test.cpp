@@ -160,7 +160,7 @@ TEST_F(ProjectsTest, TheHouseCardListsFiveOpenProjectsAndOpensThePage)
     house->ensureRefreshed();
     auto card = [&] { return house->findChild<QWidget *>(u"projectsCard"_s); };
     ASSERT_TRUE(card());
-    EXPECT_FALSE(card()->findChild<QLabel *>(u"sectionCardLink"_s)) << "nothing to open yet";
+    EXPECT_FALSE(card()->findChild<ElidedLabel *>(u"sectionCardLink"_s)) << "nothing to open yet";
 
     for (int i = 1; i <= 7; ++i)
         project(u"Projet %1"_s.arg(i),

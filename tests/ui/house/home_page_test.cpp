@@ -87,8 +87,7 @@ TEST_F(HousePageTest, TheSampleHomeShowsEveryCardInItsOrderWithItsFigures)
     const auto water = card(page, u"plumbingCard"_s)->findChildren<ItemTile *>();
     EXPECT_EQ(water.first()->subtitle(),
         u"Vanne générale · Cave, au pied de l’escalier, à gauche du compteur"_s);
-    EXPECT_EQ(
-        water.at(2)->subtitle(), u"3 départs · Cellier, au-dessus du chauffe-eau"_s);
+    EXPECT_EQ(water.at(2)->subtitle(), u"3 départs · Cellier, au-dessus du chauffe-eau"_s);
 
     EXPECT_EQ(subtitleOf(page, u"equipmentCard"_s), u"6 équipements"_s);
     EXPECT_EQ(tilesOf(page, u"equipmentCard"_s).size(), 4);
@@ -112,7 +111,7 @@ TEST_F(HousePageTest, ThePanelCardLeadsToThePanelPage)
     HousePage *page = openHome(mainHome()->id());
     const QString panelId = controller->list(u"panel"_s).first()->id();
     auto *header = card(page, u"panelCard"_s)->findChild<QAbstractButton *>(u"sectionCardHeader"_s);
-    ASSERT_TRUE(card(page, u"panelCard"_s)->findChild<QLabel *>(u"sectionCardLink"_s));
+    ASSERT_TRUE(card(page, u"panelCard"_s)->findChild<ElidedLabel *>(u"sectionCardLink"_s));
     header->click();
     PanelPage *shown = panelPageOnTop();
     ASSERT_TRUE(shown && shown->panel());
@@ -142,7 +141,7 @@ TEST_F(HousePageTest, AFirstPanelIsDescribedWithItsRowsFromTheHousePage)
     const QString home = countryHome()->id();
     HousePage *page = openHome(home);
     EXPECT_EQ(subtitleOf(page, u"panelCard"_s), u"Pas encore décrit"_s);
-    EXPECT_FALSE(card(page, u"panelCard"_s)->findChild<QLabel *>(u"sectionCardLink"_s));
+    EXPECT_FALSE(card(page, u"panelCard"_s)->findChild<ElidedLabel *>(u"sectionCardLink"_s));
     EXPECT_FALSE(page->findChild<SearchField *>(u"panelSearch"_s));
     auto *describe
         = card(page, u"noPanelHint"_s)->findChild<QAbstractButton *>(u"emptyHintAction"_s);
