@@ -288,6 +288,7 @@ ElidedLabel *ElidedLabel::styled(
 {
     auto *label = new ElidedLabel(text, maxLines, parent);
     applyTextStyle(label, style);
+    label->setAlignment(Qt::AlignVCenter);
     return label;
 }
 
@@ -304,6 +305,12 @@ void ElidedLabel::setText(const QString &text)
 void ElidedLabel::setColor(const QColor &color)
 {
     _color = color;
+    update();
+}
+
+void ElidedLabel::setAlignment(Qt::Alignment alignment)
+{
+    _alignment = alignment;
     update();
 }
 
@@ -353,7 +360,10 @@ void ElidedLabel::paintEvent(QPaintEvent *)
         color = role ? paletteColor(role) : palette().color(QPalette::WindowText);
     }
     painter.setPen(color);
-    _lines.paint(painter, contentsRect());
+    QRect box = contentsRect();
+    if (_alignment & Qt::AlignVCenter)
+        box.setTop(box.top() + std::max(0, (box.height() - _lines.heightAt(box.width())) / 2));
+    _lines.paint(painter, box);
 }
 
 // ShareBar

@@ -116,6 +116,9 @@ public:
     QString text() const { return _lines.text(); }
     void setText(const QString &text);
     void setColor(const QColor &color);
+    // Where the lines stand when the label is taller than they are: at the top, or in the
+    // middle as a label's text does.
+    void setAlignment(Qt::Alignment alignment);
     // The lines as shown at the current width.
     QStringList shownLines() const { return _lines.at(width()); }
 
@@ -132,6 +135,7 @@ protected:
 private:
     TextLines _lines;
     QColor _color;
+    Qt::Alignment _alignment = Qt::AlignTop;
 };
 
 // One line of a breakdown: the label and the value, and beneath them a bar filled to `share`

@@ -50,6 +50,7 @@ ElidedLabel *textOf(
     const QString &text, int size, int weight, QRgb Palette::*role, int maxLines, QWidget *parent)
 {
     auto *label = new ElidedLabel(text, maxLines, parent);
+    label->setAlignment(Qt::AlignVCenter);
     label->setFont(interfaceFont(size, weight));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (role == &Palette::danger)
