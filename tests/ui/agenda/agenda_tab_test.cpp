@@ -265,8 +265,7 @@ TEST_F(AgendaTabTest, RemindersListTheOpenTasksAndOnRequestTheLatestFiftyDone)
     settle();
     const QList<ItemTile *> rows = agenda()->findChildren<ItemTile *>(u"doneRow"_s);
     ASSERT_EQ(rows.size(), 50);
-    EXPECT_EQ(
-        rows.at(0)->title(), agenda::doneReminders(*controller).at(0)->text("title"));
+    EXPECT_EQ(rows.at(0)->title(), agenda::doneReminders(*controller).at(0)->text("title"));
     EXPECT_EQ(agenda()->findChild<QPushButton *>(u"doneToggle"_s)->text(),
         u"Masquer les rappels terminés"_s);
     // The open ones are the plain tasks of the to-do list, none of them done.

@@ -139,8 +139,7 @@ TEST_F(GardenTest, TheGardenPageShowsTheDueCaresTheCalendarAndThePlantsByTitle)
     EXPECT_EQ(due->title(), u"À faire en juin"_s);
     const auto cares = due->findChildren<records::TodoTile *>();
     ASSERT_EQ(cares.size(), 1);
-    EXPECT_EQ(cares.first()->title(), u"Arroser · Rosier"_s)
-        << "the to-do's own title";
+    EXPECT_EQ(cares.first()->title(), u"Arroser · Rosier"_s) << "the to-do's own title";
 
     // A row opens the plant's page.
     rows.at(1)->click();
@@ -218,8 +217,8 @@ TEST_F(GardenTest, APlantWithoutCalendarOrFactsAndAPlantGone)
     EXPECT_FALSE(page->findChild<QWidget *>(u"plantFacts"_s)) << "its home alone is no fact";
     auto *calendar = page->findChild<SectionCard *>(u"careCalendarCard"_s);
     ASSERT_TRUE(calendar);
-    EXPECT_EQ(
-        calendar->findChild<ElidedLabel *>(u"sectionCardSubtitle"_s)->text(), u"Aucun soin programmé"_s);
+    EXPECT_EQ(calendar->findChild<ElidedLabel *>(u"sectionCardSubtitle"_s)->text(),
+        u"Aucun soin programmé"_s);
     EXPECT_TRUE(calendar->findChild<QWidget *>(u"noCareHint"_s));
 
     await(controller->remove(*box));

@@ -29,8 +29,7 @@ protected:
     {
         QStringList rows;
         for (ItemTile *tile : space->findChildren<ItemTile *>(u"homeRow"_s)) {
-            rows.append(tile->title() + u" — "_s
-                + tile->subtitle());
+            rows.append(tile->title() + u" — "_s + tile->subtitle());
         }
         return rows;
     }

@@ -103,8 +103,7 @@ TEST_F(TodoRows, LateInRedReadOnlyWithoutButtonsDeadlinesWithout)
     TodoTile *today = row(task("Payer la cantine", "2025-06-13"));
     EXPECT_TRUE(yesterday->late());
     EXPECT_FALSE(today->late());
-    EXPECT_TRUE(yesterday->subtitle().startsWith(u"Hier"_s))
-        << yesterday->subtitle().toStdString();
+    EXPECT_TRUE(yesterday->subtitle().startsWith(u"Hier"_s)) << yesterday->subtitle().toStdString();
     EXPECT_TRUE(today->postponeButton() && today->doneButton()->isEnabled());
 
     const EntityPtr foreign = Entity::share(

@@ -103,8 +103,7 @@ TEST_F(FamilyTest, AChildsPageHoldsItsCareMeasuresAndHealthBook)
     ASSERT_TRUE(book);
     EXPECT_EQ(subtitle(book), u"1 soin noté"_s);
     // Its operations are not in its title.
-    EXPECT_EQ(
-        book->findChild<ItemTile *>(u"historyRow"_s)->subtitle().section(u'\n', 1),
+    EXPECT_EQ(book->findChild<ItemTile *>(u"historyRow"_s)->subtitle().section(u'\n', 1),
         u"Bilan de santé, Vaccin ROR"_s);
     auto *reminders = member->findChild<SectionCard *>(u"remindersCard"_s);
     EXPECT_EQ(subtitle(reminders), u"Rappel de vaccin, dentiste chaque année…"_s);

@@ -91,8 +91,8 @@ TEST_F(UpkeepTest, TheCardWordsEachItemAndMarksTheLateOnes)
                     { Json { { "id", "a" }, { "label", "Vidange" }, { "date", "2025-06-10" } },
                         Json { { "id", "b" }, { "label", "Pneus" }, { "note", "Arrière" } } }) } });
     UpkeepSection *card = section(vehicle);
-    EXPECT_EQ(
-        card->card()->findChild<ElidedLabel *>(u"sectionCardTitle"_s)->text(), u"Entretiens à faire"_s);
+    EXPECT_EQ(card->card()->findChild<ElidedLabel *>(u"sectionCardTitle"_s)->text(),
+        u"Entretiens à faire"_s);
     EXPECT_EQ(
         card->card()->findChild<ElidedLabel *>(u"sectionCardSubtitle"_s)->text(), u"2 à prévoir"_s);
     const auto late = card->findChildren<ElidedLabel *>(u"upkeepLate"_s);

@@ -53,8 +53,7 @@ TEST_F(VehiclesTest, TheTabListsEveryVehicle)
     const auto rows = tab->findChildren<ItemTile *>(u"vehicleRow"_s);
     ASSERT_EQ(rows.size(), 2);
     const QString grouped = QLocale(QLocale::French).groupSeparator();
-    EXPECT_EQ(
-        rows.at(0)->subtitle(), u"Voiture · AB-123-CD · 68"_s + grouped + u"420 km"_s);
+    EXPECT_EQ(rows.at(0)->subtitle(), u"Voiture · AB-123-CD · 68"_s + grouped + u"420 km"_s);
     EXPECT_FALSE(tab->findChild<QWidget *>(u"vehiclesHint"_s));
     EXPECT_TRUE(tab->findChild<QPushButton *>(u"vehiclesFab"_s));
 }
