@@ -4,15 +4,17 @@
 #include "design.h"
 #include "ui/components/layouts.h"
 #include "ui/components/painted.h"
+#include "ui/components/text_lines.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace toravel {
 
@@ -258,6 +260,82 @@ private:
     MonthBars &_chart;
 };
 
+// MonthBarsHeader
+
+namespace {
+
+QFont headerFont(bool bold)
+{
+    return interfaceFont(13.5, bold ? QFont::Bold : QFont::Normal);
+}
+
+} // namespace
+
+MonthBarsHeader::MonthBarsHeader(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"monthBarsHeader"_s);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void MonthBarsHeader::setParts(const QString &name, const QString &value, const QString &note)
+{
+    if (name == _name && value == _value && note == _note)
+        return;
+    _name = name;
+    _value = value;
+    _note = note;
+    updateGeometry();
+    update();
+}
+
+QString MonthBarsHeader::text() const
+{
+    QString line = _name + u" · "_s + _value;
+    if (!_note.isEmpty())
+        line += u" · "_s + _note;
+    return line;
+}
+
+QSize MonthBarsHeader::sizeHint() const
+{
+    const qreal width = textWidth(_name + u" · "_s, headerFont(false))
+        + textWidth(_value, headerFont(true))
+        + (_note.isEmpty() ? 0 : textWidth(u" · "_s + _note, headerFont(false)));
+    return { int(std::ceil(width)), QFontMetrics(headerFont(true)).height() };
+}
+
+QSize MonthBarsHeader::minimumSizeHint() const
+{
+    return { 0, sizeHint().height() };
+}
+
+bool MonthBarsHeader::event(QEvent *event)
+{
+    return polishWithoutStyleSheet(this, event) || QWidget::event(event);
+}
+
+void MonthBarsHeader::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QColor muted = paletteColor(&Palette::muted);
+    // Left to right, each run where the last ended; what no longer fits is cut at the edge.
+    qreal x = 0;
+    const auto run = [&](const QString &text, bool bold, const QColor &color) {
+        painter.setFont(headerFont(bold));
+        painter.setPen(color);
+        painter.drawText(
+            QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+        x += textWidth(text, headerFont(bold));
+    };
+    run(_name + u" · "_s, false, muted);
+    run(_value, true, paletteColor(&Palette::ink));
+    if (!_note.isEmpty())
+        run(u" · "_s + _note, false, muted);
+}
+
+// MonthBars
+
 MonthBars::MonthBars(MonthBarsData data, QWidget *parent)
     : QWidget(parent)
     , _data(std::move(data))
@@ -265,10 +343,7 @@ MonthBars::MonthBars(MonthBarsData data, QWidget *parent)
     setObjectName(u"monthBars"_s);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *column = makeColumn(this, 10);
-    _header = new QLabel(this);
-    _header->setObjectName(u"monthBarsHeader"_s);
-    _header->setTextFormat(Qt::RichText);
-    _header->setFont(interfaceFont(13.5));
+    _header = new MonthBarsHeader(this);
     column->addWidget(_header);
     _area = new MonthBarsArea(*this);
     column->addWidget(_area);
@@ -346,14 +421,7 @@ void MonthBars::changeEvent(QEvent *event)
 void MonthBars::showHeader()
 {
     const MonthBarsFigures shown = figures();
-    const Palette &palette = currentPalette();
-    const QString muted = palette.color(palette.muted).name();
-    QString text = u"<span style=\"color:%1\">%2 · </span><b>%3</b>"_s.arg(
-        muted, shown.headerName.toHtmlEscaped(), shown.headerValue.toHtmlEscaped());
-    if (!shown.headerNote.isEmpty())
-        text += u"<span style=\"color:%1\"> · %2</span>"_s.arg(
-            muted, shown.headerNote.toHtmlEscaped());
-    _header->setText(text);
+    _header->setParts(shown.headerName, shown.headerValue, shown.headerNote);
     if (!shown.bars.isEmpty())
         _area->setAccessibleName(shown.bars[shown.index].spoken);
     _area->update();

@@ -11,11 +11,33 @@
 #include <optional>
 
 QT_BEGIN_NAMESPACE
-class QLabel;
 class QVariantAnimation;
 QT_END_NAMESPACE
 
 namespace toravel {
+
+// The line over the bars: the period and its note in the muted colour, the value in bold ink
+// between them, painted in the theme in force.
+class MonthBarsHeader : public QWidget {
+    Q_OBJECT
+public:
+    explicit MonthBarsHeader(QWidget *parent = nullptr);
+
+    void setParts(const QString &name, const QString &value, const QString &note);
+    // The line as read: "Mars 2024 · 140 €", and " · <note>" when there is one.
+    QString text() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString _name;
+    QString _value;
+    QString _note;
+};
 
 // What a bar chart of months (or years) shows; the chart knows nothing of what it counts.
 struct MonthBarsData {
@@ -74,7 +96,7 @@ public:
     void select(int index);
     // The figures at the area's current width.
     MonthBarsFigures figures() const;
-    QLabel *header() const { return _header; }
+    MonthBarsHeader *header() const { return _header; }
     QWidget *area() const { return _area; }
 
 protected:
@@ -88,7 +110,7 @@ private:
 
     MonthBarsData _data;
     std::optional<int> _selected;
-    QLabel *_header;
+    MonthBarsHeader *_header;
     QWidget *_area;
     QVariantAnimation *_animation;
     // The heights and colours the bars move from.

@@ -80,8 +80,12 @@ QList<Figure> houseFigures(const RecordSource &source, QDate today)
     if (const qsizetype meters = source.list(u"meter"_s).size())
         figures.append({ counted(meters, u"compteur"_s, u"compteurs"_s) });
     const QList<EntityPtr> projects = source.list(u"project"_s);
-    if (const qsizetype ongoing = std::count_if(projects.begin(), projects.end(),
-            [](const EntityPtr &project) { return project->text("stage") == u"ongoing"; }))
+    if (const qsizetype ongoing
+        = std::count_if(projects.begin(), projects.end(), [](const EntityPtr &project) {
+              const Json *stage = dataValue(project->data(), "stage");
+              return stage && stage->is_string()
+                  && stage->get_ref<const std::string &>() == "ongoing";
+          }))
         figures.append({ counted(ongoing, u"chantier en cours"_s, u"chantiers en cours"_s) });
     if (const qsizetype lines = noted(homes))
         figures.append({ counted(lines, u"entretien à faire"_s, u"entretiens à faire"_s), true });
