@@ -34,14 +34,6 @@ AppBar::AppBar(const QString &title, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(gap::small, gap::small, gap::small, gap::small);
     row->setSpacing(gap::tiny);
-    auto *back = makeIconButton(u"arrow_back"_s, u"Retour"_s, u"backButton"_s, this);
-    connect(back, &QAbstractButton::clicked, this, [this] {
-        if (Page *page = pageOf(this))
-            page->navigation().pop(page);
-    });
-    _back = back;
-    _back->hide();
-    row->addWidget(_back);
     _title = ElidedLabel::styled(title, TextStyle::appBarTitle, 1, this);
     _title->setObjectName(u"pageTitle"_s);
     _title->setContentsMargins(gap::small, 0, 0, 0);
@@ -78,9 +70,20 @@ void AppBar::setTitleWidget(QWidget *widget)
 
 void AppBar::showEvent(QShowEvent *event)
 {
-    // Known only once the page stands in its stack.
+    // Known only once the page stands in its stack; the root of a tab never has one.
     const Page *page = pageOf(this);
-    _back->setVisible(page && page->navigation().canPop(page));
+    const bool back = page && page->navigation().canPop(page);
+    if (back && !_back) {
+        auto *button = makeIconButton(u"arrow_back"_s, u"Retour"_s, u"backButton"_s, this);
+        connect(button, &QAbstractButton::clicked, this, [this] {
+            if (Page *shown = pageOf(this))
+                shown->navigation().pop(shown);
+        });
+        static_cast<QHBoxLayout *>(layout())->insertWidget(0, button);
+        _back = button;
+    }
+    if (_back)
+        _back->setVisible(back);
     QWidget::showEvent(event);
 }
 

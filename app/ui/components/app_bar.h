@@ -29,7 +29,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *_back;
+    QWidget *_back = nullptr;
     ElidedLabel *_title;
     QHBoxLayout *_actions;
 };
