@@ -236,6 +236,31 @@ TEST(ElidedLabel, TakesTheColourOfItsTextStyleInEitherTheme)
     applyTheme(*qApp, false);
 }
 
+TEST(ItemTile, ItsTextsFollowAChangeOfThemeWithoutBeingBuiltAgain)
+{
+    applyTheme(*qApp, false);
+    QWidget holder;
+    holder.setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(&holder);
+    auto *tile = new ItemTile({ u"Mmmm Wwww"_s, u"Mmmm Wwww"_s, domainOf(u"task") }, &holder);
+    column->addWidget(tile);
+    holder.resize(320, 100);
+    holder.show();
+    for (const bool dark : { false, true, false }) {
+        applyTheme(*qApp, dark);
+        QApplication::processEvents();
+        const Palette &palette = currentPalette();
+        const QImage shot = tile->grab().toImage();
+        const QColor background = shot.pixelColor(shot.width() - 2, shot.height() - 2);
+        // Title and subtitle in this theme's colours: left in the other theme's, the title
+        // would be lost in the background.
+        EXPECT_LE(nearestInk(shot, background, palette.color(palette.ink)), 30)
+            << (dark ? "dark" : "light");
+        EXPECT_LE(nearestInk(shot, background, palette.color(palette.muted)), 30)
+            << (dark ? "dark" : "light");
+    }
+}
+
 TEST(Pill, ColoursFollowWarnUnlessGiven)
 {
     applyTheme(*qApp, false);
