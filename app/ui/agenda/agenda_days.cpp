@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "core/queries.h"
 #include "core/todos.h"
+#include "design.h"
 
 #include <algorithm>
 
@@ -120,6 +121,13 @@ QList<QDate> gridDays(CalendarView view, QDate focus)
     for (int i = 0; i < 7; ++i)
         days.append(monday.addDays(i));
     return days;
+}
+
+const Domain &itemDomain(const Entity &item)
+{
+    if (item.kind() == u"task" || item.kind() == u"document")
+        return domainOf(item.kind());
+    return domainOf(u"event");
 }
 
 QString title(CalendarView view, QDate focus)

@@ -16,6 +16,8 @@
 
 namespace toravel {
 
+struct Domain;
+
 // The four ways the agenda shows its days, in the order of their chips.
 enum class CalendarView { day, week, month, list };
 
@@ -53,6 +55,9 @@ QDate step(CalendarView view, QDate focus, int direction);
 QList<QDate> gridDays(CalendarView view, QDate focus);
 // Monday of the date's week.
 QDate mondayOf(QDate date);
+
+// The colours an item is drawn in: its own kind's for a task or a document, else an event's.
+const Domain &itemDomain(const Entity &item);
 
 // The header's title: "Jeudi 10 juillet 2025", "7 – 13 juil. 2025", "Juillet 2025".
 QString title(CalendarView view, QDate focus);

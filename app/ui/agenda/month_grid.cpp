@@ -19,13 +19,6 @@ namespace month_grid {
 
 namespace {
 
-const Domain &itemDomain(const Entity &item)
-{
-    if (item.kind() == u"task" || item.kind() == u"document")
-        return domainOf(item.kind());
-    return domainOf(u"event");
-}
-
 } // namespace
 
 QDate firstShown(QDate month)
@@ -124,7 +117,7 @@ void MonthDay::paintEvent(QPaintEvent *)
         const QFontMetricsF metrics(tagFont);
         for (qsizetype i = 0; i < std::min<qsizetype>(tagsShown, _items.size()); ++i) {
             const Entity &item = *_items.at(i);
-            const Domain &domain = itemDomain(item);
+            const Domain &domain = agenda::itemDomain(item);
             const QRectF tag(box.left() + 3, top, box.width() - 6, 16);
             painter.setPen(Qt::NoPen);
             painter.setBrush(domain.tintIn(palette));
@@ -149,7 +142,7 @@ void MonthDay::paintEvent(QPaintEvent *)
     double left = box.center().x() - width / 2;
     painter.setPen(Qt::NoPen);
     for (int i = 0; i < count; ++i) {
-        painter.setBrush(itemDomain(*_items.at(i)).colorIn(palette));
+        painter.setBrush(agenda::itemDomain(*_items.at(i)).colorIn(palette));
         painter.drawEllipse(QRectF(left, top + 2, 5, 5));
         left += 8;
     }

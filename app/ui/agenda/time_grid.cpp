@@ -29,14 +29,6 @@ namespace time_grid {
 
 namespace {
 
-// The domain a chip is coloured by.
-const Domain &chipDomain(const Entity &item)
-{
-    if (item.kind() == u"task" || item.kind() == u"document")
-        return domainOf(item.kind());
-    return domainOf(u"event");
-}
-
 QString blockTime(const Entity &item, bool several)
 {
     return several ? item.text("time") : format::timeRange(item);
@@ -164,7 +156,7 @@ void GridButton::paintBlock(QPainter &painter)
 void GridButton::paintChip(QPainter &painter)
 {
     const Palette &palette = currentPalette();
-    const Domain &domain = chipDomain(*_item);
+    const Domain &domain = agenda::itemDomain(*_item);
     const QColor color = domain.colorIn(palette);
     const QRectF box = QRectF(rect()).adjusted(0, 1, 0, -1);
     painter.setPen(Qt::NoPen);

@@ -159,6 +159,19 @@ QStringList FieldsDialog::texts() const
     return texts;
 }
 
+QCoro::Task<std::optional<QStringList>> acceptedTexts(QPointer<FieldsDialog> dialog)
+{
+    auto closing = awaitDialog(dialog);
+    const int result = co_await closing;
+    if (!dialog)
+        co_return std::nullopt;
+    const QStringList texts = dialog->texts();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return texts;
+}
+
 } // namespace toravel
 
 #include "dialogs.moc"

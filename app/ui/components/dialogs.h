@@ -5,9 +5,11 @@
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 QT_BEGIN_NAMESPACE
 class QBoxLayout;
@@ -69,5 +71,9 @@ public:
 private:
     QList<QLineEdit *> _fields;
 };
+
+// Opens a fields dialog and gives what was typed once it is accepted; nothing when it is
+// cancelled or destroyed first. The dialog is deleted once read.
+QCoro::Task<std::optional<QStringList>> acceptedTexts(QPointer<FieldsDialog> dialog);
 
 } // namespace toravel

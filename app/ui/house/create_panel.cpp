@@ -114,14 +114,11 @@ QCoro::Task<std::optional<Entity>> createPanel(
     auto rows = std::make_shared<int>(3);
     const QPointer<FieldsDialog> dialog
         = panelDialog(context, panelsOf(controller, homeId).isEmpty(), rows);
-    auto closing = awaitDialog(dialog);
-    const int result = co_await closing;
-    if (!dialog)
+    auto answering = acceptedTexts(dialog);
+    const std::optional<QStringList> answer = co_await answering;
+    if (!answer || !caller || !writable)
         co_return std::nullopt;
-    const QStringList texts = dialog->texts();
-    dialog->deleteLater();
-    if (result != QDialog::Accepted || !caller || !writable)
-        co_return std::nullopt;
+    const QStringList &texts = *answer;
     Entity panel = newPanel(*writable, homeId, texts.at(0), texts.at(1), *rows);
     auto saving = writable->save(panel);
     co_await saving;

@@ -109,14 +109,11 @@ QCoro::Task<> createMeter(QWidget *context, PageContext page, QString homeId)
     };
     const QPointer<FieldsDialog> dialog
         = new FieldsDialog({ QString(), QString(), QString() }, build, context);
-    auto closing = awaitDialog(dialog);
-    const int result = co_await closing;
-    if (!dialog)
+    auto answering = acceptedTexts(dialog);
+    const std::optional<QStringList> answer = co_await answering;
+    if (!answer || !caller || !page.controller)
         co_return;
-    const QStringList texts = dialog->texts();
-    dialog->deleteLater();
-    if (result != QDialog::Accepted || !caller || !page.controller)
-        co_return;
+    const QStringList &texts = *answer;
     OrvoController &controller = *page.controller;
     Entity made = Entity::create(u"meter"_s, dataText(controller.user(), "id"),
         meter_values::newMeterData(homeId, *energy, texts.at(0), texts.at(1), texts.at(2),
@@ -199,14 +196,11 @@ QCoro::Task<> addReading(QWidget *context, PageContext page, Entity meter)
     };
     const QPointer<FieldsDialog> dialog
         = new FieldsDialog({ QString(), QString() }, build, context);
-    auto closing = awaitDialog(dialog);
-    const int result = co_await closing;
-    if (!dialog)
+    auto answering = acceptedTexts(dialog);
+    const std::optional<QStringList> answer = co_await answering;
+    if (!answer || !caller || !page.controller)
         co_return;
-    const QStringList texts = dialog->texts();
-    dialog->deleteLater();
-    if (result != QDialog::Accepted || !caller || !page.controller)
-        co_return;
+    const QStringList &texts = *answer;
     const std::optional<double> value = meter_values::readNumber(texts.at(0));
     if (!value || *value < 0)
         co_return;

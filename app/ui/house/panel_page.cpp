@@ -187,16 +187,8 @@ void PanelPage::refresh()
             QTimer::singleShot(0, this, [self = QPointer<PanelPage>(this)] {
                 if (!self)
                     return;
-                const EntityPtr module = self->controller().find(self->_opening.moduleId);
-                if (!module)
-                    return;
-                self->reveal(module->id());
-                self->run([self, module]() -> QCoro::Task<> {
-                    if (!self)
-                        co_return;
-                    auto showing = self->showModule(*module);
-                    co_await showing;
-                });
+                if (const EntityPtr module = self->controller().find(self->_opening.moduleId))
+                    self->openModule(module);
             });
         }
     }
@@ -574,18 +566,22 @@ void PanelPage::showSearchCard(const Entity &panel)
         controller(), query, panel_summary::modulesOf(controller(), _opening.homeId, panel));
     _card = panel_search::searchCard(
         found, [self = QPointer<PanelPage>(this)](const EntityPtr &module) {
-            if (!self)
-                return;
-            self->reveal(module->id());
-            self->run([self, module]() -> QCoro::Task<> {
-                if (!self)
-                    co_return;
-                auto showing = self->showModule(*module);
-                co_await showing;
-            });
+            if (self)
+                self->openModule(module);
         });
     _cardHolder->layout()->addWidget(_card);
     _cardHolder->show();
+}
+
+void PanelPage::openModule(const EntityPtr &module)
+{
+    reveal(module->id());
+    run([self = QPointer<PanelPage>(this), module]() -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        auto showing = self->showModule(*module);
+        co_await showing;
+    });
 }
 
 void PanelPage::reveal(std::optional<QString> moduleId)

@@ -76,6 +76,8 @@ public:
 
     // The sheet of one module over the page; ends when it closes.
     QCoro::Task<> showModule(Entity module);
+    // Scrolls to the module and opens its sheet.
+    void openModule(const EntityPtr &module);
     // Offers the home's appliances to link to the module, or a new one; ends when done.
     QCoro::Task<> connectAppliance(Entity module);
     // Opens the form of a new module in the row at `at` (its end when none), then places it.

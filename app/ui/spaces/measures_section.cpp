@@ -177,14 +177,12 @@ QCoro::Task<> addMeasure(QWidget *context, PageContext page, EntityPtr person)
     const QDate today = page.today().date();
     auto date = std::make_shared<QDate>(today);
     const QPointer<FieldsDialog> dialog = measureDialog(context, titleText(*person), date, today);
-    auto closing = awaitDialog(dialog);
-    const int result = co_await closing;
-    if (!dialog)
+    auto answering = acceptedTexts(dialog);
+    const std::optional<QStringList> answer = co_await answering;
+    if (!answer)
         co_return;
-    const QStringList texts = dialog->texts();
-    dialog->deleteLater();
-    const std::optional<Typed> typed = typedMeasure(texts.at(0), texts.at(1));
-    if (result != QDialog::Accepted || !typed || !caller || !controller)
+    const std::optional<Typed> typed = typedMeasure(answer->at(0), answer->at(1));
+    if (!typed || !caller || !controller)
         co_return;
     Json measure { { "id", newUuid().left(8).toStdString() },
         { "date", isoDate(*date).toStdString() } };

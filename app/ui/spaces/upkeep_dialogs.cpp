@@ -309,14 +309,11 @@ QCoro::Task<> editUpkeep(
         }
     }
     const QPointer<FieldsDialog> dialog = itemDialog(context, *owner, item, choices, state, today);
-    auto closing = awaitDialog(dialog);
-    const int result = co_await closing;
-    if (!dialog)
+    auto answering = acceptedTexts(dialog);
+    const std::optional<QStringList> answer = co_await answering;
+    if (!answer || !caller || !controller)
         co_return;
-    const QStringList texts = dialog->texts();
-    dialog->deleteLater();
-    if (result != QDialog::Accepted || !caller || !controller)
-        co_return;
+    const QStringList &texts = *answer;
     const Json built = itemOf(
         item, ItemAnswer { texts.at(0), texts.at(1), texts.at(2), state->date, state->assignee });
     if (dataText(built, "label").isEmpty()) {
