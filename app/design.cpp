@@ -472,7 +472,7 @@ QMenu::item:selected { background: %selected; }
         { u"%outline"_s, hex(p.outline) },
         { u"%selected"_s, hex(p.selected) },
         { u"%highlight"_s, hex(p.highlight) },
-        { u"%primaryHover"_s, p.color(p.primary).darker(p.isDark() ? 90 : 115).name() },
+        { u"%primaryHover"_s, p.primaryHover().name() },
         { u"%primary"_s, hex(p.primary) },
         { u"%onPrimary"_s, hex(p.onPrimary) },
         { u"%onDanger"_s, hex(onDanger) },

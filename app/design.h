@@ -70,6 +70,8 @@ struct Palette {
     QColor tintOf(QColor c) const;
 
     QColor color(QRgb member) const { return QColor::fromRgba(member); }
+    // Primary under the pointer: a filled button's hover.
+    QColor primaryHover() const { return color(primary).darker(isDark() ? 90 : 115); }
 };
 
 // The palette of the theme in force, light until a theme is applied.

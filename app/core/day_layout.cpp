@@ -2,7 +2,6 @@
 
 #include "core/errors.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -40,12 +39,21 @@ void closeGroup(QList<Placed> &blocks, qsizetype first, qsizetype last)
 
 std::optional<int> minutesOf(QStringView text)
 {
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("([01]\\d|2[0-3]):([0-5]\\d)")));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
+    // "HH:MM" read by hand: the lists of the day read hundreds of times at once.
+    const auto digit = [&text](qsizetype at) -> int {
+        const char16_t c = text[at].unicode();
+        return c >= u'0' && c <= u'9' ? c - u'0' : -1;
+    };
+    if (text.size() != 5 || text[2] != u':')
         return std::nullopt;
-    return match.capturedView(1).toInt() * 60 + match.capturedView(2).toInt();
+    const int digits[4] = { digit(0), digit(1), digit(3), digit(4) };
+    if (std::find(std::begin(digits), std::end(digits), -1) != std::end(digits))
+        return std::nullopt;
+    const int hours = digits[0] * 10 + digits[1];
+    const int minutes = digits[2] * 10 + digits[3];
+    if (hours > 23 || minutes > 59)
+        return std::nullopt;
+    return hours * 60 + minutes;
 }
 
 bool timed(const Entity &entity)

@@ -197,7 +197,11 @@ Todo::Todo(EntityPtr entity)
 
 Todo Todo::ofTask(EntityPtr task)
 {
-    return Todo(std::move(task));
+    Todo todo(std::move(task));
+    // Read once: a to-do's date is asked for its order, its group and its row.
+    if (const QString text = todo._entity->text("date"); isIsoDate(text))
+        todo._due = QDate::fromString(text, Qt::ISODate);
+    return todo;
 }
 
 Todo Todo::ofCare(EntityPtr plant, QString care, QDate due)

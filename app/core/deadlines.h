@@ -47,7 +47,6 @@ public:
     const std::optional<QString> &care() const { return _care; }
     const std::optional<Json> &upkeep() const { return _upkeep; }
     const std::optional<Deadline> &deadline() const { return _deadline; }
-    const std::optional<QDate> &due() const { return _due; }
 
     // The due date, else the task's "date" read strictly (a FormatError when it is not one).
     QDate date() const;
@@ -61,6 +60,7 @@ private:
     std::optional<QString> _care;
     std::optional<Json> _upkeep;
     std::optional<Deadline> _deadline;
+    // The due date; a task's own date when it is one.
     std::optional<QDate> _due;
 };
 

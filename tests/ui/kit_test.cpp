@@ -1,7 +1,9 @@
 #include "ui/components/choices.h"
 #include "ui/components/controls.h"
 #include "ui/components/fab.h"
+#include "ui/components/icons.h"
 #include "ui/components/menu_button.h"
+#include "ui/components/painted_button.h"
 #include "ui/components/search_field.h"
 #include "ui/components/section.h"
 
@@ -10,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -28,7 +32,11 @@ TEST(ExtendedFab, StaysAtTheBottomRightOfItsPageAboveWhatComesLater)
     auto *fab = new ExtendedFab(u"add"_s, u"Ajouter"_s, &page);
     page.show();
     QApplication::processEvents();
-    EXPECT_EQ(fab->accessibleName(), u"Ajouter"_s);
+    // A screen reader hears its label.
+    QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(fab);
+    ASSERT_TRUE(spoken);
+    EXPECT_EQ(spoken->role(), QAccessible::Button);
+    EXPECT_EQ(spoken->text(QAccessible::Name), u"Ajouter"_s);
     EXPECT_EQ(fab->geometry().right() + 1, 400 - ExtendedFab::margin);
     EXPECT_EQ(fab->geometry().bottom() + 1, 300 - ExtendedFab::margin);
     page.resize(700, 520);
@@ -40,6 +48,55 @@ TEST(ExtendedFab, StaysAtTheBottomRightOfItsPageAboveWhatComesLater)
     later->show();
     QApplication::processEvents();
     EXPECT_EQ(page.childAt(fab->geometry().center()), fab);
+}
+
+// The painted buttons take the room the style sheet gives a push button of the same look, so
+// that a page keeps its layout whichever it holds.
+TEST(PaintedButton, TakesTheSizeOfTheStyledButtonOfItsLook)
+{
+    applyTheme(*qApp, false);
+    QWidget page;
+    const QString label = u"Tous les rappels et l’agenda"_s;
+    QPushButton *styled = makeButton(label, ButtonStyle::text, u"styled"_s, &page);
+    auto *painted = new PaintedButton(PaintedButton::Look::text, label, {}, &page);
+    auto *shortStyled = makeButton(u"Ok"_s, ButtonStyle::text, u"short"_s, &page);
+    auto *shortPainted = new PaintedButton(PaintedButton::Look::text, u"Ok"_s, {}, &page);
+    auto *styledFab = makeButton(u"Ajouter"_s, ButtonStyle::text, u"styledFab"_s, &page);
+    styledFab->setProperty("variant", u"fab"_s);
+    styledFab->setIcon(icon(u"add"));
+    styledFab->setIconSize({ 24, 24 });
+    auto *fab = new ExtendedFab(u"add"_s, u"Ajouter"_s, &page);
+    page.show();
+    QApplication::processEvents();
+    EXPECT_EQ(painted->sizeHint(), styled->sizeHint());
+    EXPECT_EQ(shortPainted->sizeHint(), shortStyled->sizeHint());
+    EXPECT_EQ(fab->sizeHint(), styledFab->sizeHint());
+}
+
+// On the primary colour, the icon is drawn in the label's colour, not in the page's ink.
+TEST(PaintedButton, DrawsTheFabIconInTheColourOfItsLabel)
+{
+    applyTheme(*qApp, false);
+    QWidget page;
+    page.resize(300, 200);
+    auto *fab = new ExtendedFab(u"add"_s, u"Ajouter"_s, &page);
+    page.show();
+    QApplication::processEvents();
+    const QImage image = fab->grab().toImage();
+    // The label's colour is white, the ink dark, the button's green in between.
+    int light = 0;
+    int dark = 0;
+    // The icon's box: 16 pixels in from the left, in the middle of the height.
+    for (int y = 16; y < 40; ++y) {
+        for (int x = 16; x < 40; ++x) {
+            const int grey = qGray(image.pixel(x, y));
+            light += grey > 200;
+            dark += grey < 60;
+        }
+    }
+    EXPECT_EQ(currentPalette().onPrimary & 0xffffff, 0xffffffu);
+    EXPECT_GT(light, 10);
+    EXPECT_EQ(dark, 0);
 }
 
 TEST(SearchField, OffersEffacerOnlyWhileThereIsText)

@@ -62,7 +62,7 @@ AgendaTab::AgendaTab(PageContext context, QWidget *parent)
 
     auto *fab = new ExtendedFab(u"add"_s, u"Ajouter"_s, this);
     fab->setObjectName(u"agendaAdd"_s);
-    connect(fab, &QPushButton::clicked, this, &AgendaTab::add);
+    connect(fab, &QAbstractButton::clicked, this, &AgendaTab::add);
     _fab = fab;
 
     // The keys move the calendar whatever has the focus inside the tab, before the scroll

@@ -1,7 +1,5 @@
 #include "ui/components/fab.h"
 
-#include "ui/components/icons.h"
-
 #include <QEvent>
 
 namespace toravel {
@@ -9,14 +7,9 @@ namespace toravel {
 using namespace Qt::StringLiterals;
 
 ExtendedFab::ExtendedFab(const QString &icon, const QString &text, QWidget *page)
-    : QPushButton(text, page)
+    : PaintedButton(Look::fab, text, icon, page)
 {
     setObjectName(u"fab"_s);
-    setProperty("variant", u"fab"_s);
-    setAccessibleName(text);
-    setIcon(toravel::icon(icon));
-    setIconSize({ 24, 24 });
-    setCursor(Qt::PointingHandCursor);
     page->installEventFilter(this);
     place();
     raise();
@@ -31,7 +24,7 @@ bool ExtendedFab::eventFilter(QObject *watched, QEvent *event)
     // A child added to the page after the button would cover it.
     if (watched == parentWidget() && event->type() == QEvent::ChildAdded)
         raise();
-    return QPushButton::eventFilter(watched, event);
+    return PaintedButton::eventFilter(watched, event);
 }
 
 void ExtendedFab::place()

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QPushButton>
+#include "ui/components/painted_button.h"
 
 namespace toravel {
 
 // The extended floating action button of a page ("Ajouter", "Nouvelle note", …): icon and
 // label, kept at the bottom right of the page it is given, above the page's content, in the
 // room the page body keeps free at its foot.
-class ExtendedFab : public QPushButton {
+class ExtendedFab : public PaintedButton {
     Q_OBJECT
 public:
     // The distance kept from the page's right and bottom edges.

@@ -33,7 +33,10 @@ void RowFeeder::add(Maker maker, int height)
         return;
     }
     _waiting.push_back(std::move(maker));
-    _slice.start();
+    // Restarting a running timer costs as much as starting it: hundreds of rows are added in
+    // one turn.
+    if (!_slice.isActive())
+        _slice.start();
 }
 
 void RowFeeder::build(const Maker &maker)

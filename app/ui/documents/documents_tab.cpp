@@ -106,7 +106,7 @@ DocumentsTab::DocumentsTab(PageContext context, QWidget *parent)
     outer->addLayout(_column, 1);
     connect(_search, &SearchField::textChanged, this, [this] { requestRefresh(); });
     auto *fab = new ExtendedFab(u"upload"_s, u"Importer"_s, this);
-    connect(fab, &QPushButton::clicked, this,
+    connect(fab, &QAbstractButton::clicked, this,
         [this] { documents_page::importDocument(*this, importRubric()); });
 }
 
@@ -301,7 +301,7 @@ RubricPage::RubricPage(PageContext context, QString rubric, QWidget *parent)
     _body = new PageBody(980, this);
     outer->addWidget(_body, 1);
     auto *fab = new ExtendedFab(u"upload"_s, u"Importer"_s, this);
-    connect(fab, &QPushButton::clicked, this,
+    connect(fab, &QAbstractButton::clicked, this,
         [this] { documents_page::importDocument(*this, _rubric); });
 }
 

@@ -150,7 +150,7 @@ EquipmentPage::EquipmentPage(PageContext context, QString homeId, QWidget *paren
 
     auto *fab = new ExtendedFab(u"add"_s, u"Ajouter un équipement"_s, this);
     fab->setObjectName(u"equipmentFab"_s);
-    connect(fab, &QPushButton::clicked, this, [this] { addEquipment(); });
+    connect(fab, &QAbstractButton::clicked, this, [this] { addEquipment(); });
 }
 
 void EquipmentPage::refresh()

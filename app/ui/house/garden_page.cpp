@@ -135,7 +135,7 @@ GardenPage::GardenPage(PageContext context, QString homeId, QWidget *parent)
     _body->addWidget(_content);
     auto *fab = new ExtendedFab(u"add"_s, u"Ajouter une plante"_s, this);
     fab->setObjectName(u"gardenFab"_s);
-    connect(fab, &QPushButton::clicked, this, [this] { addPlant(); });
+    connect(fab, &QAbstractButton::clicked, this, [this] { addPlant(); });
 }
 
 void GardenPage::changeEvent(QEvent *event)

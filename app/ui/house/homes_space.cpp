@@ -51,7 +51,7 @@ HousesTab::HousesTab(PageContext context, QWidget *parent)
     column->addWidget(_body, 1);
     auto *fab = new ExtendedFab(u"add"_s, u"Ajouter une maison"_s, _list);
     fab->setObjectName(u"addHome"_s);
-    connect(fab, &QPushButton::clicked, this, &HousesTab::addHome);
+    connect(fab, &QAbstractButton::clicked, this, &HousesTab::addHome);
     _stack->addWidget(_list);
 }
 

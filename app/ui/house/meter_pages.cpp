@@ -252,7 +252,7 @@ MeterPage::MeterPage(PageContext context, QString meterId, QWidget *parent)
     _body = new PageBody(860, content());
     column->addWidget(_body);
     _fab = new ExtendedFab(u"add"_s, u"Nouveau relevé"_s, this);
-    connect(_fab, &QPushButton::clicked, this, [this] {
+    connect(_fab, &QAbstractButton::clicked, this, [this] {
         if (const EntityPtr meter = record()) {
             run([self = QPointer<MeterPage>(this), meter]() -> QCoro::Task<> {
                 if (!self)

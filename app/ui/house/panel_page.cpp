@@ -133,7 +133,7 @@ PanelPage::PanelPage(PageContext context, Opening opening, QWidget *parent)
 
     _fab = new ExtendedFab(u"add"_s, u"Ajouter un module"_s, this);
     _fab->hide();
-    connect(_fab, &QPushButton::clicked, this, [this] {
+    connect(_fab, &QAbstractButton::clicked, this, [this] {
         if (!_panel)
             return;
         run([self = QPointer<PanelPage>(this), panel = *_panel]() -> QCoro::Task<> {

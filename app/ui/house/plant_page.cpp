@@ -105,7 +105,7 @@ PlantPage::PlantPage(PageContext context, QString plantId, QWidget *parent)
     _body->addWidget(_parts);
     auto *fab = new ExtendedFab(u"note_add"_s, u"Noter un soin"_s, content());
     fab->setObjectName(u"plantFab"_s);
-    connect(fab, &QPushButton::clicked, this, [this] { noteCare(); });
+    connect(fab, &QAbstractButton::clicked, this, [this] { noteCare(); });
 }
 
 void PlantPage::changeEvent(QEvent *event)

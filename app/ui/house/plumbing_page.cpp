@@ -97,7 +97,7 @@ PlumbingPage::PlumbingPage(PageContext context, Opening opening, QWidget *parent
     connect(_search->clearButton(), &QAbstractButton::clicked, this,
         [this] { _revealPending = false; });
     _fab = new ExtendedFab(u"add"_s, u"Ajouter"_s, this);
-    connect(_fab, &QPushButton::clicked, this, [this] { chooseAddition(); });
+    connect(_fab, &QAbstractButton::clicked, this, [this] { chooseAddition(); });
     _revealPending = _opening.revealId || !plumbing::searchWords(_opening.query).isEmpty();
 }
 

@@ -209,7 +209,7 @@ ProjectsPage::ProjectsPage(PageContext context, QString homeId, QWidget *parent)
     _body->addWidget(_groups);
     auto *fab = new ExtendedFab(u"add"_s, u"Ajouter des travaux"_s, this);
     fab->setObjectName(u"projectsFab"_s);
-    connect(fab, &QPushButton::clicked, this, [this] { addProject(); });
+    connect(fab, &QAbstractButton::clicked, this, [this] { addProject(); });
 }
 
 void ProjectsPage::changeEvent(QEvent *event)

@@ -58,7 +58,7 @@ NotesTab::NotesTab(PageContext context, QWidget *parent)
 
     _fab = new ExtendedFab(u"add"_s, u"Nouvelle note"_s, this);
     _fab->setObjectName(u"newNote"_s);
-    connect(_fab, &QPushButton::clicked, this,
+    connect(_fab, &QAbstractButton::clicked, this,
         [this] { navigation().push(this, Route::newNote(u"text"_s)); });
 }
 

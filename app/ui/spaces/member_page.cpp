@@ -57,7 +57,7 @@ MemberPage::MemberPage(PageContext context, QString id, QWidget *parent)
 
     auto *fab = new ExtendedFab(u"healing"_s, u"Noter un soin"_s, content());
     fab->setObjectName(u"memberFab"_s);
-    connect(fab, &QPushButton::clicked, this, [this] {
+    connect(fab, &QAbstractButton::clicked, this, [this] {
         spaces::openForm(this, this->context(), u"intervention"_s,
             Json { { "parentId", recordId().toStdString() },
                 { "date", isoDate(today().date()).toStdString() } });

@@ -57,7 +57,7 @@ VehiclePage::VehiclePage(PageContext context, QString id, QWidget *parent)
 
     auto *fab = new ExtendedFab(u"build"_s, u"Noter un entretien"_s, content());
     fab->setObjectName(u"vehicleFab"_s);
-    connect(fab, &QPushButton::clicked, this, [this] {
+    connect(fab, &QAbstractButton::clicked, this, [this] {
         spaces::openForm(this, this->context(), u"intervention"_s,
             Json { { "vehicleId", recordId().toStdString() },
                 { "date", isoDate(today().date()).toStdString() } });

@@ -50,7 +50,7 @@ VehiclesTab::VehiclesTab(PageContext context, QWidget *parent)
     column->addWidget(_body, 1);
     auto *fab = new ExtendedFab(u"add"_s, u"Ajouter un véhicule"_s, this);
     fab->setObjectName(u"vehiclesFab"_s);
-    connect(fab, &QPushButton::clicked, this,
+    connect(fab, &QAbstractButton::clicked, this,
         [this] { spaces::openForm(this, this->context(), u"vehicle"_s, Json::object()); });
 }
 

@@ -28,16 +28,18 @@ bool othersOwn(const RecordSource &source, const Todo &todo)
     return false;
 }
 
-QString keyOf(const Todo &todo, QDate date)
+qint64 orderOf(QDate date, std::optional<int> minutes)
 {
-    QString key = isoDate(date);
+    constexpr int minutesInDay = 24 * 60;
+    return date.toJulianDay() * (minutesInDay + 1) + (minutes ? *minutes + 1 : 0);
+}
+
+qint64 orderOf(const Todo &todo, QDate date)
+{
     const Entity &record = *todo.entity();
-    if (todo.isTask() && (record.kind() == u"task" || record.kind() == u"event")) {
-        const QString time = record.text("time");
-        if (minutesOf(time))
-            key += u' ' + time;
-    }
-    return key;
+    if (todo.isTask() && (record.kind() == u"task" || record.kind() == u"event"))
+        return orderOf(date, minutesOf(record.text("time")));
+    return orderOf(date, std::nullopt);
 }
 
 } // namespace
@@ -62,24 +64,23 @@ DueList dueList(const RecordSource &source, QDate today)
             if (mine)
                 continue;
         }
-        list.groups.at(size_t(*moment)).append({ .todo = todo, .key = keyOf(todo, date) });
+        list.groups.at(size_t(*moment)).append({ .todo = todo, .order = orderOf(todo, date) });
     }
     const QDate tomorrow = today.addDays(1);
     for (const EntityPtr &event : eventsBetween(source, today, tomorrow)) {
-        const QString text = event->text("date");
-        const std::optional<QDateTime> moment = isoMoment(text);
+        const std::optional<QDateTime> moment = isoMoment(event->text("date"));
         if (!moment)
             continue;
         const QDate date = moment->date();
         if (date != today && date != tomorrow)
             continue;
         list.groups.at(size_t(date == today ? Moment::today : Moment::week))
-            .append({ .event = event, .key = text + u' ' + event->text("time") });
+            .append({ .event = event, .order = orderOf(date, minutesOf(event->text("time"))) });
     }
-    // Stable: within one key, to-dos stay before events, each in the order they came.
+    // Stable: at one moment, to-dos stay before events, each in the order they came.
     for (QList<DueItem> &group : list.groups) {
         std::stable_sort(group.begin(), group.end(),
-            [](const DueItem &a, const DueItem &b) { return a.key < b.key; });
+            [](const DueItem &a, const DueItem &b) { return a.order < b.order; });
     }
     return list;
 }

@@ -19,8 +19,8 @@ namespace toravel::today_tab {
 struct DueItem {
     std::optional<Todo> todo;
     EntityPtr event;
-    // The order within a group: the ISO date, then the time of day when there is one.
-    QString key;
+    // The order within a group: the day, then the time of day, a row without one first.
+    qint64 order = 0;
 };
 
 // What the to-do card shows on one day, worked out without a widget.

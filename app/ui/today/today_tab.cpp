@@ -11,6 +11,7 @@
 #include "ui/components/layouts.h"
 #include "ui/components/page_body.h"
 #include "ui/components/painted.h"
+#include "ui/components/painted_button.h"
 #include "ui/components/row_feeder.h"
 #include "ui/components/tiles.h"
 #include "ui/emergency/emergency_banner.h"
@@ -26,9 +27,9 @@
 #include "ui/today/quick_add.h"
 #include "ui/today/search_launcher.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QEvent>
-#include <QPushButton>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -100,7 +101,7 @@ TodayTab::TodayTab(PageContext context, QWidget *parent)
     outer->addWidget(_body, 1);
 
     auto *fab = new ExtendedFab(u"add"_s, u"Ajouter"_s, this);
-    connect(fab, &QPushButton::clicked, this, [this] {
+    connect(fab, &QAbstractButton::clicked, this, [this] {
         QPointer<QWidget> from = this;
         PageContext page = this->context();
         run([from, page]() -> QCoro::Task<> {
@@ -194,7 +195,8 @@ void TodayTab::refresh()
     _due = today_tab::dueList(controller(), _shownDay);
 
     const int scrolled = _body->verticalScrollBar()->value();
-    auto *content = new PlainBox;
+    // Built where it will stand: moving a built subtree restyles every widget in it.
+    auto *content = new PlainBox(_body->widget());
     content->setObjectName(u"todayContent"_s);
     auto *column = makeColumn(content);
     column->addWidget(buildTop(content));
@@ -207,8 +209,7 @@ void TodayTab::refresh()
     const int bodyHeight
         = isVisible() ? _body->viewport()->height() : window()->height() - greetingBarHeight;
     const int shown = scrolled + bodyHeight;
-    // Each side keeps its own height when the other is taller. Built in their holders rather
-    // than moved there: moving a built subtree restyles every widget in it.
+    // Each side keeps its own height when the other is taller; built in its holder.
     for (int side = 0; side < 2; ++side) {
         auto *holder = new PlainBox(split);
         auto *holderColumn = makeColumn(holder);
@@ -358,9 +359,10 @@ QWidget *TodayTab::buildTodoCard(QWidget *parent, int shownHeight)
         }
     }
 
-    QPushButton *agenda
-        = makeButton(u"Tous les rappels et l’agenda"_s, ButtonStyle::text, u"openAgenda"_s, card);
-    connect(agenda, &QPushButton::clicked, this, [this] { navigation().openAgenda(); });
+    auto *agenda
+        = new PaintedButton(PaintedButton::Look::text, u"Tous les rappels et l’agenda"_s, {}, card);
+    agenda->setObjectName(u"openAgenda"_s);
+    connect(agenda, &QAbstractButton::clicked, this, [this] { navigation().openAgenda(); });
     column->addWidget(agenda, 0, Qt::AlignLeft);
     return card;
 }

@@ -338,7 +338,7 @@ TEST_F(AgendaTabTest, TheTitlePicksADateAndAddingStartsOnTheFocusedDay)
     settle();
 
     // In the calendar, a choice between an appointment and a reminder, dated on the focus.
-    static_cast<QPushButton *>(agenda()->fab())->click();
+    static_cast<QAbstractButton *>(agenda()->fab())->click();
     PanelHost *panel = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         panel = window->findChild<PanelHost *>(u"agendaAddPanel"_s);
@@ -358,7 +358,7 @@ TEST_F(AgendaTabTest, TheTitlePicksADateAndAddingStartsOnTheFocusedDay)
     // Among the reminders, a reminder at once.
     agenda()->setReminders(true);
     settle();
-    static_cast<QPushButton *>(agenda()->fab())->click();
+    static_cast<QAbstractButton *>(agenda()->fab())->click();
     form = openedForm();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->draft().kind(), u"task"_s);

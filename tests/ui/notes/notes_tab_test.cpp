@@ -126,7 +126,7 @@ TEST_F(NotesList, ShowsThePinnedNotesFirstAndOpensThem)
     });
     EXPECT_EQ(cards[0]->accessibleName(), u"Courses"_s);
     EXPECT_EQ(cards[1]->accessibleName(), u"Récente"_s);
-    EXPECT_TRUE(tab->findChild<QPushButton *>(u"newNote"_s)->isVisible());
+    EXPECT_TRUE(tab->findChild<QAbstractButton *>(u"newNote"_s)->isVisible());
     EXPECT_TRUE(tab->findChild<QPushButton *>(u"newList"_s)->isVisible());
     EXPECT_FALSE(tab->findChild<QWidget *>(u"notesHint"_s)->isVisible());
 
@@ -176,7 +176,7 @@ TEST_F(NotesList, AReaderWithoutNotesSeesTheHintAlone)
     EXPECT_FALSE(tab->mayAdd());
     EXPECT_TRUE(tab->findChild<QWidget *>(u"notesHint"_s)->isVisible());
     EXPECT_TRUE(tab->findChildren<NoteCard *>().isEmpty());
-    EXPECT_FALSE(tab->findChild<QPushButton *>(u"newNote"_s)->isVisible());
+    EXPECT_FALSE(tab->findChild<QAbstractButton *>(u"newNote"_s)->isVisible());
     EXPECT_FALSE(tab->findChild<QPushButton *>(u"newList"_s)->isVisible());
 
     // A reader's editor is read-only and never saves.

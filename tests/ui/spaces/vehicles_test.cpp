@@ -55,7 +55,7 @@ TEST_F(VehiclesTest, TheTabListsEveryVehicle)
     const QString grouped = QLocale(QLocale::French).groupSeparator();
     EXPECT_EQ(rows.at(0)->subtitle(), u"Voiture · AB-123-CD · 68"_s + grouped + u"420 km"_s);
     EXPECT_FALSE(tab->findChild<QWidget *>(u"vehiclesHint"_s));
-    EXPECT_TRUE(tab->findChild<QPushButton *>(u"vehiclesFab"_s));
+    EXPECT_TRUE(tab->findChild<QAbstractButton *>(u"vehiclesFab"_s));
 }
 
 TEST_F(VehiclesTest, ACarWithoutRegistrationDateAsksForIt)

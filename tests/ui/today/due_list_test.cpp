@@ -166,7 +166,8 @@ TEST_F(DueListTest, GroupsAndOrdersOnTheTenth)
     EXPECT_EQ(
         titles(list, Moment::month), (QStringList { u"Arroser · Rosier"_s, u"Pneus · Clio"_s }));
     EXPECT_EQ(titles(list, Moment::later), (QStringList { u"Vidange · Clio"_s }));
-    EXPECT_EQ(list.group(Moment::week).front().key, u"2025-07-11 09:00"_s);
+    // The occurrence of the recurring event is dated on its day.
+    EXPECT_EQ(list.group(Moment::week).front().event->text("date"), u"2025-07-11"_s);
     EXPECT_EQ(list.others, 2);
 }
 

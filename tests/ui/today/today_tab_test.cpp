@@ -153,7 +153,7 @@ TEST_F(TodayTest, TheChipsRestrictTheListToTheUsersOwnToDos)
 TEST_F(TodayTest, QuickAddOpensTheFormOfTheKindChosenAndNothingWhenClosed)
 {
     TodayTab *tab = today();
-    auto *fab = tab->findChild<QPushButton *>(u"fab"_s);
+    auto *fab = tab->findChild<QAbstractButton *>(u"fab"_s);
     ASSERT_TRUE(fab);
     struct Case {
         QString kind;
