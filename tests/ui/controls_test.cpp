@@ -11,6 +11,7 @@
 #include "ui/components/round_icon_button.h"
 #include "ui/components/search_field.h"
 #include "ui/components/section.h"
+#include "ui/components/spoken.h"
 #include "ui/components/tiles.h"
 #include "ui/scope.h"
 
@@ -80,6 +81,44 @@ TEST(ItemTile, ALongTitleWrapsOntoSeveralWholeLines)
     EXPECT_GT(tile.height(), oneLine);
 }
 
+// Painted controls are described only when a reader asks: as a button that presses, or as
+// text, with the name and description they show at that moment.
+TEST(Spoken, PaintedControlsAnswerAReaderWhenAsked)
+{
+    QWidget window;
+    auto *button = new RoundIconButton(
+        u"snooze"_s, &Palette::muted, u"Reporter"_s, u"spokenRound"_s, 24, &window);
+    int clicks = 0;
+    QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+    QAccessibleInterface *pressable = QAccessible::queryAccessibleInterface(button);
+    ASSERT_TRUE(pressable);
+    EXPECT_EQ(pressable->role(), QAccessible::Button);
+    EXPECT_EQ(pressable->text(QAccessible::Name), u"Reporter"_s);
+    QAccessibleActionInterface *actions = pressable->actionInterface();
+    ASSERT_TRUE(actions);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks, 1);
+    button->setEnabled(false);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(pressable->state().disabled);
+
+    auto *tile = new ItemTile({ .title = u"Vidange"_s, .subtitle = u"Demain"_s }, &window);
+    EXPECT_EQ(spokenName(tile), u"Vidange"_s);
+    EXPECT_EQ(spokenDescription(tile), u"Demain"_s);
+
+    auto *label = new ElidedLabel(u"Avant"_s, 1, &window);
+    QAccessibleInterface *text = QAccessible::queryAccessibleInterface(label);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->role(), QAccessible::StaticText);
+    label->setText(u"Après"_s);
+    EXPECT_EQ(text->text(QAccessible::Name), u"Après"_s);
+    // A name given by hand still comes first.
+    label->setAccessibleName(u"Titre"_s);
+    EXPECT_EQ(spokenName(label), u"Titre"_s);
+}
+
 TEST(RoundIconButton, NamedReachedByTabAndInertWhenDisabled)
 {
     QWidget window;
@@ -92,7 +131,7 @@ TEST(RoundIconButton, NamedReachedByTabAndInertWhenDisabled)
     int clicks = 0;
     QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
     EXPECT_EQ(button->size(), QSize(40, 40));
-    EXPECT_EQ(button->accessibleName(), u"Reporter <vite>"_s);
+    EXPECT_EQ(spokenName(button), u"Reporter <vite>"_s);
     EXPECT_EQ(button->toolTip(), u"Reporter &lt;vite&gt;"_s);
     EXPECT_EQ(button->iconSize(), QSize(24, 24));
 
@@ -274,7 +313,7 @@ TEST(Pill, ColoursFollowWarnUnlessGiven)
     Pill given({ u"Fait"_s, QColor(Qt::red), QColor(Qt::blue), u"check"_s, true });
     EXPECT_EQ(given.color(), QColor(Qt::red));
     EXPECT_EQ(given.background(), QColor(Qt::blue));
-    EXPECT_EQ(given.accessibleName(), u"Fait"_s);
+    EXPECT_EQ(spokenName(&given), u"Fait"_s);
 }
 
 TEST(IconBadge, TakesTheDomainsColoursInEachPalette)
@@ -557,7 +596,7 @@ TEST(Gallery, IconOnlyAndPaintedControlsAreNamed)
     for (QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
         SCOPED_TRACE(button->metaObject()->className());
         if (button->text().isEmpty() && !button->isHidden()) {
-            EXPECT_FALSE(button->accessibleName().isEmpty());
+            EXPECT_FALSE(spokenName(button).isEmpty());
         }
     }
     for (const char *name : { "gallerySwitch", "galleryClose", "sectionCardHeader" })

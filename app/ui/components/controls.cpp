@@ -118,8 +118,7 @@ IconBadge::IconBadge(Fields fields, QWidget *parent)
     , _fields(std::move(fields))
 {
     setFixedSize(_fields.size, _fields.size);
-    if (_fields.domain)
-        setAccessibleName(_fields.domain->label);
+    listen();
 }
 
 QColor IconBadge::fillOf(const Fields &fields)
@@ -214,7 +213,7 @@ Pill::Pill(Fields fields, QWidget *parent)
     : QWidget(parent)
     , _fields(std::move(fields))
 {
-    setAccessibleName(_fields.text);
+    listen();
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
@@ -277,7 +276,7 @@ ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
     : QWidget(parent)
     , _lines(text, font(), maxLines)
 {
-    setAccessibleName(text);
+    listen();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -297,7 +296,7 @@ void ElidedLabel::setText(const QString &text)
     if (text == _lines.text())
         return;
     _lines.setText(text);
-    setAccessibleName(text);
+    nameChanged(this);
     updateGeometry();
     update();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design.h"
+#include "ui/components/spoken.h"
 #include "ui/components/text_lines.h"
 
 #include <QAbstractButton>
@@ -27,7 +28,7 @@ const std::array<QString, 12> &monthInitials();
 
 // A rounded square holding an icon: the domain's tint and colour when a domain is given,
 // else the given colours.
-class IconBadge : public QWidget {
+class IconBadge : public QWidget, public Spoken {
     Q_OBJECT
 public:
     struct Fields {
@@ -40,6 +41,10 @@ public:
     explicit IconBadge(Fields fields, QWidget *parent = nullptr);
 
     QColor fill() const { return fillOf(_fields); }
+    QString spokenName() const override
+    {
+        return _fields.domain ? _fields.domain->label : QString();
+    }
     QColor glyphColor() const { return glyphColorOf(_fields); }
     QSize sizeHint() const override { return { _fields.size, _fields.size }; }
 
@@ -78,7 +83,7 @@ private:
 };
 
 // A small coloured label: primary on soft, or warning on its tint when warning.
-class Pill : public QWidget {
+class Pill : public QWidget, public Spoken {
     Q_OBJECT
 public:
     struct Fields {
@@ -91,6 +96,7 @@ public:
     explicit Pill(Fields fields, QWidget *parent = nullptr);
 
     QString text() const { return _fields.text; }
+    QString spokenName() const override { return text(); }
     QColor color() const;
     QColor background() const;
     QSize sizeHint() const override;
@@ -105,7 +111,7 @@ private:
 };
 
 // A text of at most `maxLines` lines, the last one cut with an ellipsis. Always plain text.
-class ElidedLabel : public QWidget {
+class ElidedLabel : public QWidget, public Spoken {
     Q_OBJECT
 public:
     explicit ElidedLabel(const QString &text, int maxLines = 1, QWidget *parent = nullptr);
@@ -115,6 +121,7 @@ public:
 
     QString text() const { return _lines.text(); }
     void setText(const QString &text);
+    QString spokenName() const override { return text(); }
     void setColor(const QColor &color);
     // Where the lines stand when the label is taller than they are: at the top, or in the
     // middle as a label's text does.

@@ -17,13 +17,14 @@ constexpr qreal ring = 2;
 RoundIconButton::RoundIconButton(const QString &iconName, QRgb Palette::*color, const QString &name,
     const QString &objectName, int iconSize, QWidget *parent)
     : QAbstractButton(parent)
+    , _name(name)
 {
+    listen();
     setObjectName(objectName);
     const Palette &palette = currentPalette();
     setIcon(toravel::icon(iconName, palette.color(palette.*color)));
     setIconSize(QSize(iconSize, iconSize));
     setToolTip(name.toHtmlEscaped());
-    setAccessibleName(name);
     setCursor(Qt::PointingHandCursor);
     // As a tool button: reached with Tab, not taken by a click.
     setFocusPolicy(Qt::TabFocus);

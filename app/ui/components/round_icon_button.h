@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design.h"
+#include "ui/components/spoken.h"
 
 #include <QAbstractButton>
 
@@ -11,7 +12,7 @@ namespace toravel {
 // The icon is centred; a circle in the highlight colour marks hover (in the selected colour
 // while pressed), a ring in the primary colour keyboard focus; disabled, the icon is greyed. `name`
 // is both the tooltip and the accessible name.
-class RoundIconButton : public QAbstractButton {
+class RoundIconButton : public QAbstractButton, public Spoken {
     Q_OBJECT
 public:
     RoundIconButton(const QString &icon, QRgb Palette::*color, const QString &name,
@@ -19,10 +20,14 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    QString spokenName() const override { return _name; }
 
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString _name;
 };
 
 } // namespace toravel

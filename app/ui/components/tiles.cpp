@@ -129,8 +129,7 @@ ItemTile::ItemTile(Fields fields, QWidget *parent)
     , _chevron(!fields.trailing && tappable())
 {
     setObjectName(u"itemTile"_s);
-    setAccessibleName(fields.title);
-    setAccessibleDescription(fields.subtitle);
+    listen();
     _row = new QHBoxLayout(this);
     _row->setSpacing(tileSpacing);
     _texts = new TextBlock(*this);

@@ -42,7 +42,7 @@ private:
 // The standard row of every list: badge, title, subtitle, and a chevron when it opens
 // something. Lists build these rows by the hundred, so the tile paints its badge, texts and
 // chevron itself: only the trailing controls are widgets of their own.
-class ItemTile : public TapRow {
+class ItemTile : public TapRow, public Spoken {
     Q_OBJECT
 public:
     struct Fields {
@@ -59,6 +59,8 @@ public:
 
     QString title() const { return _title.text(); }
     QString subtitle() const { return _subtitle.text(); }
+    QString spokenName() const override { return title(); }
+    QString spokenDescription() const override { return subtitle(); }
     // The title's lines as the tile shows them at its width.
     QStringList titleLines() const;
     bool hasChevron() const { return _chevron; }

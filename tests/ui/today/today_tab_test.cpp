@@ -229,7 +229,7 @@ QStringList cardRows(const TodayTab *tab)
         if (row && row->objectName() == u"momentHeading")
             rows.append(qobject_cast<const ElidedLabel *>(row)->text());
         else if (const auto *tile = qobject_cast<const ItemTile *>(row))
-            rows.append(tile->accessibleName());
+            rows.append(spokenName(tile));
         else if (row && row->objectName() == u"openAgenda")
             rows.append(u"agenda"_s);
     }

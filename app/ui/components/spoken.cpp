@@ -1,0 +1,140 @@
+#include "ui/components/spoken.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+namespace toravel {
+
+namespace {
+
+// A name set on the widget itself, as setAccessibleName does, comes first. The control is
+// looked up at each question: while it is being destroyed it is no longer one.
+QString textOf(QAccessible::Text kind, const QWidget *widget)
+{
+    const auto *spoken = dynamic_cast<const Spoken *>(widget);
+    switch (kind) {
+    case QAccessible::Name:
+        if (!widget->accessibleName().isEmpty() || spoken == nullptr)
+            return widget->accessibleName();
+        return spoken->spokenName();
+    case QAccessible::Description:
+        if (!widget->accessibleDescription().isEmpty() || spoken == nullptr)
+            return widget->accessibleDescription();
+        return spoken->spokenDescription();
+    default:
+        return {};
+    }
+}
+
+class SpokenWidget : public QAccessibleWidget {
+public:
+    explicit SpokenWidget(QWidget *widget)
+        : QAccessibleWidget(widget, QAccessible::StaticText)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString text = textOf(kind, widget());
+        return text.isEmpty() ? QAccessibleWidget::text(kind) : text;
+    }
+};
+
+class SpokenButton : public QAccessibleWidget {
+public:
+    explicit SpokenButton(QAbstractButton *button)
+        : QAccessibleWidget(
+            button, button->isCheckable() ? QAccessible::CheckBox : QAccessible::Button)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString text = textOf(kind, widget());
+        if (!text.isEmpty())
+            return text;
+        if (kind == QAccessible::Name)
+            return button()->text();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = button()->isCheckable();
+        state.checked = button()->isChecked();
+        state.pressed = button()->isDown();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled())
+            names.prepend(button()->isCheckable() ? toggleAction() : pressAction());
+        return names;
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (!widget()->isEnabled())
+            return;
+        if (action == pressAction() || action == toggleAction())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+};
+
+QAccessibleInterface *describe(const QString &, QObject *object)
+{
+    if (object == nullptr || !object->isWidgetType())
+        return nullptr;
+    auto *widget = static_cast<QWidget *>(object);
+    if (dynamic_cast<const Spoken *>(widget) == nullptr)
+        return nullptr;
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        return new SpokenButton(button);
+    return new SpokenWidget(widget);
+}
+
+} // namespace
+
+void Spoken::listen()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(describe);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void Spoken::nameChanged(QWidget *self)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(self, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+QString spokenName(const QWidget *widget)
+{
+    // Asking builds the accessible object, which leaves the widget as it is.
+    QAccessibleInterface *described
+        = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(widget));
+    return described ? described->text(QAccessible::Name) : QString();
+}
+
+QString spokenDescription(const QWidget *widget)
+{
+    // Asking builds the accessible object, which leaves the widget as it is.
+    QAccessibleInterface *described
+        = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(widget));
+    return described ? described->text(QAccessible::Description) : QString();
+}
+
+} // namespace toravel
