@@ -232,7 +232,7 @@ QSize Pill::sizeHint() const
     // Rounded up: a width cut to the pixel below would elide the last letter.
     const QFontMetricsF metrics(pillFont());
     const int iconWidth = _fields.icon.isEmpty() ? 0 : pillIcon + pillGap;
-    return { 2 * pillPadding + iconWidth + qCeil(metrics.horizontalAdvance(_fields.text)) + 1,
+    return { 2 * pillPadding + iconWidth + qCeil(textWidth(_fields.text, pillFont())) + 1,
         qCeil(metrics.height()) + 8 };
 }
 

@@ -3,8 +3,10 @@
 #include "design.h"
 #include "ui/components/icons.h"
 #include "ui/components/painted.h"
+#include "ui/components/text_lines.h"
 
 #include <QPainter>
+#include <QtMath>
 
 namespace toravel {
 
@@ -54,7 +56,7 @@ PaintedButton::PaintedButton(Look look, const QString &text, const QString &icon
 
 int PaintedButton::contentWidth() const
 {
-    const int label = fontMetrics().size(Qt::TextShowMnemonic, text()).width();
+    const int label = qCeil(textWidth(text(), font()));
     return _icon.isEmpty() ? label : iconSide + iconSpacing + label;
 }
 

@@ -207,10 +207,11 @@ void ItemTile::paintEvent(QPaintEvent *event)
 // SectionCard
 
 SectionCard::SectionCard(Fields fields, QWidget *parent)
-    : QFrame(parent)
+    : PaintedCard(parent)
 {
     setObjectName(u"sectionCard"_s);
-    setProperty("card", true);
+    // Inside the line the card draws around it, as a styled frame keeps its content.
+    setContentsMargins(1, 1, 1, 1);
     setAccessibleName(fields.title);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 12);

@@ -2,6 +2,7 @@
 
 #include "design.h"
 #include "ui/components/controls.h"
+#include "ui/components/painted.h"
 #include "ui/components/text_lines.h"
 
 #include <QAbstractButton>
@@ -85,8 +86,8 @@ private:
     TextBlock *_texts;
 };
 
-// The card that opens a section of a page.
-class SectionCard : public QFrame {
+// The card that opens a section of a page, on a painted card surface.
+class SectionCard : public PaintedCard {
     Q_OBJECT
 public:
     struct Fields {
