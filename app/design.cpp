@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 namespace toravel {
 
@@ -226,9 +227,17 @@ bool loadFonts()
 
 QFont interfaceFont(qreal pixels, int weight)
 {
+    // Pages ask for the same dozen fonts by the hundred as they build their rows, and making
+    // one from its family name costs more than copying a made one. A font only describes what
+    // it asks for, so one made before the shipped fonts are loaded serves as well.
+    thread_local std::map<std::pair<qreal, int>, QFont> made;
+    const std::pair key { pixels, weight };
+    if (const auto found = made.find(key); found != made.end())
+        return found->second;
     QFont font(interfaceFamily.toString());
     font.setPointSizeF(pixels * pointsPerPixel);
     font.setWeight(QFont::Weight(weight));
+    made.emplace(key, font);
     return font;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/components/text_lines.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
 #include <QTextLayout>
@@ -29,9 +30,29 @@ size_t qHash(const Shaping &key, size_t seed = 0)
     return qHashMulti(seed, key.font, key.text, key.width, key.maxLines);
 }
 
+QHash<Shaping, qreal> &widths();
+QHash<Shaping, QStringList> &wrappings();
+
+// What was shaped with the fonts of the moment: a font added to the application (the shipped
+// ones, loaded when first needed) can change how a text already kept is drawn.
+void forgetWhenFontsChange()
+{
+    static const bool watching = [] {
+        if (qApp != nullptr) {
+            QObject::connect(qApp, &QGuiApplication::fontDatabaseChanged, qApp, [] {
+                widths().clear();
+                wrappings().clear();
+            });
+        }
+        return true;
+    }();
+    Q_UNUSED(watching);
+}
+
 template <typename Value, typename Make>
 const Value &kept(QHash<Shaping, Value> &cache, const Shaping &key, Make make)
 {
+    forgetWhenFontsChange();
     if (auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
     if (cache.size() >= keptAtMost)
