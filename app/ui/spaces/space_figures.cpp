@@ -119,7 +119,7 @@ QList<Figure> familyFigures(const RecordSource &source, QDate)
         figures.append({ counted(pets.size(), u"animal"_s, u"animaux"_s) });
     if (people == 0 && pets.isEmpty())
         figures.append({ u"Aucune fiche pour l’instant"_s });
-    if (const qsizetype lines = noted(persons + pets))
+    if (const qsizetype lines = noted(persons) + noted(pets))
         figures.append({ counted(lines, u"soin à faire"_s, u"soins à faire"_s), true });
     return figures;
 }
