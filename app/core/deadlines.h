@@ -47,6 +47,9 @@ public:
     const std::optional<QString> &care() const { return _care; }
     const std::optional<Json> &upkeep() const { return _upkeep; }
     const std::optional<Deadline> &deadline() const { return _deadline; }
+    // The due date, a task's own when it is one, without reading anything: none for a task
+    // whose date is not a plain date.
+    const std::optional<QDate> &due() const { return _due; }
 
     // The due date, else the task's "date" read strictly (a FormatError when it is not one).
     QDate date() const;

@@ -79,7 +79,12 @@ QString dayMonth(const QDateTime &date, const QDateTime &today)
 
 QString relativeDay(const QDateTime &date, const QDateTime &today)
 {
-    const qint64 days = daysBetween(today, date);
+    return relativeDay(date.date(), today.date());
+}
+
+QString relativeDay(QDate day, QDate today)
+{
+    const qint64 days = daysBetween(today, day);
     if (days == 0)
         return u"Aujourd’hui"_s;
     if (days == 1)
@@ -88,10 +93,9 @@ QString relativeDay(const QDateTime &date, const QDateTime &today)
         return u"Hier"_s;
     if (days < -1)
         return u"Il y a "_s + QString::number(-days) + u" jours"_s;
-    const QDate day = date.date();
     if (days <= 6)
         return capitalize(locale().toString(day, u"dddd"_s));
-    return locale().toString(day, day.year() == today.date().year() ? u"d MMM"_s : u"d MMM yyyy"_s);
+    return locale().toString(day, day.year() == today.year() ? u"d MMM"_s : u"d MMM yyyy"_s);
 }
 
 QString momentInSentence(const QDateTime &moment, const QDateTime &today)

@@ -27,6 +27,7 @@ QString shortDate(const QString &text);
 QString dayMonth(const QDateTime &date, const QDateTime &today);
 // "Aujourd’hui", "Demain", "Hier", "Il y a 3 jours", "Vendredi", "5 janv.", "5 janv. 2026".
 QString relativeDay(const QDateTime &date, const QDateTime &today);
+QString relativeDay(QDate day, QDate today);
 // "demain à 09:30".
 QString momentInSentence(const QDateTime &moment, const QDateTime &today);
 // "09:00 – 10:30", or the start alone when there is no end.

@@ -110,12 +110,16 @@ TodoTile::Fields partsOf(const PageContext &page, const Todo &todo, bool showPla
         done = recordable ? int(Done::deadline) : int(Done::none);
     } else {
         fields.domain = domainOf(u"task");
-        const std::optional<QDateTime> date = isoMoment(record.text("date"));
-        QString when = date ? format::relativeDay(date->date().startOfDay(), today) : QString();
+        // Read once by the to-do; a date with a time of day is read here.
+        std::optional<QDate> date = todo.due();
+        if (const std::optional<QDateTime> moment
+            = date ? std::nullopt : isoMoment(record.text("date")))
+            date = moment->date();
+        QString when = date ? format::relativeDay(*date, today.date()) : QString();
         if (!when.isEmpty() && timed(record))
             when += u" à "_s + record.text("time");
         parts = { when, place, inCharge(controller, record).value_or(QString()) };
-        late = date && date->date() < today.date();
+        late = date && *date < today.date();
         postpone = editable;
         done = int(Done::task);
     }
