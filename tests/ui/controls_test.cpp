@@ -23,6 +23,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -183,6 +184,25 @@ TEST(ElidedLabel, CutsTheLastLineWithAnEllipsis)
     ElidedLabel twoLines(u"Une ligne\nUne autre"_s, 6);
     twoLines.resize(300, 100);
     EXPECT_EQ(twoLines.shownLines(), (QStringList { u"Une ligne"_s, u"Une autre"_s }));
+}
+
+// The shipped fonts load when first needed: what was measured before, in whatever font stood
+// in, is measured again once they are there.
+TEST(TextLines, WhatWasMeasuredBeforeTheFontsLoadedIsMeasuredAgain)
+{
+    const QString text = u"Vérifier le groupe de sécurité"_s;
+    const QFont font = interfaceFont(14);
+    const TextLines lines(text, font, 1);
+    const qreal before = lines.naturalWidth();
+    const qreal widthBefore = textWidth(text, font);
+    ASSERT_TRUE(loadFonts());
+    const qreal fresh = QFontMetricsF(font).horizontalAdvance(text);
+    EXPECT_EQ(lines.naturalWidth(), fresh);
+    EXPECT_EQ(textWidth(text, font), fresh);
+    // In a process of its own the fonts were not there yet, and they measure otherwise.
+    if (before != fresh) {
+        EXPECT_EQ(widthBefore, before);
+    }
 }
 
 TEST(TextLines, TheLinesKeptForAWidthAreThoseOfAFreshLayout)

@@ -33,13 +33,16 @@ size_t qHash(const Shaping &key, size_t seed = 0)
 QHash<Shaping, qreal> &widths();
 QHash<Shaping, QStringList> &wrappings();
 
-// What was shaped with the fonts of the moment: a font added to the application (the shipped
-// ones, loaded when first needed) can change how a text already kept is drawn.
-void forgetWhenFontsChange()
+// What was shaped was shaped with the fonts of the moment: a font added to the application
+// (the shipped ones, loaded when first needed) can change how a text already kept is drawn.
+// Counts those changes, forgetting what the process kept at each.
+int fontGeneration()
 {
+    static int generation = 0;
     static const bool watching = [] {
         if (qApp != nullptr) {
             QObject::connect(qApp, &QGuiApplication::fontDatabaseChanged, qApp, [] {
+                ++generation;
                 widths().clear();
                 wrappings().clear();
             });
@@ -47,12 +50,13 @@ void forgetWhenFontsChange()
         return true;
     }();
     Q_UNUSED(watching);
+    return generation;
 }
 
 template <typename Value, typename Make>
 const Value &kept(QHash<Shaping, Value> &cache, const Shaping &key, Make make)
 {
-    forgetWhenFontsChange();
+    fontGeneration();
     if (auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
     if (cache.size() >= keptAtMost)
@@ -121,18 +125,26 @@ void TextLines::setFont(const QFont &font)
         return;
     _font = font;
     forget();
-    _spacing = -1;
 }
 
-void TextLines::forget()
+void TextLines::forget() const
 {
     _width = -1;
     _lines.clear();
     _natural = -1;
+    _spacing = -1;
+    _generation = fontGeneration();
+}
+
+void TextLines::keepCurrent() const
+{
+    if (_generation != fontGeneration())
+        forget();
 }
 
 int TextLines::lineSpacing() const
 {
+    keepCurrent();
     if (_spacing < 0)
         _spacing = QFontMetrics(_font).lineSpacing();
     return _spacing;
@@ -146,6 +158,7 @@ qreal textWidth(const QString &text, const QFont &font)
 
 qreal TextLines::naturalWidth() const
 {
+    keepCurrent();
     if (_natural < 0)
         _natural = textWidth(_text, _font);
     return _natural;
@@ -156,6 +169,7 @@ const QStringList &TextLines::at(int width) const
     static const QStringList none;
     if (_text.isEmpty() || width <= 0)
         return none;
+    keepCurrent();
     if (width == _width)
         return _lines;
     _width = width;

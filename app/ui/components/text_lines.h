@@ -45,7 +45,9 @@ public:
     void paint(QPainter &painter, const QRect &box) const;
 
 private:
-    void forget();
+    // What is kept of the text, forgotten when it or the fonts of the application change.
+    void forget() const;
+    void keepCurrent() const;
 
     QString _text;
     QFont _font;
@@ -54,6 +56,7 @@ private:
     mutable QStringList _lines;
     mutable qreal _natural = -1;
     mutable int _spacing = -1;
+    mutable int _generation = -1;
 };
 
 } // namespace toravel
