@@ -22,6 +22,9 @@ public:
     // Puts `content` in the place of `current` (deleted), where the page stays scrolled as it
     // was: a page rebuilt on every change keeps its place.
     void replace(QPointer<QWidget> &current, QWidget *content);
+    // Where a page builds the content it hands to replace: built where it will stand, it is not
+    // restyled widget by widget as a moved subtree is.
+    QWidget *contentParent() const { return _content; }
     QVBoxLayout *column() const { return _column; }
     int maxWidth() const { return _maxWidth; }
     // The side margin at a given available width.

@@ -113,7 +113,7 @@ void EmergencyPage::refresh()
     const OrvoController &source = controller();
     const QList<EntityPtr> homes = homesInOrder(source);
     const EntityPtr home = shownHome();
-    auto *content = new QWidget;
+    auto *content = new QWidget(_body->contentParent());
     content->setObjectName(u"emergencyContent"_s);
     QVBoxLayout *column = makeColumn(content, gap::large);
     if (!home) {

@@ -76,7 +76,7 @@ void HousePage::refreshRecord(const Entity &home)
     _menu->show();
     fillMenu(home);
 
-    auto *content = new QWidget;
+    auto *content = new QWidget(_body->contentParent());
     content->setObjectName(u"homeContent"_s);
     QVBoxLayout *column = makeColumn(content, gap::large);
     if (!_upkeep)

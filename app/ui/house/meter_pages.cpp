@@ -192,7 +192,7 @@ void MetersPage::setYears(bool years)
 void MetersPage::refresh()
 {
     const QList<EntityPtr> meters = metersOf(controller(), _homeId);
-    auto *content = new QWidget;
+    auto *content = new QWidget(_body->contentParent());
     QVBoxLayout *column = makeColumn(content, gap::medium);
     column->addWidget(
         periodChoice(_years, [this](bool years) { setYears(years); }), 0, Qt::AlignLeft);
@@ -296,7 +296,7 @@ void MeterPage::refreshRecord(const Entity &meter)
     const QString unit = meters::meterUnit(meter);
     const QList<meters::Reading> readings = meters::readingsOf(meter);
 
-    auto *content = new QWidget;
+    auto *content = new QWidget(_body->contentParent());
     QVBoxLayout *column = makeColumn(content, gap::medium);
     const auto card = [column](const QString &name) {
         auto *frame = new QFrame;

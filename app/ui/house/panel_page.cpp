@@ -202,7 +202,7 @@ void PanelPage::showEmpty()
     _cardHolder->hide();
     if (_card)
         delete _card;
-    auto *content = new QWidget;
+    auto *content = new QWidget(_pinned->body()->contentParent());
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     auto *card = new QFrame(content);
@@ -229,7 +229,7 @@ void PanelPage::showPanel(const Entity &panel)
     const Palette &palette = currentPalette();
     showSearchCard(panel);
 
-    auto *content = new QWidget;
+    auto *content = new QWidget(_pinned->body()->contentParent());
     content->setObjectName(u"panelContent"_s);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

@@ -136,7 +136,7 @@ void PlumbingPage::refresh()
 
     _keys.clear();
     _diagrams.clear();
-    auto *content = new QWidget;
+    auto *content = new QWidget(_pinned->body()->contentParent());
     content->setObjectName(u"plumbingContent"_s);
     QVBoxLayout *column = makeColumn(content, gap::medium);
 

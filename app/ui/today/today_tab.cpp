@@ -195,8 +195,7 @@ void TodayTab::refresh()
     _due = today_tab::dueList(controller(), _shownDay);
 
     const int scrolled = _body->verticalScrollBar()->value();
-    // Built where it will stand: moving a built subtree restyles every widget in it.
-    auto *content = new PlainBox(_body->widget());
+    auto *content = new PlainBox(_body->contentParent());
     content->setObjectName(u"todayContent"_s);
     auto *column = makeColumn(content);
     column->addWidget(buildTop(content));

@@ -576,7 +576,7 @@ void SetupPage::refresh()
     _header = header();
     _layout->insertWidget(0, _header);
 
-    auto *content = new QWidget;
+    auto *content = new QWidget(_body->contentParent());
     content->setObjectName(u"stepContent"_s);
     QVBoxLayout *column = makeColumn(content, 14);
     column->setContentsMargins(0, 16, 0, 24);
