@@ -102,6 +102,15 @@ QAccessibleInterface *describe(const QString &, QObject *object)
     return new SpokenWidget(widget);
 }
 
+// What a reader hears of `widget`. Asking builds the accessible object, which leaves the
+// widget as it is.
+QString spokenText(const QWidget *widget, QAccessible::Text kind)
+{
+    QAccessibleInterface *described
+        = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(widget));
+    return described ? described->text(kind) : QString();
+}
+
 } // namespace
 
 void Spoken::listen()
@@ -123,18 +132,12 @@ void Spoken::nameChanged(QWidget *self)
 
 QString spokenName(const QWidget *widget)
 {
-    // Asking builds the accessible object, which leaves the widget as it is.
-    QAccessibleInterface *described
-        = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(widget));
-    return described ? described->text(QAccessible::Name) : QString();
+    return spokenText(widget, QAccessible::Name);
 }
 
 QString spokenDescription(const QWidget *widget)
 {
-    // Asking builds the accessible object, which leaves the widget as it is.
-    QAccessibleInterface *described
-        = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(widget));
-    return described ? described->text(QAccessible::Description) : QString();
+    return spokenText(widget, QAccessible::Description);
 }
 
 } // namespace toravel
