@@ -1,0 +1,216 @@
+#include "support/person.h"
+
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace toravel::test::person {
+
+namespace {
+
+// How a failure names a widget: its class and the first of its object name, accessible name
+// or text that it has.
+QString described(const QWidget *widget)
+{
+    if (!widget)
+        return QStringLiteral("rien");
+    QString name = widget->objectName();
+    if (name.isEmpty())
+        name = widget->accessibleName();
+    if (name.isEmpty())
+        name = widget->property("text").toString();
+    const QString kind = QString::fromLatin1(widget->metaObject()->className());
+    return name.isEmpty() ? kind : QStringLiteral("%1 « %2 »").arg(kind, name);
+}
+
+// The part of `widget` that its parents do not clip, in its own coordinates.
+QRect shownPart(const QWidget *widget)
+{
+    QRect shown = widget->rect();
+    for (const QWidget *parent = widget->parentWidget(); parent && !shown.isEmpty();
+         parent = parent->parentWidget()) {
+        shown &= QRect(widget->mapFrom(parent, QPoint(0, 0)), parent->size());
+        if (parent->isWindow())
+            break;
+    }
+    return shown;
+}
+
+// The point a person aims at: `at` when given, else the middle of what shows.
+QPoint aimedAt(const QWidget *widget, QPoint at)
+{
+    return at.isNull() ? shownPart(widget).center() : at;
+}
+
+// Whether another window takes the mouse before `widget`'s: a modal dialog that blocks its
+// window, or an open popup elsewhere (a click outside a popup only closes it).
+QString blockedBy(const QWidget *widget)
+{
+    const QWidget *window = widget->window();
+    if (QWidget *popup = QApplication::activePopupWidget(); popup && popup != window)
+        return QStringLiteral("a popup is open: ") + described(popup);
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || modal == window || modal->isAncestorOf(window))
+        return {};
+    const bool blocks = modal->windowModality() == Qt::ApplicationModal
+        || (modal->windowModality() == Qt::WindowModal && window->isAncestorOf(modal));
+    return blocks ? QStringLiteral("blocked by the open dialog ") + described(modal) : QString();
+}
+
+void fail(const QString &action, const QWidget *target, const QString &reason)
+{
+    throw Unreachable(
+        QStringLiteral("cannot %1 %2: %3").arg(action, described(target), reason).toStdString());
+}
+
+void check(const QString &action, const QWidget *target, QPoint at)
+{
+    if (const QString reason = whyNotClickable(target, at); !reason.isEmpty())
+        fail(action, target, reason);
+}
+
+QWindow *handleOf(const QWidget *widget)
+{
+    QWindow *handle = widget->window()->windowHandle();
+    if (!handle)
+        fail(QStringLiteral("reach"), widget, QStringLiteral("its window has no native window"));
+    return handle;
+}
+
+} // namespace
+
+QString whyNotClickable(const QWidget *target, QPoint at)
+{
+    if (!target)
+        return QStringLiteral("there is no such widget");
+    if (!target->window()->isVisible())
+        return QStringLiteral("its window is not shown");
+    if (!target->isVisible())
+        return QStringLiteral("it is hidden");
+    if (target->width() <= 0 || target->height() <= 0)
+        return QStringLiteral("it has no size");
+    if (!target->isEnabled())
+        return QStringLiteral("it is disabled");
+    for (const QWidget *widget = target; widget; widget = widget->parentWidget()) {
+        if (widget->testAttribute(Qt::WA_TransparentForMouseEvents))
+            return widget == target ? QStringLiteral("it is transparent to the mouse")
+                                    : QStringLiteral("its parent %1 is transparent to the mouse")
+                                          .arg(described(widget));
+        if (widget->isWindow())
+            break;
+    }
+    const QPoint point = aimedAt(target, at);
+    if (!shownPart(target).contains(point))
+        return QStringLiteral("it is scrolled out of view or clipped by its parent");
+    if (const QString reason = blockedBy(target); !reason.isEmpty())
+        return reason;
+    const QWidget *window = target->window();
+    const QPoint inWindow = target->mapTo(window, point);
+    const QWidget *hit = window->childAt(inWindow);
+    if (!hit)
+        hit = window;
+    if (hit != target && !target->isAncestorOf(hit))
+        return QStringLiteral("it is covered by ") + described(hit);
+    return {};
+}
+
+void click(QWidget *target, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    check(QStringLiteral("click"), target, at);
+    const QPoint point = target->mapTo(target->window(), aimedAt(target, at));
+    QTest::mouseClick(handleOf(target), button, modifiers, point);
+}
+
+void doubleClick(QWidget *target, QPoint at)
+{
+    check(QStringLiteral("double-click"), target, at);
+    const QPoint point = target->mapTo(target->window(), aimedAt(target, at));
+    QTest::mouseDClick(handleOf(target), Qt::LeftButton, {}, point);
+}
+
+void clickItem(QAbstractItemView *view, const QModelIndex &index)
+{
+    const QRect place = view->visualRect(index);
+    if (place.isEmpty())
+        fail(QStringLiteral("click the row of"), view, QStringLiteral("the row is not laid out"));
+    click(view->viewport(), place.center());
+}
+
+void wheel(QWidget *over, int notches, QPoint at)
+{
+    if (!over || !over->isVisible())
+        fail(QStringLiteral("turn the wheel over"), over, QStringLiteral("it is not shown"));
+    QWidget *window = over->window();
+    const QPointF inWindow = over->mapTo(window, aimedAt(over, at));
+    QWindow *handle = handleOf(over);
+    QWheelEvent turn(inWindow, handle->mapToGlobal(inWindow), QPoint(), QPoint(0, 120 * notches),
+        Qt::NoButton, QApplication::keyboardModifiers(), Qt::NoScrollPhase, false);
+    // Only a spontaneous wheel event goes on to the parents when a widget leaves it.
+    QSpontaneKeyEvent::setSpontaneous(&turn);
+    QCoreApplication::sendEvent(handle, &turn);
+    QCoreApplication::processEvents();
+}
+
+void scrollTo(QWidget *target)
+{
+    QAbstractScrollArea *area = nullptr;
+    for (QWidget *parent = target ? target->parentWidget() : nullptr; parent && !area;
+         parent = parent->parentWidget())
+        area = qobject_cast<QAbstractScrollArea *>(parent);
+    if (!area)
+        fail(QStringLiteral("scroll to"), target, QStringLiteral("nothing scrolls around it"));
+    // An outer scroll area first brings this one in view.
+    if (shownPart(area->viewport()).isEmpty())
+        scrollTo(area);
+    QWidget *viewport = area->viewport();
+    for (int turns = 0; turns < 500; ++turns) {
+        const QRect shown = shownPart(target);
+        if (shown.contains(target->rect().center()))
+            return;
+        const int middle = target->mapTo(viewport, target->rect().center()).y();
+        const int before = area->verticalScrollBar()->value();
+        wheel(viewport, middle < viewport->height() / 2 ? 1 : -1);
+        if (area->verticalScrollBar()->value() == before)
+            fail(QStringLiteral("scroll to"), target, QStringLiteral("the wheel moves nothing"));
+    }
+    fail(QStringLiteral("scroll to"), target, QStringLiteral("still out of view after 500 turns"));
+}
+
+QWidget *focused()
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QApplication::focusWidget();
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *target = focused();
+    if (!target)
+        throw Unreachable("cannot press a key: nothing has the keyboard focus");
+    QTest::keyClick(target, key, modifiers);
+}
+
+void type(const QString &text)
+{
+    QWidget *target = focused();
+    if (!target)
+        throw Unreachable("cannot type: nothing has the keyboard focus");
+    // One key per character, accented ones included (Qt's own typing takes ASCII only); a
+    // character outside the basic plane comes as one key with its two halves.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString typed = text.mid(i, length);
+        const char16_t first = typed.at(0).toUpper().unicode();
+        const auto key = length == 1 && first < 0x100 ? Qt::Key(first) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, target, key, typed, Qt::NoModifier);
+        i += length - 1;
+    }
+}
+
+} // namespace toravel::test::person
