@@ -4,11 +4,11 @@
 #include "core/errors.h"
 #include "core/logging.h"
 #include "data/system.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -122,11 +122,9 @@ QList<DeviceAccount> AccountDirectory::accounts(const QString &address) const
 
 void AccountDirectory::writeProfile(const QString &identity, const Json &profile) const
 {
-    QSaveFile file(profilePath(identity));
     const std::string text = profile.dump();
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
-        qCWarning(lcAccounts) << "Profile not written:" << file.errorString();
+    if (const std::optional<QString> failure = writeWholeFile(profilePath(identity), text)) {
+        qCWarning(lcAccounts) << "Profile not written:" << *failure;
         throw StateError(u"Le profil de ce compte n’a pas pu être enregistré sur cet appareil."_s);
     }
 }

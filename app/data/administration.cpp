@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QPointer>
-#include <QSaveFile>
 
 #include <limits>
 #include <utility>

@@ -2,11 +2,11 @@
 
 #include "core/errors.h"
 #include "core/logging.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <utility>
 
@@ -59,9 +59,18 @@ void AnswerQueue::add(const NotificationAnswer &answer) const
     }
     QFile file(_path);
     const QByteArray line = lineOf(answer);
-    if (!QDir().mkpath(QFileInfo(_path).absolutePath()) || !file.open(QIODevice::Append)
-        || file.write(line) != line.size() || !file.flush())
+    // Unbuffered: what a failed write left is on disk, where it can be cut off again.
+    if (!QDir().mkpath(QFileInfo(_path).absolutePath())
+        || !file.open(QIODevice::Append | QIODevice::Unbuffered))
         notSaved(_path, file.errorString());
+    const qint64 before = file.size();
+    if (file.write(line) != line.size()) {
+        const QString why = file.errorString();
+        // Part of a line left at the end would swallow the next answer added after it.
+        if (!file.resize(before))
+            qCWarning(lcNotify) << "a partial answer stays at the end of the queue";
+        notSaved(_path, why);
+    }
 }
 
 QList<NotificationAnswer> AnswerQueue::take(const QString &account) const
@@ -121,10 +130,10 @@ void AnswerQueue::keep(const QList<NotificationAnswer> &answers) const
     QByteArray content;
     for (const NotificationAnswer &answer : answers)
         content += lineOf(answer);
-    QSaveFile file(_path);
-    if (!QDir().mkpath(QFileInfo(_path).absolutePath()) || !file.open(QIODevice::WriteOnly)
-        || file.write(content) != content.size() || !file.commit())
-        notSaved(_path, file.errorString());
+    if (!QDir().mkpath(QFileInfo(_path).absolutePath()))
+        notSaved(_path, QStringLiteral("no directory"));
+    if (const std::optional<QString> failure = writeWholeFile(_path, content))
+        notSaved(_path, *failure);
 }
 
 } // namespace toravel

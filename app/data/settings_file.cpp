@@ -2,11 +2,11 @@
 
 #include "core/errors.h"
 #include "core/logging.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <utility>
 
@@ -52,11 +52,14 @@ Json SettingsFile::read() const
 void SettingsFile::write(const Json &object) const
 {
     const QString directory = QFileInfo(_path).absolutePath();
-    QSaveFile file(_path);
-    const QByteArray text = QByteArray::fromStdString(object.dump());
-    if (!QDir().mkpath(directory) || !file.open(QIODevice::WriteOnly)
-        || file.write(text) != text.size() || !file.commit()) {
-        qCWarning(lcPlatform) << "setting not saved:" << _path << file.errorString();
+    const std::string text = object.dump();
+    std::optional<QString> failure;
+    if (!QDir().mkpath(directory))
+        failure = QStringLiteral("no directory");
+    else
+        failure = writeWholeFile(_path, text);
+    if (failure) {
+        qCWarning(lcPlatform) << "setting not saved:" << _path << *failure;
         throw StateError(QStringLiteral("Ce réglage n’a pas pu être enregistré sur cet appareil."));
     }
 }

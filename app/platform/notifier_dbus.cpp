@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/json.h"
 #include "core/logging.h"
+#include "platform/whole_file.h"
 
 #include <QCoro/QCoroDBusPendingCall>
 #include <QCoro/QCoroSignal>
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <chrono>
@@ -483,11 +483,9 @@ void DbusNotifier::keep() const
         return;
     }
     // Reminder titles are the household's own words: readable by the user only.
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
-        qCWarning(lcNotify) << "cannot write the notification schedule:" << file.errorString();
+    if (const std::optional<QString> failure
+        = writeWholeFile(filePath(), text, FileReaders::ownerOnly))
+        qCWarning(lcNotify) << "cannot write the notification schedule:" << *failure;
 }
 
 QString DbusNotifier::filePath() const

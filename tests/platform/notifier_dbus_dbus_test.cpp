@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "support/async.h"
 #include "support/fake_notification_server.h"
+#include "support/full_disk.h"
 #include "support/temp_dir.h"
 
 #include <QDBusMessage>
@@ -36,18 +37,18 @@ protected:
 
     // A notifier on the injected clock. The session bus stands in for the system bus, so a
     // test can send the sleep signal.
-    std::unique_ptr<DbusNotifier> makeNotifier()
+    std::unique_ptr<DbusNotifier> makeNotifier(std::optional<QString> directory = std::nullopt)
     {
-        auto notifier = std::make_unique<DbusNotifier>(path(), QDBusConnection::sessionBus(),
-            QDBusConnection::sessionBus(), [this] { return now; });
+        auto notifier = std::make_unique<DbusNotifier>(directory.value_or(path()),
+            QDBusConnection::sessionBus(), QDBusConnection::sessionBus(), [this] { return now; });
         QObject::connect(notifier.get(), &Notifier::responded,
             [this](const NotificationResponse &response) { responses.append(response); });
         return notifier;
     }
 
-    std::unique_ptr<DbusNotifier> started()
+    std::unique_ptr<DbusNotifier> started(std::optional<QString> directory = std::nullopt)
     {
-        auto notifier = makeNotifier();
+        auto notifier = makeNotifier(std::move(directory));
         EXPECT_EQ(await(notifier->start()), std::nullopt) << "never a launch by notification";
         return notifier;
     }
@@ -371,6 +372,28 @@ TEST_F(DbusNotifierTest, TheScheduleOutlivesTheProcessAndShowsWhatFellDueOnce)
         summaries(), (QStringList { QStringLiteral("Rappel 1"), QStringLiteral("Rappel 2") }));
     auto notifier = started();
     EXPECT_TRUE(await(notifier->pending()).isEmpty());
+}
+
+// The disk is full when the schedule is written again: the file keeps the last schedule it
+// held whole, and the next start catches up with that.
+TEST_F(DbusNotifierTest, AScheduleNotWrittenLeavesTheLastOneWhole)
+{
+    test::FullDisk disk;
+    const QString file = disk.filePath(QStringLiteral("scheduled-notifications.json"));
+    {
+        auto notifier = started(disk.path());
+        await(notifier->schedule(reminder(1, 60)));
+        const QByteArray kept = test::FullDisk::contentOf(file);
+        ASSERT_FALSE(kept.isEmpty());
+        disk.fill();
+        await(notifier->schedule(reminder(2, 90)));
+        EXPECT_EQ(await(notifier->pending()), (QList<qint32> { 1, 2 }));
+        EXPECT_EQ(test::FullDisk::contentOf(file), kept);
+    }
+    disk.free();
+    passMinutes(120);
+    auto notifier = started(disk.path());
+    EXPECT_EQ(summaries(), QStringList { QStringLiteral("Rappel 1") });
 }
 
 TEST_F(DbusNotifierTest, ANotificationDueWithoutAServerWaitsForOneAndIsShownOnce)

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "platform/file_picker.h"
 #include "support/async.h"
+#include "support/full_disk.h"
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
 #include "ui/components/capitals.h"
@@ -519,6 +520,25 @@ TEST_F(SaveAs, AFailedWriteIsReportedNotSuccessful)
             u"Le fichier n’a pas pu être enregistré. Choisissez un autre emplacement."_s);
     }
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// The disk fills up: the failure is the user's to read, and the file the save would have
+// replaced keeps what it held.
+TEST(SaveAsOnAFullDisk, ReportsTheFailureAndKeepsTheOldFile)
+{
+    test::FullDisk disk;
+    const QString target = disk.filePath(u"toravel.zip"_s);
+    EXPECT_TRUE(await(components::saveAs(
+        std::make_shared<AnsweringPicker>(target), u"toravel.zip"_s, QByteArray("ancien"))));
+    disk.fill();
+    try {
+        await(components::saveAs(
+            std::make_shared<AnsweringPicker>(target), u"toravel.zip"_s, QByteArray("nouveau")));
+        FAIL() << "the write should have failed";
+    } catch (const UserError &error) {
+        EXPECT_EQ(error.message(), components::saveFailureText());
+    }
+    EXPECT_EQ(test::FullDisk::contentOf(target), "ancien");
 }
 
 // FieldsDialog and Capitals

@@ -1,9 +1,11 @@
 #include "ui/components/components.h"
 
 #include "core/errors.h"
+#include "core/logging.h"
 #include "data/api.h"
 #include "design.h"
 #include "platform/file_picker.h"
+#include "platform/whole_file.h"
 #include "ui/components/controls.h"
 #include "ui/components/tiles.h"
 
@@ -13,7 +15,6 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
@@ -162,15 +163,11 @@ QCoro::Task<bool> doSaveAs(
     const std::optional<QString> path = co_await choosing;
     if (!path || path->isEmpty())
         co_return false;
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly)
-        || (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        || file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    if (const std::optional<QString> failure
+        = writeWholeFile(*path, bytes, ownerOnly ? FileReaders::ownerOnly : FileReaders::usual)) {
+        qCWarning(lcUi) << "file not saved:" << *failure;
         throw UserError(saveFailureText());
     }
-    if (!file.commit())
-        throw UserError(saveFailureText());
     co_return true;
 }
 
