@@ -1,11 +1,11 @@
 #include "data/export.h"
 
+#include "core/data_values.h"
 #include "core/errors.h"
 #include "core/logging.h"
 #include "data/orvo_controller.h"
 
 #include <QPointer>
-#include <QSaveFile>
 
 #include <zip.h>
 
@@ -152,19 +152,6 @@ QByteArray encodeZip(const std::vector<std::pair<QString, QByteArray>> &entries)
     return readBack(buffer.get());
 }
 
-void saveArchive(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    // Every record and document is in the clear in the archive: for the user's eyes only,
-    // also when it replaces a file others could read.
-    if (!file.open(QIODevice::WriteOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcVault) << "export not saved:" << file.errorString();
-        throw StateError(u"L’archive d’export n’a pas pu être enregistrée."_s);
-    }
-}
-
 QCoro::Task<QByteArray> OrvoController::exportArchive(std::function<void(QStringList)> onMissing)
 {
     const QPointer<OrvoController> self(this);
@@ -187,9 +174,12 @@ QCoro::Task<QByteArray> OrvoController::exportArchive(std::function<void(QString
     for (const EntityPtr &record : records) {
         if (record->kind() != u"document")
             continue;
+        // A title another device stored as something else than text is written as text: one
+        // odd record never stops the export of the rest.
+        const QString title = titleText(*record);
         Json described = Json::object();
         described["id"] = record->id().toStdString();
-        described["title"] = record->title().toStdString();
+        described["title"] = title.toStdString();
         described["sha256"] = record->text("sha256").toStdString();
         if (!self)
             throw StateError(u"Espace verrouillé."_s);
@@ -198,13 +188,13 @@ QCoro::Task<QByteArray> OrvoController::exportArchive(std::function<void(QString
             QCoro::Task<QByteArray> fetch = document(*record);
             bytes = co_await std::move(fetch);
         } catch (const std::exception &error) {
-            missing.append(record->title());
+            missing.append(title);
             described["missing"] = failureText(error).toStdString();
         }
         if (bytes) {
             const QString shown = record->text("name");
             const QString entry = uniqueDocumentEntry(
-                archiveFilename(shown.isEmpty() ? record->title() : shown, record->id()), taken);
+                archiveFilename(shown.isEmpty() ? title : shown, record->id()), taken);
             described["file"] = entry.toStdString();
             entries.emplace_back(entry, std::move(*bytes));
         }

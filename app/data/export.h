@@ -30,8 +30,4 @@ QString exportMoment(const QDateTime &moment);
 // Fails with a StateError when the archive cannot be made.
 QByteArray encodeZip(const std::vector<std::pair<QString, QByteArray>> &entries);
 
-// Writes the archive to `path` whole or not at all: the previous file stays until the new one
-// is complete on disk. Fails with a StateError.
-void saveArchive(const QString &path, const QByteArray &bytes);
-
 } // namespace toravel

@@ -59,45 +59,11 @@ TEST(ArchiveFilename, EntriesAreUniqueWithoutRegardToCase)
     EXPECT_EQ(uniqueDocumentEntry(u".PROFILE"_s, taken), u"documents/.PROFILE (2)"_s);
 }
 
-TEST(ExportFile, NameMomentAndAtomicSave)
+TEST(ExportFile, NameAndMoment)
 {
     EXPECT_EQ(exportFileName(QDate(2026, 3, 1)), u"toravel-2026-03-01.zip"_s);
     EXPECT_EQ(exportMoment(QDateTime(QDate(2025, 3, 1), QTime(9, 4, 5, 120), QTimeZone(3600))),
         u"2025-03-01T08:04:05.120Z"_s);
-
-    QTemporaryDir dir;
-    const QString file = dir.filePath(u"toravel.zip"_s);
-    saveArchive(file, QByteArrayLiteral("old"));
-    saveArchive(file, QByteArrayLiteral("new"));
-    QFile written(file);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), QByteArrayLiteral("new"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { u"toravel.zip"_s });
-    EXPECT_THROW(saveArchive(dir.filePath(u"absent/x.zip"_s), "x"), StateError);
-}
-
-TEST(ExportFile, IsReadableByTheUserOnlyAlsoWhenItReplacesAnOpenFile)
-{
-    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-        | QFileDevice::WriteOther | QFileDevice::ExeOwner;
-    QTemporaryDir dir;
-    const QString fresh = dir.filePath(u"fresh.zip"_s);
-    saveArchive(fresh, QByteArrayLiteral("zip"));
-    const QString replaced = dir.filePath(u"replaced.zip"_s);
-    {
-        QFile open(replaced);
-        ASSERT_TRUE(open.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(
-            open.setPermissions(ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    }
-    saveArchive(replaced, QByteArrayLiteral("zip"));
-    for (const QString &path : { fresh, replaced }) {
-        SCOPED_TRACE(path.toStdString());
-        const QFileDevice::Permissions permissions = QFileInfo(path).permissions();
-        EXPECT_EQ(permissions & ownerOnly, ownerOnly);
-        EXPECT_EQ(permissions & others, QFileDevice::Permissions());
-    }
 }
 
 class ExportTest : public ControllerTest {
@@ -206,6 +172,38 @@ TEST_F(ExportTest, WithoutDocumentsOnlyTheManifest)
     const Json manifest = Json::parse(entries[0].second.toStdString());
     EXPECT_EQ(manifest["documents"], Json::array());
     EXPECT_EQ(manifest["user"]["name"], "Ana");
+}
+
+// Another device stored titles that are not text: the export still holds every record, and
+// names what it could not fetch by the title's text form.
+TEST_F(ExportTest, TitlesOfAnotherTypeStopNothing)
+{
+    build();
+    const auto withTitle = [](const char *id, Json title, bool stored) {
+        Json data { { "title", std::move(title) }, { "name", std::string(id) + ".pdf" } };
+        if (stored)
+            data["sha256"]
+                = QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().toStdString();
+        return record(id, "document", data);
+    };
+    put(withTitle("number", 12, true));
+    await(vault().putFile(u"number"_s, "number"));
+    put(withTitle("map", Json { { "a", 1 } }, false));
+    put(withTitle("list", Json::array({ "x", 2 }), false));
+    put(record("note", "note", Json { { "title", false } }));
+    read();
+
+    QStringList missing;
+    const auto entries = unzip(exportAll(missing));
+    EXPECT_EQ(missing, (QStringList { u"{a: 1}"_s, u"[x, 2]"_s }));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].first, u"documents/number.pdf"_s);
+    const Json manifest = Json::parse(entries[1].second.toStdString());
+    EXPECT_EQ(manifest["records"].size(), 4u);
+    ASSERT_EQ(manifest["documents"].size(), 3u);
+    EXPECT_EQ(manifest["documents"][0]["title"], "12");
+    EXPECT_EQ(manifest["documents"][0]["file"], "documents/number.pdf");
+    EXPECT_EQ(manifest["documents"][2]["title"], "[x, 2]");
 }
 
 } // namespace

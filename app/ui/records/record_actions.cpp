@@ -178,7 +178,9 @@ QCoro::Task<> saveCopy(QWidget *context, const PageContext &page, Entity documen
     QByteArray bytes = co_await fetching;
     if (!guard)
         throw PageClosed();
-    auto saving = components::saveAs(picker, safeFileName(document.text("name")), std::move(bytes));
+    // The document in the clear, out of the vault: for the user's eyes only.
+    auto saving
+        = components::saveAs(picker, safeFileName(document.text("name")), std::move(bytes), true);
     const bool saved = co_await saving;
     if (saved && guard)
         toast(guard, u"Copie enregistrée."_s);

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/version.h"
 #include "data/device_keys.h"
+#include "data/export.h"
 #include "data/google_auth.h"
 #include "data/orvo_controller.h"
 #include "data/sync_engine.h"
@@ -383,7 +384,7 @@ QCoro::Task<> SettingsPage::exportData(QWidget *context)
     std::shared_ptr<FilePicker> picker;
     if (Scope *scope = this->context().scope; scope && scope->plugins())
         picker = scope->plugins()->filePicker();
-    const QString name = u"toravel-"_s + isoDate(now().date()) + u".zip"_s;
+    const QString name = exportFileName(now().date());
     auto exporting = components::attempt(context,
         [shown, picker, name,
             controller = QPointer<OrvoController>(this->context().controller)]() -> QCoro::Task<> {
@@ -405,7 +406,8 @@ QCoro::Task<> SettingsPage::exportData(QWidget *context)
             }
             if (!picker)
                 throw std::logic_error("no file picker to save the export");
-            auto saving = components::saveAs(picker, name, std::move(bytes));
+            // Every record and document is in the clear in the archive.
+            auto saving = components::saveAs(picker, name, std::move(bytes), true);
             const bool saved = co_await saving;
             if (saved && shown)
                 toast(shown, u"Export enregistré. Conservez-le en lieu sûr."_s);

@@ -7,8 +7,11 @@
 #include "platform/plugin_registry.h"
 #include "support/async.h"
 #include "support/fake_platform.h"
+#include "support/full_disk.h"
+#include "support/person.h"
 #include "support/screenshots.h"
 #include "support/unzip.h"
+#include "ui/components/components.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/menu_button.h"
 #include "ui/components/qr_code.h"
@@ -295,7 +298,8 @@ TEST_F(SignedInSettingsTest, TheExportIsSavedWhereTheUserChoseWithEveryDocument)
     // The export: saved where the user chose, whole, with every document's own bytes.
     const QString path = filePath(u"export.zip"_s);
     shown.picker->setNextSavePath(path);
-    shown.button(u"exportButton"_s)->click();
+    test::person::scrollTo(shown.button(u"exportButton"_s));
+    test::person::click(shown.button(u"exportButton"_s));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }));
     ASSERT_TRUE(waitUntil([&] {
         return shown.scope->messenger()->text()
@@ -304,6 +308,9 @@ TEST_F(SignedInSettingsTest, TheExportIsSavedWhereTheUserChoseWithEveryDocument)
     EXPECT_TRUE(shown.picker->proposedNames().value(0).startsWith(u"toravel-"_s));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Every record and document in the clear: for the user's eyes only.
+    EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner),
+        QFileDevice::Permissions());
     const auto entries = test::unzip(file.readAll());
     ASSERT_FALSE(entries.empty());
     const auto manifestEntry = std::find_if(entries.begin(), entries.end(),
@@ -324,6 +331,28 @@ TEST_F(SignedInSettingsTest, TheExportIsSavedWhereTheUserChoseWithEveryDocument)
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// The disk fills up while the archive is written: the user reads that it failed, never that
+// it was saved, and the export saved before keeps all it held.
+TEST_F(SignedInSettingsTest, AnExportOnAFullDiskSaysSoAndKeepsTheLastOne)
+{
+    test::FullDisk disk;
+    const QString path = disk.filePath(u"export.zip"_s);
+    {
+        QFile last(path);
+        ASSERT_TRUE(last.open(QIODevice::WriteOnly));
+        last.write("PK l’export de la semaine dernière");
+    }
+    const QByteArray before = test::FullDisk::contentOf(path);
+    disk.fill();
+    SettingsWindow shown(*controller);
+    shown.picker->setNextSavePath(path);
+    test::person::scrollTo(shown.button(u"exportButton"_s));
+    test::person::click(shown.button(u"exportButton"_s));
+    ASSERT_TRUE(waitUntil(
+        [&] { return shown.scope->messenger()->text() == components::saveFailureText(); }));
+    EXPECT_EQ(test::FullDisk::contentOf(path), before);
 }
 
 TEST_F(SignedInSettingsTest, DevicesAreListedAndAnotherOneSignedOut)
