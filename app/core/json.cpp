@@ -1,18 +1,28 @@
 #include "core/json.h"
 
+#include "core/logging.h"
+
+#include <QByteArray>
+
+#include <utility>
+#include <vector>
+
 namespace toravel {
 
 namespace {
 
-// Measured before parsing, in one pass without recursion, so that a hostile text never
-// reaches the parser at all. Brackets inside strings do not count; a text that is not JSON is
-// refused by the parser afterwards.
-bool withinDepth(QByteArrayView text)
+// Calls `bracket(position, depth)` for every bracket outside strings, with the depth after an
+// opening one and before a closing one (1 for the top value's own brackets); stops at the
+// first call that yields false. One pass without recursion, so that a hostile text never
+// reaches the parser before it is measured. A text that is not JSON is refused by the parser
+// afterwards.
+template <typename Bracket> void eachBracket(QByteArrayView text, Bracket &&bracket)
 {
     int depth = 0;
     bool inString = false;
     bool escaped = false;
-    for (const char c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (inString) {
             if (escaped)
                 escaped = false;
@@ -23,13 +33,28 @@ bool withinDepth(QByteArrayView text)
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > maxJsonDepth)
-                return false;
+            if (!bracket(i, ++depth))
+                return;
         } else if (c == ']' || c == '}') {
-            --depth;
+            if (!bracket(i, depth--))
+                return;
         }
     }
-    return true;
+}
+
+bool withinDepth(QByteArrayView text, int limit)
+{
+    bool within = true;
+    eachBracket(text, [&](qsizetype, int depth) { return within = depth <= limit; });
+    return within;
+}
+
+std::optional<Json> parse(QByteArrayView text)
+{
+    Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (parsed.is_discarded())
+        return std::nullopt;
+    return parsed;
 }
 
 bool isSpace(char c)
@@ -102,12 +127,61 @@ std::optional<QByteArrayView> topLevelString(QByteArrayView object, QByteArrayVi
 
 std::optional<Json> readJson(QByteArrayView text, qsizetype maxBytes)
 {
-    if (text.size() > maxBytes || !withinDepth(text))
+    if (text.size() > maxBytes || !withinDepth(text, maxJsonDepth))
         return std::nullopt;
-    Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (parsed.is_discarded())
+    return parse(text);
+}
+
+std::optional<Json> readJsonOfRecords(QByteArrayView text, qsizetype maxBytes, int level)
+{
+    if (text.size() > maxBytes)
         return std::nullopt;
-    return parsed;
+    // The values at `level` nested too deep, as (first, last) positions of their brackets.
+    std::vector<std::pair<qsizetype, qsizetype>> tooDeep;
+    qsizetype start = -1;
+    int deepest = 0;
+    eachBracket(text, [&](qsizetype at, int depth) {
+        if (depth == level + 1) {
+            if (start < 0) {
+                start = at;
+                deepest = depth;
+            } else {
+                if (deepest - level > maxRecordDepth)
+                    tooDeep.emplace_back(start, at);
+                start = -1;
+            }
+        }
+        deepest = std::max(deepest, depth);
+        // Not JSON: the parser says so.
+        return depth >= 1;
+    });
+    // A value still open at the end: the text is cut, and too deep to be handed over.
+    if (start >= 0 && deepest - level > maxRecordDepth)
+        return std::nullopt;
+    if (tooDeep.empty())
+        return parse(text);
+
+    QByteArray kept;
+    kept.reserve(text.size());
+    qsizetype from = 0;
+    for (const auto &[first, last] : tooDeep) {
+        kept.append(text.sliced(from, first - from));
+        // The id holds neither quote nor backslash: topLevelString gives none that does.
+        const std::optional<QByteArrayView> id = text[first] == '{'
+            ? topLevelString(text.sliced(first, last + 1 - first), "id")
+            : std::nullopt;
+        if (id)
+            kept.append("{\"id\":\"").append(*id).append("\"}");
+        else
+            kept.append("null");
+        from = last + 1;
+    }
+    kept.append(text.sliced(from));
+    qCWarning(lcApi) << tooDeep.size() << "record(s) nested deeper than" << maxRecordDepth
+                     << "levels left out";
+    if (!withinDepth(kept, level + maxRecordDepth))
+        return std::nullopt;
+    return parse(kept);
 }
 
 } // namespace toravel

@@ -17,9 +17,21 @@ using Json = nlohmann::ordered_json;
 // whatever copies, compares or prints it.
 inline constexpr int maxJsonDepth = 64;
 
+// The deepest nesting of one record: the vault keeps a record inside one more level (a pending
+// change, the trace of a merge), which must still be read back.
+inline constexpr int maxRecordDepth = maxJsonDepth - 1;
+
 // Every JSON text the application reads goes through here: a text longer than `maxBytes`,
 // nested deeper than maxJsonDepth, or not JSON at all, gives nothing.
 std::optional<Json> readJson(QByteArrayView text, qsizetype maxBytes);
+
+// readJson for a text that carries records at nesting `level` (1: the members of the top
+// object, 2: the items of the lists there), such as a server's answer. Each value at that level
+// may nest maxRecordDepth levels itself, whatever the others do: one nested deeper is replaced,
+// before parsing, by an object of its "id" alone (null when it has none), which no record
+// reader takes, so that one record another device nested too deep never keeps the rest from
+// being read.
+std::optional<Json> readJsonOfRecords(QByteArrayView text, qsizetype maxBytes, int level);
 
 // The text of a string member of a JSON object without parsing the rest: the object's other
 // members are only stepped over. Nothing when the member is missing, is not a string, holds an

@@ -325,11 +325,14 @@ QCoro::Task<Json> NativeApi::json(const QString &path, RequestOptions options)
     return doJson(path, std::move(options), maxAnswerBytes);
 }
 
-QCoro::Task<Json> NativeApi::doJson(QString path, RequestOptions options, qint64 maxBody)
+QCoro::Task<Json> NativeApi::doJson(
+    QString path, RequestOptions options, qint64 maxBody, int recordLevel)
 {
     auto requesting = doRequest(path, std::move(options), maxBody, unexpectedAnswerText());
     const ApiResponse response = co_await requesting;
-    std::optional<Json> parsed = readJson(response.body, maxBody);
+    std::optional<Json> parsed = recordLevel > 0
+        ? readJsonOfRecords(response.body, maxBody, recordLevel)
+        : readJson(response.body, maxBody);
     if (!parsed || !parsed->is_object()) {
         qCWarning(lcApi) << "answer of" << path << "is not a JSON object within bounds";
         throw FormatError(unexpectedAnswerText());
@@ -339,7 +342,8 @@ QCoro::Task<Json> NativeApi::doJson(QString path, RequestOptions options, qint64
 
 QCoro::Task<Json> NativeApi::sync(const Json &operation)
 {
-    return json(u"sync"_s, post(operation));
+    // The answer's "entity" is a record of the server's, maybe of another device.
+    return doJson(u"sync"_s, post(operation), maxAnswerBytes, 1);
 }
 
 QCoro::Task<Json> NativeApi::snapshot(const std::optional<QString> &since)
@@ -347,7 +351,8 @@ QCoro::Task<Json> NativeApi::snapshot(const std::optional<QString> &since)
     RequestOptions options;
     if (since)
         options.query = QMap<QString, QString> { { u"since"_s, *since } };
-    return doJson(u"snapshot"_s, std::move(options), maxSnapshotBytes);
+    // Its records are in the list "entities".
+    return doJson(u"snapshot"_s, std::move(options), maxSnapshotBytes, 2);
 }
 
 QCoro::Task<> NativeApi::upload(const QString &id, const QByteArray &bytes)

@@ -139,7 +139,10 @@ private:
     // An answer longer than `maxBody` bytes fails with a FormatError saying `overLimit`.
     QCoro::Task<ApiResponse> doRequest(
         QString path, RequestOptions options, qint64 maxBody, QString overLimit);
-    QCoro::Task<Json> doJson(QString path, RequestOptions options, qint64 maxBody);
+    // `recordLevel`: where the answer carries records, each bounded on its own (see
+    // readJsonOfRecords); 0 for an answer without records.
+    QCoro::Task<Json> doJson(
+        QString path, RequestOptions options, qint64 maxBody, int recordLevel = 0);
     QCoro::Task<> doUpload(QString id, QByteArray bytes);
     QCoro::Task<QByteArray> doDownload(QString id);
     QUrl addressOf(const QString &path, const std::optional<QMap<QString, QString>> &query) const;

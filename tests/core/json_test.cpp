@@ -51,6 +51,39 @@ TEST(ReadJson, BoundsTheSizeAndTheNesting)
     }
 }
 
+// A record nested `depth` levels, counting its own braces.
+QByteArray recordOf(const char *id, int depth)
+{
+    return "{\"id\":\"" + QByteArray(id) + "\",\"data\":" + nested(depth - 2, "{}") + "}";
+}
+
+TEST(ReadJsonOfRecords, BoundsEachRecordOnItsOwn)
+{
+    const QByteArray limit = recordOf("a", maxRecordDepth);
+    const QByteArray snapshot = "{\"version\":\"[{\",\"entities\":[" + limit + ","
+        + recordOf("b", maxRecordDepth + 1) + "," + nested(5000) + "," + recordOf("c", 5000)
+        + ",{\"id\":\"d\"}],\"memberships\":[]}";
+    const std::optional<Json> read = readJsonOfRecords(snapshot, 1'000'000, 2);
+    ASSERT_TRUE(read);
+    const Json &entities = (*read)["entities"];
+    ASSERT_EQ(entities.size(), 5u);
+    EXPECT_EQ(entities[0], Json::parse(limit.toStdString()));
+    EXPECT_EQ(entities[1], (Json { { "id", "b" } }));
+    EXPECT_EQ(entities[2], Json());
+    EXPECT_EQ(entities[3], (Json { { "id", "c" } }));
+    EXPECT_EQ(entities[4], (Json { { "id", "d" } }));
+    EXPECT_EQ((*read)["version"], "[{");
+
+    // One level of records: the members of the answer itself.
+    const QByteArray answer = "{\"status\":\"conflict\",\"entity\":" + recordOf("e", 3000) + "}";
+    EXPECT_EQ(readJsonOfRecords(answer, 1'000'000, 1),
+        (Json { { "status", "conflict" }, { "entity", { { "id", "e" } } } }));
+    // Cut short inside a record too deep, over the size, or not JSON: nothing.
+    EXPECT_EQ(readJsonOfRecords(answer.first(answer.size() - 1000), 1'000'000, 1), std::nullopt);
+    EXPECT_EQ(readJsonOfRecords(answer, 100, 1), std::nullopt);
+    EXPECT_EQ(readJsonOfRecords("]]" + answer, 1'000'000, 1), std::nullopt);
+}
+
 TEST(TopLevelString, FindsAMemberOfTheObjectItselfOnly)
 {
     struct Row {

@@ -245,6 +245,36 @@ INSTANTIATE_TEST_SUITE_P(Failures, SyncEngineEnding,
             u"Réponse inattendue du serveur."_s, false }),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A record another device nested deeper than a record may be is left out of the snapshot as
+// one of a wrong shape: the rest is merged, the pass ends well, and what this device held of
+// that record stays as it was. One just within the bound is kept whole.
+TEST_F(SyncEngineTest, ARecordNestedTooDeepIsLeftOutAndTheRestMerged)
+{
+    // The record, its data and `levels` objects inside.
+    const auto nested = [](const char *id, int levels) {
+        Json value = "fond";
+        for (int i = 0; i < levels; ++i)
+            value = Json { { "n", std::move(value) } };
+        return record(id, "note", Json { { "deep", std::move(value) } }, 1).toJson();
+    };
+    server.putRecord(record("deep", "note", Json::object(), 1).toJson());
+    pass();
+    const std::optional<Json> before = stored("records", "deep");
+    ASSERT_TRUE(before);
+
+    server.putRecord(nested("limit", maxRecordDepth - 2));
+    server.putRecord(nested("deep", maxRecordDepth - 1));
+    server.putRecord(nested("abyss", 5000));
+    server.putRecord(record("plain", "note", Json::object(), 1).toJson());
+    pass();
+    EXPECT_FALSE(engine->error().has_value()) << engine->error()->toStdString();
+    ASSERT_TRUE(stored("records", "limit"));
+    EXPECT_EQ(stored("records", "limit")->at("data"), nested("limit", maxRecordDepth - 2)["data"]);
+    EXPECT_EQ(stored("records", "deep"), before);
+    EXPECT_FALSE(stored("records", "abyss").has_value());
+    EXPECT_TRUE(stored("records", "plain").has_value());
+}
+
 TEST_F(SyncEngineTest, SnapshotRefusalEndsThePass)
 {
     server.failNext("snapshot", 503, Json { { "error", "Maintenance." } });
