@@ -192,6 +192,9 @@ QCoro::Task<std::unique_ptr<Vault>> Accounts::openVault(
 {
     const QString name = AccountDirectory::keyName(identity);
     const QString path = _directory.vaultPath(identity);
+    // Its profile says the account was opened on this device before: a vault file that is
+    // empty or gone, or whose changes cannot be counted, may have held some not yet sent.
+    const bool openedBefore = QFileInfo(_directory.profilePath(identity)).isFile();
     std::unique_ptr<Vault> vault;
     QByteArray key;
     const auto wipeKey = qScopeGuard([&key] { wipe(key); });
@@ -216,23 +219,29 @@ QCoro::Task<std::unique_ptr<Vault>> Accounts::openVault(
             unusable = failure.cause();
         }
     }
-    if (vault)
+    if (vault) {
+        if (vault->isNew() && openedBefore) {
+            qCWarning(lcAccounts) << "The vault of an account opened before was empty or gone";
+            *notice = emptiedNotice();
+        }
         co_return vault;
+    }
     if (!signingIn)
         throw FormatError(lostData());
 
     // The server holds everything that was sent: the old file is set aside, what had not been
     // sent yet is counted so the user learns what is missing, and a new vault is made.
-    const qint64 count = setAside(path, _directory.asidePath(identity));
+    const std::optional<qint64> count = setAside(path, _directory.asidePath(identity));
+    const bool tell = count ? *count >= 1 : openedBefore;
     if (unusable) {
         // Nothing said the key was wrong: it is kept, may still open the file set aside, and
         // enciphers the new vault.
         qCWarning(lcAccounts) << "An unusable vault file was set aside; its key is kept";
-        if (count >= 1)
+        if (tell)
             *notice = setAsideNotice(count, *unusable);
     } else {
         // The key opens no row of the file, or there is none: only then is it replaced.
-        if (count >= 1)
+        if (tell)
             *notice = setAsideNotice(count);
         wipe(key);
         QCoro::Task<> forgetting = _keys.forget(name);
@@ -373,9 +382,9 @@ QString Accounts::notOpened(const std::exception &failure)
         + u"). Rien n’a été effacé : réessayez dans un instant, ou redémarrez l’appareil."_s;
 }
 
-qint64 Accounts::setAside(const QString &path, const QString &aside)
+std::optional<qint64> Accounts::setAside(const QString &path, const QString &aside)
 {
-    qint64 count = 0;
+    std::optional<qint64> count;
     // Bucket names are stored in the clear: the operations are counted without the key. Read
     // only, so that the files set aside are exactly those found (a writable connection may
     // drop a journal it cannot read).
@@ -398,9 +407,13 @@ qint64 Accounts::setAside(const QString &path, const QString &aside)
 namespace {
 
 // "n modification(s) faite(s) sur cet appareil sans connexion n’a/ont pas pu être
-// récupérée(s)", agreed with n.
-QString notRecovered(qint64 count)
+// récupérée(s)", agreed with n; without n, that some may not have been.
+QString notRecovered(std::optional<qint64> known)
 {
+    if (!known)
+        return u"Des modifications faites sur cet appareil sans connexion n’ont peut-être pas "
+               u"pu être récupérées"_s;
+    const qint64 count = *known;
     const bool many = count >= 2;
     const QString plural = many ? u"s"_s : QString();
     return QString::number(count) + u" modification"_s + plural + u" faite"_s + plural
@@ -410,14 +423,20 @@ QString notRecovered(qint64 count)
 
 } // namespace
 
-QString Accounts::setAsideNotice(qint64 count)
+QString Accounts::setAsideNotice(std::optional<qint64> count)
 {
     return notRecovered(count) + u" : la clé qui les protégeait a été perdue."_s;
 }
 
-QString Accounts::setAsideNotice(qint64 count, VaultFileUnusable::Cause cause)
+QString Accounts::emptiedNotice()
 {
-    const bool many = count >= 2;
+    return notRecovered(std::nullopt)
+        + u" : le fichier qui les gardait est vide ou a disparu de cet appareil."_s;
+}
+
+QString Accounts::setAsideNotice(std::optional<qint64> count, VaultFileUnusable::Cause cause)
+{
+    const bool many = !count || *count >= 2;
     const QString why = cause == VaultFileUnusable::Cause::Newer
         ? (many ? u" : elles ont été enregistrées par une version plus récente de Toravel."_s
                 : u" : elle a été enregistrée par une version plus récente de Toravel."_s)

@@ -84,12 +84,16 @@ public:
     static QCoro::Task<std::unique_ptr<Vault>> openLocal(QString path, QByteArray key);
     static QString notOpened(const std::exception &failure);
     // Moves the vault file and its journal to `aside` (replacing the last copy set aside);
-    // yields the number of sync operations it held, 0 when they cannot be counted.
-    static qint64 setAside(const QString &path, const QString &aside);
+    // yields the number of sync operations it held, none when they cannot be counted.
+    static std::optional<qint64> setAside(const QString &path, const QString &aside);
     // What the user is told once about `count` (at least 1) changes lost with a vault whose key
-    // was lost, or with a file that could not be opened.
-    static QString setAsideNotice(qint64 count);
-    static QString setAsideNotice(qint64 count, VaultFileUnusable::Cause cause);
+    // was lost, or with a file that could not be opened; without a count, that changes may
+    // have been lost.
+    static QString setAsideNotice(std::optional<qint64> count);
+    static QString setAsideNotice(std::optional<qint64> count, VaultFileUnusable::Cause cause);
+    // What the user is told once when an account opened before on this device finds its vault
+    // empty or gone: changes not yet sent may have gone with it.
+    static QString emptiedNotice();
 
 private:
     QCoro::Task<std::unique_ptr<OrvoController>> doLogin(QString address, SystemGoogleAuth *auth);

@@ -1,5 +1,6 @@
 #include "data/device_keys.h"
 
+#include "core/logging.h"
 #include "data/secure_random.h"
 #include "platform/local_auth.h"
 #include "platform/secure_store.h"
@@ -19,13 +20,18 @@ QString cancelledText()
 QByteArray decodeStored(QString &stored)
 {
     QByteArray encoded = stored.toLatin1();
+    auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
     auto wipeCopies = qScopeGuard([&] {
         wipe(encoded);
         wipe(stored);
     });
-    auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        throw FormatError(QStringLiteral("La clé enregistrée sur cet appareil est illisible."));
+    if (!decoded || decoded.decoded.size() != SystemDeviceKeys::keySize) {
+        wipe(decoded.decoded);
+        // A damaged item opens nothing, now or after any retry: it is as lost as no item at
+        // all, so that a sign-in can start again from the server.
+        qCWarning(lcAccounts) << "the stored device key is damaged";
+        throw DeviceKeyLost();
+    }
     return std::move(decoded.decoded);
 }
 

@@ -39,8 +39,9 @@ public:
     // false. The caller owns the bytes yielded and wipes them when done.
     // Fails with DeviceKeyRefused when the user was not recognised (nothing read or made),
     // with DeviceKeyLost when no key is stored and `existing` says data enciphered with one
-    // exists, and with the store's own failure (SecureStoreUnavailable, SecureStoreDenied, …)
-    // when the store cannot be read: the key may well exist then, so it is never called lost.
+    // exists or when the stored item is no key (not Base64, not 32 bytes), and with the store's own
+    // failure (SecureStoreUnavailable, SecureStoreDenied, …) when the store cannot be read: the key
+    // may well exist then, so it is never called lost.
     QCoro::Task<QByteArray> obtain(
         const QString &name, const QString &reason, bool existing = false) const;
 

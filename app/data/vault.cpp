@@ -119,6 +119,7 @@ Vault::Vault(Database database, std::unique_ptr<VaultCipher> cipher, QObject *pa
     if (version == 0) {
         _database.execute("PRAGMA user_version=2");
         version = currentVersion;
+        _new = true;
     }
     _schemaVersion = version;
 }
@@ -757,31 +758,37 @@ void Vault::checkKey()
     // The check record is damaged or missing. A key is taken for wrong only when it opens
     // nothing: one that opens any row is this vault's key, since a wrong key leads to the vault
     // being set aside and the key replaced.
-    const std::optional<bool> opens = keyOpensAnotherRow();
-    if (opens == false || (stored && !opens))
+    if (keyOpensARow() == false)
         throw CipherAuthenticationError();
     if (stored)
         qCWarning(lcVault) << "damaged check record written again";
     _commit({ { meta, checkId, Json { { "value", checkMarker } } } });
 }
 
-std::optional<bool> Vault::keyOpensAnotherRow()
+bool Vault::opens(QByteArrayView payload, QByteArrayView place) const
 {
-    // The smallest rows first: one that deciphers settles it.
-    Statement select = _database.prepare("SELECT bucket, id, payload FROM items "
-                                         "WHERE NOT (bucket='meta' AND id='check') "
-                                         "ORDER BY length(payload)");
+    try {
+        _cipher->decodeBytes(payload, place);
+        return true;
+    } catch (const CipherAuthenticationError &) {
+        return false;
+    }
+}
+
+std::optional<bool> Vault::keyOpensARow()
+{
+    // The smallest rows first: one that deciphers settles it. Both layouts are tried: a header
+    // that names the wrong one says nothing about the key.
+    Statement select
+        = _database.prepare("SELECT bucket, id, payload FROM items ORDER BY length(payload)");
     bool any = false;
     while (select.step()) {
         any = true;
         const QString bucket = select.text(0);
         const QString id = select.text(1);
-        const QByteArray place = bucket == blobs ? placeOf(blobs, id) : _place(bucket, id);
-        try {
-            _cipher->decodeBytes(select.view(2), place);
+        const QByteArrayView payload = select.view(2);
+        if (opens(payload, placeOf(bucket, id)) || (bucket != blobs && opens(payload, {})))
             return true;
-        } catch (const CipherAuthenticationError &) {
-        }
     }
     return any ? std::optional<bool>(false) : std::nullopt;
 }
@@ -800,6 +807,7 @@ void Vault::_bindToRows()
             items.push_back({ list.integer(0), list.text(1), list.text(2) });
     }
     std::size_t bound = 0;
+    std::size_t inPlace = 0;
     immediateTransaction(_database, [&] {
         Statement read = _database.prepare("SELECT payload FROM items WHERE rowid=?");
         Statement update = _database.prepare("UPDATE items SET payload=? WHERE rowid=?");
@@ -807,13 +815,19 @@ void Vault::_bindToRows()
             read.bind(1, item.rowid);
             if (!read.step())
                 throw SqliteError(0, "a row vanished during the migration");
+            const QByteArrayView payload = read.view(0);
             std::optional<Json> map;
             try {
-                map = _cipher->decode(read.view(0));
+                map = _cipher->decode(payload);
             } catch (const FormatError &) {
-                // Damaged: left as it is, which the new layout reads as damage too.
-                qCWarning(lcVault).noquote()
-                    << "damaged row left as it was by the migration:" << item.bucket << item.id;
+                // Already bound to its place, when the header names the older layout over rows
+                // of the new one: left as it is. Otherwise damaged, and left as it is too,
+                // which the new layout reads as damage.
+                if (opens(payload, placeOf(item.bucket, item.id)))
+                    ++inPlace;
+                else
+                    qCWarning(lcVault).noquote()
+                        << "damaged row left as it was by the migration:" << item.bucket << item.id;
             }
             read.reset();
             if (!map)
@@ -823,8 +837,9 @@ void Vault::_bindToRows()
                 .run();
             ++bound;
         }
-        // A key that deciphers no row is not this vault's key: nothing is migrated.
-        if (bound == 0 && !items.empty())
+        // A key that deciphers no row in either layout is not this vault's key: nothing is
+        // migrated.
+        if (bound == 0 && inPlace == 0 && !items.empty())
             throw CipherAuthenticationError();
         _database.execute("PRAGMA user_version=2");
     });
@@ -833,7 +848,7 @@ void Vault::_bindToRows()
     _journal.clear();
     _journalFrom = _writes + 1;
     qCInfo(lcVault) << "vault moved to layout" << currentVersion << "with" << bound << "of"
-                    << items.size() << "rows";
+                    << items.size() << "rows," << inPlace << "already there";
 }
 
 void Vault::_forgetOldHistory()

@@ -137,6 +137,9 @@ public:
     // Lets the actions queued so far finish, then closes the connection; later actions fail.
     QCoro::Task<void> close();
     bool isClosed() const { return _closed; }
+    // True when the file held no vault before this one was built on it (a new, empty or
+    // emptied file).
+    bool isNew() const { return _new; }
     // Write transactions begun so far.
     qint64 writes() const { return _writes; }
     // Finishes once the vault is closed.
@@ -256,8 +259,10 @@ private:
     std::optional<QByteArray> payloadOf(const QString &bucket, const QString &id);
     // Settles whether the key fits: the check record, else any other row.
     void checkKey();
-    // Whether the key deciphers some row other than the check record; absent when there is none.
-    std::optional<bool> keyOpensAnotherRow();
+    // Whether the key deciphers some row, in either layout; absent when there is none.
+    std::optional<bool> keyOpensARow();
+    // Whether the payload authenticates under the key with that associated data.
+    bool opens(QByteArrayView payload, QByteArrayView place) const;
     void _bindToRows();
     void _forgetOldHistory();
     void initializeNow();
@@ -293,6 +298,7 @@ private:
     qint64 _writes = 0;
     SharedResult<void> _closedSignal;
     qint64 _schemaVersion = 0;
+    bool _new = false;
     Clock _clock;
     // The rows each recent write touched, oldest first, so that a reader learns what changed
     // since its last read without listing every row. Every write from `_journalFrom` on is in.

@@ -322,12 +322,135 @@ TEST_F(AccountsTest, ALockedKeyStoreIsNoLostKey)
     EXPECT_EQ(unlock(account)->account()->identity(), identity());
 }
 
+// The header of the vault names the older layout over rows of the new one: the key still opens
+// every row, so the account opens with it, at a reopening as at a sign-in, and keeps it.
+TEST_F(AccountsTest, AVaultWhoseHeaderNamesTheOlderLayoutOpensWithItsKey)
+{
+    login();
+    closeAll();
+    const QString key = store.items().value(keyName());
+    for (const bool signingIn : { false, true }) {
+        SCOPED_TRACE(signingIn ? "sign-in" : "reopening");
+        Database::open(vaultPath()).execute("PRAGMA user_version=1");
+        OrvoController *controller = signingIn ? login() : unlock(remembered());
+        EXPECT_FALSE(controller->notice());
+        EXPECT_TRUE(controller->vault().get(u"meta"_s, u"session"_s).has_value());
+        closeAll();
+        EXPECT_FALSE(QFile::exists(asidePath()));
+        EXPECT_EQ(store.items().value(keyName()), key);
+        EXPECT_EQ(store.removes(), 0);
+    }
+}
+
+// A key-store item that is no key (not Base64, or not 32 bytes) opens nothing, now or later:
+// it is a lost key. Reopening says to sign in again, and signing in sets the vault aside and
+// starts again from the server with a new key, as for any lost key.
+struct DamagedKey {
+    const char *name;
+    const char *stored;
+};
+
+void PrintTo(const DamagedKey &key, std::ostream *out)
+{
+    *out << key.name;
+}
+
+class DamagedKeyTest : public AccountsTest, public ::testing::WithParamInterface<DamagedKey> { };
+
+TEST_P(DamagedKeyTest, IsALostKey)
+{
+    login();
+    closeAll();
+    addOperations(2);
+    store.items()[keyName()] = QString::fromUtf8(GetParam().stored);
+    const DeviceAccount account = remembered();
+
+    EXPECT_EQ(failureOf([&] { unlock(account); }), lostData);
+    EXPECT_TRUE(QFile::exists(vaultPath()));
+    EXPECT_FALSE(QFile::exists(asidePath()));
+
+    OrvoController *controller = login();
+    EXPECT_EQ(controller->notice(), Accounts::setAsideNotice(2));
+    EXPECT_TRUE(QFile::exists(asidePath()));
+    EXPECT_EQ(QByteArray::fromBase64(store.items().value(keyName()).toLatin1()).size(), 32);
+    EXPECT_TRUE(controller->operations().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, DamagedKeyTest,
+    ::testing::Values(DamagedKey { "NotBase64", "pas une clé !" },
+        DamagedKey { "TooShort", "a2V5IHRyb3AgY291cnRl" }, DamagedKey { "Empty", "" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The vault of an account opened before on this device is found empty, or cut short: changes
+// not yet sent may have gone with it, and the user is told so once the account is open.
+struct LostVault {
+    const char *name;
+    void (*spoil)(const QString &path);
+    // The notice, from the account's profile being there.
+    QString (*notice)();
+};
+
+void PrintTo(const LostVault &lost, std::ostream *out)
+{
+    *out << lost.name;
+}
+
+class LostVaultTest : public AccountsTest, public ::testing::WithParamInterface<LostVault> { };
+
+TEST_P(LostVaultTest, SaysThatChangesMayBeLost)
+{
+    login();
+    closeAll();
+    GetParam().spoil(vaultPath());
+    OrvoController *controller = login();
+    EXPECT_EQ(controller->notice(), GetParam().notice());
+    closeAll();
+
+    // Once told, not again: the new vault is the account's own.
+    EXPECT_FALSE(login()->notice());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LostVaultTest,
+    ::testing::Values(LostVault { "Empty",
+                          [](const QString &path) {
+                              for (const QString &suffix : { QString(), u"-wal"_s, u"-shm"_s })
+                                  QFile::resize(path + suffix, 0);
+                          },
+                          [] { return Accounts::emptiedNotice(); } },
+        LostVault { "Gone",
+            [](const QString &path) {
+                for (const QString &suffix : { QString(), u"-wal"_s, u"-shm"_s })
+                    QFile::remove(path + suffix);
+            },
+            [] { return Accounts::emptiedNotice(); } },
+        LostVault { "CutShort",
+            [](const QString &path) {
+                for (const QString &suffix : { u"-wal"_s, u"-shm"_s })
+                    QFile::remove(path + suffix);
+                QFile::resize(path, QFileInfo(path).size() / 2);
+            },
+            [] {
+                return Accounts::setAsideNotice(std::nullopt, VaultFileUnusable::Cause::Damaged);
+            } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SetAsideNotice, WithoutACountSaysChangesMayBeLost)
+{
+    EXPECT_EQ(Accounts::setAsideNotice(std::nullopt, VaultFileUnusable::Cause::Damaged),
+        u"Des modifications faites sur cet appareil sans connexion n’ont peut-être pas pu être "
+        u"récupérées : le fichier qui les gardait est abîmé. Ce fichier a été mis de côté sur cet "
+        u"appareil, sans être effacé."_s);
+    EXPECT_EQ(Accounts::emptiedNotice(),
+        u"Des modifications faites sur cet appareil sans connexion n’ont peut-être pas pu être "
+        u"récupérées : le fichier qui les gardait est vide ou a disparu de cet appareil."_s);
+}
+
 // A vault file that no key can open: written by a newer version, or not a database any more.
 struct UnusableFile {
     const char *name;
     VaultFileUnusable::Cause cause;
     void (*spoil)(const QString &path);
-    qint64 operations; // counted when the file is set aside
+    std::optional<qint64> operations; // counted when the file is set aside, if it can be
 };
 
 void PrintTo(const UnusableFile &file, std::ostream *out)
@@ -366,12 +489,10 @@ TEST_P(UnusableVaultTest, IsExplainedThenSetAsideAtSignInWithItsKeyKept)
     EXPECT_EQ(aside.readAll(), bytes);
     EXPECT_EQ(store.items().value(keyName()), key);
     EXPECT_EQ(store.removes(), 0);
-    if (GetParam().operations > 0) {
-        EXPECT_EQ(controller->notice(),
-            Accounts::setAsideNotice(GetParam().operations, GetParam().cause));
-    } else {
-        EXPECT_FALSE(controller->notice());
-    }
+    // Changes counted are told by number; uncounted ones of an account opened here before
+    // may have been lost too.
+    EXPECT_EQ(
+        controller->notice(), Accounts::setAsideNotice(GetParam().operations, GetParam().cause));
     EXPECT_TRUE(controller->operations().isEmpty());
 }
 
@@ -387,7 +508,7 @@ INSTANTIATE_TEST_SUITE_P(Files, UnusableVaultTest,
                 ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
                 file.write(QByteArray(8192, 'x'));
             },
-            0 }),
+            std::nullopt }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SetAsideNotice, SaysWhyTheFileWasSetAside)
@@ -745,7 +866,7 @@ TEST_F(AccountsTest, SettingAsideReplacesTheLastUnreadableCopy)
             ASSERT_TRUE(made.open(QIODevice::WriteOnly));
             made.write(content);
         }
-        EXPECT_EQ(Accounts::setAside(file, aside), 0); // not a database: nothing counted
+        EXPECT_EQ(Accounts::setAside(file, aside), std::nullopt); // not a database: no count
     }
     QFile kept(aside);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

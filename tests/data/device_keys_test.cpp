@@ -212,19 +212,22 @@ TEST_F(DeviceKeysTest, ANewKeyThatCouldNotBeStoredIsNotHandedOut)
     EXPECT_THROW(await(writeless.obtain(name, reason)), SecureStoreDenied);
 }
 
-TEST_F(DeviceKeysTest, AStoredValueThatIsNotBase64IsUnreadableNotLost)
+// A damaged item opens nothing whatever is tried: it is a lost key, for the opening to replace.
+// Deciding that is the opening's: the item stays as it is, and no key is made here.
+TEST_F(DeviceKeysTest, AStoredValueThatIsNoKeyIsALostKey)
 {
-    store.items().insert(name, QStringLiteral("pas une clé !"));
-    try {
-        obtain(/*existing=*/true);
-        ADD_FAILURE() << "a key came out";
-    } catch (const DeviceKeyLost &) {
-        ADD_FAILURE() << "an unreadable value was taken for a lost key";
-    } catch (const FormatError &failure) {
-        EXPECT_EQ(failure.message(),
-            QStringLiteral("La clé enregistrée sur cet appareil est illisible."));
+    for (const QString &damaged :
+        { QStringLiteral("pas une clé !"), QString::fromLatin1(QByteArray(16, 'k').toBase64()),
+            QString::fromLatin1(QByteArray(33, 'k').toBase64()), QString() }) {
+        for (bool existing : { true, false }) {
+            SCOPED_TRACE(damaged.toStdString() + (existing ? " existing" : " new"));
+            store.items() = { { name, damaged } };
+            EXPECT_THROW(obtain(existing), DeviceKeyLost);
+            EXPECT_EQ(store.items().value(name), damaged);
+        }
     }
-    EXPECT_EQ(store.items().value(name), QStringLiteral("pas une clé !"));
+    EXPECT_EQ(store.writes(), 0);
+    EXPECT_EQ(store.removes(), 0);
 }
 
 TEST_F(DeviceKeysTest, ForgetDeletesTheKeyAndANameWithoutOneIsNoFailure)

@@ -138,6 +138,42 @@ TEST_F(OlderLayoutTest, aKeyThatOpensNoRowMigratesNothing)
     EXPECT_EQ(payload(s("records"), s("a")), before);
 }
 
+// The header names the older layout while the rows are of the new one, some or all: the rows
+// already bound stay as they are, the others are bound, and the key is this vault's.
+TEST_F(OlderLayoutTest, aHeaderNamingTheOlderLayoutOverNewRowsMigratesOnlyTheOlderOnes)
+{
+    {
+        auto vault = open();
+        await(vault->put(s("records"), s("a"), J(R"({"id": "a"})")));
+        await(vault->putFile(s("f"), "octets"));
+    }
+    writeOlderVault({ { "records", "b", J(R"({"id": "b"})") } });
+    const QByteArray boundBefore = payload(s("records"), s("a"));
+    for (const char *pass : { "mixed", "all new" }) {
+        SCOPED_TRACE(pass);
+        raw().execute("PRAGMA user_version=1");
+        auto vault = open();
+        EXPECT_EQ(raw().integer("PRAGMA user_version"), 2);
+        EXPECT_EQ(vault->all(s("records")),
+            (std::vector<Json> { J(R"({"id": "a"})"), J(R"({"id": "b"})") }));
+        EXPECT_EQ(vault->fileBytes(s("f")), QByteArray("octets"));
+        EXPECT_TRUE(vault->damaged(s("records")).isEmpty());
+        EXPECT_EQ(payload(s("records"), s("a")), boundBefore);
+    }
+}
+
+// The header names the new layout over rows of the older one: nothing reads, but the key opens
+// them, so it is this vault's and is never taken for a wrong one.
+TEST_F(OlderLayoutTest, aHeaderNamingTheNewLayoutOverOlderRowsKeepsTheKey)
+{
+    writeOlderVault({ { "meta", "check", J(R"({"value": "toravel-vault1"})") },
+        { "records", "a", J(R"({"id": "a"})") } });
+    raw().execute("PRAGMA user_version=2");
+    auto vault = open();
+    EXPECT_EQ(vault->get(s("meta"), s("check")), J(R"({"value": "toravel-vault1"})"));
+    EXPECT_THROW(open('z'), CipherAuthenticationError);
+}
+
 TEST_F(OlderLayoutTest, aDamagedRowStaysAsItWasAndTheRestMigrates)
 {
     writeOlderVault({ { "meta", "check", J(R"({"value": "toravel-vault1"})") },
