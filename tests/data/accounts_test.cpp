@@ -951,9 +951,11 @@ TEST_F(AccountsTest, TheBackgroundStopsTheTimerAndRunsTheDeferredWrites)
     controller->inBackground(false);
     EXPECT_TRUE(controller->timerArmed());
     EXPECT_TRUE(waitUntil([&] { return !server->requestsTo("snapshot").empty(); }));
+    // One periodic timer; the single shots that build search texts when idle may come and go.
     const QList<QTimer *> timers = controller->findChildren<QTimer *>();
-    EXPECT_EQ(
-        std::count_if(timers.begin(), timers.end(), [](QTimer *t) { return t->isActive(); }), 1);
+    EXPECT_EQ(std::count_if(timers.begin(), timers.end(),
+                  [](QTimer *t) { return t->isActive() && !t->isSingleShot(); }),
+        1);
 }
 
 TEST_F(AccountsTest, ForgettingTheAccountDeletesItsFilesAndKey)

@@ -30,8 +30,7 @@ TEST_F(WholeFile, ReplacesTheFileAndLeavesNothingBeside)
 TEST_F(WholeFile, OwnerOnlyAlsoWhenItReplacesAFileOthersCouldRead)
 {
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-        | QFileDevice::WriteOther | QFileDevice::ExeOwner;
+    const auto others = test::othersMayUse | QFileDevice::ExeOwner;
     const QString fresh = filePath(u"fresh.zip"_s);
     const QString replaced = filePath(u"replaced.zip"_s);
     {

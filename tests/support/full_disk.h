@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -9,6 +10,11 @@
 #include <csignal>
 
 namespace toravel::test {
+
+// What anyone but the user may do with a file: none of it for a file of personal data.
+inline constexpr QFileDevice::Permissions othersMayUse = QFileDevice::ReadGroup
+    | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+    | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 // A directory on a disk that fills up on demand. As root, a small file system in memory is
 // mounted there and `fill()` fills it, so writes fail as on a real full disk. Where mounting is

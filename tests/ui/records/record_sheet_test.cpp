@@ -3,6 +3,7 @@
 #include "core/data_values.h"
 #include "core/vocabulary.h"
 #include "records_fixture.h"
+#include "support/full_disk.h"
 #include "support/person.h"
 #include "ui/components/controls.h"
 #include "ui/components/tiles.h"
@@ -280,13 +281,12 @@ TEST_F(RecordSheet, ACopyOfADocumentIsSavedUnderABareNameAndOnlyToldWhenWritten)
     // Out of the vault and in the clear: for the user's eyes only.
     const QString path = QDir(folder.path()).filePath(u"copie.pdf"_s);
     picker->setNextSavePath(path);
-    test::person::click(button(host, "sheetCopy"));
+    toravel::test::person::click(button(host, "sheetCopy"));
     ASSERT_TRUE(waitUntil([&] { return message() == u"Copie enregistrée."_s; }));
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), bytes);
-    EXPECT_EQ(written.permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner),
-        QFileDevice::Permissions());
+    EXPECT_EQ(written.permissions() & toravel::test::othersMayUse, QFileDevice::Permissions());
 }
 
 TEST(RecordActions, SafeFileNames)

@@ -309,8 +309,7 @@ TEST_F(SignedInSettingsTest, TheExportIsSavedWhereTheUserChoseWithEveryDocument)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     // Every record and document in the clear: for the user's eyes only.
-    EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner),
-        QFileDevice::Permissions());
+    EXPECT_EQ(file.permissions() & test::othersMayUse, QFileDevice::Permissions());
     const auto entries = test::unzip(file.readAll());
     ASSERT_FALSE(entries.empty());
     const auto manifestEntry = std::find_if(entries.begin(), entries.end(),
