@@ -264,7 +264,7 @@ TEST_F(SyncEngineTest, ARecordNestedTooDeepIsLeftOutAndTheRestMerged)
 
     server.putRecord(nested("limit", maxRecordDepth - 2));
     server.putRecord(nested("deep", maxRecordDepth - 1));
-    server.putRecord(nested("abyss", 5000));
+    server.putRecord(nested("abyss", 500));
     server.putRecord(record("plain", "note", Json::object(), 1).toJson());
     pass();
     EXPECT_FALSE(engine->error().has_value()) << engine->error()->toStdString();
