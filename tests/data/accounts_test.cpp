@@ -724,7 +724,7 @@ TEST_F(AccountsTest, OpeningAFileWaitsForItsLastVaultToClose)
     ASSERT_TRUE(first);
 
     SharedResult<bool> second = openInBackground(file, key);
-    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    test::settle();
     EXPECT_FALSE(second.isFinished());
 
     await(first->close());
@@ -830,6 +830,9 @@ TEST_F(AccountsTest, TheBackgroundStopsTheTimerAndRunsTheDeferredWrites)
     controller->inBackground(false);
     EXPECT_TRUE(controller->timerArmed());
     EXPECT_TRUE(waitUntil([&] { return !server->requestsTo("snapshot").empty(); }));
+    // The search texts are built in slices on a timer of their own, as long as the machine's
+    // speed makes it take.
+    ASSERT_TRUE(waitUntil([&] { return controller->searchTextsBuilt(); }));
     const QList<QTimer *> timers = controller->findChildren<QTimer *>();
     EXPECT_EQ(
         std::count_if(timers.begin(), timers.end(), [](QTimer *t) { return t->isActive(); }), 1);
