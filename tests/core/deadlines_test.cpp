@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/garden.h"
 #include "support/record_fixture.h"
+#include "support/record_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,7 @@ QDateTime midnight(const char *date)
     return QDate::fromString(QString::fromLatin1(date), Qt::ISODate).startOfDay();
 }
 
-QDate day(const char *date)
-{
-    return QDate::fromString(QString::fromLatin1(date), Qt::ISODate);
-}
+using toravel::test::day;
 
 // "id type date" for each deadline, in order.
 QStringList listed(const RecordFixture &records, const QDateTime &now)

@@ -11,7 +11,7 @@ namespace {
 
 using test::RecordFixture;
 
-QDateTime at(const char *iso)
+QDateTime morningOf(const char *iso)
 {
     return QDateTime(QDate::fromString(QString::fromLatin1(iso), Qt::ISODate), QTime(10, 0));
 }
@@ -56,8 +56,8 @@ TEST(Family, AgeGrowsOnTheBirthday)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         const Entity entity = person({ { "born", row.born } });
-        EXPECT_EQ(yearsOf(entity, at(row.now)), row.years);
-        EXPECT_EQ(isChild(entity, at(row.now)), row.child);
+        EXPECT_EQ(yearsOf(entity, morningOf(row.now)), row.years);
+        EXPECT_EQ(isChild(entity, morningOf(row.now)), row.child);
     }
 }
 
@@ -73,7 +73,7 @@ TEST(Family, MeasuresReadWithAPointAndSortByDate)
     const QList<Measure> measures = measuresOf(entity);
     ASSERT_EQ(measures.size(), 3);
     EXPECT_EQ(measures[0].id, QStringLiteral("7"));
-    EXPECT_EQ(measures[0].date, at("2023-01-15").addSecs(-10 * 3600));
+    EXPECT_EQ(measures[0].date, morningOf("2023-01-15").addSecs(-10 * 3600));
     EXPECT_EQ(measures[0].height, std::nullopt);
     EXPECT_EQ(measures[0].weight, 20.0);
     EXPECT_EQ(measures[1].id, QStringLiteral("m1"));

@@ -1,6 +1,7 @@
 #include "core/recurrence.h"
 
 #include "core/errors.h"
+#include "support/record_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QDate day(const char *iso)
-{
-    return QDate::fromString(QString::fromLatin1(iso), Qt::ISODate);
-}
+using toravel::test::day;
 
 QDateTime at(const char *iso, int hour = 0, int minute = 0)
 {

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "support/async.h"
 #include "support/record_fixture.h"
+#include "support/record_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,13 @@ using namespace Qt::StringLiterals;
 using test::await;
 using test::RecordFixture;
 
-QDateTime at(const char *moment)
+QDateTime instantAt(const char *moment)
 {
     const QDateTime value = QDateTime::fromString(QString::fromLatin1(moment), Qt::ISODate);
     return value;
 }
 
-QDate day(const char *date)
-{
-    return QDate::fromString(QString::fromLatin1(date), Qt::ISODate);
-}
+using toravel::test::day;
 
 Entity item(const QString &kind, Json data)
 {
@@ -157,9 +155,9 @@ TEST(Reminders, WallClockTimesAcrossDaylightSaving)
 TEST(Reminders, StartOfAnItem)
 {
     EXPECT_EQ(startOf(item(u"task"_s, Json { { "date", "2025-03-30" }, { "time", "02:30" } })),
-        at("2025-03-30T03:30:00"));
-    EXPECT_EQ(
-        startOf(item(u"event"_s, Json { { "date", "2025-06-12" } })), at("2025-06-12T00:00:00"));
+        instantAt("2025-03-30T03:30:00"));
+    EXPECT_EQ(startOf(item(u"event"_s, Json { { "date", "2025-06-12" } })),
+        instantAt("2025-06-12T00:00:00"));
     EXPECT_THROW(startOf(item(u"task"_s, Json { { "date", "12/06/2025" } })), FormatError);
 }
 
@@ -172,7 +170,7 @@ TEST(Reminders, TaskRemindersAcrossTheSpringChange)
     records.add(u"task"_s, u"t2"_s,
         Json { { "title", "Nuit" }, { "date", "2025-03-30" }, { "time", "02:30" },
             { "reminders", { 0 } } });
-    EXPECT_EQ(lines(only("task", alerts(records, at("2025-03-29T12:00:00")))),
+    EXPECT_EQ(lines(only("task", alerts(records, instantAt("2025-03-29T12:00:00")))),
         (QStringList {
             u"task:t2:0 | 2025-03-30T03:30:00 | Nuit | Aujourd’hui à 02:30 · Rappel"_s,
             u"task:t1:1440 | 2025-03-30T09:00:00 | Vaccin | Demain à 09:00 · Rappel"_s,
@@ -201,7 +199,7 @@ TEST(Reminders, TaskReminders)
             { "assigneeId", "u1" } });
     records.add(u"task"_s, u"odd"_s, Json { { "title", "Date libre" }, { "date", "2025-6-12" } });
 
-    EXPECT_EQ(lines(only("task", alerts(records, at("2025-06-12T08:00:00")))),
+    EXPECT_EQ(lines(only("task", alerts(records, instantAt("2025-06-12T08:00:00")))),
         (QStringList {
             u"task:plain:-540 | 2025-06-12T09:00:00 | Poubelles | Aujourd’hui · Rappel"_s,
             u"task:me:-540 | 2025-06-12T09:00:00 | Pour moi | Aujourd’hui · Rappel"_s,
@@ -211,7 +209,8 @@ TEST(Reminders, TaskReminders)
             u"task:later:900 | 2025-06-19T09:00:00 | Impôts | Demain · Rappel"_s,
         }));
     // The window is strict: a reminder firing at the very moment of planning is past.
-    EXPECT_FALSE(keys(alerts(records, at("2025-06-12T09:00:00"))).contains(u"task:plain:-540"_s));
+    EXPECT_FALSE(
+        keys(alerts(records, instantAt("2025-06-12T09:00:00"))).contains(u"task:plain:-540"_s));
 }
 
 TEST(Reminders, WindowEndsAtMidnightSixtyDaysAhead)
@@ -219,7 +218,7 @@ TEST(Reminders, WindowEndsAtMidnightSixtyDaysAhead)
     RecordFixture records;
     records.add(u"task"_s, u"edge"_s,
         Json { { "title", "Bord" }, { "date", "2025-08-11" }, { "reminders", { 0, 1 } } });
-    EXPECT_EQ(keys(only("task", alerts(records, at("2025-06-12T15:00:00")))),
+    EXPECT_EQ(keys(only("task", alerts(records, instantAt("2025-06-12T15:00:00")))),
         QStringList { u"task:edge:1"_s });
 }
 
@@ -241,7 +240,7 @@ TEST(Reminders, EventReminders)
     records.add(u"event"_s, u"google"_s,
         Json { { "title", "Importé" }, { "date", "2025-06-13" }, { "source", "google" } });
 
-    EXPECT_EQ(lines(only("event", alerts(records, at("2025-06-12T12:00:00")))),
+    EXPECT_EQ(lines(only("event", alerts(records, instantAt("2025-06-12T12:00:00")))),
         (QStringList {
             u"event:choir:30:2025-06-12 | 2025-06-12T19:30:00 | Chorale | Aujourd’hui à 20:00"_s,
             u"event:party:60 | 2025-06-14T19:00:00 | Fête | Aujourd’hui à 20:00 · Salle des fêtes"_s,
@@ -269,7 +268,7 @@ TEST(Reminders, ItemsComingIntoTheList)
                         { "assignee", "Paul" }, { "assigneeId", "u2" } },
                     Json { { "id", "now" }, { "label", "Déjà" }, { "date", "2025-02-01" } } }) } });
 
-    EXPECT_EQ(lines(appearingAlerts(records, at("2025-02-16T10:00:00"))),
+    EXPECT_EQ(lines(appearingAlerts(records, instantAt("2025-02-16T10:00:00"))),
         (QStringList {
             u"upkeep:car:a:2025-03-07 | 2025-02-28T09:00:00 | Vidange · Clio | Prévu le 7 mars"_s,
             u"deadline:pass:expiry:2025-08-31 | 2025-02-28T09:00:00 | Fin de validité · Passeport · Léa | Échéance : 31 août"_s,
@@ -277,7 +276,7 @@ TEST(Reminders, ItemsComingIntoTheList)
             u"upkeep:car:null:2025-03-12 | 2025-03-05T09:00:00 |  · Clio | Prévu le 12 mars"_s,
         }));
     // Listed yesterday already: nothing comes into view.
-    EXPECT_TRUE(appearingAlerts(records, at("2025-03-13T08:00:00")).isEmpty());
+    EXPECT_TRUE(appearingAlerts(records, instantAt("2025-03-13T08:00:00")).isEmpty());
 }
 
 TEST(Reminders, WeekSummaryTexts)
@@ -357,14 +356,14 @@ TEST(Reminders, WeeklySummariesOnSundayEveningOnlyForBusyWeeks)
 {
     RecordFixture records;
     records.add(u"event"_s, u"e"_s, Json { { "title", "Réunion" }, { "date", "2025-06-25" } });
-    EXPECT_EQ(lines(weekAlerts(records, at("2025-06-12T10:00:00"))),
+    EXPECT_EQ(lines(weekAlerts(records, instantAt("2025-06-12T10:00:00"))),
         QStringList {
             u"week:h1:2025-06-23 | 2025-06-22T18:00:00 | Votre semaine | 1 rendez-vous"_s });
 
     // A task counts from its week on, every week until it is done.
     records.add(u"task"_s, u"t"_s,
         Json { { "title", "Tâche" }, { "date", "2025-07-02" }, { "reminders", Json::array() } });
-    const QStringList weeks = keys(weekAlerts(records, at("2025-06-12T10:00:00")));
+    const QStringList weeks = keys(weekAlerts(records, instantAt("2025-06-12T10:00:00")));
     EXPECT_EQ(weeks,
         (QStringList { u"week:h1:2025-06-23"_s, u"week:h1:2025-06-30"_s, u"week:h1:2025-07-07"_s,
             u"week:h1:2025-07-14"_s, u"week:h1:2025-07-21"_s, u"week:h1:2025-07-28"_s,
@@ -398,7 +397,7 @@ TEST(Reminders, EveryHouseholdKeepsTheHundredNearest)
     addDailyTasks(records, u"h2"_s, 50, u"09:00"_s);
     addDailyTasks(records, u"h3"_s, 50, u"10:00"_s);
 
-    const QList<Alert> all = alertsEverywhere(records, at("2025-06-12T12:00:00"));
+    const QList<Alert> all = alertsEverywhere(records, instantAt("2025-06-12T12:00:00"));
     ASSERT_EQ(all.size(), 100);
     EXPECT_EQ(all.first().key(), u"task:h1-0:0"_s);
     // 29 days of three reminders and four Sundays of three summaries, then the 30th day's 08:00.
@@ -416,7 +415,7 @@ TEST(Reminders, EveryHouseholdRestoresTheCurrentOneOnFailure)
     addHousehold(records, u"h3"_s);
     records.setHousehold(u"h3"_s);
     records.failListIn(u"h2"_s);
-    EXPECT_THROW(alertsEverywhere(records, at("2025-06-12T12:00:00")), StateError);
+    EXPECT_THROW(alertsEverywhere(records, instantAt("2025-06-12T12:00:00")), StateError);
     EXPECT_EQ(records.householdId(), u"h3"_s);
     EXPECT_EQ(records.switches().last(), u"h3"_s);
 }
@@ -441,7 +440,7 @@ TEST(Reminders, PlanOfMalformedRecordsFromTheServer)
                     { nullptr, Json { { "id", Json::array() }, { "date", 20250613 } } }) } });
     records.add(u"document"_s, u"d"_s, Json { { "title", "Passeport" }, { "expires", true } });
 
-    const QList<Alert> all = alertsEverywhere(records, at("2025-06-12T12:00:00"));
+    const QList<Alert> all = alertsEverywhere(records, instantAt("2025-06-12T12:00:00"));
     EXPECT_EQ(keys(only("task", all)), QStringList { u"task:t:60"_s });
     EXPECT_EQ(keys(only("event", all)), QStringList { u"event:e:-540"_s });
     EXPECT_EQ(all.first().title(), u"42"_s);
@@ -449,7 +448,7 @@ TEST(Reminders, PlanOfMalformedRecordsFromTheServer)
 
 AlertAnswer given(const char *key, AlertAction action, const char *moment)
 {
-    return { QString::fromLatin1(key), action, at(moment), u"u1"_s };
+    return { QString::fromLatin1(key), action, instantAt(moment), u"u1"_s };
 }
 
 TEST(Reminders, AnswersCompleteAndPostponeOnce)

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "support/async.h"
 #include "support/record_fixture.h"
+#include "support/record_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,7 @@ QDateTime midnight(const char *date)
     return QDate::fromString(QString::fromLatin1(date), Qt::ISODate).startOfDay();
 }
 
-QDate day(const char *date)
-{
-    return QDate::fromString(QString::fromLatin1(date), Qt::ISODate);
-}
+using toravel::test::day;
 
 // The French sentence a task fails with, or nothing when it succeeds.
 template <typename T> QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<T> task)

@@ -845,7 +845,7 @@ TEST_F(AccountsTest, OpeningAFileWaitsForItsLastVaultToClose)
     ASSERT_TRUE(first);
 
     SharedResult<bool> second = openInBackground(file, key);
-    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    test::settle();
     EXPECT_FALSE(second.isFinished());
 
     await(first->close());

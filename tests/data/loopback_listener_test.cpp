@@ -25,6 +25,11 @@ public:
         _socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
     }
     void send(const QByteArray &bytes) { _socket.write(bytes); }
+    bool connected()
+    {
+        return test::waitUntil(
+            [this] { return _socket.state() == QAbstractSocket::ConnectedState; });
+    }
     bool closed()
     {
         return test::waitUntil(
@@ -129,7 +134,8 @@ TEST_F(LoopbackListenerTest, ClosingDropsOpenConnectionsAndFreesThePort)
     RawClient waiting(port);
     waiting.send("GET / HTTP/1.1\r\n");
     // Let the listener take the connection in and start reading it.
-    test::waitUntil([] { return false; }, 20ms);
+    ASSERT_TRUE(waiting.connected());
+    test::settle();
     listener.close();
     EXPECT_TRUE(waiting.closed());
     EXPECT_TRUE(waiting.received().isEmpty());

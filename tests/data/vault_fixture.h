@@ -4,6 +4,7 @@
 #include "platform/cipher_openssl.h"
 
 #include "support/async.h"
+#include "support/record_helpers.h"
 #include "support/temp_dir.h"
 
 #include <memory>
@@ -71,10 +72,5 @@ private:
     std::shared_ptr<const Cipher> _cipher = std::make_shared<OpenSslCipher>();
     Database _raw;
 };
-
-inline Json J(const char *text)
-{
-    return Json::parse(text);
-}
 
 } // namespace toravel::test

@@ -2,15 +2,11 @@
 
 #include "core/notes.h"
 
+#include "support/record_helpers.h"
 #include "vault_fixture.h"
 
 namespace toravel::test {
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 Entity note(const char *id, const char *text, qint64 revision = 0, bool deleted = false)
 {

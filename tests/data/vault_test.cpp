@@ -1,5 +1,6 @@
 #include "data/vault.h"
 
+#include "support/record_helpers.h"
 #include "vault_fixture.h"
 
 #include <QCoro/QCoroTimer>
@@ -13,11 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Rows = std::vector<std::pair<QString, QString>>;
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 template <typename Error> QString failureOf(const std::function<void()> &action)
 {

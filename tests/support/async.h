@@ -25,7 +25,7 @@ template <typename T> struct Outcome {
 // QCoro::waitFor loses a task's exception and then waits forever, so the task runs inside
 // this coroutine, which keeps whatever came out of it and always stops the loop.
 template <typename T>
-QCoro::Task<> settle(QCoro::Task<T> task, Outcome<T> *outcome, QEventLoop *loop)
+QCoro::Task<> keepOutcome(QCoro::Task<T> task, Outcome<T> *outcome, QEventLoop *loop)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -49,7 +49,7 @@ template <typename T> T await(QCoro::Task<T> &&task)
 {
     QEventLoop loop;
     detail::Outcome<T> outcome;
-    detail::settle(std::move(task), &outcome, &loop);
+    detail::keepOutcome(std::move(task), &outcome, &loop);
     if (!outcome.done)
         loop.exec();
     if (outcome.failure)
@@ -58,18 +58,18 @@ template <typename T> T await(QCoro::Task<T> &&task)
         return std::move(*outcome.value);
 }
 
-// Processes events until the condition holds or the time runs out; true when it held.
-inline bool waitUntil(const std::function<bool()> &condition,
-    std::chrono::milliseconds limit = std::chrono::seconds(5))
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > limit.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+// Runs what the event loop holds now and whatever that sets off in turn (queued signals and
+// the coroutines they resume, posted events, due timers, the pages' refreshes), until a turn
+// of the loop delivers nothing. How far that goes depends on the code alone, never on the
+// machine's load. It waits for no timer that is not due yet, no other thread and no other
+// process: waitUntil waits for those. A loop that never rests (each turn posting the next
+// one's work) fails the test.
+void settle();
+
+// Waits for the condition: while it does not hold, settles, then sleeps until the next event
+// (another thread's, a timer's, a socket's). True when it held before `limit`, which only
+// ends a hang: a loaded machine may run a test many times slower than a quiet one.
+bool waitUntil(const std::function<bool()> &condition,
+    std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 } // namespace toravel::test

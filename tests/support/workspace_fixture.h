@@ -84,11 +84,7 @@ protected:
     }
 
     // Lets the pages catch up with a change.
-    void settle()
-    {
-        for (int i = 0; i < 4; ++i)
-            QApplication::processEvents();
-    }
+    static void settle() { toravel::test::settle(); }
 
     // The entry forms open now.
     QList<EntityForm *> openForms() const

@@ -186,7 +186,7 @@ TEST_F(WindowTest, UndoOfferGoesAwayByItself)
     int undone = 0;
     components::toastUndo(&messenger(), u"Arrosé."_s, [&undone] { return count(&undone); });
     components::undoOfferDuration = saved;
-    EXPECT_TRUE(waitUntil([this] { return !messenger().isShowing(); }, 2s));
+    EXPECT_TRUE(waitUntil([this] { return !messenger().isShowing(); }));
     EXPECT_EQ(undone, 0);
 }
 

@@ -14,7 +14,7 @@ namespace {
 using test::J;
 using test::RecordFixture;
 
-const QDate today(2025, 3, 12);
+using toravel::test::draftsDay;
 
 // A household with a home, a vehicle, a pet, a child, and a second member, Paul.
 class CollectTest : public ::testing::Test {
@@ -33,7 +33,7 @@ protected:
     std::unique_ptr<FormDraft> form(const QString &kind, const char *values,
         const char *texts = "{}", QStringList lines = {}, EntityPtr entity = nullptr)
     {
-        auto draft = std::make_unique<FormDraft>(fx, kind, std::move(entity), J(values), today);
+        auto draft = std::make_unique<FormDraft>(fx, kind, std::move(entity), J(values), draftsDay);
         const Json typed = J(texts);
         for (const auto &[key, text] : typed.items()) {
             TextEditor *editor = draft->text(QString::fromStdString(key));

@@ -16,7 +16,7 @@ namespace {
 using test::J;
 using test::RecordFixture;
 
-const QDate today(2025, 3, 12);
+using toravel::test::draftsDay;
 
 class DraftTest : public ::testing::Test {
 protected:
@@ -36,7 +36,7 @@ protected:
     std::unique_ptr<FormDraft> draft(
         const QString &kind, const char *values = "{}", EntityPtr entity = nullptr)
     {
-        return std::make_unique<FormDraft>(fx, kind, std::move(entity), J(values), today);
+        return std::make_unique<FormDraft>(fx, kind, std::move(entity), J(values), draftsDay);
     }
 
     RecordFixture fx;

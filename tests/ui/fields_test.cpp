@@ -14,7 +14,7 @@ namespace {
 using test::J;
 using test::RecordFixture;
 
-const QDate today(2025, 3, 12);
+using toravel::test::draftsDay;
 
 QString inputName(Input input)
 {
@@ -77,7 +77,7 @@ protected:
 
     QList<Field> fieldsOf(const QString &kind, const char *values = "{}")
     {
-        return fields::fieldsFor(kind, FieldContext { fx, today }, J(values));
+        return fields::fieldsFor(kind, FieldContext { fx, draftsDay }, J(values));
     }
 
     bool shows(const QString &kind, const char *context, const QString &key, const char *values)
@@ -427,12 +427,12 @@ TEST_F(FieldsTest, ApplianceIdeasLeaveOutWhatTheHomeHas)
 
 TEST_F(FieldsTest, WarrantyEndsCountFromThePurchaseElseToday)
 {
-    EXPECT_EQ(fields::warrantyEnds(J(R"({"purchased": "2024-02-29"})"), today),
+    EXPECT_EQ(fields::warrantyEnds(J(R"({"purchased": "2024-02-29"})"), draftsDay),
         DatePresets({ { u"2 ans (garantie légale)"_s, u"2026-02-28"_s },
             { u"3 ans"_s, u"2027-02-28"_s }, { u"5 ans"_s, u"2029-02-28"_s } }));
-    EXPECT_EQ(fields::warrantyEnds(J(R"({"purchased": "le 3 mars"})"), today).at(0).date,
+    EXPECT_EQ(fields::warrantyEnds(J(R"({"purchased": "le 3 mars"})"), draftsDay).at(0).date,
         u"2027-03-12"_s);
-    EXPECT_EQ(fields::warrantyEnds(J("{}"), today).at(2).date, u"2030-03-12"_s);
+    EXPECT_EQ(fields::warrantyEnds(J("{}"), draftsDay).at(2).date, u"2030-03-12"_s);
 }
 
 TEST(FieldTitles, CircuitTitleModuleNameAndCounterUnit)

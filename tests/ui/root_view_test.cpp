@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -215,9 +216,12 @@ TEST_F(RootViewTest, ABurstOfChangesIsPlannedOnceADelayAfterTheLast)
     const int before = notifier->pendingCalls();
     QElapsedTimer clock;
     clock.start();
+    // The loop does not run between the changes, so the plan cannot start in the middle of
+    // the burst however slow the machine; the time still passes, and each change must start
+    // the wait again.
     for (int i = 0; i < 10; ++i) {
         if (i > 0)
-            QTest::qWait(30);
+            QThread::msleep(30);
         Q_EMIT app->controller()->changed();
     }
     const qint64 last = clock.elapsed();
@@ -261,8 +265,7 @@ TEST_F(RootViewTest, OnlyASignedOutLockClearsTheAccountsNotifications)
             await(app->controller()->markSignedOut());
         lock(row.reason);
         // Cleared without the lock waiting for it.
-        waitUntil(
-            [&] { return notifier->pendingCalls() > before; }, std::chrono::milliseconds(200));
+        test::settle();
         EXPECT_EQ(queue().take(user).size(), row.cleared ? 0 : 1);
         // Clearing cancels what was planned, which starts by asking what is pending.
         EXPECT_EQ(notifier->pendingCalls(), before + (row.cleared ? 1 : 0));

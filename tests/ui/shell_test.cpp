@@ -177,7 +177,12 @@ TEST_F(ShellTest, LastAccountReopensAtStartButNeverASignedOutOne)
         ToravelApp &app = install(services);
         ASSERT_TRUE(
             waitUntil([&] { return welcome(app)->accounts().size() == row.accounts.size(); }));
-        waitUntil([&] { return !welcome(app)->error().isEmpty(); }, std::chrono::milliseconds(200));
+        // The account opened fails after a pause, which shows; with none opened, nothing
+        // further is on its way.
+        if (!row.expected.isEmpty()) {
+            EXPECT_TRUE(waitUntil([&] { return !welcome(app)->error().isEmpty(); }));
+        }
+        test::settle();
         EXPECT_EQ(unlocked, row.expected.isEmpty() ? QStringList {} : QStringList { row.expected });
     }
 }

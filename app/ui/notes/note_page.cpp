@@ -572,11 +572,11 @@ void NotePage::showEvent(QShowEvent *event)
 
 void NotePage::changeEvent(QEvent *event)
 {
-    // The tint of the note's colour differs between the light and dark themes.
-    if (event->type() == QEvent::PaletteChange) {
-        _tint.clear();
+    // The tint of the note's colour differs between the light and dark themes. The page's
+    // own style sheet changes its palette too: the tint is set again only when it differs,
+    // or each refresh would set it and so ask for the next refresh, for ever.
+    if (event->type() == QEvent::PaletteChange)
         requestRefresh();
-    }
     Page::changeEvent(event);
 }
 

@@ -39,8 +39,10 @@ protected:
     // Lets the page catch up with a change of its state or of the household.
     static void settle(EmergencyPage *page)
     {
-        waitUntil([page] { return !page->refreshPending(); });
-        QApplication::processEvents();
+        waitUntil([page] {
+            toravel::test::settle();
+            return !page->refreshPending();
+        });
     }
 
     static QStringList texts(QWidget *within, const QString &name)

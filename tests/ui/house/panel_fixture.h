@@ -40,8 +40,8 @@
 namespace toravel::panel_test {
 
 using namespace Qt::StringLiterals;
-using test::await;
-using test::waitUntil;
+using toravel::test::await;
+using toravel::test::waitUntil;
 
 // A window holding a workspace over the sample household, outside the demonstration so that
 // the page can write.

@@ -14,10 +14,7 @@ namespace {
 using namespace panel_geometry;
 using test::J;
 
-Entity module(const char *data)
-{
-    return Entity(u"m"_s, u"circuit"_s, u"u1"_s, u"h1"_s, J(data), u"household"_s);
-}
+using test::module;
 
 TEST(PanelGeometryTest, AModuleSpansOneToFourSlots)
 {

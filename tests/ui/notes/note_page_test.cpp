@@ -1,6 +1,7 @@
 #include "notes_fixture.h"
 
 #include "core/notes.h"
+#include "design.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/menu_button.h"
 #include "ui/components/messenger.h"
@@ -59,6 +60,26 @@ TEST_F(NoteEditor, ANewNoteIsCreatedOnlyOnceItHoldsSomething)
     editor = openNote(stored->id());
     EXPECT_TRUE(editor->titleField()->text().isEmpty());
     EXPECT_EQ(editor->textField()->toPlainText(), u"Acheter du pain"_s);
+}
+
+TEST_F(NoteEditor, AColouredNoteRestsOnceShownAndFollowsTheTheme)
+{
+    NotePage *editor = openNote(titled(u"Courses"_s)->id());
+    // Its tint changes its palette: that must not start another refresh, and so on for ever.
+    settle();
+    const int refreshes = editor->refreshes();
+    settle();
+    EXPECT_EQ(editor->refreshes(), refreshes);
+    const QString light = editor->styleSheet();
+    EXPECT_FALSE(light.isEmpty());
+
+    applyTheme(*qApp, true);
+    settle();
+    const QString dark = editor->styleSheet();
+    applyTheme(*qApp, false);
+    settle();
+    EXPECT_NE(dark, light);
+    EXPECT_EQ(editor->styleSheet(), light);
 }
 
 TEST_F(NoteEditor, TypingSavesOnceWhenTheKeysPause)

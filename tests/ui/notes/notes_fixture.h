@@ -48,12 +48,8 @@ protected:
     {
         return waitUntil([&] { return writes() >= before + count; });
     }
-    // Runs the loop for a few turns, so that whatever is queued has its chance to run.
-    static void settle()
-    {
-        for (int turn = 0; turn < 5; ++turn)
-            QApplication::processEvents();
-    }
+    // Runs whatever the last action queued, and what that queues in turn.
+    static void settle() { toravel::test::settle(); }
 
     QList<EntityPtr> liveNotes() const
     {

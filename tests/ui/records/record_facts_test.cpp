@@ -12,7 +12,7 @@ namespace toravel::records {
 namespace {
 
 using namespace Qt::StringLiterals;
-using test::RecordFixture;
+using toravel::test::RecordFixture;
 
 const QDateTime today = QDate(2025, 6, 13).startOfDay(); // a Friday
 // The French group separator, as the locale writes it.

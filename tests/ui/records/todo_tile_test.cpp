@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/todos.h"
 #include "records_fixture.h"
+#include "support/record_helpers.h"
 #include "ui/components/controls.h"
 #include "ui/records/task_actions.h"
 
@@ -14,10 +15,7 @@
 namespace toravel::records::test {
 namespace {
 
-QDate day(const char *iso)
-{
-    return QDate::fromString(QString::fromLatin1(iso), Qt::ISODate);
-}
+using toravel::test::day;
 
 QString choicesText(const QList<QPair<QString, QDate>> &choices)
 {

@@ -8,7 +8,7 @@ namespace toravel::today_tab {
 namespace {
 
 using namespace Qt::StringLiterals;
-using test::RecordFixture;
+using toravel::test::RecordFixture;
 
 // A Thursday, the 10th of a month of 31 days.
 const QDate thursday(2025, 7, 10);

@@ -9,7 +9,7 @@ namespace toravel::spaces_tab {
 namespace {
 
 using namespace Qt::StringLiterals;
-using test::RecordFixture;
+using toravel::test::RecordFixture;
 
 const QDate thursday(2025, 7, 10);
 

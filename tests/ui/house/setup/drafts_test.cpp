@@ -16,7 +16,7 @@ using namespace setup;
 using test::J;
 using test::RecordFixture;
 
-const QDate today(2025, 3, 12);
+using toravel::test::draftsDay;
 
 // The message of the FormatError the call throws, or "no error".
 template <typename Call> QString failureOf(Call call)
@@ -124,11 +124,11 @@ TEST_F(SetupDraftsTest, MarkStepKeepsTheOtherStepsAndTheHomesData)
 
 TEST_F(SetupDraftsTest, OnlyKeptOrTouchedLinesAreWritten)
 {
-    ItemDrafts lines(fx, u"equipment"_s, J(R"({"homeId": "home1"})"), today);
+    ItemDrafts lines(fx, u"equipment"_s, J(R"({"homeId": "home1"})"), draftsDay);
     lines.add();
     EXPECT_TRUE(buildEquipment(fx, lines).isEmpty()) << "an untouched line is ignored";
 
-    ItemDrafts kept(fx, u"equipment"_s, J(R"({"homeId": "home1"})"), today);
+    ItemDrafts kept(fx, u"equipment"_s, J(R"({"homeId": "home1"})"), draftsDay);
     ItemDraft &idea = kept.add(J(R"({"location": "Cuisine"})"), true);
     EXPECT_EQ(
         failureOf([&] { buildEquipment(fx, kept); }), u"Donnez un nom à chaque équipement."_s);
@@ -145,7 +145,7 @@ TEST_F(SetupDraftsTest, OnlyKeptOrTouchedLinesAreWritten)
 
 TEST_F(SetupDraftsTest, EachBuilderNamesWhatIsMissing)
 {
-    ItemDrafts vehicles(fx, u"vehicle"_s, J("{}"), today);
+    ItemDrafts vehicles(fx, u"vehicle"_s, J("{}"), draftsDay);
     ItemDraft &moto = vehicles.add(J(R"({"type": "Moto"})"), true);
     const QList<Entity> built = buildVehicles(fx, vehicles);
     ASSERT_EQ(built.size(), 1);
@@ -153,18 +153,18 @@ TEST_F(SetupDraftsTest, EachBuilderNamesWhatIsMissing)
     moto.form().text(u"brand"_s)->setText(u"Honda"_s);
     EXPECT_EQ(buildVehicles(fx, vehicles)[0].text("title"), u"Honda"_s);
 
-    ItemDrafts pets(fx, u"pet"_s, J("{}"), today);
+    ItemDrafts pets(fx, u"pet"_s, J("{}"), draftsDay);
     pets.add(J(R"({"species": "Chat"})"));
     EXPECT_TRUE(buildPets(fx, pets).isEmpty()) << "a species chip alone is not kept";
     ItemDraft &pet = pets.add();
     pet.form().choose(*pet.form().field(u"species"_s), "Chien");
     EXPECT_EQ(failureOf([&] { buildPets(fx, pets); }), u"Donnez un nom à chaque animal."_s);
 
-    ItemDrafts plants(fx, u"plant"_s, J(R"({"homeId": "home1"})"), today);
+    ItemDrafts plants(fx, u"plant"_s, J(R"({"homeId": "home1"})"), draftsDay);
     plants.add(J("{}"), true);
     EXPECT_EQ(failureOf([&] { buildPlants(fx, plants); }), u"Donnez un nom à chaque plante."_s);
 
-    ItemDrafts reminders(fx, u"task"_s, J("{}"), today);
+    ItemDrafts reminders(fx, u"task"_s, J("{}"), draftsDay);
     ItemDraft &chimney = reminders.add(J("{}"), true);
     chimney.form().text(u"title"_s)->setText(u" Ramonage "_s);
     EXPECT_EQ(failureOf([&] { buildReminders(fx, reminders); }),
@@ -176,7 +176,7 @@ TEST_F(SetupDraftsTest, EachBuilderNamesWhatIsMissing)
 
 TEST_F(SetupDraftsTest, AFieldEmptiedInALineLeavesItsRecordAndARemovedLineIsDeletedOnce)
 {
-    ItemDrafts lines(fx, u"equipment"_s, J(R"({"homeId": "home1"})"), today);
+    ItemDrafts lines(fx, u"equipment"_s, J(R"({"homeId": "home1"})"), draftsDay);
     ItemDraft &oven = lines.add();
     oven.form().text(u"title"_s)->setText(u"Four"_s);
     oven.form().text(u"brand"_s)->setText(u"Bosch"_s);
@@ -209,7 +209,7 @@ TEST_F(SetupDraftsTest, ALinkedSpareBreakerIsRevivedOnceInTheSameSave)
     fx.add(u"circuit"_s, u"theirs"_s, J(R"({"title": "Libre", "spare": true})"));
     fx.setEditable([](const Entity &entity) { return entity.id() != u"theirs"; });
 
-    ItemDrafts lines(fx, u"equipment"_s, J(R"({"homeId": "home1"})"), today);
+    ItemDrafts lines(fx, u"equipment"_s, J(R"({"homeId": "home1"})"), draftsDay);
     const auto appliance = [&](const char *title, const char *circuit) {
         ItemDraft &line = lines.add(J("{}"), true);
         line.form().text(u"title"_s)->setText(QString::fromUtf8(title));
@@ -227,7 +227,7 @@ TEST_F(SetupDraftsTest, ALinkedSpareBreakerIsRevivedOnceInTheSameSave)
 
 TEST_F(SetupDraftsTest, TheSignatureFollowsEveryLineAndRemoval)
 {
-    ItemDrafts lines(fx, u"plant"_s, J("{}"), today);
+    ItemDrafts lines(fx, u"plant"_s, J("{}"), draftsDay);
     const QString empty = lines.signature();
     ItemDraft &line = lines.add();
     const QString one = lines.signature();
@@ -265,7 +265,7 @@ TEST_F(SetupDraftsTest, LinesHoldTextsByColumnAndTheirChoices)
 TEST_F(SetupDraftsTest, TheHomeIsNamedFirstAndSavedInAHousehold)
 {
     fx.setHousehold(std::nullopt);
-    HomeDraft draft(fx, nullptr, today);
+    HomeDraft draft(fx, nullptr, draftsDay);
     EXPECT_EQ(draft.homeId().size(), 36);
     EXPECT_EQ(failureOf([&] { test::await(draft.save(fx)); }),
         u"Donnez un nom à la maison, par exemple « Maison » ou « Appartement Nantes »."_s);
@@ -285,7 +285,7 @@ TEST_F(SetupDraftsTest, AFieldEmptiedInTheHomeStepKeepsItsStoredValue)
 {
     const EntityPtr stored = fx.add(u"home"_s, u"home2"_s,
         J(R"({"title": "Chalet", "type": "Location", "address": "1 rue du Lac"})"));
-    HomeDraft draft(fx, stored, today);
+    HomeDraft draft(fx, stored, draftsDay);
     EXPECT_EQ(draft.homeId(), u"home2"_s);
     draft.form().text(u"address"_s)->setText(u""_s);
     draft.name()->setText(u"Chalet du lac"_s);

@@ -15,7 +15,7 @@ using namespace setup;
 using test::J;
 using test::RecordFixture;
 
-const QDate today(2025, 3, 12);
+using toravel::test::draftsDay;
 
 // Key order aside: the forms decide it, not the panel.
 nlohmann::json unordered(const Json &value)
@@ -26,7 +26,7 @@ nlohmann::json unordered(const Json &value)
 class PanelDraftTest : public ::testing::Test {
 protected:
     PanelDraftTest()
-        : draft(fx, u"home1"_s, today)
+        : draft(fx, u"home1"_s, draftsDay)
     {
     }
 

@@ -14,6 +14,7 @@
 #include "ui/house/manifold_drawing.h"
 #include "ui/house/setup/open_setup.h"
 #include "ui/house/setup/setup_page.h"
+#include "ui/house/setup/wizard_end.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -30,16 +31,6 @@ namespace toravel::house::test {
 namespace {
 
 using setup::SetupPage;
-
-struct Ended {
-    bool done = false;
-};
-
-QCoro::Task<> keep(QCoro::Task<std::optional<QString>> task, Ended *ended)
-{
-    co_await task;
-    ended->done = true;
-}
 
 // A home opened in the wizard at its plumbing step, driven as a user would.
 class PlumbingStepTest : public HouseTest {
@@ -76,13 +67,14 @@ protected:
         return wizard;
     }
 
+    // Lets the wizard finish what the last action started: a dialog's answer reaches the step
+    // through queued signals, and the step redraws on a later turn of the loop.
     void settle()
     {
-        QApplication::processEvents();
         waitUntil([&] {
+            toravel::test::settle();
             return !wizard || wizard->isClosed() || (!wizard->busy() && !wizard->refreshPending());
         });
-        QApplication::processEvents();
     }
 
     void next()
@@ -164,7 +156,7 @@ protected:
 
     EntityPtr home;
     QPointer<SetupPage> wizard;
-    Ended ended;
+    WizardEnd ended;
 };
 
 TEST_F(PlumbingStepTest, TheKeyPointsAskTheirQuestionsAndTheManifoldsShowEmpty)

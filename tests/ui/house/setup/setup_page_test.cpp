@@ -8,6 +8,7 @@
 #include "ui/house/setup/item_steps.h"
 #include "ui/house/setup/panel_draft.h"
 #include "ui/house/setup/setup_controls.h"
+#include "ui/house/setup/wizard_end.h"
 
 #include <QDir>
 #include <QLabel>
@@ -21,17 +22,6 @@ namespace {
 using setup::SetupPage;
 
 // What an opened wizard ended with, once it has.
-struct Ended {
-    bool done = false;
-    std::optional<QString> homeId;
-};
-
-QCoro::Task<> keep(QCoro::Task<std::optional<QString>> task, Ended *ended)
-{
-    const std::optional<QString> result = co_await task;
-    ended->homeId = result;
-    ended->done = true;
-}
 
 class SetupPageTest : public HouseTest {
 protected:
@@ -51,7 +41,7 @@ protected:
     }
 
     // The wizard opened from the workspace, shown and drawn.
-    SetupPage *open(setup::SetupOpening opening, Ended &ended)
+    SetupPage *open(setup::SetupOpening opening, WizardEnd &ended)
     {
         keep(setup::openSetup(page(), context(), std::move(opening)), &ended);
         return shownWizard();
@@ -132,7 +122,7 @@ protected:
 TEST_F(SetupPageTest, AHomeIsSetUpStepByStepEachStepWrittenOnlyWhenLeftByNext)
 {
     emptyHousehold();
-    Ended ended;
+    WizardEnd ended;
     SetupPage *wizard = open({}, ended);
     ASSERT_TRUE(wizard);
     EXPECT_EQ(title(wizard), u"Étape 1 sur 8 · La maison"_s);
@@ -229,7 +219,7 @@ TEST_F(SetupPageTest, AHomeIsSetUpStepByStepEachStepWrittenOnlyWhenLeftByNext)
 TEST_F(SetupPageTest, APanelDrawnInTheWizardIsWrittenOnNextWithItsNumberingAndProtection)
 {
     emptyHousehold();
-    Ended ended;
+    WizardEnd ended;
     SetupPage *wizard = open({}, ended);
     ASSERT_TRUE(wizard);
     wizard->home().name()->setText(u"Maison Neuve"_s);
@@ -266,7 +256,7 @@ TEST_F(SetupPageTest, APanelDrawnInTheWizardIsWrittenOnNextWithItsNumberingAndPr
 TEST_F(SetupPageTest, APanelDrawnButNotWrittenIsNeverLostWithoutSayingSo)
 {
     emptyHousehold();
-    Ended ended;
+    WizardEnd ended;
     SetupPage *wizard = open({}, ended);
     ASSERT_TRUE(wizard);
     wizard->home().name()->setText(u"Maison Neuve"_s);
@@ -288,7 +278,7 @@ TEST_F(SetupPageTest, APanelDrawnButNotWrittenIsNeverLostWithoutSayingSo)
 TEST_F(SetupPageTest, LeavingAStepWithLinesNotWrittenAsksAndKeepsThem)
 {
     const EntityPtr home = newHome(u"Chez nous"_s);
-    Ended ended;
+    WizardEnd ended;
     SetupPage *wizard = open({ home->id(), u"garden"_s }, ended);
     ASSERT_TRUE(wizard);
     ASSERT_EQ(wizard->stepKey(), u"garden"_s);
@@ -357,7 +347,7 @@ TEST_F(SetupPageTest, WhereTheWizardOpens)
         { {}, 0 },
     };
     for (const Case &c : cases) {
-        Ended ended;
+        WizardEnd ended;
         SetupPage *wizard = open(c.opening, ended);
         ASSERT_TRUE(wizard);
         EXPECT_EQ(wizard->index(), c.index);
@@ -376,7 +366,7 @@ TEST_F(SetupPageTest, AddingEquipmentAloneStartsWithOneLineAndSavesOnlyWhatIsTyp
         if (withAppliance)
             saved(u"equipment"_s,
                 Json { { "title", "Chaudière" }, { "homeId", home->id().toStdString() } });
-        Ended ended;
+        WizardEnd ended;
         keep(setup::addEquipment(page(), context(), home->id()), &ended);
         SetupPage *wizard = shownWizard();
         ASSERT_TRUE(wizard);
@@ -394,7 +384,7 @@ TEST_F(SetupPageTest, AddingEquipmentAloneStartsWithOneLineAndSavesOnlyWhatIsTyp
     }
 
     // An idea fills the empty line; closing then asks, and giving up writes nothing.
-    Ended ended;
+    WizardEnd ended;
     keep(setup::addEquipment(page(), context(), home->id()), &ended);
     SetupPage *wizard = shownWizard();
     ASSERT_TRUE(wizard);
@@ -417,7 +407,7 @@ TEST_F(SetupPageTest, AddingEquipmentAloneStartsWithOneLineAndSavesOnlyWhatIsTyp
 TEST_F(SetupPageTest, ALineWhoseRecordWasRemovedMeanwhileIsNotWrittenAgainUnderItsId)
 {
     const EntityPtr home = newHome(u"Entre-temps"_s);
-    Ended ended;
+    WizardEnd ended;
     SetupPage *wizard = open({ home->id(), u"equipment"_s }, ended);
     ASSERT_TRUE(wizard);
     idea(wizard, u"Four"_s);
@@ -450,7 +440,7 @@ TEST_F(SetupPageTest, ALineWhoseRecordWasRemovedMeanwhileIsNotWrittenAgainUnderI
 TEST_F(SetupPageTest, EquipmentIdeasLeaveOutWhatIsThereAndShowFourUntilAskedForMore)
 {
     const EntityPtr home = newHome(u"Idées"_s);
-    Ended ended;
+    WizardEnd ended;
     SetupPage *wizard = open({ home->id(), u"equipment"_s }, ended);
     ASSERT_TRUE(wizard);
     const auto chips = [&] { return wizard->findChildren<QAbstractButton *>(u"idea"_s).size(); };
@@ -506,7 +496,7 @@ TEST(SetupDetails, TheToggleCountsWhatIsFilledAndProposed)
 TEST_F(SetupPageTest, APageDroppedWithTheWorkspaceStillAnswersItsOpener)
 {
     emptyHousehold();
-    Ended ended;
+    WizardEnd ended;
     SetupPage *wizard = open({}, ended);
     ASSERT_TRUE(wizard);
     wizard->home().name()->setText(u"Verrouillée"_s);
@@ -549,7 +539,7 @@ TEST_F(SetupPageTest, ScreenshotsOfTheFirstStepAndTheSummary)
             for (const auto &[step, name] :
                 { std::pair { u"home"_s, u"first"_s }, std::pair { u"equipment"_s, u"equipment"_s },
                     std::pair { u"garden"_s, u"garden"_s } }) {
-                Ended ended;
+                WizardEnd ended;
                 SetupPage *wizard = open({ home->id(), step }, ended);
                 ASSERT_TRUE(wizard);
                 if (step == u"garden")
@@ -571,7 +561,7 @@ TEST_F(SetupPageTest, ScreenshotsOfTheFirstStepAndTheSummary)
                 ASSERT_TRUE(waitUntil([&] { return ended.done; }));
                 DialogService::clearAnswers();
             }
-            Ended ended;
+            WizardEnd ended;
             SetupPage *wizard = open({ home->id(), u"pets"_s }, ended);
             click(wizard, u"skipStep"_s);
             ASSERT_EQ(wizard->index(), setup::summaryPosition);

@@ -1,10 +1,10 @@
 # Fixtures and fakes shared by every test area. It links no layer of ours: each test
 # executable links the one layer it tests, so no object exists twice in a process.
 file(GLOB TORAVEL_TESTSUPPORT_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  ${CMAKE_CURRENT_LIST_DIR}/*.cpp ${CMAKE_CURRENT_LIST_DIR}/*.h)
 add_library(testsupport STATIC ${TORAVEL_TESTSUPPORT_SOURCES})
 toravel_autogen_follows_sources(testsupport)
-target_include_directories(testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
+target_include_directories(testsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(testsupport PUBLIC toravel-data-interface Qt6::Widgets Qt6::Test Qt6::DBus
   GTest::gtest GTest::gmock)
 # Readable Qt values in every test: qt_printers.h comes in through the precompiled header.
