@@ -3,6 +3,7 @@
 #include "core/data_values.h"
 #include "data/demonstration.h"
 #include "data/orvo_controller.h"
+#include "data/vault.h"
 #include "support/async.h"
 #include "ui/components/app_bar.h"
 #include "ui/components/dialogs.h"
@@ -50,6 +51,40 @@ public:
 
 protected:
     void refreshRecord(const Entity &record) override { shownTitle = titleText(record); }
+};
+
+// A record page built on a rule that throws on the record (an Entity reader that does not
+// take every shape), as a screen may still be: it shows what it got to first.
+class StrictPage : public RecordPage {
+public:
+    using RecordPage::RecordPage;
+    QLabel *shown = new QLabel(content());
+
+protected:
+    void refreshRecord(const Entity &record) override
+    {
+        shown->setText(record.kind());
+        shown->setText(record.title());
+    }
+};
+
+// What the screens log while it is kept.
+class KeptLog {
+public:
+    KeptLog() { _previous = qInstallMessageHandler(&KeptLog::keep); }
+    ~KeptLog() { qInstallMessageHandler(_previous); }
+    static QStringList &lines()
+    {
+        static QStringList kept;
+        return kept;
+    }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        lines().append(text);
+    }
+    QtMessageHandler _previous;
 };
 
 // A window holding a workspace over the sample household of the demonstration.
@@ -139,6 +174,33 @@ TEST_F(PageTest, ACoveredOrHiddenPageCatchesUpOnlyWhenShownAgain)
     Q_EMIT controller->changed();
     QApplication::processEvents();
     EXPECT_EQ(below->refreshes(), 3);
+}
+
+// A refresh that fails on a record of a shape no rule expected never reaches the event loop:
+// the page keeps what it could show, the log names the page and the record, and the next
+// change refreshes it again.
+TEST_F(PageTest, ARefreshThatFailsShowsWhatItCouldAndIsLogged)
+{
+    const EntityPtr person = controller->list(u"person"_s).value(0);
+    ASSERT_TRUE(person);
+    Json form = person->toJson();
+    form["data"]["title"] = Json::array({ 1, 2 });
+    await(controller->vault().put(u"records"_s, person->id(), form));
+    const KeptLog log;
+    KeptLog::lines().clear();
+    auto *page = push<StrictPage>(person->id());
+    await(controller->refresh(true).result());
+    QApplication::processEvents();
+    EXPECT_EQ(page->shown->text(), u"person"_s);
+    EXPECT_TRUE(page->isVisible());
+    ASSERT_FALSE(KeptLog::lines().isEmpty());
+    EXPECT_TRUE(KeptLog::lines().last().contains(u"person "_s + person->id()))
+        << KeptLog::lines().last().toStdString();
+    EXPECT_TRUE(KeptLog::lines().last().contains(u"« title »"_s));
+    const int refreshed = page->refreshes();
+    Q_EMIT controller->changed();
+    QApplication::processEvents();
+    EXPECT_EQ(page->refreshes(), refreshed + 1);
 }
 
 TEST_F(PageTest, ARecordPageSaysWhenItsRecordIsRemovedElsewhere)
