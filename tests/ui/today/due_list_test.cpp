@@ -171,6 +171,23 @@ TEST_F(DueListTest, GroupsAndOrdersOnTheTenth)
     EXPECT_EQ(list.others, 2);
 }
 
+// The year 0 is a date the text allows and the calendar cannot hold: such a task, or an upkeep
+// line so dated, has no day to be shown on, and nothing overflows ordering it.
+TEST_F(DueListTest, LeavesOutDatesTheCalendarCannotHold)
+{
+    task(u"Année zéro"_s, u"0000-01-01"_s, u"23:59"_s);
+    task(u"Avant-hier de l’an zéro"_s, u"0000-12-31"_s);
+    source.add(u"vehicle"_s, u"old"_s,
+        { { "title", "Vieille" },
+            { "todo",
+                Json::array({ Json {
+                    { "id", "z" }, { "label", "Révision" }, { "date", "0000-02-29" } } }) } });
+    const DueList list = dueList(source, thursday);
+    EXPECT_EQ(titles(list, Moment::late), (QStringList { u"Impôts"_s, u"Courroie · Clio"_s }));
+    EXPECT_EQ(titles(list, Moment::today),
+        (QStringList { u"Poubelles"_s, u"Réunion"_s, u"Yoga"_s, u"Pharmacie"_s }));
+}
+
 TEST_F(DueListTest, MineLeavesOutOthersToDosButCountsThem)
 {
     source.setMine(true);
