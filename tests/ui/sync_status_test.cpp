@@ -190,5 +190,34 @@ TEST(Sidebar, AccountRowAndEmergencyEntryFollowTheHousehold)
     await(demo->shutdown().result());
 }
 
+// The sidebar lets go of its rows at each change and deletes them on a later turn: a status
+// let go of never shows as a window of its own, which would take the keyboard from the field
+// being typed in.
+TEST(Sidebar, AStatusLetGoOfNeverShowsAsAWindow)
+{
+    ControllerOptions options;
+    options.demo = true;
+    auto demo = await(openSampleHousehold(QDateTime::currentDateTime(), options));
+    QWidget window;
+    new Scope(&window);
+    Workspace::Fields fields;
+    fields.controller = demo.get();
+    auto *workspace = new Workspace(std::move(fields), &window);
+    window.resize(1280, 800);
+    workspace->resize(1280, 800);
+    window.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(workspace->findChild<SyncStatus *>(u"syncStatus"_s)->isVisible());
+    // Two changes told in one turn, before the first one's rows are deleted.
+    Q_EMIT demo->changed();
+    Q_EMIT demo->changed();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<SyncStatus *>(top) && top->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(workspace->findChild<SyncStatus *>(u"syncStatus"_s)->isVisible());
+    delete workspace;
+    await(demo->shutdown().result());
+}
+
 } // namespace
 } // namespace toravel
