@@ -586,7 +586,15 @@ void NotePage::later()
 {
     if (_loading)
         return;
+    const QDateTime at = context().now();
+    if (!_changed)
+        _pendingSince = at;
     _changed = true;
+    // Someone who never pauses would otherwise keep it all unwritten until he stops.
+    if (std::chrono::milliseconds(_pendingSince.msecsTo(at)) >= longestWait) {
+        startSave();
+        return;
+    }
     _saveTimer.start();
 }
 
@@ -659,8 +667,9 @@ QCoro::Task<> NotePage::save()
     if (!self)
         co_return;
     if (failure) {
-        // The edit stays in the fields and goes with the next save.
+        // The edit stays in the fields and goes with the next save, not with the next key.
         self->_changed = true;
+        self->_pendingSince = self->context().now();
         toast(self, *failure);
         co_return;
     }

@@ -1,6 +1,7 @@
 #include "notes_fixture.h"
 
 #include "core/notes.h"
+#include "support/person.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/menu_button.h"
 #include "ui/components/messenger.h"
@@ -17,6 +18,7 @@ namespace toravel::notes_ui::test {
 namespace {
 
 using NoteEditor = NotesTest;
+namespace person = toravel::test::person;
 
 QAction *menuItem(MenuButton *menu, const QString &name)
 {
@@ -86,6 +88,47 @@ TEST_F(NoteEditor, TypingSavesOnceWhenTheKeysPause)
     EXPECT_EQ(writes(), start + 1);
     EXPECT_FALSE(editor->changed());
     EXPECT_TRUE(controller->find(editor->base()->id())->text("text").endsWith(u"abcd"_s));
+}
+
+// Someone who types without ever pausing: the wait for a pause never ends, yet what is typed
+// is written 2 seconds (by the page's clock) after the first key not yet written, and again
+// 2 seconds after the next.
+TEST_F(NoteEditor, TypingThatNeverPausesIsWrittenEveryTwoSeconds)
+{
+    NotePage *editor = openNote(titled(u"Idées de cadeaux"_s)->id());
+    const QString id = editor->base()->id();
+    editor->saveTimer().setInterval(std::chrono::hours(1));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    person::click(editor->textField());
+    person::press(Qt::Key_End, Qt::ControlModifier);
+    const QString before = editor->textField()->toPlainText();
+    const qint64 start = writes();
+    QString typed;
+    // One key every 100 ms, `keys` of them.
+    const auto typeKeys = [&](int keys) {
+        for (int key = 0; key < keys; ++key) {
+            const QString letter(QChar(char16_t(u'a' + typed.size() % 26)));
+            person::type(letter);
+            typed += letter;
+            clock = clock.addMSecs(100);
+        }
+        settle();
+    };
+
+    typeKeys(20);
+    EXPECT_EQ(writes(), start);
+    EXPECT_TRUE(editor->changed());
+    typeKeys(1);
+    ASSERT_TRUE(writtenSince(start));
+    EXPECT_EQ(controller->find(id)->text("text"), before + typed);
+
+    typeKeys(20);
+    EXPECT_EQ(writes(), start + 1);
+    typeKeys(1);
+    ASSERT_TRUE(writtenSince(start, 2));
+    EXPECT_EQ(controller->find(id)->text("text"), before + typed);
+    EXPECT_FALSE(editor->changed());
 }
 
 TEST_F(NoteEditor, ALockJustAfterAKeystrokeStillSaves)

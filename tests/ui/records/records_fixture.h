@@ -33,7 +33,7 @@ using toravel::test::waitUntil;
 inline const QDateTime fixedNow { QDate(2025, 6, 13), QTime(10, 0) };
 
 // A window holding a workspace over the sample household (outside the demonstration), at a
-// fixed moment, with a file picker the test scripts.
+// fixed moment the test may move on (`clock`), with a file picker the test scripts.
 class RecordsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -47,7 +47,7 @@ protected:
         scope->setPlugins(&plugins);
         Workspace::Fields fields;
         fields.controller = controller.get();
-        fields.now = [] { return fixedNow; };
+        fields.now = [this] { return clock; };
         workspace = new Workspace(std::move(fields), window.get());
         resize(QSize(1280, 800));
         window->show();
@@ -127,6 +127,7 @@ protected:
         return messenger && messenger->isShowing() ? messenger->text() : QString();
     }
 
+    QDateTime clock = fixedNow;
     std::unique_ptr<OrvoController> controller;
     std::shared_ptr<FakeFilePicker> picker;
     PluginRegistry plugins;
