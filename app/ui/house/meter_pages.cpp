@@ -91,10 +91,9 @@ QWidget *metersSection(
             QWidget *trailing = nullptr;
             if (records.editable(*meter)) {
                 QPushButton *read = makeButton(u"Relever"_s, ButtonStyle::text, u"readMeter"_s);
-                QObject::connect(read, &QPushButton::clicked, read, [from, page, meter] {
-                    launchFrom(from, [from, page, meter] {
-                        return meter_dialogs::addReading(from, page, *meter);
-                    });
+                QObject::connect(read, &QPushButton::clicked, read, [from, page, id = meter->id()] {
+                    launchFrom(from,
+                        [from, page, id] { return meter_dialogs::addReading(from, page, id); });
                 });
                 trailing = read;
             }
@@ -253,14 +252,12 @@ MeterPage::MeterPage(PageContext context, QString meterId, QWidget *parent)
     column->addWidget(_body);
     _fab = new ExtendedFab(u"add"_s, u"Nouveau relevé"_s, this);
     connect(_fab, &QAbstractButton::clicked, this, [this] {
-        if (const EntityPtr meter = record()) {
-            run([self = QPointer<MeterPage>(this), meter]() -> QCoro::Task<> {
-                if (!self)
-                    co_return;
-                auto reading = meter_dialogs::addReading(self, self->context(), *meter);
-                co_await reading;
-            });
-        }
+        run([self = QPointer<MeterPage>(this)]() -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            auto reading = meter_dialogs::addReading(self, self->context(), self->recordId());
+            co_await reading;
+        });
     });
 }
 
@@ -346,7 +343,7 @@ void MeterPage::refreshRecord(const Entity &meter)
             close->setIcon(icon(u"close", currentPalette().color(currentPalette().muted)));
             const QString asked = row.title + u" le "_s + format::longDate(row.date) + u"."_s;
             connect(close, &QAbstractButton::clicked, this,
-                [this, meter, id = row.id, asked] { removeReading(meter, id, asked); });
+                [this, id = row.id, asked] { removeReading(id, asked); });
             line->addWidget(close);
         }
         list->addLayout(line);
@@ -356,9 +353,10 @@ void MeterPage::refreshRecord(const Entity &meter)
     _body->replace(_content, content);
 }
 
-void MeterPage::removeReading(const Entity &meter, const QString &readingId, const QString &asked)
+void MeterPage::removeReading(const QString &readingId, const QString &asked)
 {
-    run([self = QPointer<MeterPage>(this), meter, readingId, asked]() -> QCoro::Task<> {
+    run([self = QPointer<MeterPage>(this), meterId = recordId(), readingId,
+            asked]() -> QCoro::Task<> {
         if (!self)
             co_return;
         auto asking
@@ -366,11 +364,11 @@ void MeterPage::removeReading(const Entity &meter, const QString &readingId, con
         const bool confirmed = co_await asking;
         if (!confirmed || !self)
             co_return;
-        // Taken out of the meter as stored now, so that a reading added meanwhile stays.
-        auto removing = self->attempting([meter, readingId](OrvoController &records) {
-            const EntityPtr stored = records.find(meter.id());
+        // Taken out of the meter as stored now, so that a reading added meanwhile stays and a
+        // meter removed meanwhile stays removed.
+        auto removing = self->attempting([meterId, readingId](OrvoController &writable) {
             return toravel::removeReading(
-                records, stored && !stored->deleted() ? *stored : meter, readingId);
+                writable, records::storedForChange(writable, meterId), readingId);
         });
         co_await removing;
     });

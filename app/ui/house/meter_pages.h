@@ -60,7 +60,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void removeReading(const Entity &meter, const QString &readingId, const QString &asked);
+    void removeReading(const QString &readingId, const QString &asked);
 
     bool _years = false;
     PageBody *_body;
