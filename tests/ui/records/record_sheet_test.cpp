@@ -3,6 +3,8 @@
 #include "core/data_values.h"
 #include "core/vocabulary.h"
 #include "records_fixture.h"
+#include "support/person.h"
+#include "ui/components/breaking_label.h"
 #include "ui/components/controls.h"
 #include "ui/components/tiles.h"
 #include "ui/records/record_actions.h"
@@ -26,6 +28,8 @@ bool shown(PanelHost *host, const char *name)
     QPushButton *found = button(host, name);
     return found && !found->isHidden();
 }
+
+namespace person = toravel::test::person;
 
 class RecordSheet : public RecordsTest {
 protected:
@@ -69,6 +73,43 @@ TEST_F(RecordSheet, KindsWithoutAPageOpenTheSheetAHomeItsPage)
     QApplication::processEvents();
     EXPECT_NE(page(), before) << "a home opens its page";
     EXPECT_TRUE(sheetClosed()) << "and no sheet";
+}
+
+// A title that is one long word (a link) breaks inside the sheet and inside the question before
+// its removal: neither window grows past its limit, wide or narrow, and nothing of it is lost.
+TEST_F(RecordSheet, ALongUnbrokenTitleBreaksInsteadOfWideningItsWindows)
+{
+    const QString link = u"https://exemple.fr/notice/"_s + QString(154, u'a');
+    const EntityPtr record = saved(u"equipment"_s,
+        Json { { "title", link.toStdString() },
+            { "homeId", titled(u"Maison des Tilleuls"_s)->id().toStdString() } });
+    for (const QSize size : { QSize(1280, 800), QSize(600, 900) }) {
+        SCOPED_TRACE(size.width());
+        resize(size);
+        PanelHost *host = open(record);
+        ASSERT_TRUE(host);
+        QApplication::processEvents();
+        const auto *title = host->findChild<BreakingLabel *>(u"panelTitle"_s);
+        ASSERT_TRUE(title);
+        EXPECT_GT(title->shownLines().size(), 1);
+        EXPECT_EQ(title->shownLines().join(QString()), link);
+        // A dialog on a wide window, a sheet over the whole of a narrow one.
+        EXPECT_LE(host->width(), host->isSheet() ? size.width() : panelDialogLimit.width());
+        EXPECT_LE(host->minimumSizeHint().width(), panelDialogLimit.width());
+
+        int questionWidth = 0;
+        QStringList asked;
+        DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &dialog) {
+            questionWidth = dialog.width();
+            asked = dialog.findChild<BreakingLabel *>(u"confirmTitle"_s)->shownLines();
+        });
+        person::click(button(host, "sheetRemove"));
+        ASSERT_TRUE(waitUntil([&] { return questionWidth > 0; }));
+        EXPECT_LE(questionWidth, 560);
+        EXPECT_TRUE(asked.join(QString()).contains(link));
+        host->reject();
+        ASSERT_TRUE(sheetClosed());
+    }
 }
 
 TEST_F(RecordSheet, ARecordOfAnotherHouseholdMakesItCurrentThenOpensOnTheNewTab)
