@@ -15,6 +15,7 @@
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
 #include "ui/components/page_body.h"
+#include "ui/components/slices.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/entity_form.h"
 #include "ui/house/meter_dialogs.h"
@@ -250,6 +251,8 @@ MeterPage::MeterPage(PageContext context, QString meterId, QWidget *parent)
     QVBoxLayout *column = makeColumn(content());
     _body = new PageBody(860, content());
     column->addWidget(_body);
+    _readings = new Slices(readingsAtOnce, this);
+    connect(_readings, &Slices::grown, this, &MeterPage::requestRefresh);
     _fab = new ExtendedFab(u"add"_s, u"Nouveau relevé"_s, this);
     connect(_fab, &QAbstractButton::clicked, this, [this] {
         run([self = QPointer<MeterPage>(this)]() -> QCoro::Task<> {
@@ -325,7 +328,11 @@ void MeterPage::refreshRecord(const Entity &meter)
         TextStyle::titleMedium);
     count->setObjectName(u"readingsHeading"_s);
     list->addWidget(count);
-    for (const meter_values::ReadingRow &row : meter_values::readingRows(unit, readings)) {
+    const QList<meter_values::ReadingRow> rows = meter_values::readingRows(unit, readings);
+    auto *rowsBox = new QWidget;
+    auto *rowsColumn = makeColumn(rowsBox, list->spacing());
+    list->addWidget(rowsBox);
+    for (const meter_values::ReadingRow &row : rows.first(_readings->shown(rows.size()))) {
         auto *line = new QHBoxLayout;
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -346,11 +353,12 @@ void MeterPage::refreshRecord(const Entity &meter)
                 [this, id = row.id, asked] { removeReading(id, asked); });
             line->addWidget(close);
         }
-        list->addLayout(line);
+        rowsColumn->addLayout(line);
     }
     column->addSpacing(72);
     column->addStretch(1);
     _body->replace(_content, content);
+    _readings->follow(rowsBox);
 }
 
 void MeterPage::removeReading(const QString &readingId, const QString &asked)

@@ -27,6 +27,7 @@ namespace toravel {
 
 class AppBar;
 class MenuButton;
+class Slices;
 class OrvoController;
 class PageBody;
 
@@ -48,6 +49,8 @@ public:
     static constexpr std::chrono::milliseconds saveDelay { 700 };
     // The longest typing waits, by the page's clock, however fast the keys come.
     static constexpr std::chrono::milliseconds longestWait { 2000 };
+    // The boxes built at first, and then as the user scrolls to them.
+    static constexpr qsizetype boxesAtOnce = 100;
 
     // The note `id`, or a new note in `mode` ("text" or "list") when there is no id or it
     // names no record. The page writes the note itself, through the controller.
@@ -87,6 +90,7 @@ protected:
 private:
     struct Line {
         QString id;
+        QString label; // as loaded; the row, once built, holds what is typed
         bool done = false;
     };
 
@@ -130,7 +134,9 @@ private:
     QStringList _readers;
     QStringList _writers;
     std::vector<Line> _lines;
+    // The rows built, a slice at a time: a note from another device may hold thousands.
     std::map<QString, notes_ui::NoteLineRow *> _rows;
+    Slices *_slices = nullptr;
     bool _changed = false;
     // When the changes not yet written began, by the page's clock.
     QDateTime _pendingSince;

@@ -2,8 +2,10 @@
 
 #include "core/errors.h"
 #include "emergency_fixture.h"
+#include "support/person.h"
 #include "ui/components/app_bar.h"
 #include "ui/components/controls.h"
+#include "ui/components/page_body.h"
 #include "ui/components/tiles.h"
 #include "ui/emergency/emergency_banner.h"
 #include "ui/settings/settings_page.h"
@@ -14,6 +16,8 @@
 
 namespace toravel::emergency::test {
 namespace {
+
+namespace person = toravel::test::person;
 
 class EmergencyPageTest : public EmergencyTest { };
 
@@ -76,6 +80,38 @@ TEST_F(EmergencyPageTest, TheSampleSheetShowsTheMainHomeWithItsCutsNumbersContac
     ASSERT_TRUE(pets);
     EXPECT_TRUE(texts(pets, u"rowTitle"_s).contains(u"Moka · Chien"_s));
     EXPECT_TRUE(button(page, u"downloadPdf"_s));
+}
+
+// A home from another device listing 2,000 useful contacts: the sheet builds those of its
+// first screens, and the next ones as the user scrolls down to them.
+TEST_F(EmergencyPageTest, TwoThousandContactsBuildTheRowsScrolledTo)
+{
+    arrive(*mainHome(), [](Json &data) {
+        Json contacts = Json::array();
+        for (int i = 0; i < 2'000; ++i)
+            contacts.push_back(Json { { "id", "c" + std::to_string(i) },
+                { "label", "Contact " + std::to_string(i) }, { "phone", "06 00 00 00 00" } });
+        data["contacts"] = contacts;
+    });
+    EmergencyPage *page = openSheet();
+    settle(page);
+    const auto built = [&] {
+        return page->findChild<QWidget *>(u"contactsCard"_s)
+            ->findChildren<TapRow *>(u"emergencyRow"_s)
+            .size();
+    };
+    const qsizetype first = built();
+    EXPECT_GE(first, EmergencyPage::contactsAtOnce);
+    EXPECT_LT(first, 5 * EmergencyPage::contactsAtOnce);
+    EXPECT_EQ(texts(page->findChild<QWidget *>(u"contactsCard"_s), u"rowTitle"_s).value(0),
+        u"Contact 0"_s);
+
+    auto *body = page->findChild<PageBody *>();
+    ASSERT_TRUE(waitUntil([&] {
+        person::wheel(body, -30);
+        return built() > first;
+    }));
+    EXPECT_LT(built(), 2'000);
 }
 
 TEST_F(EmergencyPageTest, TheHomeShownFollowsTheChipsAndFallsBackToTheFirstHome)

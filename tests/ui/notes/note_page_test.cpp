@@ -131,6 +131,47 @@ TEST_F(NoteEditor, TypingThatNeverPausesIsWrittenEveryTwoSeconds)
     EXPECT_FALSE(editor->changed());
 }
 
+// A note from another device holding 20,000 boxes opens with the boxes of its first screens,
+// builds the next ones as the user scrolls down to them, and composes every box: none is lost
+// from what is saved, the one typed in included.
+TEST_F(NoteEditor, ANoteOfTwentyThousandBoxesBuildsTheBoxesScrolledTo)
+{
+    const EntityPtr note = titled(u"Courses"_s);
+    arrive(*note, [](Json &data) {
+        Json boxes = Json::array();
+        for (int i = 0; i < 20'000; ++i)
+            boxes.push_back(Json {
+                { "id", "b" + std::to_string(i) }, { "label", "Article " + std::to_string(i) } });
+        data["checklist"] = boxes;
+    });
+    NotePage *editor = openNote(note->id());
+    settle();
+    const auto built = [&] { return editor->findChildren<NoteLineRow *>().size(); };
+    const qsizetype first = built();
+    EXPECT_GE(first, NotePage::boxesAtOnce);
+    EXPECT_LT(first, 5 * NotePage::boxesAtOnce);
+    ASSERT_TRUE(editor->row(u"b0"_s));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(editor->row(u"b0"_s)->label(), u"Article 0"_s);
+    EXPECT_FALSE(editor->row(u"b19999"_s));
+
+    person::click(editor->row(u"b1"_s)->labelField());
+    person::press(Qt::Key_End);
+    person::type(u" bio"_s);
+
+    QWidget *body = editor->findChild<QWidget *>(u"noteBody"_s);
+    ASSERT_TRUE(waitUntil([&] {
+        person::wheel(body, -30);
+        return built() > first;
+    }));
+    EXPECT_LT(built(), 20'000);
+    const std::vector<Box> composed = boxesOf(editor->composedData());
+    ASSERT_EQ(composed.size(), 20'000u);
+    EXPECT_EQ(composed.at(1).label, u"Article 1 bio"_s);
+    EXPECT_EQ(composed.back().label, u"Article 19999"_s);
+}
+
 TEST_F(NoteEditor, ALockJustAfterAKeystrokeStillSaves)
 {
     NotePage *editor = openNote(titled(u"Idées de cadeaux"_s)->id());

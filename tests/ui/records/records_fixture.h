@@ -4,6 +4,7 @@
 #include "core/entity.h"
 #include "data/demonstration.h"
 #include "data/orvo_controller.h"
+#include "data/vault.h"
 #include "platform/plugin_registry.h"
 #include "support/async.h"
 #include "support/fake_platform.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QLabel>
 
+#include <functional>
 #include <memory>
 
 namespace toravel::records::test {
@@ -94,6 +96,20 @@ protected:
         const QString id = made.id();
         await(controller->save(std::move(made)));
         return controller->find(id);
+    }
+
+    // The stored record changed as another device would have changed it, unchecked: a newer
+    // revision, written straight into the vault as the sync's merge does, then read.
+    void arrive(
+        const Entity &record, const std::function<void(Json &data)> &change, bool deleted = false)
+    {
+        Json form = record.toJson();
+        form["revision"] = record.revision() + 1;
+        form["deleted"] = deleted;
+        change(form["data"]);
+        await(controller->vault().put(u"records"_s, record.id(), form));
+        await(controller->refresh(true).result());
+        QApplication::processEvents();
     }
 
     QWidget *page() const { return workspace->currentNavigator()->top(); }

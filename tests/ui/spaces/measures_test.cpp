@@ -1,7 +1,9 @@
 #include "ui/spaces/measures_section.h"
 
 #include "spaces_fixture.h"
+#include "support/person.h"
 #include "ui/components/dialogs.h"
+#include "ui/components/page_body.h"
 #include "ui/components/tiles.h"
 
 #include <QLineEdit>
@@ -9,6 +11,8 @@
 
 namespace toravel::records::test {
 namespace {
+
+namespace person = toravel::test::person;
 
 Measure measured(const char *date, std::optional<double> height, std::optional<double> weight)
 {
@@ -146,6 +150,37 @@ TEST_F(MeasuresTest, RowsNewestFirstAndRemovalAsksFirst)
     section.findChildren<QAbstractButton *>(u"measureRemove"_s).at(0)->click();
     ASSERT_TRUE(waitUntil([&] { return measuresOf(*controller->find(person->id())).size() == 1; }));
     EXPECT_EQ(measuresOf(*controller->find(person->id())).front().id, u"a"_s);
+}
+
+// A person from another device with 5,000 measures: the page shows the newest first, builds
+// the rows of its first screens, and the next ones as the user scrolls down to them.
+TEST_F(MeasuresTest, FiveThousandMeasuresBuildTheRowsScrolledTo)
+{
+    const EntityPtr lea = saved(u"person"_s, Json { { "title", "Léa" } });
+    arrive(*lea, [](Json &data) {
+        Json list = Json::array();
+        for (int i = 0; i < 5'000; ++i)
+            list.push_back(Json { { "id", "m" + std::to_string(i) },
+                { "date", QDate(2000, 1, 1).addDays(i).toString(Qt::ISODate).toStdString() },
+                { "height", 50 + i % 100 } });
+        data["measures"] = list;
+    });
+    workspace->push(nullptr, Route::member(lea->id()));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QWidget *shown = page();
+    const auto built = [&] { return shown->findChildren<QWidget *>(u"measureRow"_s).size(); };
+    const qsizetype first = built();
+    EXPECT_GE(first, MeasuresSection::measuresAtOnce);
+    EXPECT_LT(first, 5 * MeasuresSection::measuresAtOnce);
+    EXPECT_EQ(shown->findChildren<QLabel *>(u"measureLine"_s).at(0)->text(), u"149 cm"_s);
+
+    auto *body = shown->findChild<PageBody *>();
+    ASSERT_TRUE(waitUntil([&] {
+        person::wheel(body, -30);
+        return built() > first;
+    }));
+    EXPECT_LT(built(), 5'000);
 }
 
 } // namespace
