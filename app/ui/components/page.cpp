@@ -72,7 +72,9 @@ void Page::ensureRefreshed()
     try {
         refresh();
     } catch (const std::exception &failure) {
-        qCWarning(lcUi).noquote() << metaObject()->className() << loggedSubject()
+        const QString subject = loggedSubject();
+        qCWarning(lcUi).noquote() << metaObject()->className()
+                                  << (subject.isEmpty() ? QString() : u'(' + subject + u')')
                                   << "shown in part:" << failure.what();
     }
 }

@@ -13,8 +13,7 @@ namespace toravel {
 // How many rows of a long list a page builds: a first slice, then one more each time the end
 // of what is built comes within a screen of the visible part of the scroll area around it. A
 // list of thousands of rows (only another device can store so many) opens at once and builds
-// the rest as the user scrolls to it; a list of the lengths this device writes is whole at
-// once.
+// the rest as the user scrolls to it; a list of a usual length is whole at once.
 class Slices : public QObject {
     Q_OBJECT
 public:

@@ -216,7 +216,7 @@ void NotePage::buildBody()
     _list = new QWidget;
     _list->setObjectName(u"noteList"_s);
     _listColumn = toravel::makeColumn(_list, 2);
-    // A note of the lengths this device writes has its boxes at once.
+    // A note of a usual length has all its boxes at once.
     _slices = new Slices(boxesAtOnce, this);
     connect(_slices, &Slices::grown, this, &NotePage::placeRows);
 
