@@ -119,16 +119,12 @@ protected:
         answered();
     }
 
-    // Once the dialogs opened have had their answers, and the step has followed.
+    // Once the dialogs opened have had their answers, and the step has followed. A dialog is
+    // let go of once the step has read its answer, which comes a turn after it is hidden.
     void answered()
     {
-        waitUntil([&] {
-            for (QDialog *dialog : window->findChildren<QDialog *>()) {
-                if (dialog->isVisible())
-                    return false;
-            }
-            return true;
-        });
+        EXPECT_TRUE(waitUntil([&] { return window->findChildren<QDialog *>().isEmpty(); }))
+            << "a dialog is still open";
         settle();
     }
 
