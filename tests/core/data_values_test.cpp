@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Entity titled(Json title, const QString &kind = u"equipment"_s)
+Entity recordTitled(Json title, const QString &kind = u"equipment"_s)
 {
     Json data = Json::object();
     if (!title.is_discarded())
@@ -37,7 +37,7 @@ TEST(TitleText, ReadsAnyTitleAsText)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(titleText(titled(c.title)), c.read);
+        EXPECT_EQ(titleText(recordTitled(c.title)), c.read);
     }
 }
 
@@ -46,22 +46,23 @@ TEST(TitleText, ReadsAnyTitleAsText)
 TEST(TitleText, CutsWhatNoScreenShows)
 {
     const QString written(180, u'a');
-    EXPECT_EQ(titleText(titled(written.toStdString())), written);
+    EXPECT_EQ(titleText(recordTitled(written.toStdString())), written);
     const QString kept(titleTextLength, u'b');
-    EXPECT_EQ(titleText(titled(kept.toStdString())), kept);
+    EXPECT_EQ(titleText(recordTitled(kept.toStdString())), kept);
 
     const QString huge = QString(1 << 20, u'x');
-    const QString cut = titleText(titled(huge.toStdString()));
+    const QString cut = titleText(recordTitled(huge.toStdString()));
     EXPECT_EQ(cut.size(), titleTextLength);
     EXPECT_EQ(cut, QString(titleTextLength - 1, u'x') + u'…');
 
     // A clef (two code units) straddling the cut is left out whole.
     const QString clef = QString(titleTextLength - 2, u'c') + u"\U0001D11E"_s + QString(5, u'd');
-    EXPECT_EQ(titleText(titled(clef.toStdString())), QString(titleTextLength - 2, u'c') + u'…');
+    EXPECT_EQ(
+        titleText(recordTitled(clef.toStdString())), QString(titleTextLength - 2, u'c') + u'…');
 
     // A long list read as text is cut all the same.
     Json many = Json::array();
     for (int i = 0; i < 2000; ++i)
         many.push_back(i);
-    EXPECT_EQ(titleText(titled(many)).size(), titleTextLength);
+    EXPECT_EQ(titleText(recordTitled(many)).size(), titleTextLength);
 }

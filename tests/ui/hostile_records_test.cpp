@@ -34,37 +34,37 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-using Spoil = std::function<void(Json &data)>;
+using HostileSpoil = std::function<void(Json &data)>;
 
 // Runs `change` on every value of the data, maps and lists included, deepest first.
-void everyValue(Json &value, const std::function<void(Json &)> &change)
+void forEveryHostileValue(Json &value, const std::function<void(Json &)> &change)
 {
     if (value.is_object() || value.is_array()) {
         for (Json &inner : value)
-            everyValue(inner, change);
+            forEveryHostileValue(inner, change);
     }
     change(value);
 }
 
-bool looksLikeDate(const Json &value)
+bool looksLikeHostileDate(const Json &value)
 {
     return value.is_string() && isoMoment(QString::fromStdString(value.get<std::string>()));
 }
 
 // Every date, at any depth, replaced by what `date` gives.
-Spoil dates(std::function<Json(qsizetype)> date)
+HostileSpoil hostileDates(std::function<Json(qsizetype)> date)
 {
     return [date = std::move(date)](Json &data) {
         qsizetype counted = 0;
-        everyValue(data, [&](Json &value) {
-            if (looksLikeDate(value))
+        forEveryHostileValue(data, [&](Json &value) {
+            if (looksLikeHostileDate(value))
                 value = date(counted++);
         });
     };
 }
 
 // Every list of the data, at the top, replaced by what `list` makes of it.
-Spoil lists(std::function<Json(const Json &)> list)
+HostileSpoil hostileLists(std::function<Json(const Json &)> list)
 {
     return [list = std::move(list)](Json &data) {
         for (Json &value : data) {
@@ -74,7 +74,7 @@ Spoil lists(std::function<Json(const Json &)> list)
     };
 }
 
-Json nested(int depth)
+Json hostileNesting(int depth)
 {
     Json value = "fond";
     for (int level = 0; level < depth; ++level)
@@ -82,15 +82,15 @@ Json nested(int depth)
     return value;
 }
 
-struct Hostile {
+struct HostileShape {
     const char *name;
-    Spoil spoil;
+    HostileSpoil spoil;
 };
 
 // The shapes a faulty client might store; the name is what a failure reports.
-const std::vector<Hostile> &hostiles()
+const std::vector<HostileShape> &hostileShapes()
 {
-    static const std::vector<Hostile> all {
+    static const std::vector<HostileShape> all {
         { "title_number", [](Json &data) { data["title"] = 42.5; } },
         { "title_map",
             [](Json &data) {
@@ -112,26 +112,27 @@ const std::vector<Hostile> &hostiles()
         { "care_text", [](Json &data) { data["care"] = "arroser en juin"; } },
         { "deep_data",
             [](Json &data) {
-                data["notes"] = nested(56);
-                data["title"] = nested(40);
-                data["location"] = nested(30);
+                data["notes"] = hostileNesting(56);
+                data["title"] = hostileNesting(40);
+                data["location"] = hostileNesting(30);
             } },
-        { "dates_year_zero", dates([](qsizetype i) {
+        { "dates_year_zero", hostileDates([](qsizetype i) {
              return Json(i % 2 == 0 ? "0000-01-01" : "0000-02-29T23:59:00");
          }) },
-        { "dates_impossible", dates([](qsizetype i) {
+        { "dates_impossible", hostileDates([](qsizetype i) {
              static const char *const texts[]
                  = { "2024-02-30", "2025-13-01", "2025-06-31T25:61:00", "99999-01-01" };
              return Json(texts[i % 4]);
          }) },
-        { "dates_at_the_ends",
-            dates([](qsizetype i) { return Json(i % 2 == 0 ? "0001-01-01" : "9999-12-31"); }) },
-        { "dates_not_text", dates([](qsizetype i) { return Json(20250101 + i); }) },
-        { "lists_as_maps", lists([](const Json &list) {
+        { "dates_at_the_ends", hostileDates([](qsizetype i) {
+             return Json(i % 2 == 0 ? "0001-01-01" : "9999-12-31");
+         }) },
+        { "dates_not_text", hostileDates([](qsizetype i) { return Json(20250101 + i); }) },
+        { "lists_as_maps", hostileLists([](const Json &list) {
              return Json { { "0", list } };
          }) },
-        { "lists_as_text", lists([](const Json &) { return Json("liste"); }) },
-        { "list_elements_hostile", lists([](const Json &list) {
+        { "lists_as_text", hostileLists([](const Json &) { return Json("liste"); }) },
+        { "list_elements_hostile", hostileLists([](const Json &list) {
              Json spoiled = list;
              if (!list.empty())
                  spoiled.push_back(list.front());
@@ -142,7 +143,7 @@ const std::vector<Hostile> &hostiles()
          }) },
         { "numbers_huge",
             [](Json &data) {
-                everyValue(data, [](Json &value) {
+                forEveryHostileValue(data, [](Json &value) {
                     if (value.is_number())
                         value = value.is_number_integer() ? Json(INT64_MIN) : Json(1.7e308);
                 });
@@ -159,14 +160,14 @@ const std::vector<Hostile> &hostiles()
 }
 
 // The warnings of the screens, kept while the test runs: a page shown in part logs one.
-class ScreenWarnings {
+class HostileScreenWarnings {
 public:
-    ScreenWarnings()
+    HostileScreenWarnings()
     {
         kept().clear();
-        previous() = qInstallMessageHandler(&ScreenWarnings::handle);
+        previous() = qInstallMessageHandler(&HostileScreenWarnings::handle);
     }
-    ~ScreenWarnings() { qInstallMessageHandler(previous()); }
+    ~HostileScreenWarnings() { qInstallMessageHandler(previous()); }
 
     static QStringList &kept()
     {
@@ -191,9 +192,9 @@ private:
     }
 };
 
-const QByteArray pdf("%PDF-1.7\n% hostile");
+const QByteArray hostilePdf("%PDF-1.7\n% hostile");
 
-class HostileRecords : public WorkspaceTest, public ::testing::WithParamInterface<Hostile> {
+class HostileRecords : public WorkspaceTest, public ::testing::WithParamInterface<HostileShape> {
 protected:
     HostileRecords()
         : WorkspaceTest(QDateTime(QDate(2025, 6, 13), QTime(10, 0)))
@@ -205,7 +206,7 @@ protected:
         plugins.registerFilePicker(std::make_shared<FakeFilePicker>());
         WorkspaceTest::SetUp();
         // The sample has no document: one, with its file, so that an import meets it again.
-        const documents::DocumentFile file { pdf, u"Assurance.pdf"_s };
+        const documents::DocumentFile file { hostilePdf, u"Assurance.pdf"_s };
         Json data = documents::documentData(file);
         data["title"] = "Assurance habitation";
         data["expires"] = "2025-07-01";
@@ -213,7 +214,7 @@ protected:
     }
 
     // One record of every kind spoiled, written as the sync's merge writes what it receives.
-    void spoil(const Spoil &change)
+    void spoil(const HostileSpoil &change)
     {
         QSet<QString> kinds;
         for (const EntityPtr &record : controller->entities()) {
@@ -249,10 +250,10 @@ protected:
             ADD_FAILURE() << where.toStdString() << " says " << messenger->text().toStdString();
             messenger->hideCurrent();
         }
-        if (!ScreenWarnings::kept().isEmpty()) {
+        if (!HostileScreenWarnings::kept().isEmpty()) {
             ADD_FAILURE() << where.toStdString() << ": "
-                          << ScreenWarnings::kept().join(u" | "_s).toStdString();
-            ScreenWarnings::kept().clear();
+                          << HostileScreenWarnings::kept().join(u" | "_s).toStdString();
+            HostileScreenWarnings::kept().clear();
         }
     }
 
@@ -296,7 +297,7 @@ protected:
 
 TEST_P(HostileRecords, EveryScreenShowsWhatItCan)
 {
-    const ScreenWarnings warnings;
+    const HostileScreenWarnings warnings;
     spoil(GetParam().spoil);
     ASSERT_FALSE(spoiled.isEmpty());
 
@@ -361,13 +362,16 @@ TEST_P(HostileRecords, EveryScreenShowsWhatItCan)
     }
     // The same file handed over again meets the spoiled document.
     show(u"document import"_s, [](QWidget *from, PageContext context) -> QCoro::Task<> {
-        auto importing = capture::importDocument(from, context, u"Assurance (copie).pdf"_s, pdf);
+        auto importing
+            = capture::importDocument(from, context, u"Assurance (copie).pdf"_s, hostilePdf);
         co_await importing;
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, HostileRecords, ::testing::ValuesIn(hostiles()),
-    [](const ::testing::TestParamInfo<Hostile> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, HostileRecords, ::testing::ValuesIn(hostileShapes()),
+    [](const ::testing::TestParamInfo<HostileShape> &info) {
+        return std::string(info.param.name);
+    });
 
 } // namespace
 } // namespace toravel::test

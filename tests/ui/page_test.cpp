@@ -34,7 +34,7 @@ using test::await;
 using test::waitUntil;
 
 // A page that only counts its refreshes.
-class CountingPage : public Page {
+class RefreshCountingPage : public Page {
 public:
     using Page::Page;
 
@@ -43,7 +43,7 @@ protected:
 };
 
 // A record page whose removal the test asks for, as its own button would.
-class RemovablePage : public RecordPage {
+class RemovableRecordPage : public RecordPage {
 public:
     using RecordPage::RecordPage;
     using RecordPage::removeRecord;
@@ -55,7 +55,7 @@ protected:
 
 // A record page built on a rule that throws on the record (an Entity reader that does not
 // take every shape), as a screen may still be: it shows what it got to first.
-class StrictPage : public RecordPage {
+class ThrowingRecordPage : public RecordPage {
 public:
     using RecordPage::RecordPage;
     QLabel *shown = new QLabel(content());
@@ -69,10 +69,10 @@ protected:
 };
 
 // What the screens log while it is kept.
-class KeptLog {
+class PageLogKept {
 public:
-    KeptLog() { _previous = qInstallMessageHandler(&KeptLog::keep); }
-    ~KeptLog() { qInstallMessageHandler(_previous); }
+    PageLogKept() { _previous = qInstallMessageHandler(&PageLogKept::keep); }
+    ~PageLogKept() { qInstallMessageHandler(_previous); }
     static QStringList &lines()
     {
         static QStringList kept;
@@ -136,7 +136,7 @@ protected:
 
 TEST_F(PageTest, SeveralChangesInOneTurnRefreshOnceOnTheNextTurn)
 {
-    auto *page = push<CountingPage>();
+    auto *page = push<RefreshCountingPage>();
     ASSERT_EQ(page->refreshes(), 1) << "built once before it was first shown";
     notifyThrice();
     EXPECT_EQ(page->refreshes(), 1) << "not while the change is still being told";
@@ -148,8 +148,8 @@ TEST_F(PageTest, SeveralChangesInOneTurnRefreshOnceOnTheNextTurn)
 
 TEST_F(PageTest, ACoveredOrHiddenPageCatchesUpOnlyWhenShownAgain)
 {
-    auto *below = push<CountingPage>();
-    auto *above = push<CountingPage>();
+    auto *below = push<RefreshCountingPage>();
+    auto *above = push<RefreshCountingPage>();
     notifyThrice();
     QApplication::processEvents();
     EXPECT_EQ(below->refreshes(), 1) << "covered";
@@ -186,17 +186,17 @@ TEST_F(PageTest, ARefreshThatFailsShowsWhatItCouldAndIsLogged)
     Json form = person->toJson();
     form["data"]["title"] = Json::array({ 1, 2 });
     await(controller->vault().put(u"records"_s, person->id(), form));
-    const KeptLog log;
-    KeptLog::lines().clear();
-    auto *page = push<StrictPage>(person->id());
+    const PageLogKept log;
+    PageLogKept::lines().clear();
+    auto *page = push<ThrowingRecordPage>(person->id());
     await(controller->refresh(true).result());
     QApplication::processEvents();
     EXPECT_EQ(page->shown->text(), u"person"_s);
     EXPECT_TRUE(page->isVisible());
-    ASSERT_FALSE(KeptLog::lines().isEmpty());
-    EXPECT_TRUE(KeptLog::lines().last().contains(u"person "_s + person->id()))
-        << KeptLog::lines().last().toStdString();
-    EXPECT_TRUE(KeptLog::lines().last().contains(u"« title »"_s));
+    ASSERT_FALSE(PageLogKept::lines().isEmpty());
+    EXPECT_TRUE(PageLogKept::lines().last().contains(u"person "_s + person->id()))
+        << PageLogKept::lines().last().toStdString();
+    EXPECT_TRUE(PageLogKept::lines().last().contains(u"« title »"_s));
     const int refreshed = page->refreshes();
     Q_EMIT controller->changed();
     QApplication::processEvents();
@@ -207,7 +207,7 @@ TEST_F(PageTest, ARecordPageSaysWhenItsRecordIsRemovedElsewhere)
 {
     const EntityPtr person = controller->list(u"person"_s).value(0);
     ASSERT_TRUE(person);
-    auto *page = push<RemovablePage>(person->id());
+    auto *page = push<RemovableRecordPage>(person->id());
     EXPECT_FALSE(page->gone());
     EXPECT_EQ(page->shownTitle, titleText(*person));
     auto *gone = page->findChild<QLabel *>(u"recordGone"_s);
@@ -223,7 +223,7 @@ TEST_F(PageTest, ARecordPageSaysWhenItsRecordIsRemovedElsewhere)
     EXPECT_TRUE(page->bar()->isVisible()) << "the way back stays";
 
     // A record the household never had, and the vehicles' own sentence.
-    auto *unknown = push<RemovablePage>(u"nothing-here"_s, u"Ce véhicule n’existe plus."_s);
+    auto *unknown = push<RemovableRecordPage>(u"nothing-here"_s, u"Ce véhicule n’existe plus."_s);
     EXPECT_TRUE(unknown->gone());
     EXPECT_EQ(
         unknown->findChild<QLabel *>(u"recordGone"_s)->text(), u"Ce véhicule n’existe plus."_s);
@@ -234,7 +234,7 @@ TEST_F(PageTest, ARecordPageClosesItselfOnlyAfterAConfirmedRemoval)
     const EntityPtr person = controller->list(u"person"_s).value(0);
     ASSERT_TRUE(person);
     Navigator *stack = workspace->currentNavigator();
-    QPointer<RemovablePage> page = push<RemovablePage>(person->id());
+    QPointer<RemovableRecordPage> page = push<RemovableRecordPage>(person->id());
     ASSERT_EQ(stack->count(), 2);
 
     QString asked;
@@ -339,7 +339,7 @@ TEST(FullScreen, PagesStandAboveTheWorkspaceAndGoWithIt)
     ASSERT_TRUE(workspace && app->fullScreen());
     QApplication::processEvents();
 
-    QPointer<Page> wizard = new CountingPage(workspace->pageContext());
+    QPointer<Page> wizard = new RefreshCountingPage(workspace->pageContext());
     workspace->pushFullScreen(wizard);
     QApplication::processEvents();
     EXPECT_EQ(app->fullScreen()->top(), wizard.data());
@@ -356,7 +356,7 @@ TEST(FullScreen, PagesStandAboveTheWorkspaceAndGoWithIt)
     EXPECT_TRUE(workspace->isVisible());
 
     // Locking drops them with the workspace.
-    workspace->pushFullScreen(wizard = new CountingPage(workspace->pageContext()));
+    workspace->pushFullScreen(wizard = new RefreshCountingPage(workspace->pageContext()));
     await(app->lock(LockReason::manual));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(wizard);

@@ -21,7 +21,7 @@ namespace person = toravel::test::person;
 
 class EmergencyPageTest : public EmergencyTest { };
 
-QStringList homeChips(QWidget *page)
+QStringList emergencyHomeChips(QWidget *page)
 {
     QStringList shown;
     for (Chip *chip : page->findChildren<Chip *>(u"homeChip"_s))
@@ -33,7 +33,7 @@ TEST_F(EmergencyPageTest, TheSampleSheetShowsTheMainHomeWithItsCutsNumbersContac
 {
     EmergencyPage *page = openSheet();
     EXPECT_EQ(page->findChild<AppBar *>()->title(), u"En cas d’urgence"_s);
-    EXPECT_EQ(homeChips(page),
+    EXPECT_EQ(emergencyHomeChips(page),
         QStringList({ u"[x] Maison des Tilleuls"_s, u"[ ] Maison de campagne"_s }));
     // Two homes: the chips name the home, the line gives its address alone.
     EXPECT_EQ(texts(page, u"homePlace"_s), QStringList { u"12 rue des Tilleuls, 44000 Nantes"_s });
@@ -121,7 +121,7 @@ TEST_F(EmergencyPageTest, TheHomeShownFollowsTheChipsAndFallsBackToTheFirstHome)
     page->chooseHome(country);
     settle(page);
     EXPECT_EQ(page->shownHome()->id(), country);
-    EXPECT_EQ(homeChips(page),
+    EXPECT_EQ(emergencyHomeChips(page),
         QStringList({ u"[ ] Maison des Tilleuls"_s, u"[x] Maison de campagne"_s }));
     // Nothing described there: the empty texts, the way to add the valve, no gas tip.
     EXPECT_EQ(texts(page, u"cutEmpty"_s),
@@ -139,7 +139,7 @@ TEST_F(EmergencyPageTest, TheHomeShownFollowsTheChipsAndFallsBackToTheFirstHome)
     await(controller->remove(*countryHome()));
     settle(page);
     EXPECT_EQ(titleText(*page->shownHome()), u"Maison des Tilleuls"_s);
-    EXPECT_TRUE(homeChips(page).isEmpty()) << "one home left: no chips";
+    EXPECT_TRUE(emergencyHomeChips(page).isEmpty()) << "one home left: no chips";
     EXPECT_EQ(texts(page, u"homePlace"_s),
         QStringList { u"Maison des Tilleuls · 12 rue des Tilleuls, 44000 Nantes"_s });
 

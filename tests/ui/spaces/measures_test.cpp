@@ -14,7 +14,7 @@ namespace {
 
 namespace person = toravel::test::person;
 
-Measure measured(const char *date, std::optional<double> height, std::optional<double> weight)
+Measure measuredOn(const char *date, std::optional<double> height, std::optional<double> weight)
 {
     return { QDate::fromString(QString::fromLatin1(date), Qt::ISODate).startOfDay(), height, u"m"_s,
         weight };
@@ -39,14 +39,15 @@ TEST(Measures, DecimalsAndSpans)
 
 TEST(Measures, EvolutionSinceThePreviousOfEachQuantity)
 {
-    const QList<Measure> three { measured("2023-01-01", 100, std::nullopt),
-        measured("2023-02-01", std::nullopt, 18), measured("2025-03-01", 104, 17) };
+    const QList<Measure> three { measuredOn("2023-01-01", 100, std::nullopt),
+        measuredOn("2023-02-01", std::nullopt, 18), measuredOn("2025-03-01", 104, 17) };
     EXPECT_EQ(measures::evolutionOf(three, 2), u"+4 cm en 2 ans, \u22121 kg en 2 ans"_s);
     EXPECT_EQ(measures::evolutionOf(three, 1), QString());
     EXPECT_EQ(measures::evolutionOf(three, 0), QString());
     EXPECT_EQ(measures::lineOf(three.at(2)), u"104 cm · 17 kg"_s);
-    const QList<Measure> close { measured("2025-01-01", std::nullopt, 18),
-        measured("2025-01-11", std::nullopt, 18.5), measured("2025-02-11", std::nullopt, 18.5) };
+    const QList<Measure> close { measuredOn("2025-01-01", std::nullopt, 18),
+        measuredOn("2025-01-11", std::nullopt, 18.5),
+        measuredOn("2025-02-11", std::nullopt, 18.5) };
     EXPECT_EQ(measures::evolutionOf(close, 1), u"+0,5 kg en 10 jours"_s);
     EXPECT_EQ(measures::evolutionOf(close, 2), u"+0 kg en 1 mois"_s);
 }

@@ -31,11 +31,11 @@ namespace {
 
 using setup::SetupPage;
 
-struct Ended {
+struct PlumbingSetupEnded {
     bool done = false;
 };
 
-QCoro::Task<> keep(QCoro::Task<std::optional<QString>> task, Ended *ended)
+QCoro::Task<> keepPlumbingSetup(QCoro::Task<std::optional<QString>> task, PlumbingSetupEnded *ended)
 {
     co_await task;
     ended->done = true;
@@ -63,7 +63,8 @@ protected:
 
     SetupPage *openStep()
     {
-        keep(setup::openSetup(page(), context(), { home->id(), u"plumbing"_s }), &ended);
+        keepPlumbingSetup(
+            setup::openSetup(page(), context(), { home->id(), u"plumbing"_s }), &ended);
         waitUntil([&] {
             for (SetupPage *candidate : window->findChildren<SetupPage *>()) {
                 if (!candidate->isClosed() && candidate->isVisible()
@@ -160,7 +161,7 @@ protected:
 
     EntityPtr home;
     QPointer<SetupPage> wizard;
-    Ended ended;
+    PlumbingSetupEnded ended;
 };
 
 TEST_F(PlumbingStepTest, TheKeyPointsAskTheirQuestionsAndTheManifoldsShowEmpty)
