@@ -4,14 +4,12 @@
 // another builds the tab up to its first screen, as a refresh does; the last builds every row.
 // Each is told against one pass of the to-do list, which the tab cannot do without.
 
-#include "sample_account.h"
-
+#include "page_context.h"
 #include "ratio_reporter.h"
+#include "sample_account.h"
 
 #include "core/todos.h"
 #include "design.h"
-#include "ui/components/navigation.h"
-#include "ui/components/page.h"
 #include "ui/shell/space.h"
 #include "ui/today/due_list.h"
 #include "ui/today/today_tab.h"
@@ -44,31 +42,9 @@ OrvoController &controller()
     return *value;
 }
 
-// Where the tab would lead: nowhere, the measure builds it only.
-class NoNavigation final : public Navigation {
-public:
-    void push(const QWidget *, QWidget *page, Route) override { delete page; }
-    void push(const QWidget *, const Route &) override { }
-    bool pop(const QWidget *) override { return false; }
-    bool canPop(const QWidget *) const override { return false; }
-    void openRecord(const QString &, const QString &) override { }
-    void openSpace(const QString &) override { }
-    void openHome(const QString &) override { }
-    void openToday() override { }
-    void openAgenda() override { }
-    void openSettings(const QWidget *) override { }
-    void pushFullScreen(QWidget *page, Route) override { delete page; }
-    QList<QWidget *> rootActions() override { return {}; }
-};
-
 PageContext pageContext(OrvoController &account)
 {
-    static NoNavigation navigation;
-    PageContext page;
-    page.controller = &account;
-    page.navigation = &navigation;
-    page.clock = [] { return benchNow; };
-    return page;
+    return bench::pageContext(account, benchNow);
 }
 
 // What the tab shows, without a widget.

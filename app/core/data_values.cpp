@@ -75,9 +75,17 @@ std::optional<QDateTime> isoMoment(const QString &text)
 QString titleText(const Entity &entity)
 {
     const Json *title = dataValue(entity.data(), "title");
-    if (title != nullptr && !title->is_string())
-        return plainText(*title);
-    return entity.title();
+    QString text = title != nullptr && !title->is_string() ? plainText(*title) : entity.title();
+    // Laying out a megabyte of title takes seconds each time it is shown, for what no screen
+    // shows; the user can never write more than 180 characters.
+    if (text.size() > titleTextLength) {
+        qsizetype cut = titleTextLength - 1;
+        if (text.at(cut - 1).isHighSurrogate())
+            --cut;
+        text.truncate(cut);
+        text.append(u'…');
+    }
+    return text;
 }
 
 } // namespace toravel

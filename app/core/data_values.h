@@ -37,7 +37,10 @@ Json jsonList(const QList<Json> &values);
 // An ISO 8601 date or date and time; a calendar date alone is local midnight.
 std::optional<QDateTime> isoMoment(const QString &text);
 
-// The record's title; a title that is not a text reads through its text form.
+// The longest title titleText gives.
+inline constexpr qsizetype titleTextLength = 1000;
+// The record's title; a title that is not a text reads through its text form. One longer
+// than titleTextLength (only another device can store it) is cut, an ellipsis last.
 QString titleText(const Entity &entity);
 
 } // namespace toravel

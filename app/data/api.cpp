@@ -276,6 +276,11 @@ QCoro::Task<ApiResponse> NativeApi::doRequest(
     if (cut == Cut::None && reply->isOpen())
         received += reply->readAll();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // The bytes that had to come; none is known of an answer Qt unpacked.
+    const QByteArray encoding = reply->rawHeader(QByteArrayLiteral("Content-Encoding"));
+    const QVariant announced = encoding.isEmpty() || encoding == "identity"
+        ? reply->header(QNetworkRequest::ContentLengthHeader)
+        : QVariant();
     const QNetworkReply::NetworkError error = reply->error();
     ApiResponse response;
     response.status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
@@ -307,6 +312,13 @@ QCoro::Task<ApiResponse> NativeApi::doRequest(
     }
     if (!statusAttribute.isValid() || transportFailed(error)) {
         qCInfo(lcApi) << options.method << path << "failed:" << error << errorString;
+        throw NetworkError(noAnswer);
+    }
+    // A connection closed before the end it announced is a cut one, even when Qt, closing
+    // at the same moment as the headers came, reports the reply as complete.
+    if (announced.isValid() && response.body.size() < announced.toLongLong()) {
+        qCInfo(lcApi) << options.method << path << "cut after" << response.body.size() << "of"
+                      << announced.toLongLong() << "bytes";
         throw NetworkError(noAnswer);
     }
 

@@ -13,7 +13,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QDateTime at(int year, int month, int day, int hour = 12, int minute = 0)
+QDateTime demoAt(int year, int month, int day, int hour = 12, int minute = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute));
 }
@@ -69,12 +69,12 @@ QList<const Entity *> people(const QList<Entity> &records)
 }
 
 const QDateTime openingDays[] = {
-    at(2026, 3, 25),
-    at(2026, 1, 31, 23, 59),
-    at(2028, 2, 29, 0, 0),
-    at(2026, 3, 29, 3, 0),
-    at(2026, 10, 25, 2, 30),
-    at(2026, 12, 31, 18, 0),
+    demoAt(2026, 3, 25),
+    demoAt(2026, 1, 31, 23, 59),
+    demoAt(2028, 2, 29, 0, 0),
+    demoAt(2026, 3, 29, 3, 0),
+    demoAt(2026, 10, 25, 2, 30),
+    demoAt(2026, 12, 31, 18, 0),
 };
 
 TEST(DemoData, EveryRecordIsValidAndOwnedByTheDemonstration)
@@ -111,7 +111,7 @@ TEST(DemoData, KindsComeInCreationOrder)
 {
     QStringList runs;
     QString previous;
-    for (const Entity &entity : demoEntities(at(2026, 3, 25))) {
+    for (const Entity &entity : demoEntities(demoAt(2026, 3, 25))) {
         if (entity.kind() == previous) {
             const qsizetype times = runs.last().section(u'×', 1).toLongLong();
             runs.last() = previous + u'×' + QString::number(std::max<qsizetype>(times, 1) + 1);
@@ -128,8 +128,8 @@ TEST(DemoData, KindsComeInCreationOrder)
 
 TEST(DemoData, IdsAreUniqueRandomAndNewAtEveryCall)
 {
-    const QList<Entity> first = demoEntities(at(2026, 3, 25));
-    const QList<Entity> second = demoEntities(at(2026, 3, 25));
+    const QList<Entity> first = demoEntities(demoAt(2026, 3, 25));
+    const QList<Entity> second = demoEntities(demoAt(2026, 3, 25));
     QSet<QString> seen;
     for (const Entity &entity : first) {
         SCOPED_TRACE(utf8(entity.title()));
@@ -143,7 +143,7 @@ TEST(DemoData, IdsAreUniqueRandomAndNewAtEveryCall)
 
 TEST(DemoData, EveryReferencePointsAtASampleRecord)
 {
-    const QList<Entity> records = demoEntities(at(2026, 10, 25, 2, 30));
+    const QList<Entity> records = demoEntities(demoAt(2026, 10, 25, 2, 30));
     const auto target = [&](const Json &data, const char *key) -> const Entity * {
         const Entity *found = byId(records, data.at(key).get<std::string>());
         EXPECT_NE(found, nullptr) << key << " " << data.at(key);
@@ -216,8 +216,8 @@ TEST(DemoData, EveryReferencePointsAtASampleRecord)
 
 TEST(DemoData, TwoCallsDifferOnlyByIds)
 {
-    const QList<Entity> first = demoEntities(at(2026, 7, 14, 9, 0));
-    const QList<Entity> second = demoEntities(at(2026, 7, 14, 21, 0));
+    const QList<Entity> first = demoEntities(demoAt(2026, 7, 14, 9, 0));
+    const QList<Entity> second = demoEntities(demoAt(2026, 7, 14, 21, 0));
     ASSERT_EQ(first.size(), second.size());
     for (qsizetype i = 0; i < first.size(); ++i) {
         SCOPED_TRACE(utf8(first[i].title()));
@@ -267,11 +267,11 @@ TEST(DemoData, DatesMoveWithTheOpeningDay)
         QDateTime from;
         QDateTime to;
     } cases[] = {
-        { "across a month end", at(2026, 1, 28), at(2026, 2, 3) },
-        { "across a year end", at(2026, 12, 30, 23, 0), at(2027, 1, 2, 8, 0) },
-        { "into the spring daylight-saving day", at(2026, 3, 28, 23, 30), at(2026, 3, 29, 3, 0) },
-        { "over the autumn daylight-saving day", at(2026, 10, 24, 0, 30), at(2026, 10, 26, 0, 30) },
-        { "over a leap day", at(2028, 2, 27), at(2028, 3, 1) },
+        { "across a month end", demoAt(2026, 1, 28), demoAt(2026, 2, 3) },
+        { "across a year end", demoAt(2026, 12, 30, 23, 0), demoAt(2027, 1, 2, 8, 0) },
+        { "into the spring daylight-saving day", demoAt(2026, 3, 28, 23, 30), demoAt(2026, 3, 29, 3, 0) },
+        { "over the autumn daylight-saving day", demoAt(2026, 10, 24, 0, 30), demoAt(2026, 10, 26, 0, 30) },
+        { "over a leap day", demoAt(2028, 2, 27), demoAt(2028, 3, 1) },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -293,7 +293,7 @@ TEST(DemoData, DatesMoveWithTheOpeningDay)
 
 TEST(DemoData, CalendarDatesCarryAcrossMonthsAndYears)
 {
-    const QList<Entity> january = demoEntities(at(2027, 1, 31));
+    const QList<Entity> january = demoEntities(demoAt(2027, 1, 31));
     EXPECT_EQ(record(january, "project", "Remplacer la porte d’entrée").data().at("finished"),
         "2026-10-12");
     const Entity &child = *people(january).at(2);
@@ -304,7 +304,7 @@ TEST(DemoData, CalendarDatesCarryAcrossMonthsAndYears)
         record(january, "intervention", "Révision des 65 000 km").data().at("date"), "2026-11-18");
     EXPECT_EQ(record(january, "intervention", "Vaccins annuels").data().at("date"), "2026-01-05");
 
-    const QList<Entity> march = demoEntities(at(2026, 3, 25));
+    const QList<Entity> march = demoEntities(demoAt(2026, 3, 25));
     const Json &washer = record(march, "equipment", "Lave-linge").data();
     EXPECT_EQ(washer.at("purchased"), "2024-04-14");
     EXPECT_EQ(washer.at("warranty"), "2026-04-14");
@@ -351,7 +351,7 @@ TEST(DemoData, GardenMonthsFollowTheOpeningMonth)
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.month);
-        const QList<Entity> records = demoEntities(at(2026, row.month, 15));
+        const QList<Entity> records = demoEntities(demoAt(2026, row.month, 15));
         EXPECT_EQ(record(records, "plant", "Haie de laurier").data().at("care").dump(),
             Json({ { "prune", row.hedge } }).dump());
         EXPECT_EQ(record(records, "plant", "Lavande").data().at("care").dump(),
@@ -365,7 +365,7 @@ TEST(DemoData, ReadingsCoverThreeYearsWhateverTheMonth)
 {
     for (int month = 1; month <= 12; ++month) {
         SCOPED_TRACE(month);
-        const QDateTime now = at(2026, month, month == 2 ? 28 : 30);
+        const QDateTime now = demoAt(2026, month, month == 2 ? 28 : 30);
         const QList<Entity> records = demoEntities(now);
         const QString firstOfMonth = isoDate(QDate(2026, month, 1));
         const struct {
@@ -410,7 +410,7 @@ TEST(DemoData, ReadingsCoverThreeYearsWhateverTheMonth)
 TEST(DemoData, ElectricityUseIsTheMonthBeforeWithOlderYearsHigher)
 {
     // Opened in January: e35 counts December's 400 kWh at +12 %, e0 December's at face value.
-    const Json readings = record(demoEntities(at(2026, 1, 10)), "meter", "Compteur électrique")
+    const Json readings = record(demoEntities(demoAt(2026, 1, 10)), "meter", "Compteur électrique")
                               .data()
                               .at("readings");
     EXPECT_EQ(readings.front().dump(), R"({"id":"e35","date":"2023-02-01","value":18070.0})");
@@ -422,7 +422,7 @@ TEST(DemoData, ElectricityUseIsTheMonthBeforeWithOlderYearsHigher)
 
 TEST(DemoData, MembershipsMatchTheSamplePeople)
 {
-    const QList<Entity> records = demoEntities(at(2026, 3, 25));
+    const QList<Entity> records = demoEntities(demoAt(2026, 3, 25));
     const QList<const Entity *> family = people(records);
     const std::string firstAdult = utf8(family.at(0)->title());
     const std::string secondAdult = utf8(family.at(1)->title());
@@ -468,7 +468,7 @@ class PinnedRecords : public ::testing::Test {
 protected:
     std::string id(const Entity &entity) const { return utf8(entity.id()); }
 
-    const QList<Entity> records = demoEntities(at(2026, 3, 25));
+    const QList<Entity> records = demoEntities(demoAt(2026, 3, 25));
     const std::string home = id(record(records, "home", "Maison des Tilleuls"));
     const std::string panel = id(record(records, "panel", "Tableau principal"));
 };

@@ -11,7 +11,7 @@ namespace {
 
 using test::RecordFixture;
 
-QDateTime at(int year, int month, int day, int hour = 10)
+QDateTime taskAt(int year, int month, int day, int hour = 10)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, 0));
 }
@@ -55,7 +55,7 @@ protected:
 TEST_F(TasksTest, CompletingARepeatedTaskMakesTheNextOccurrenceForTheNextPerson)
 {
     const EntityPtr task = weekly();
-    const Undo undo = test::await(complete(fixture, *task, at(2025, 3, 11)));
+    const Undo undo = test::await(complete(fixture, *task, taskAt(2025, 3, 11)));
 
     ASSERT_EQ(fixture.saved().size(), 1);
     const QList<Entity> &batch = fixture.saved()[0];
@@ -88,10 +88,10 @@ TEST_F(TasksTest, CompletingARepeatedTaskMakesTheNextOccurrenceForTheNextPerson)
 TEST_F(TasksTest, ASecondCompletionAddsNothing)
 {
     const EntityPtr task = weekly();
-    test::await(complete(fixture, *task, at(2025, 3, 11)));
+    test::await(complete(fixture, *task, taskAt(2025, 3, 11)));
 
     // Another device completes the same occurrence: the next one is found, not made again.
-    const Undo again = test::await(complete(fixture, *task, at(2025, 3, 12)));
+    const Undo again = test::await(complete(fixture, *task, taskAt(2025, 3, 12)));
     ASSERT_EQ(fixture.saved().size(), 2);
     ASSERT_EQ(fixture.saved()[1].size(), 1);
     EXPECT_EQ(fixture.saved()[1][0].id(), QStringLiteral("t1"));
@@ -99,7 +99,7 @@ TEST_F(TasksTest, ASecondCompletionAddsNothing)
 
     // The record now held is done: nothing is saved and the undo does nothing.
     const Undo none
-        = test::await(complete(fixture, *fixture.find(QStringLiteral("t1")), at(2025, 3, 12)));
+        = test::await(complete(fixture, *fixture.find(QStringLiteral("t1")), taskAt(2025, 3, 12)));
     EXPECT_EQ(fixture.saved().size(), 2);
     EXPECT_FALSE(none.entity.has_value());
     test::await(restore(fixture, none));
@@ -113,7 +113,7 @@ TEST_F(TasksTest, CompletingRevivesADeletedNextOccurrenceAndUndoDeletesItAgain)
         { { "title", "Ancienne" }, { "date", "2025-03-17" } }, QStringLiteral("household"), 4,
         true));
 
-    const Undo undo = test::await(complete(fixture, *task, at(2025, 3, 11)));
+    const Undo undo = test::await(complete(fixture, *task, taskAt(2025, 3, 11)));
     const EntityPtr revived = fixture.find(nextId());
     EXPECT_FALSE(revived->deleted());
     EXPECT_EQ(revived->revision(), 4);
@@ -132,7 +132,7 @@ TEST_F(TasksTest, AMonthlySeriesKeepsItsDayAndDropsThePlannedDate)
     const EntityPtr task = fixture.add(QStringLiteral("task"), QStringLiteral("m1"),
         { { "title", "Loyer" }, { "date", "2025-02-03" }, { "planned", "2025-01-31" },
             { "repeat", "monthly" }, { "assignee", "Dora" } });
-    test::await(complete(fixture, *task, at(2025, 2, 3)));
+    test::await(complete(fixture, *task, taskAt(2025, 2, 3)));
     const Entity &next = fixture.saved()[0][1];
     EXPECT_EQ(next.id(), nextOccurrenceId(QStringLiteral("m1"), QStringLiteral("2025-02-28")));
     EXPECT_EQ(next.data(),
@@ -144,7 +144,7 @@ TEST_F(TasksTest, CompletingAOneOffTaskOnlyMarksItDone)
 {
     const EntityPtr task = fixture.add(QStringLiteral("task"), QStringLiteral("o1"),
         { { "title", "Appeler le plombier" }, { "date", "2025-03-10" }, { "repeat", "none" } });
-    const Undo undo = test::await(complete(fixture, *task, at(2025, 3, 11)));
+    const Undo undo = test::await(complete(fixture, *task, taskAt(2025, 3, 11)));
     ASSERT_EQ(fixture.saved().size(), 1);
     EXPECT_EQ(fixture.saved()[0].size(), 1);
     EXPECT_TRUE(undo.created.isEmpty());
@@ -156,7 +156,7 @@ TEST_F(TasksTest, CompletingWithAnUnreadableDateSavesNothing)
 {
     const EntityPtr task = fixture.add(QStringLiteral("task"), QStringLiteral("b1"),
         { { "title", "Sans date" }, { "date", "bientôt" }, { "repeat", "weekly" } });
-    EXPECT_THROW(test::await(complete(fixture, *task, at(2025, 3, 11))), FormatError);
+    EXPECT_THROW(test::await(complete(fixture, *task, taskAt(2025, 3, 11))), FormatError);
     EXPECT_TRUE(fixture.saved().isEmpty());
 }
 
@@ -164,11 +164,11 @@ TEST_F(TasksTest, PostponingASeriesKeepsTheFirstPlannedDate)
 {
     const EntityPtr task = fixture.add(QStringLiteral("task"), QStringLiteral("m1"),
         { { "title", "Loyer" }, { "date", "2025-01-31" }, { "repeat", "monthly" } });
-    const Undo first = test::await(postpone(fixture, *task, at(2025, 2, 3, 23)));
+    const Undo first = test::await(postpone(fixture, *task, taskAt(2025, 2, 3, 23)));
     EXPECT_EQ(fixture.find(QStringLiteral("m1"))->text("date"), QStringLiteral("2025-02-03"));
     EXPECT_EQ(fixture.find(QStringLiteral("m1"))->text("planned"), QStringLiteral("2025-01-31"));
 
-    test::await(postpone(fixture, *fixture.find(QStringLiteral("m1")), at(2025, 2, 5)));
+    test::await(postpone(fixture, *fixture.find(QStringLiteral("m1")), taskAt(2025, 2, 5)));
     EXPECT_EQ(fixture.find(QStringLiteral("m1"))->text("date"), QStringLiteral("2025-02-05"));
     EXPECT_EQ(fixture.find(QStringLiteral("m1"))->text("planned"), QStringLiteral("2025-01-31"));
 
@@ -189,7 +189,7 @@ TEST_F(TasksTest, PostponingWithoutASeriesRhythmRecordsNoPlannedDate)
         Json data { { "title", "Vidange" }, { "date", "2025-01-31" } };
         data.update(rule);
         const EntityPtr task = fixture.add(QStringLiteral("task"), QStringLiteral("p1"), data);
-        test::await(postpone(fixture, *task, at(2025, 2, 3)));
+        test::await(postpone(fixture, *task, taskAt(2025, 2, 3)));
         EXPECT_EQ(fixture.find(QStringLiteral("p1"))->text("date"), QStringLiteral("2025-02-03"));
         EXPECT_FALSE(fixture.find(QStringLiteral("p1"))->data().contains("planned"));
     }
@@ -199,7 +199,7 @@ TEST_F(TasksTest, ARefusedSaveLeavesEverythingAsItWas)
 {
     const EntityPtr task = weekly();
     fixture.setEditable([](const Entity &entity) { return entity.id() != QStringLiteral("t1"); });
-    EXPECT_THROW(test::await(complete(fixture, *task, at(2025, 3, 11))), StateError);
+    EXPECT_THROW(test::await(complete(fixture, *task, taskAt(2025, 3, 11))), StateError);
     EXPECT_EQ(fixture.find(nextId()), nullptr);
     EXPECT_EQ(fixture.find(QStringLiteral("t1"))->data(), task->data());
 }

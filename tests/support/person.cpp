@@ -9,6 +9,12 @@
 #include <QWidget>
 #include <QWindow>
 
+// What the window system hands Qt, as Qt's core lets this one function (its friend) send.
+bool qt_sendSpontaneousEvent(QObject *receiver, QEvent *event)
+{
+    return QCoreApplication::sendSpontaneousEvent(receiver, event);
+}
+
 namespace toravel::test::person {
 
 namespace {
@@ -150,9 +156,9 @@ void wheel(QWidget *over, int notches, QPoint at)
     QWindow *handle = handleOf(over);
     QWheelEvent turn(inWindow, handle->mapToGlobal(inWindow), QPoint(), QPoint(0, 120 * notches),
         Qt::NoButton, QApplication::keyboardModifiers(), Qt::NoScrollPhase, false);
-    // Only a spontaneous wheel event goes on to the parents when a widget leaves it.
-    QSpontaneKeyEvent::setSpontaneous(&turn);
-    QCoreApplication::sendEvent(handle, &turn);
+    // Only a spontaneous wheel event goes on to the parents when a widget leaves it, and
+    // sendEvent makes every event it sends not spontaneous.
+    qt_sendSpontaneousEvent(handle, &turn);
     QCoreApplication::processEvents();
 }
 

@@ -3,6 +3,7 @@
 #include "core/data_values.h"
 #include "data/demonstration.h"
 #include "data/orvo_controller.h"
+#include "data/vault.h"
 #include "support/async.h"
 #include "ui/components/app_bar.h"
 #include "ui/components/dialogs.h"
@@ -33,7 +34,7 @@ using test::await;
 using test::waitUntil;
 
 // A page that only counts its refreshes.
-class CountingPage : public Page {
+class RefreshCountingPage : public Page {
 public:
     using Page::Page;
 
@@ -42,7 +43,7 @@ protected:
 };
 
 // A record page whose removal the test asks for, as its own button would.
-class RemovablePage : public RecordPage {
+class RemovableRecordPage : public RecordPage {
 public:
     using RecordPage::RecordPage;
     using RecordPage::removeRecord;
@@ -50,6 +51,40 @@ public:
 
 protected:
     void refreshRecord(const Entity &record) override { shownTitle = titleText(record); }
+};
+
+// A record page built on a rule that throws on the record (an Entity reader that does not
+// take every shape), as a screen may still be: it shows what it got to first.
+class ThrowingRecordPage : public RecordPage {
+public:
+    using RecordPage::RecordPage;
+    QLabel *shown = new QLabel(content());
+
+protected:
+    void refreshRecord(const Entity &record) override
+    {
+        shown->setText(record.kind());
+        shown->setText(record.title());
+    }
+};
+
+// What the screens log while it is kept.
+class PageLogKept {
+public:
+    PageLogKept() { _previous = qInstallMessageHandler(&PageLogKept::keep); }
+    ~PageLogKept() { qInstallMessageHandler(_previous); }
+    static QStringList &lines()
+    {
+        static QStringList kept;
+        return kept;
+    }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        lines().append(text);
+    }
+    QtMessageHandler _previous;
 };
 
 // A window holding a workspace over the sample household of the demonstration.
@@ -101,7 +136,7 @@ protected:
 
 TEST_F(PageTest, SeveralChangesInOneTurnRefreshOnceOnTheNextTurn)
 {
-    auto *page = push<CountingPage>();
+    auto *page = push<RefreshCountingPage>();
     ASSERT_EQ(page->refreshes(), 1) << "built once before it was first shown";
     notifyThrice();
     EXPECT_EQ(page->refreshes(), 1) << "not while the change is still being told";
@@ -113,8 +148,8 @@ TEST_F(PageTest, SeveralChangesInOneTurnRefreshOnceOnTheNextTurn)
 
 TEST_F(PageTest, ACoveredOrHiddenPageCatchesUpOnlyWhenShownAgain)
 {
-    auto *below = push<CountingPage>();
-    auto *above = push<CountingPage>();
+    auto *below = push<RefreshCountingPage>();
+    auto *above = push<RefreshCountingPage>();
     notifyThrice();
     QApplication::processEvents();
     EXPECT_EQ(below->refreshes(), 1) << "covered";
@@ -141,11 +176,38 @@ TEST_F(PageTest, ACoveredOrHiddenPageCatchesUpOnlyWhenShownAgain)
     EXPECT_EQ(below->refreshes(), 3);
 }
 
+// A refresh that fails on a record of a shape no rule expected never reaches the event loop:
+// the page keeps what it could show, the log names the page and the record, and the next
+// change refreshes it again.
+TEST_F(PageTest, ARefreshThatFailsShowsWhatItCouldAndIsLogged)
+{
+    const EntityPtr person = controller->list(u"person"_s).value(0);
+    ASSERT_TRUE(person);
+    Json form = person->toJson();
+    form["data"]["title"] = Json::array({ 1, 2 });
+    await(controller->vault().put(u"records"_s, person->id(), form));
+    const PageLogKept log;
+    PageLogKept::lines().clear();
+    auto *page = push<ThrowingRecordPage>(person->id());
+    await(controller->refresh(true).result());
+    QApplication::processEvents();
+    EXPECT_EQ(page->shown->text(), u"person"_s);
+    EXPECT_TRUE(page->isVisible());
+    ASSERT_FALSE(PageLogKept::lines().isEmpty());
+    EXPECT_TRUE(PageLogKept::lines().last().contains(u"person "_s + person->id()))
+        << PageLogKept::lines().last().toStdString();
+    EXPECT_TRUE(PageLogKept::lines().last().contains(u"« title »"_s));
+    const int refreshed = page->refreshes();
+    Q_EMIT controller->changed();
+    QApplication::processEvents();
+    EXPECT_EQ(page->refreshes(), refreshed + 1);
+}
+
 TEST_F(PageTest, ARecordPageSaysWhenItsRecordIsRemovedElsewhere)
 {
     const EntityPtr person = controller->list(u"person"_s).value(0);
     ASSERT_TRUE(person);
-    auto *page = push<RemovablePage>(person->id());
+    auto *page = push<RemovableRecordPage>(person->id());
     EXPECT_FALSE(page->gone());
     EXPECT_EQ(page->shownTitle, titleText(*person));
     auto *gone = page->findChild<QLabel *>(u"recordGone"_s);
@@ -161,7 +223,7 @@ TEST_F(PageTest, ARecordPageSaysWhenItsRecordIsRemovedElsewhere)
     EXPECT_TRUE(page->bar()->isVisible()) << "the way back stays";
 
     // A record the household never had, and the vehicles' own sentence.
-    auto *unknown = push<RemovablePage>(u"nothing-here"_s, u"Ce véhicule n’existe plus."_s);
+    auto *unknown = push<RemovableRecordPage>(u"nothing-here"_s, u"Ce véhicule n’existe plus."_s);
     EXPECT_TRUE(unknown->gone());
     EXPECT_EQ(
         unknown->findChild<QLabel *>(u"recordGone"_s)->text(), u"Ce véhicule n’existe plus."_s);
@@ -172,7 +234,7 @@ TEST_F(PageTest, ARecordPageClosesItselfOnlyAfterAConfirmedRemoval)
     const EntityPtr person = controller->list(u"person"_s).value(0);
     ASSERT_TRUE(person);
     Navigator *stack = workspace->currentNavigator();
-    QPointer<RemovablePage> page = push<RemovablePage>(person->id());
+    QPointer<RemovableRecordPage> page = push<RemovableRecordPage>(person->id());
     ASSERT_EQ(stack->count(), 2);
 
     QString asked;
@@ -277,7 +339,7 @@ TEST(FullScreen, PagesStandAboveTheWorkspaceAndGoWithIt)
     ASSERT_TRUE(workspace && app->fullScreen());
     QApplication::processEvents();
 
-    QPointer<Page> wizard = new CountingPage(workspace->pageContext());
+    QPointer<Page> wizard = new RefreshCountingPage(workspace->pageContext());
     workspace->pushFullScreen(wizard);
     QApplication::processEvents();
     EXPECT_EQ(app->fullScreen()->top(), wizard.data());
@@ -294,7 +356,7 @@ TEST(FullScreen, PagesStandAboveTheWorkspaceAndGoWithIt)
     EXPECT_TRUE(workspace->isVisible());
 
     // Locking drops them with the workspace.
-    workspace->pushFullScreen(wizard = new CountingPage(workspace->pageContext()));
+    workspace->pushFullScreen(wizard = new RefreshCountingPage(workspace->pageContext()));
     await(app->lock(LockReason::manual));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(wizard);

@@ -30,7 +30,7 @@ using test::waitUntil;
 
 // An account in memory signed in as a user without a name, with a server client when an
 // origin is given; its opening pass has ended.
-std::unique_ptr<OrvoController> account(const QString &origin = {}, const QString &token = {})
+std::unique_ptr<OrvoController> syncAccount(const QString &origin = {}, const QString &token = {})
 {
     auto vault = std::make_unique<Vault>(Database::openInMemory(),
         std::make_unique<VaultCipher>(std::make_shared<OpenSslCipher>(), QByteArray(32, 'k')));
@@ -49,25 +49,25 @@ std::unique_ptr<OrvoController> account(const QString &origin = {}, const QStrin
     return controller;
 }
 
-void putOperation(OrvoController &controller, const char *id, const char *status)
+void putSyncOperation(OrvoController &controller, const char *id, const char *status)
 {
     await(controller.vault().put(bucket::ops, QString::fromUtf8(id),
         Json { { "opId", id }, { "id", id }, { "status", status } }));
 }
 
-void putUpload(OrvoController &controller, const char *id, Json error)
+void putSyncUpload(OrvoController &controller, const char *id, Json error)
 {
     await(controller.vault().put(
         bucket::uploads, QString::fromUtf8(id), Json { { "id", id }, { "error", error } }));
 }
 
-struct Expected {
+struct ExpectedStatus {
     QString text; // empty: nothing shown
     QString compact;
     QRgb Palette::*color = nullptr;
 };
 
-void expectDescribed(const OrvoController &controller, const Expected &expected)
+void expectStatusDescribed(const OrvoController &controller, const ExpectedStatus &expected)
 {
     const Palette &palette = Palette::light();
     const auto described = SyncStatus::describe(controller, palette);
@@ -88,38 +88,42 @@ TEST(SyncStatusDescribe, FirstRuleThatHoldsDecides)
         ControllerOptions options;
         options.demo = true;
         auto demo = await(openSampleHousehold(QDateTime::currentDateTime(), options));
-        putOperation(*demo, "a", "pending");
+        putSyncOperation(*demo, "a", "pending");
         await(demo->refresh(true).result());
-        expectDescribed(*demo, { u"Démonstration"_s, u"Démo"_s, &Palette::muted });
+        expectStatusDescribed(*demo, { u"Démonstration"_s, u"Démo"_s, &Palette::muted });
         await(demo->shutdown().result());
     }
-    auto controller = account();
+    auto controller = syncAccount();
     {
         SCOPED_TRACE("nothing pending");
-        expectDescribed(*controller, {});
+        expectStatusDescribed(*controller, {});
     }
     {
         SCOPED_TRACE("one pending: the same words for one");
-        putOperation(*controller, "a", "pending");
+        putSyncOperation(*controller, "a", "pending");
         await(controller->refresh(true).result());
-        expectDescribed(*controller, { u"1 en attente"_s, u"1 en attente"_s, &Palette::muted });
+        expectStatusDescribed(
+            *controller, { u"1 en attente"_s, u"1 en attente"_s, &Palette::muted });
     }
     {
         SCOPED_TRACE("an upload refused while every operation is pending");
-        putUpload(*controller, "d1", "Fichier refusé.");
+        putSyncUpload(*controller, "d1", "Fichier refusé.");
         await(controller->refresh(true).result());
-        expectDescribed(*controller, { u"Action requise"_s, u"À traiter"_s, &Palette::warning });
-        putUpload(*controller, "d1", nullptr);
+        expectStatusDescribed(
+            *controller, { u"Action requise"_s, u"À traiter"_s, &Palette::warning });
+        putSyncUpload(*controller, "d1", nullptr);
         await(controller->refresh(true).result());
-        expectDescribed(*controller, { u"1 en attente"_s, u"1 en attente"_s, &Palette::muted });
+        expectStatusDescribed(
+            *controller, { u"1 en attente"_s, u"1 en attente"_s, &Palette::muted });
     }
     {
         SCOPED_TRACE("one conflict and three pending");
-        putOperation(*controller, "b", "pending");
-        putOperation(*controller, "c", "pending");
-        putOperation(*controller, "d", "conflict");
+        putSyncOperation(*controller, "b", "pending");
+        putSyncOperation(*controller, "c", "pending");
+        putSyncOperation(*controller, "d", "conflict");
         await(controller->refresh(true).result());
-        expectDescribed(*controller, { u"Action requise"_s, u"À traiter"_s, &Palette::warning });
+        expectStatusDescribed(
+            *controller, { u"Action requise"_s, u"À traiter"_s, &Palette::warning });
     }
     await(controller->shutdown().result());
 }
@@ -129,19 +133,20 @@ TEST(SyncStatusDescribe, ServerStateAfterAPass)
     {
         SCOPED_TRACE("no network, with pending changes");
         // Nothing listens on the discard port.
-        auto offline = account(u"http://127.0.0.1:9"_s, u"t"_s);
+        auto offline = syncAccount(u"http://127.0.0.1:9"_s, u"t"_s);
         ASSERT_TRUE(offline->sync() && offline->sync()->error());
-        putOperation(*offline, "a", "pending");
+        putSyncOperation(*offline, "a", "pending");
         await(offline->refresh(true).result());
-        expectDescribed(*offline, { u"Hors connexion"_s, u"Hors connexion"_s, &Palette::muted });
+        expectStatusDescribed(
+            *offline, { u"Hors connexion"_s, u"Hors connexion"_s, &Palette::muted });
         await(offline->shutdown().result());
     }
     {
         SCOPED_TRACE("a session the server refuses");
         test::FakeServer server;
-        auto refused = account(server.origin(), u"not-a-session"_s);
+        auto refused = syncAccount(server.origin(), u"not-a-session"_s);
         ASSERT_TRUE(refused->sync() && refused->sync()->unauthorized());
-        expectDescribed(*refused, { u"Action requise"_s, u"À traiter"_s, &Palette::warning });
+        expectStatusDescribed(*refused, { u"Action requise"_s, u"À traiter"_s, &Palette::warning });
         await(refused->shutdown().result());
     }
 }
@@ -149,7 +154,7 @@ TEST(SyncStatusDescribe, ServerStateAfterAPass)
 TEST(Sidebar, AccountRowAndEmergencyEntryFollowTheHousehold)
 {
     // A user without a name, a household without a home.
-    auto controller = account();
+    auto controller = syncAccount();
     QWidget window;
     new Scope(&window);
     Workspace::Fields fields;
@@ -186,6 +191,35 @@ TEST(Sidebar, AccountRowAndEmergencyEntryFollowTheHousehold)
     EXPECT_EQ(workspace->tab(), 0);
     EXPECT_EQ(workspace->navigator(0)->routes().last().name, u"emergency"_s);
     EXPECT_EQ(sidebar->findChild<SyncStatus *>(u"syncStatus"_s)->text(), u"Démonstration"_s);
+    delete workspace;
+    await(demo->shutdown().result());
+}
+
+// The sidebar lets go of its rows at each change and deletes them on a later turn: a status
+// let go of never shows as a window of its own, which would take the keyboard from the field
+// being typed in.
+TEST(Sidebar, AStatusLetGoOfNeverShowsAsAWindow)
+{
+    ControllerOptions options;
+    options.demo = true;
+    auto demo = await(openSampleHousehold(QDateTime::currentDateTime(), options));
+    QWidget window;
+    new Scope(&window);
+    Workspace::Fields fields;
+    fields.controller = demo.get();
+    auto *workspace = new Workspace(std::move(fields), &window);
+    window.resize(1280, 800);
+    workspace->resize(1280, 800);
+    window.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(workspace->findChild<SyncStatus *>(u"syncStatus"_s)->isVisible());
+    // Two changes told in one turn, before the first one's rows are deleted.
+    Q_EMIT demo->changed();
+    Q_EMIT demo->changed();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<SyncStatus *>(top) && top->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(workspace->findChild<SyncStatus *>(u"syncStatus"_s)->isVisible());
     delete workspace;
     await(demo->shutdown().result());
 }

@@ -6,6 +6,7 @@
 #include "design.h"
 #include "platform/file_picker.h"
 #include "platform/whole_file.h"
+#include "ui/components/breaking_label.h"
 #include "ui/components/controls.h"
 #include "ui/components/tiles.h"
 
@@ -77,10 +78,9 @@ QDialog *confirmDialog(QWidget *context, const QString &action, const QString &m
     auto *dialog = new QDialog(context);
     dialog->setObjectName(u"confirmDialog"_s);
     QVBoxLayout *column = dialogColumn(*dialog, title, u"confirmTitle"_s);
-    // Messages quote record titles: plain text.
-    auto *body = plainLabel(message, TextStyle::bodyMedium);
+    // Messages quote record titles: plain text, a long word broken.
+    auto *body = new BreakingLabel(message, TextStyle::bodyMedium);
     body->setObjectName(u"confirmMessage"_s);
-    body->setWordWrap(true);
     column->addWidget(body);
     const DialogActions actions = addDialogActions(*dialog, *column, action, u"confirmCancel"_s,
         u"confirmAction"_s, destructive ? ButtonStyle::danger : ButtonStyle::filled, cancellable);

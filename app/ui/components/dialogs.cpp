@@ -1,5 +1,6 @@
 #include "ui/components/dialogs.h"
 
+#include "ui/components/breaking_label.h"
 #include "ui/components/tiles.h"
 
 #include <QBoxLayout>
@@ -113,9 +114,8 @@ QVBoxLayout *dialogColumn(QDialog &dialog, const QString &title, const QString &
     auto *column = new QVBoxLayout(&dialog);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(12);
-    auto *heading = plainLabel(title, TextStyle::titleLarge);
+    auto *heading = new BreakingLabel(title, TextStyle::titleLarge);
     heading->setObjectName(headingName);
-    heading->setWordWrap(true);
     column->addWidget(heading);
     return column;
 }

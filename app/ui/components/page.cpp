@@ -1,6 +1,7 @@
 #include "ui/components/page.h"
 
 #include "core/format.h"
+#include "core/logging.h"
 #include "data/orvo_controller.h"
 
 #include <QMetaObject>
@@ -66,7 +67,16 @@ void Page::ensureRefreshed()
         return;
     _stale = false;
     ++_refreshes;
-    refresh();
+    // Records come from other devices unchecked: one that no rule of the page expected must
+    // not take the window down. The page keeps what it could show, the log says which.
+    try {
+        refresh();
+    } catch (const std::exception &failure) {
+        const QString subject = loggedSubject();
+        qCWarning(lcUi).noquote() << metaObject()->className()
+                                  << (subject.isEmpty() ? QString() : u'(' + subject + u')')
+                                  << "shown in part:" << failure.what();
+    }
 }
 
 void Page::showEvent(QShowEvent *event)

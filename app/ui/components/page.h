@@ -85,8 +85,11 @@ public:
 
 protected:
     // Brings the widgets in line with the controller, in place: a field being typed in keeps
-    // its focus. Never called once the account is closed.
+    // its focus. Never called once the account is closed. A failure leaves the page as far as
+    // it got and is logged, never passed on.
     virtual void refresh() = 0;
+    // What the log names when a refresh fails: the record shown, when the page has one.
+    virtual QString loggedSubject() const { return {}; }
     // Asks for a refresh on the next turn of the event loop (a change of the page's own
     // state); several asks make one refresh.
     void requestRefresh();

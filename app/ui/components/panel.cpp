@@ -2,6 +2,7 @@
 
 #include "data/orvo_controller.h"
 #include "design.h"
+#include "ui/components/breaking_label.h"
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
 #include "ui/components/dialogs.h"
@@ -62,9 +63,9 @@ QWidget *buildFrame(PanelHost *host, PanelContent &content)
     column->setSpacing(8);
 
     auto *header = new QHBoxLayout;
-    auto *title = plainLabel(content.title, TextStyle::titleLarge);
+    // Titles come from records: a long word breaks rather than widening the window.
+    auto *title = new BreakingLabel(content.title, TextStyle::titleLarge);
     title->setObjectName(u"panelTitle"_s);
-    title->setWordWrap(true);
     header->addWidget(title, 1);
     auto *close = makeIconButton(u"close"_s, u"Fermer"_s, u"panelClose"_s);
     QObject::connect(close, &QAbstractButton::clicked, host, &QDialog::reject);

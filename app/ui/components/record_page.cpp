@@ -54,6 +54,11 @@ void RecordPage::refresh()
     refreshRecord(*_record);
 }
 
+QString RecordPage::loggedSubject() const
+{
+    return _record ? _record->kind() + u' ' + _recordId : _recordId;
+}
+
 void RecordPage::removeRecord()
 {
     run([self = QPointer<RecordPage>(this)]() -> QCoro::Task<> {

@@ -44,6 +44,8 @@ protected:
     // (also when the removal failed: its message tells why).
     void removeRecord();
 
+    QString loggedSubject() const override;
+
 private:
     void refresh() final;
     QCoro::Task<> askRemoval();

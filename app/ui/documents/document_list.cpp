@@ -1,5 +1,6 @@
 #include "ui/documents/document_list.h"
 
+#include "core/data_values.h"
 #include "core/deadlines.h"
 #include "core/format.h"
 #include "core/queries.h"
@@ -106,7 +107,7 @@ QVariant DocumentListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return document.title();
+        return titleText(document);
     case SubtitleRole: {
         auto cached = _subtitles.constFind(index.row());
         if (cached == _subtitles.constEnd())

@@ -1,5 +1,6 @@
 #include "ui/documents/rubric_documents.h"
 
+#include "core/data_values.h"
 #include "core/queries.h"
 #include "core/vocabulary.h"
 #include "design.h"
@@ -85,7 +86,7 @@ QList<QPair<QString, QList<EntityPtr>>> byHolder(
         const auto categoryB = categories.indexOf(b->text("category"));
         if (categoryA != categoryB)
             return categoryA < categoryB;
-        return a->title() < b->title();
+        return titleText(*a) < titleText(*b);
     });
     QList<QPair<QString, QList<EntityPtr>>> groups;
     for (const EntityPtr &paper : std::as_const(sorted)) {

@@ -12,6 +12,7 @@
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
 #include "ui/components/page_body.h"
+#include "ui/components/slices.h"
 #include "ui/components/tiles.h"
 #include "ui/emergency/emergency_cards.h"
 #include "ui/emergency/emergency_editing.h"
@@ -63,6 +64,8 @@ EmergencyPage::EmergencyPage(PageContext context, std::optional<QString> homeId,
     column->addWidget(_bar);
     _body = new PageBody(980, this);
     column->addWidget(_body, 1);
+    _contacts = new Slices(contactsAtOnce, this);
+    connect(_contacts, &Slices::grown, this, &EmergencyPage::requestRefresh);
 }
 
 QList<EntityPtr> EmergencyPage::homesInOrder(const RecordSource &source)
@@ -92,6 +95,7 @@ EntityPtr EmergencyPage::shownHome() const
 void EmergencyPage::chooseHome(const QString &homeId)
 {
     _homeId = homeId;
+    _contacts->reset();
     requestRefresh();
 }
 
@@ -190,7 +194,9 @@ void EmergencyPage::refresh()
 
     column->addWidget(new emergency::CutGrid(*_sheet, actions));
     column->addWidget(emergency::numbersCard(_sheet->numbers, actions));
-    column->addWidget(emergency::contactsCard(_sheet->contacts, actions));
+    QWidget *contacts = emergency::contactsCard(
+        _sheet->contacts.first(_contacts->shown(_sheet->contacts.size())), actions);
+    column->addWidget(contacts);
     for (QWidget *card : { emergency::instructionsCard(_sheet->instructions, actions),
              emergency::peopleCard(_sheet->people, actions),
              emergency::petsCard(_sheet->pets, actions) }) {
@@ -198,6 +204,7 @@ void EmergencyPage::refresh()
             column->addWidget(card);
     }
     column->addWidget(emergency::purposeCard(actions));
+    _contacts->follow(contacts);
     replaceContent(content);
 }
 

@@ -15,6 +15,7 @@ namespace toravel {
 
 class AppBar;
 class PageBody;
+class Slices;
 class RecordSource;
 class UrlOpener;
 
@@ -26,6 +27,9 @@ class EmergencyPage : public Page {
     Q_OBJECT
 public:
     // `homeId` names the home shown first; the first home when it names none.
+    // The contacts built at first, and then as the user scrolls to them.
+    static constexpr qsizetype contactsAtOnce = 50;
+
     EmergencyPage(PageContext context, std::optional<QString> homeId, QWidget *parent = nullptr);
 
     // The homes of the current household in the page's order: main homes before second
@@ -54,6 +58,8 @@ private:
 
     std::optional<QString> _homeId;
     std::optional<EmergencySheet> _sheet;
+    // A home from another device may list thousands of contacts.
+    Slices *_contacts;
     AppBar *_bar;
     QWidget *_print;
     QWidget *_edit;

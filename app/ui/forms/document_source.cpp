@@ -1,5 +1,6 @@
 #include "ui/forms/document_source.h"
 
+#include "core/data_values.h"
 #include "core/errors.h"
 #include "design.h"
 #include "platform/file_picker.h"
@@ -153,7 +154,7 @@ AlreadyKept::AlreadyKept(const Entity &document, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(gap::medium, gap::medium, gap::medium, gap::small);
     auto *title = plainLabel(
-        frenchSpacing(u"Ce fichier est déjà dans Toravel : « "_s + document.title() + u" »."_s),
+        frenchSpacing(u"Ce fichier est déjà dans Toravel : « "_s + titleText(document) + u" »."_s),
         TextStyle::labelLarge, this);
     title->setObjectName(u"alreadyKeptTitle"_s);
     title->setWordWrap(true);

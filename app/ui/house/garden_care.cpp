@@ -1,5 +1,6 @@
 #include "ui/house/garden_care.h"
 
+#include "core/record_reading.h"
 #include "core/vocabulary.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ QString careName(const QString &action)
 QStringList careLines(const Entity &plant)
 {
     QStringList lines;
-    for (const auto &[action, months] : plant.care())
+    for (const auto &[action, months] : reading::careOf(plant))
         lines.append(careName(action) + u" : "_s + monthRange(months));
     return lines;
 }
@@ -50,7 +51,7 @@ QStringList careLines(const Entity &plant)
 QStringList actionsIn(const Entity &plant, int month)
 {
     QStringList actions;
-    for (const auto &[action, months] : plant.care()) {
+    for (const auto &[action, months] : reading::careOf(plant)) {
         if (std::find(months.begin(), months.end(), qint64(month)) != months.end())
             actions.append(action);
     }

@@ -97,15 +97,15 @@ ManifoldDiagram::ManifoldDiagram(
         _menu = new MenuButton(u"more_vert"_s, u"Actions de la nourrice"_s, this);
         _menu->setObjectName(u"manifoldMenu"_s);
         const PageContext &page = _page;
-        const Entity &record = *_entity;
-        _menu->addItem(u"Ajouter un départ"_s, [this, page, record] {
-            launch([page, record](QWidget *host) {
-                return manifold::editOutlet(host, page, record, std::nullopt);
+        const QString id = _entity->id();
+        _menu->addItem(u"Ajouter un départ"_s, [this, page, id] {
+            launch([page, id](QWidget *host) {
+                return manifold::editOutlet(host, page, id, std::nullopt);
             });
         });
-        _menu->addItem(u"Arrivée et sens de l’eau"_s, [this, page, record] {
-            launch([page, record](
-                       QWidget *host) { return manifold::editManifoldInlet(host, page, record); });
+        _menu->addItem(u"Arrivée et sens de l’eau"_s, [this, page, id] {
+            launch(
+                [page, id](QWidget *host) { return manifold::editManifoldInlet(host, page, id); });
         });
         _menu->addItem(u"Renommer ou déplacer la nourrice"_s, [this, page, record = _entity] {
             launch([page, record](QWidget *host) -> QCoro::Task<> {
@@ -114,9 +114,9 @@ ManifoldDiagram::ManifoldDiagram(
                 co_await editing;
             });
         });
-        _menu->addDanger(u"Supprimer la nourrice"_s, [this, page, record] {
+        _menu->addDanger(u"Supprimer la nourrice"_s, [this, page, record = _entity] {
             launch([page, record](QWidget *host) -> QCoro::Task<> {
-                auto removing = records::confirmRemoval(host, page, record);
+                auto removing = records::confirmRemoval(host, page, *record);
                 co_await removing;
             });
         });
@@ -148,20 +148,18 @@ ManifoldDiagram::ManifoldDiagram(
     }
     if (_editable) {
         const PageContext page = _page;
-        const Entity record = entity;
-        data.onOutlet = [this, page, record](qsizetype index) {
-            launch([page, record, index](QWidget *host) {
-                return manifold::editOutlet(host, page, record, int(index));
+        data.onOutlet = [this, page, id](qsizetype index) {
+            launch([page, id, index](
+                       QWidget *host) { return manifold::editOutlet(host, page, id, int(index)); });
+        };
+        data.onAdd = [this, page, id] {
+            launch([page, id](QWidget *host) {
+                return manifold::editOutlet(host, page, id, std::nullopt);
             });
         };
-        data.onAdd = [this, page, record] {
-            launch([page, record](QWidget *host) {
-                return manifold::editOutlet(host, page, record, std::nullopt);
-            });
-        };
-        data.onInlet = [this, page, record] {
-            launch([page, record](
-                       QWidget *host) { return manifold::editManifoldInlet(host, page, record); });
+        data.onInlet = [this, page, id] {
+            launch(
+                [page, id](QWidget *host) { return manifold::editManifoldInlet(host, page, id); });
         };
     }
     _overview = new ManifoldOverview(

@@ -115,10 +115,10 @@ void fitHeight(QDialog &dialog)
         dialog.resize(dialog.width(), needed);
 }
 
-// The data of `record` as stored now: the same record when it is not found again.
-EntityPtr current(const OrvoController &controller, const Entity &record)
+// The manifold as stored now; none when it was removed meanwhile.
+EntityPtr current(const OrvoController &controller, const QString &id)
 {
-    const EntityPtr found = controller.find(record.id());
+    const EntityPtr found = controller.find(id);
     if (!found || found->deleted())
         throw UserError(u"Cette nourrice n’existe plus."_s);
     return found;
@@ -328,10 +328,12 @@ QCoro::Task<std::optional<manifold_edit::OutletAnswer>> outletDialog(QWidget *co
 }
 
 QCoro::Task<> editOutlet(
-    QWidget *context, PageContext page, Entity manifold, std::optional<int> index)
+    QWidget *context, PageContext page, QString manifoldId, std::optional<int> index)
 {
     const QPointer<QWidget> caller(context);
     const QPointer<OrvoController> controller(page.controller);
+    const EntityPtr opened = current(*controller, manifoldId);
+    const Entity &manifold = *opened;
     const QList<Json> outlets = outletsOf(manifold);
     if (index && (*index < 0 || *index >= outlets.size()))
         co_return;
@@ -353,7 +355,7 @@ QCoro::Task<> editOutlet(
         co_return;
     // Applied to the manifold as stored now, outlet by id: what another device changed while
     // the dialog was open stays.
-    const EntityPtr now = current(*controller, manifold);
+    const EntityPtr now = current(*controller, manifoldId);
     const QList<Entity> writes = manifold_edit::outletWrites(*controller, *now, editedId, *answer);
     auto saving = controller->saveAll(writes);
     co_await saving;
@@ -435,16 +437,17 @@ QCoro::Task<std::optional<ManifoldInlet>> chooseInlet(
     co_return chosen;
 }
 
-QCoro::Task<> editManifoldInlet(QWidget *context, PageContext page, Entity manifold)
+QCoro::Task<> editManifoldInlet(QWidget *context, PageContext page, QString manifoldId)
 {
     const QPointer<QWidget> caller(context);
     const QPointer<OrvoController> controller(page.controller);
+    const EntityPtr manifold = current(*controller, manifoldId);
     auto asking = chooseInlet(
-        context, inletOf(manifold.data()), outletsOf(manifold), manifold.text("water"));
+        context, inletOf(manifold->data()), outletsOf(*manifold), manifold->text("water"));
     const std::optional<ManifoldInlet> answer = co_await asking;
     if (!answer || !caller || !controller)
         co_return;
-    const EntityPtr now = current(*controller, manifold);
+    const EntityPtr now = current(*controller, manifoldId);
     Entity changed
         = now->copy(EntityChanges { .data = manifold_edit::withInlet(now->data(), *answer) });
     auto saving = controller->save(changed);

@@ -29,16 +29,17 @@ QCoro::Task<> createManifold(QWidget *context, PageContext page, QString homeId)
 QCoro::Task<std::optional<manifold_edit::OutletAnswer>> outletDialog(QWidget *context, int count,
     Json outlet, QStringList suggestions, std::optional<int> index, QStringList appliances = {});
 
-// The outlet at `index` (none: a new one) edited, then saved into the manifold as it is
-// stored by then; a deleted outlet's supply references leave the appliances in the same save.
+// The outlet at `index` (none: a new one) of the manifold as stored now edited, then saved
+// into the manifold as it is stored by then; a deleted outlet's supply references leave the
+// appliances in the same save.
 QCoro::Task<> editOutlet(
-    QWidget *context, PageContext page, Entity manifold, std::optional<int> index);
+    QWidget *context, PageContext page, QString manifoldId, std::optional<int> index);
 
 // "Arrivée et sens de l’eau": the inlet chosen, none when cancelled. It writes nothing.
 QCoro::Task<std::optional<ManifoldInlet>> chooseInlet(
     QWidget *context, ManifoldInlet inlet, QList<Json> outlets, QString water);
 
 // The inlet chosen, then saved into the manifold as it is stored by then.
-QCoro::Task<> editManifoldInlet(QWidget *context, PageContext page, Entity manifold);
+QCoro::Task<> editManifoldInlet(QWidget *context, PageContext page, QString manifoldId);
 
 } // namespace toravel::manifold

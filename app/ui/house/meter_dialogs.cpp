@@ -13,6 +13,7 @@
 #include "ui/components/tiles.h"
 #include "ui/forms/entity_form.h"
 #include "ui/house/meter_values.h"
+#include "ui/records/record_actions.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,9 +124,10 @@ QCoro::Task<> createMeter(QWidget *context, PageContext page, QString homeId)
     co_await saving;
 }
 
-QCoro::Task<> addReading(QWidget *context, PageContext page, Entity meter)
+QCoro::Task<> addReading(QWidget *context, PageContext page, QString meterId)
 {
     const QPointer<QWidget> caller(context);
+    const Entity meter = records::storedForChange(*page.controller, meterId);
     const QString unit = meters::meterUnit(meter);
     const QList<meters::Reading> readings = meters::readingsOf(meter);
     const QDate today = format::today(nowOf(page)).date();
@@ -205,11 +207,9 @@ QCoro::Task<> addReading(QWidget *context, PageContext page, Entity meter)
     if (!value || *value < 0)
         co_return;
     OrvoController &controller = *page.controller;
-    // Appended to the meter as stored now.
-    const EntityPtr stored = controller.find(meter.id());
-    const Entity &current = stored && !stored->deleted() ? *stored : meter;
-    auto saving = toravel::addReading(
-        controller, current, meter_values::readingData(*value, *date, texts.at(1)));
+    // Appended to the meter as stored now: a meter removed meanwhile stays removed.
+    auto saving = toravel::addReading(controller, records::storedForChange(controller, meterId),
+        meter_values::readingData(*value, *date, texts.at(1)));
     co_await saving;
 }
 

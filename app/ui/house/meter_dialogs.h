@@ -13,8 +13,9 @@ namespace toravel::meter_dialogs {
 
 // "Nouveau compteur", then the meter saved in the home.
 QCoro::Task<> createMeter(QWidget *context, PageContext page, QString homeId);
-// "Relevé · <title>", then the reading appended to the meter as it is stored by then.
-QCoro::Task<> addReading(QWidget *context, PageContext page, Entity meter);
+// "Relevé · <title>" of the meter as stored now, then the reading appended to the meter as it
+// is stored by then; fails with the sentence of a record gone when the meter was removed.
+QCoro::Task<> addReading(QWidget *context, PageContext page, QString meterId);
 // The task form pre-filled with the monthly reading task.
 QCoro::Task<> remindReadings(QWidget *context, PageContext page, QString homeId);
 

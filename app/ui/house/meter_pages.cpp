@@ -15,6 +15,7 @@
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
 #include "ui/components/page_body.h"
+#include "ui/components/slices.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/entity_form.h"
 #include "ui/house/meter_dialogs.h"
@@ -91,10 +92,9 @@ QWidget *metersSection(
             QWidget *trailing = nullptr;
             if (records.editable(*meter)) {
                 QPushButton *read = makeButton(u"Relever"_s, ButtonStyle::text, u"readMeter"_s);
-                QObject::connect(read, &QPushButton::clicked, read, [from, page, meter] {
-                    launchFrom(from, [from, page, meter] {
-                        return meter_dialogs::addReading(from, page, *meter);
-                    });
+                QObject::connect(read, &QPushButton::clicked, read, [from, page, id = meter->id()] {
+                    launchFrom(from,
+                        [from, page, id] { return meter_dialogs::addReading(from, page, id); });
                 });
                 trailing = read;
             }
@@ -251,16 +251,16 @@ MeterPage::MeterPage(PageContext context, QString meterId, QWidget *parent)
     QVBoxLayout *column = makeColumn(content());
     _body = new PageBody(860, content());
     column->addWidget(_body);
+    _readings = new Slices(readingsAtOnce, this);
+    connect(_readings, &Slices::grown, this, &MeterPage::requestRefresh);
     _fab = new ExtendedFab(u"add"_s, u"Nouveau relevé"_s, this);
     connect(_fab, &QAbstractButton::clicked, this, [this] {
-        if (const EntityPtr meter = record()) {
-            run([self = QPointer<MeterPage>(this), meter]() -> QCoro::Task<> {
-                if (!self)
-                    co_return;
-                auto reading = meter_dialogs::addReading(self, self->context(), *meter);
-                co_await reading;
-            });
-        }
+        run([self = QPointer<MeterPage>(this)]() -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            auto reading = meter_dialogs::addReading(self, self->context(), self->recordId());
+            co_await reading;
+        });
     });
 }
 
@@ -328,7 +328,11 @@ void MeterPage::refreshRecord(const Entity &meter)
         TextStyle::titleMedium);
     count->setObjectName(u"readingsHeading"_s);
     list->addWidget(count);
-    for (const meter_values::ReadingRow &row : meter_values::readingRows(unit, readings)) {
+    const QList<meter_values::ReadingRow> rows = meter_values::readingRows(unit, readings);
+    auto *rowsBox = new QWidget;
+    auto *rowsColumn = makeColumn(rowsBox, list->spacing());
+    list->addWidget(rowsBox);
+    for (const meter_values::ReadingRow &row : rows.first(_readings->shown(rows.size()))) {
         auto *line = new QHBoxLayout;
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -346,19 +350,21 @@ void MeterPage::refreshRecord(const Entity &meter)
             close->setIcon(icon(u"close", currentPalette().color(currentPalette().muted)));
             const QString asked = row.title + u" le "_s + format::longDate(row.date) + u"."_s;
             connect(close, &QAbstractButton::clicked, this,
-                [this, meter, id = row.id, asked] { removeReading(meter, id, asked); });
+                [this, id = row.id, asked] { removeReading(id, asked); });
             line->addWidget(close);
         }
-        list->addLayout(line);
+        rowsColumn->addLayout(line);
     }
     column->addSpacing(72);
     column->addStretch(1);
     _body->replace(_content, content);
+    _readings->follow(rowsBox);
 }
 
-void MeterPage::removeReading(const Entity &meter, const QString &readingId, const QString &asked)
+void MeterPage::removeReading(const QString &readingId, const QString &asked)
 {
-    run([self = QPointer<MeterPage>(this), meter, readingId, asked]() -> QCoro::Task<> {
+    run([self = QPointer<MeterPage>(this), meterId = recordId(), readingId,
+            asked]() -> QCoro::Task<> {
         if (!self)
             co_return;
         auto asking
@@ -366,11 +372,11 @@ void MeterPage::removeReading(const Entity &meter, const QString &readingId, con
         const bool confirmed = co_await asking;
         if (!confirmed || !self)
             co_return;
-        // Taken out of the meter as stored now, so that a reading added meanwhile stays.
-        auto removing = self->attempting([meter, readingId](OrvoController &records) {
-            const EntityPtr stored = records.find(meter.id());
+        // Taken out of the meter as stored now, so that a reading added meanwhile stays and a
+        // meter removed meanwhile stays removed.
+        auto removing = self->attempting([meterId, readingId](OrvoController &writable) {
             return toravel::removeReading(
-                records, stored && !stored->deleted() ? *stored : meter, readingId);
+                writable, records::storedForChange(writable, meterId), readingId);
         });
         co_await removing;
     });

@@ -15,6 +15,7 @@ namespace toravel {
 class ChoiceChips;
 class ExtendedFab;
 class PageBody;
+class Slices;
 
 // The "Compteurs" card of the house page: each meter with its last reading, the reading task
 // while it is open, and the buttons that read, remind and add. `from` is the page it sits on.
@@ -49,6 +50,9 @@ private:
 class MeterPage : public RecordPage {
     Q_OBJECT
 public:
+    // The readings built at first, and then as the user scrolls to them.
+    static constexpr qsizetype readingsAtOnce = 100;
+
     MeterPage(PageContext context, QString meterId, QWidget *parent = nullptr);
     bool years() const { return _years; }
     void setYears(bool years);
@@ -60,11 +64,13 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void removeReading(const Entity &meter, const QString &readingId, const QString &asked);
+    void removeReading(const QString &readingId, const QString &asked);
 
     bool _years = false;
     PageBody *_body;
     QPointer<QWidget> _content;
+    // A meter from another device may hold thousands of readings.
+    Slices *_readings;
     QAbstractButton *_edit;
     QAbstractButton *_remove;
     ExtendedFab *_fab;

@@ -339,18 +339,18 @@ QCoro::Task<> PanelPage::showModule(Entity module)
             auto *flow = new FlowLayout(moves, gap::small, gap::small);
             flow->setContentsMargins(0, 0, 0, 0);
             const Entity placedPanel = *panel;
-            // Every move reads the panel and the module again when it saves.
-            const auto move = [self, placedPanel, id = r.id()](const QString &rowId, qint64 at) {
+            // Every move reads the panel and the module again when it saves; each row of the
+            // menu below holds one, so it keeps their ids only.
+            const auto move = [self, panelId = panel->id(), id = r.id()](
+                                  const QString &rowId, qint64 at) {
                 if (!self)
                     return;
-                self->attempt(
-                    [placedPanel, id, rowId, at](OrvoController &writable) -> QCoro::Task<> {
-                        const EntityPtr current = writable.find(placedPanel.id());
-                        const Entity module = records::storedForChange(writable, id);
-                        auto moving = moveModule(
-                            writable, current ? *current : placedPanel, module, rowId, at);
-                        co_await moving;
-                    });
+                self->attempt([panelId, id, rowId, at](OrvoController &writable) -> QCoro::Task<> {
+                    const Entity current = records::storedForChange(writable, panelId);
+                    const Entity module = records::storedForChange(writable, id);
+                    auto moving = moveModule(writable, current, module, rowId, at);
+                    co_await moving;
+                });
             };
             const QList<PanelRow> rows = rowsOf(controller, *panel);
             if (location) {

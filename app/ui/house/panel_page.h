@@ -98,7 +98,7 @@ private:
     void fillMenu(const Entity &panel);
     void addRow(const Entity &panel);
     QWidget *rowMenu(const Entity &panel, const QList<PanelRow> &rows, int index);
-    QCoro::Task<> rowAction(Entity panel, PanelRow row, QString action);
+    QCoro::Task<> rowAction(QString panelId, QString rowId, QString action);
     QCoro::Task<> renameRow(Entity panel, PanelRow row);
     QCoro::Task<> removeRow(Entity panel, PanelRow row);
     void moveRow(const Entity &panel, const PanelRow &row, int by);

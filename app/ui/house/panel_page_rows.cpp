@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace toravel {
@@ -41,16 +43,17 @@ QWidget *PanelPage::rowMenu(const Entity &panel, const QList<PanelRow> &rows, in
 {
     auto *menu = new MenuButton(u"more_vert"_s, u"Actions de la rangée"_s);
     menu->setObjectName(u"rowMenu"_s);
-    const PanelRow row = rows.at(index);
     QPointer<PanelPage> self(this);
-    const auto entry = [&](const QString &text, const QString &action) {
-        menu->addItem(text, [self, panel, row, action] {
+    // Ids only: every row has such a menu, and the records are read when an item is chosen.
+    const auto entry = [&, panelId = panel.id(), rowId = rows.at(index).id](
+                           const QString &text, const QString &action) {
+        menu->addItem(text, [self, panelId, rowId, action] {
             if (!self)
                 return;
-            self->run([self, panel, row, action]() -> QCoro::Task<> {
+            self->run([self, panelId, rowId, action]() -> QCoro::Task<> {
                 if (!self)
                     co_return;
-                auto acting = self->rowAction(panel, row, action);
+                auto acting = self->rowAction(panelId, rowId, action);
                 co_await acting;
             });
         });
@@ -65,8 +68,16 @@ QWidget *PanelPage::rowMenu(const Entity &panel, const QList<PanelRow> &rows, in
     return menu;
 }
 
-QCoro::Task<> PanelPage::rowAction(Entity panel, PanelRow row, QString action)
+QCoro::Task<> PanelPage::rowAction(QString panelId, QString rowId, QString action)
 {
+    const Entity panel = records::storedForChange(controller(), panelId);
+    const QList<PanelRow> rows = rowsOf(controller(), panel);
+    const auto found = std::find_if(
+        rows.begin(), rows.end(), [&rowId](const PanelRow &row) { return row.id == rowId; });
+    // A row removed meanwhile (on another device) takes no more actions.
+    if (found == rows.end())
+        co_return;
+    const PanelRow row = *found;
     if (action == u"add") {
         auto adding = addModule(panel, row);
         co_await adding;
@@ -206,12 +217,12 @@ QCoro::Task<> PanelPage::addModule(Entity panel, PanelRow row, std::optional<qsi
     if (!saved)
         co_return;
     // Placed among the modules as they are now, the panel and the new module read again.
-    auto placing = attempting([id = panel.id(), given = panel, module = *saved, rowId = row.id,
-                                  place, automatic](OrvoController &writable) -> QCoro::Task<> {
-        const EntityPtr current = writable.find(id);
+    auto placing = attempting([id = panel.id(), module = *saved, rowId = row.id, place, automatic](
+                                  OrvoController &writable) -> QCoro::Task<> {
+        const Entity current = records::storedForChange(writable, id);
         const EntityPtr stored = writable.find(module.id());
-        auto moving = moveModule(writable, current ? *current : given, stored ? *stored : module,
-            rowId, place, automatic);
+        auto moving
+            = moveModule(writable, current, stored ? *stored : module, rowId, place, automatic);
         co_await moving;
     });
     co_await placing;

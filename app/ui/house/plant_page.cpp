@@ -3,6 +3,7 @@
 #include "core/data_values.h"
 #include "core/format.h"
 #include "core/queries.h"
+#include "core/record_reading.h"
 #include "core/todos.h"
 #include "core/vocabulary.h"
 #include "data/orvo_controller.h"
@@ -65,7 +66,7 @@ QWidget *calendarLines(const Entity &plant, int currentMonth)
     const Palette &palette = currentPalette();
     // An action outside the table is drawn in the pruning colour.
     const QColor fallback = *garden::careColorIn(u"prune"_s, palette);
-    for (const auto &[action, months] : plant.care()) {
+    for (const auto &[action, months] : reading::careOf(plant)) {
         QLabel *line = plainLabel(
             garden::careName(action) + u" · "_s + monthRange(months), TextStyle::labelLarge);
         line->setObjectName(u"careLine"_s);
@@ -172,7 +173,7 @@ void PlantPage::refreshRecord(const Entity &plant)
         SectionCard::Fields calendar;
         calendar.domain = domainOf(u"plant");
         calendar.title = u"Calendrier d’entretien"_s;
-        if (plant.care().empty()) {
+        if (reading::careOf(plant).empty()) {
             calendar.subtitle = u"Aucun soin programmé"_s;
             auto *hint = new EmptyHint(
                 u"Choisissez les mois de taille, d’arrosage… pour recevoir un rappel."_s,

@@ -47,7 +47,7 @@ bool Search::outletMatches(const Entity &manifold, const Json &outlet) const
         dataText(outlet, "notes") };
     for (const EntityPtr &appliance :
         fedBy(_controller, supplyReference(manifold.id(), dataText(outlet, "id"))))
-        parts.append(appliance->title());
+        parts.append(titleText(*appliance));
     return holdsAll(_words, fold(parts.join(u' ')));
 }
 

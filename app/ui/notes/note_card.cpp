@@ -1,5 +1,6 @@
 #include "ui/notes/note_card.h"
 
+#include "core/data_values.h"
 #include "design.h"
 #include "ui/components/controls.h"
 #include "ui/components/layouts.h"
@@ -49,7 +50,7 @@ NoteCard::NoteCard(const Entity &note, std::function<void()> onOpen, QWidget *pa
     : TapRow(std::move(onOpen), parent)
 {
     setObjectName(u"noteCard"_s);
-    const QString title = note.title();
+    const QString title = titleText(note);
     setAccessibleName(title);
     if (const NoteColor *color = noteColorOf(note))
         _color = color->key;

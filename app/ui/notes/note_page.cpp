@@ -13,6 +13,7 @@
 #include "ui/components/messenger.h"
 #include "ui/components/page_body.h"
 #include "ui/components/record_page.h"
+#include "ui/components/slices.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/form_inputs.h"
 #include "ui/notes/note_colors.h"
@@ -215,6 +216,9 @@ void NotePage::buildBody()
     _list = new QWidget;
     _list->setObjectName(u"noteList"_s);
     _listColumn = toravel::makeColumn(_list, 2);
+    // A note of a usual length has all its boxes at once.
+    _slices = new Slices(boxesAtOnce, this);
+    connect(_slices, &Slices::grown, this, &NotePage::placeRows);
 
     _addRow = new QWidget(_list);
     _addRow->setObjectName(u"noteAddRow"_s);
@@ -331,9 +335,7 @@ void NotePage::setLines(const std::vector<Box> &boxes)
         kept.insert(id);
         if (NoteLineRow *existing = row(id))
             existing->setLabel(box.label);
-        else
-            addLineRow(id, box.label);
-        lines.push_back({ id, box.done });
+        lines.push_back({ id, box.label, box.done });
     }
     for (auto at = _rows.begin(); at != _rows.end();) {
         if (kept.contains(at->first)) {
@@ -351,6 +353,7 @@ void NotePage::setLines(const std::vector<Box> &boxes)
 NoteLineRow *NotePage::addLineRow(const QString &id, const QString &label)
 {
     auto *line = new NoteLineRow(id, label, _list);
+    line->setEditable(editable());
     _rows[id] = line;
     connect(line, &NoteLineRow::edited, this, &NotePage::later);
     connect(line, &NoteLineRow::ticked, this, [this, id](bool done) {
@@ -380,22 +383,38 @@ void NotePage::placeRows()
     // focus and cursor when boxes move between the open and the done parts.
     while (QLayoutItem *item = _listColumn->takeAt(0))
         delete item;
+    // The boxes of the slices shown, the open ones first, then those given a row already (a
+    // box just added); a row left out is hidden.
+    qsizetype shown = _slices->shown(qsizetype(_lines.size()));
+    QSet<NoteLineRow *> placed;
+    const auto place = [&](const Line &line) {
+        NoteLineRow *existing = row(line.id);
+        if (!existing && shown <= 0)
+            return;
+        --shown;
+        NoteLineRow *made = existing ? existing : addLineRow(line.id, line.label);
+        made->setDone(line.done);
+        _listColumn->addWidget(made);
+        placed.insert(made);
+    };
     qsizetype done = 0;
     for (const Line &line : _lines) {
         if (!line.done)
-            _listColumn->addWidget(row(line.id));
+            place(line);
     }
     _listColumn->addWidget(_addRow);
     _listColumn->addWidget(_doneHeader);
     for (const Line &line : _lines) {
-        row(line.id)->setDone(line.done);
         if (line.done) {
-            _listColumn->addWidget(row(line.id));
+            place(line);
             ++done;
         }
     }
+    for (const auto &[id, line] : _rows)
+        line->setVisible(placed.contains(line));
     _doneHeader->setVisible(done > 0);
     _doneCount->setText(done == 1 ? u"1 case cochée"_s : u"%1 cases cochées"_s.arg(done));
+    _slices->follow(_list);
 }
 
 Json NotePage::composedData() const
@@ -405,7 +424,9 @@ Json NotePage::composedData() const
     if (_mode == u"list"_s) {
         std::vector<Box> boxes;
         for (const Line &line : _lines) {
-            const QString label = row(line.id)->label().trimmed();
+            // A row shown holds what was typed since; a box never shown, what was loaded.
+            const NoteLineRow *shown = row(line.id);
+            const QString label = (shown ? shown->label() : line.label).trimmed();
             if (!label.isEmpty())
                 boxes.push_back({ .done = line.done, .id = line.id, .label = label });
         }
@@ -586,7 +607,15 @@ void NotePage::later()
 {
     if (_loading)
         return;
+    const QDateTime at = context().now();
+    if (!_changed)
+        _pendingSince = at;
     _changed = true;
+    // Someone who never pauses would otherwise keep it all unwritten until he stops.
+    if (std::chrono::milliseconds(_pendingSince.msecsTo(at)) >= longestWait) {
+        startSave();
+        return;
+    }
     _saveTimer.start();
 }
 
@@ -659,8 +688,9 @@ QCoro::Task<> NotePage::save()
     if (!self)
         co_return;
     if (failure) {
-        // The edit stays in the fields and goes with the next save.
+        // The edit stays in the fields and goes with the next save, not with the next key.
         self->_changed = true;
+        self->_pendingSince = self->context().now();
         toast(self, *failure);
         co_return;
     }
@@ -678,8 +708,8 @@ void NotePage::add(const QString &text)
         return;
     now([this, label] {
         const QString id = newBoxId();
-        addLineRow(id, label)->setEditable(true);
-        _lines.push_back({ id, false });
+        addLineRow(id, label);
+        _lines.push_back({ id, label, false });
     });
     _addField->clear();
     _addField->setFocus();

@@ -6,6 +6,7 @@
 #include "ui/components/page.h"
 #include "ui/notes/note_share_dialog.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QTimer>
 
@@ -26,6 +27,7 @@ namespace toravel {
 
 class AppBar;
 class MenuButton;
+class Slices;
 class OrvoController;
 class PageBody;
 
@@ -35,7 +37,8 @@ class NoteLineRow;
 
 // The page in which a note is written: a title, then free text or a list of boxes, with its
 // colour, pin and sharing. There is no save button: a discrete action is written at once and
-// typing 700 milliseconds after the last key; what is still pending when the account locks,
+// typing 700 milliseconds after the last key, or 2 seconds after the first key not yet written
+// when the keys never pause; what is still pending when the account locks,
 // shuts or goes to the background is written by the controller's deferred writes, and what
 // is pending when the page closes is written as it goes. A newer copy of the note arriving
 // from another device is taken over when nothing is pending, and merged with the pending
@@ -44,6 +47,10 @@ class NotePage : public Page {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds saveDelay { 700 };
+    // The longest typing waits, by the page's clock, however fast the keys come.
+    static constexpr std::chrono::milliseconds longestWait { 2000 };
+    // The boxes built at first, and then as the user scrolls to them.
+    static constexpr qsizetype boxesAtOnce = 100;
 
     // The note `id`, or a new note in `mode` ("text" or "list") when there is no id or it
     // names no record. The page writes the note itself, through the controller.
@@ -83,6 +90,7 @@ protected:
 private:
     struct Line {
         QString id;
+        QString label; // as loaded; the row, once built, holds what is typed
         bool done = false;
     };
 
@@ -126,8 +134,12 @@ private:
     QStringList _readers;
     QStringList _writers;
     std::vector<Line> _lines;
+    // The rows built, a slice at a time: a note from another device may hold thousands.
     std::map<QString, notes_ui::NoteLineRow *> _rows;
+    Slices *_slices = nullptr;
     bool _changed = false;
+    // When the changes not yet written began, by the page's clock.
+    QDateTime _pendingSince;
     bool _loading = false;
     bool _focusPending = false;
     QString _tint;

@@ -5,6 +5,7 @@
 #include "core/day_layout.h"
 #include "core/format.h"
 #include "core/queries.h"
+#include "core/record_reading.h"
 #include "core/todos.h"
 #include "core/vocabulary.h"
 #include "data/orvo_controller.h"
@@ -51,13 +52,9 @@ QString deadlineIcon(DeadlineType type)
 // The months of the plant's calendar for that care.
 QString careMonths(const Entity &plant, const QString &care)
 {
-    try {
-        for (const auto &[action, months] : plant.care()) {
-            if (action == care)
-                return format::capitalize(monthRange(months));
-        }
-    } catch (const std::exception &) {
-        // A calendar of the wrong shape names no months.
+    for (const auto &[action, months] : reading::careOf(plant)) {
+        if (action == care)
+            return format::capitalize(monthRange(months));
     }
     return {};
 }

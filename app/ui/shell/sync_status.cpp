@@ -74,7 +74,9 @@ QString SyncStatus::compact(const QString &text)
 
 void SyncStatus::rebuild()
 {
-    if (!_controller || _controller->closed())
+    // A status taken out of its place (the sidebar drops its rows on a later turn) would show
+    // as a window of its own, taking the keyboard from what the user is typing in.
+    if (!_controller || _controller->closed() || isWindow())
         return;
     const auto description = describe(*_controller, currentPalette());
     setVisible(description.has_value());

@@ -8,6 +8,7 @@
 #include "ui/components/dialogs.h"
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
+#include "ui/components/slices.h"
 #include "ui/components/tiles.h"
 #include "ui/spaces/section_rows.h"
 
@@ -208,6 +209,13 @@ MeasuresSection::MeasuresSection(PageContext context, QWidget *parent)
 {
     setObjectName(u"measuresSection"_s);
     _column = makeColumn(this);
+    _slices = new Slices(measuresAtOnce, this);
+    connect(_slices, &Slices::grown, this, [this] {
+        // The person as stored now: the card shows it one slice longer.
+        const EntityPtr stored = _person ? _context.controller->find(_person->id()) : nullptr;
+        if (stored)
+            show(*stored);
+    });
 }
 
 void MeasuresSection::show(const Entity &person)
@@ -225,7 +233,8 @@ void MeasuresSection::show(const Entity &person)
         ? u"Notez la taille et le poids de temps en temps : leur évolution s’affiche ici."_s
         : measures::lineOf(all.back()) + u", le "_s
             + format::longDate(isoDate(all.back().date.date()));
-    for (qsizetype i = all.size() - 1; i >= 0; --i) {
+    const qsizetype shown = _slices->shown(all.size());
+    for (qsizetype i = all.size() - 1; i >= all.size() - shown; --i) {
         const Measure &measure = all.at(i);
         auto *row = new QWidget;
         row->setObjectName(u"measureRow"_s);
@@ -278,6 +287,7 @@ void MeasuresSection::show(const Entity &person)
         _column->addWidget(card);
     }
     _card = card;
+    _slices->follow(card);
 }
 
 void MeasuresSection::remove(const Measure &measure)

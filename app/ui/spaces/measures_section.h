@@ -19,6 +19,7 @@ QT_END_NAMESPACE
 namespace toravel {
 
 class SectionCard;
+class Slices;
 
 namespace measures {
 
@@ -54,6 +55,9 @@ QCoro::Task<> addMeasure(QWidget *context, PageContext page, EntityPtr person);
 class MeasuresSection : public QWidget {
     Q_OBJECT
 public:
+    // The rows built at first, and then as the user scrolls to them.
+    static constexpr qsizetype measuresAtOnce = 100;
+
     explicit MeasuresSection(PageContext context, QWidget *parent = nullptr);
 
     void show(const Entity &person);
@@ -66,6 +70,8 @@ private:
     EntityPtr _person;
     QVBoxLayout *_column;
     SectionCard *_card = nullptr;
+    // A person from another device may hold thousands of measures.
+    Slices *_slices;
 };
 
 } // namespace toravel

@@ -36,6 +36,9 @@ std::optional<Moment> momentOf(
 {
     if (todo.care())
         return Moment::month;
+    // A date the calendar cannot hold (the year 0 a peer may store) has no place in time.
+    if (!date.isValid())
+        return std::nullopt;
     if (todo.upkeep() && records::upkeepLate(source, *todo.entity(), *todo.upkeep(), today))
         return Moment::late;
     const qint64 days = daysBetween(today, date);

@@ -22,7 +22,8 @@ QString momentLabel(Moment moment);
 
 // The group of one to-do on `today`; none when the tab leaves it out (a plain task more than a
 // week away). Plant cares due in their period fall in the month whatever their date; an upkeep
-// line whose owner's counter has reached it is late even with a date to come.
+// line whose owner's counter has reached it is late even with a date to come. A date the
+// calendar cannot hold is left out.
 std::optional<Moment> momentOf(const RecordSource &source, const Todo &todo, QDate today);
 // The same, given the to-do's date, as read once by a caller that needs it too.
 std::optional<Moment> momentOf(

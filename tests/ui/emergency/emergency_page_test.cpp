@@ -2,8 +2,10 @@
 
 #include "core/errors.h"
 #include "emergency_fixture.h"
+#include "support/person.h"
 #include "ui/components/app_bar.h"
 #include "ui/components/controls.h"
+#include "ui/components/page_body.h"
 #include "ui/components/tiles.h"
 #include "ui/emergency/emergency_banner.h"
 #include "ui/settings/settings_page.h"
@@ -15,9 +17,11 @@
 namespace toravel::emergency::test {
 namespace {
 
+namespace person = toravel::test::person;
+
 class EmergencyPageTest : public EmergencyTest { };
 
-QStringList homeChips(QWidget *page)
+QStringList emergencyHomeChips(QWidget *page)
 {
     QStringList shown;
     for (Chip *chip : page->findChildren<Chip *>(u"homeChip"_s))
@@ -29,7 +33,7 @@ TEST_F(EmergencyPageTest, TheSampleSheetShowsTheMainHomeWithItsCutsNumbersContac
 {
     EmergencyPage *page = openSheet();
     EXPECT_EQ(page->findChild<AppBar *>()->title(), u"En cas d’urgence"_s);
-    EXPECT_EQ(homeChips(page),
+    EXPECT_EQ(emergencyHomeChips(page),
         QStringList({ u"[x] Maison des Tilleuls"_s, u"[ ] Maison de campagne"_s }));
     // Two homes: the chips name the home, the line gives its address alone.
     EXPECT_EQ(texts(page, u"homePlace"_s), QStringList { u"12 rue des Tilleuls, 44000 Nantes"_s });
@@ -78,6 +82,38 @@ TEST_F(EmergencyPageTest, TheSampleSheetShowsTheMainHomeWithItsCutsNumbersContac
     EXPECT_TRUE(button(page, u"downloadPdf"_s));
 }
 
+// A home from another device listing 2,000 useful contacts: the sheet builds those of its
+// first screens, and the next ones as the user scrolls down to them.
+TEST_F(EmergencyPageTest, TwoThousandContactsBuildTheRowsScrolledTo)
+{
+    arrive(*mainHome(), [](Json &data) {
+        Json contacts = Json::array();
+        for (int i = 0; i < 2'000; ++i)
+            contacts.push_back(Json { { "id", "c" + std::to_string(i) },
+                { "label", "Contact " + std::to_string(i) }, { "phone", "06 00 00 00 00" } });
+        data["contacts"] = contacts;
+    });
+    EmergencyPage *page = openSheet();
+    settle(page);
+    const auto built = [&] {
+        return page->findChild<QWidget *>(u"contactsCard"_s)
+            ->findChildren<TapRow *>(u"emergencyRow"_s)
+            .size();
+    };
+    const qsizetype first = built();
+    EXPECT_GE(first, EmergencyPage::contactsAtOnce);
+    EXPECT_LT(first, 5 * EmergencyPage::contactsAtOnce);
+    EXPECT_EQ(texts(page->findChild<QWidget *>(u"contactsCard"_s), u"rowTitle"_s).value(0),
+        u"Contact 0"_s);
+
+    auto *body = page->findChild<PageBody *>();
+    ASSERT_TRUE(waitUntil([&] {
+        person::wheel(body, -30);
+        return built() > first;
+    }));
+    EXPECT_LT(built(), 2'000);
+}
+
 TEST_F(EmergencyPageTest, TheHomeShownFollowsTheChipsAndFallsBackToTheFirstHome)
 {
     EmergencyPage *page = openSheet();
@@ -85,7 +121,7 @@ TEST_F(EmergencyPageTest, TheHomeShownFollowsTheChipsAndFallsBackToTheFirstHome)
     page->chooseHome(country);
     settle(page);
     EXPECT_EQ(page->shownHome()->id(), country);
-    EXPECT_EQ(homeChips(page),
+    EXPECT_EQ(emergencyHomeChips(page),
         QStringList({ u"[ ] Maison des Tilleuls"_s, u"[x] Maison de campagne"_s }));
     // Nothing described there: the empty texts, the way to add the valve, no gas tip.
     EXPECT_EQ(texts(page, u"cutEmpty"_s),
@@ -103,7 +139,7 @@ TEST_F(EmergencyPageTest, TheHomeShownFollowsTheChipsAndFallsBackToTheFirstHome)
     await(controller->remove(*countryHome()));
     settle(page);
     EXPECT_EQ(titleText(*page->shownHome()), u"Maison des Tilleuls"_s);
-    EXPECT_TRUE(homeChips(page).isEmpty()) << "one home left: no chips";
+    EXPECT_TRUE(emergencyHomeChips(page).isEmpty()) << "one home left: no chips";
     EXPECT_EQ(texts(page, u"homePlace"_s),
         QStringList { u"Maison des Tilleuls · 12 rue des Tilleuls, 44000 Nantes"_s });
 

@@ -101,12 +101,12 @@ TEST(PanelGeometryTest, TheOverviewFitsTheWidestRowWithinItsSlotBounds)
         { 800, {}, 44 },
     };
     for (const auto &each : cases) {
-        const OverviewLayout overview = overviewLayout(each.rows, each.available);
+        const panel_geometry::OverviewLayout overview = overviewLayout(each.rows, each.available);
         EXPECT_NEAR(overview.slotWidth, each.slot, 1e-9) << each.available;
         EXPECT_EQ(overview.boxes.size(), each.rows.size());
     }
 
-    const OverviewLayout overview = overviewLayout({ { 2, 1 }, {} }, 22 + 8 + 60);
+    const panel_geometry::OverviewLayout overview = overviewLayout({ { 2, 1 }, {} }, 22 + 8 + 60);
     EXPECT_EQ(overview.widest, 3);
     EXPECT_EQ(overview.slotWidth, 20);
     EXPECT_EQ(overview.boxes[0], QList<QRectF>({ QRectF(23, 0, 38, 42), QRectF(63, 0, 18, 42) }));

@@ -2,6 +2,7 @@
 
 #include "core/notes.h"
 #include "design.h"
+#include "support/person.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/menu_button.h"
 #include "ui/components/messenger.h"
@@ -18,8 +19,9 @@ namespace toravel::notes_ui::test {
 namespace {
 
 using NoteEditor = NotesTest;
+namespace person = toravel::test::person;
 
-QAction *menuItem(MenuButton *menu, const QString &name)
+QAction *noteMenuItem(MenuButton *menu, const QString &name)
 {
     for (QAction *action : menu->itemMenu()->actions()) {
         if (action->objectName() == name)
@@ -36,7 +38,7 @@ TEST_F(NoteEditor, ANewNoteIsCreatedOnlyOnceItHoldsSomething)
     leave();
     // Given only a colour and a pin: still nothing written.
     NotePage *editor = openNew(u"list"_s);
-    menuItem(editor->colorMenu(), u"color_green"_s)->trigger();
+    noteMenuItem(editor->colorMenu(), u"color_green"_s)->trigger();
     editor->findChild<QAbstractButton *>(u"notePin"_s)->click();
     leave();
     settle();
@@ -107,6 +109,88 @@ TEST_F(NoteEditor, TypingSavesOnceWhenTheKeysPause)
     EXPECT_EQ(writes(), start + 1);
     EXPECT_FALSE(editor->changed());
     EXPECT_TRUE(controller->find(editor->base()->id())->text("text").endsWith(u"abcd"_s));
+}
+
+// Someone who types without ever pausing: the wait for a pause never ends, yet what is typed
+// is written 2 seconds (by the page's clock) after the first key not yet written, and again
+// 2 seconds after the next.
+TEST_F(NoteEditor, TypingThatNeverPausesIsWrittenEveryTwoSeconds)
+{
+    NotePage *editor = openNote(titled(u"Idées de cadeaux"_s)->id());
+    const QString id = editor->base()->id();
+    editor->saveTimer().setInterval(std::chrono::hours(1));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    person::click(editor->textField());
+    person::press(Qt::Key_End, Qt::ControlModifier);
+    const QString before = editor->textField()->toPlainText();
+    const qint64 start = writes();
+    QString typed;
+    // One key every 100 ms, `keys` of them.
+    const auto typeKeys = [&](int keys) {
+        for (int key = 0; key < keys; ++key) {
+            const QString letter(QChar(char16_t(u'a' + typed.size() % 26)));
+            person::type(letter);
+            typed += letter;
+            clock = clock.addMSecs(100);
+        }
+        settle();
+    };
+
+    typeKeys(20);
+    EXPECT_EQ(writes(), start);
+    EXPECT_TRUE(editor->changed());
+    typeKeys(1);
+    ASSERT_TRUE(writtenSince(start));
+    EXPECT_EQ(controller->find(id)->text("text"), before + typed);
+
+    typeKeys(20);
+    EXPECT_EQ(writes(), start + 1);
+    typeKeys(1);
+    ASSERT_TRUE(writtenSince(start, 2));
+    EXPECT_EQ(controller->find(id)->text("text"), before + typed);
+    EXPECT_FALSE(editor->changed());
+}
+
+// A note from another device holding 20,000 boxes opens with the boxes of its first screens,
+// builds the next ones as the user scrolls down to them, and composes every box: none is lost
+// from what is saved, the one typed in included.
+TEST_F(NoteEditor, ANoteOfTwentyThousandBoxesBuildsTheBoxesScrolledTo)
+{
+    const EntityPtr note = titled(u"Courses"_s);
+    arrive(*note, [](Json &data) {
+        Json boxes = Json::array();
+        for (int i = 0; i < 20'000; ++i)
+            boxes.push_back(Json {
+                { "id", "b" + std::to_string(i) }, { "label", "Article " + std::to_string(i) } });
+        data["checklist"] = boxes;
+    });
+    NotePage *editor = openNote(note->id());
+    settle();
+    const auto built = [&] { return editor->findChildren<NoteLineRow *>().size(); };
+    const qsizetype first = built();
+    EXPECT_GE(first, NotePage::boxesAtOnce);
+    EXPECT_LT(first, 5 * NotePage::boxesAtOnce);
+    ASSERT_TRUE(editor->row(u"b0"_s));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(editor->row(u"b0"_s)->label(), u"Article 0"_s);
+    EXPECT_FALSE(editor->row(u"b19999"_s));
+
+    person::click(editor->row(u"b1"_s)->labelField());
+    person::press(Qt::Key_End);
+    person::type(u" bio"_s);
+
+    QWidget *body = editor->findChild<QWidget *>(u"noteBody"_s);
+    ASSERT_TRUE(waitUntil([&] {
+        person::wheel(body, -30);
+        return built() > first;
+    }));
+    EXPECT_LT(built(), 20'000);
+    const std::vector<Box> composed = boxesOf(editor->composedData());
+    ASSERT_EQ(composed.size(), 20'000u);
+    EXPECT_EQ(composed.at(1).label, u"Article 1 bio"_s);
+    EXPECT_EQ(composed.back().label, u"Article 19999"_s);
 }
 
 TEST_F(NoteEditor, ALockJustAfterAKeystrokeStillSaves)
@@ -190,17 +274,17 @@ TEST_F(NoteEditor, ListBoxesTickMoveAndSaveAtOnce)
 
     // "Tout décocher", then ticking two and "Retirer les cases cochées".
     settle();
-    ASSERT_NE(menuItem(editor->moreMenu(), u"uncheckAll"_s), nullptr);
-    menuItem(editor->moreMenu(), u"uncheckAll"_s)->trigger();
+    ASSERT_NE(noteMenuItem(editor->moreMenu(), u"uncheckAll"_s), nullptr);
+    noteMenuItem(editor->moreMenu(), u"uncheckAll"_s)->trigger();
     settle();
-    EXPECT_EQ(menuItem(editor->moreMenu(), u"uncheckAll"_s), nullptr);
+    EXPECT_EQ(noteMenuItem(editor->moreMenu(), u"uncheckAll"_s), nullptr);
     for (const Box &box : boxesOf(controller->find(shopping->id())->data()))
         EXPECT_FALSE(box.done) << box.label.toStdString();
     editor->row(order[0])->tick()->click();
     editor->row(order[1])->tick()->click();
     settle();
-    ASSERT_NE(menuItem(editor->moreMenu(), u"removeChecked"_s), nullptr);
-    menuItem(editor->moreMenu(), u"removeChecked"_s)->trigger();
+    ASSERT_NE(noteMenuItem(editor->moreMenu(), u"removeChecked"_s), nullptr);
+    noteMenuItem(editor->moreMenu(), u"removeChecked"_s)->trigger();
     settle();
     labels.clear();
     for (const Box &box : boxesOf(controller->find(shopping->id())->data()))
@@ -366,7 +450,7 @@ TEST_F(NoteEditor, SharingIsOfferedToTheOwnerWithOthersToShareWith)
     // The owner of a note in a household of three.
     NotePage *editor = openNew();
     EXPECT_TRUE(editor->shareButton()->isVisibleTo(editor));
-    EXPECT_EQ(menuItem(editor->moreMenu(), u"deleteNote"_s), nullptr);
+    EXPECT_EQ(noteMenuItem(editor->moreMenu(), u"deleteNote"_s), nullptr);
     leave();
 
     // A note of another member.
@@ -456,7 +540,7 @@ TEST_F(NoteEditor, DeletingAsksFirstThenClosesThePage)
         asked = dialog.findChild<QLabel *>(u"confirmTitle"_s)->text() + u" / "_s
             + dialog.findChild<QLabel *>(u"confirmMessage"_s)->text();
     });
-    menuItem(editor->moreMenu(), u"deleteNote"_s)->trigger();
+    noteMenuItem(editor->moreMenu(), u"deleteNote"_s)->trigger();
     ASSERT_TRUE(waitUntil([&] { return controller->find(gifts->id())->deleted(); }));
     ASSERT_TRUE(waitUntil([&] { return !guard; }));
     EXPECT_EQ(asked, u"Supprimer cette note\u00a0? / Idées de cadeaux"_s);

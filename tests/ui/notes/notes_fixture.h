@@ -61,20 +61,6 @@ protected:
         return found;
     }
 
-    // The stored note changed as another device would have changed it: a newer revision,
-    // written straight into the vault as the sync's merge does, then read.
-    void arrive(
-        const Entity &note, const std::function<void(Json &data)> &change, bool deleted = false)
-    {
-        Json form = note.toJson();
-        form["revision"] = note.revision() + 1;
-        form["deleted"] = deleted;
-        change(form["data"]);
-        await(controller->vault().put(u"records"_s, note.id(), form));
-        await(controller->refresh(true).result());
-        QApplication::processEvents();
-    }
-
     // Types `text` into the field key by key, as the keyboard would; QTest's own typing takes
     // only ASCII.
     static void type(QWidget *field, const QString &text)

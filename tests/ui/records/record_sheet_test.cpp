@@ -5,6 +5,7 @@
 #include "records_fixture.h"
 #include "support/full_disk.h"
 #include "support/person.h"
+#include "ui/components/breaking_label.h"
 #include "ui/components/controls.h"
 #include "ui/components/tiles.h"
 #include "ui/records/record_actions.h"
@@ -18,16 +19,18 @@
 namespace toravel::records::test {
 namespace {
 
-QPushButton *button(PanelHost *host, const char *name)
+QPushButton *sheetButton(PanelHost *host, const char *name)
 {
     return host->findChild<QPushButton *>(QString::fromLatin1(name));
 }
 
-bool shown(PanelHost *host, const char *name)
+bool sheetShows(PanelHost *host, const char *name)
 {
-    QPushButton *found = button(host, name);
+    QPushButton *found = sheetButton(host, name);
     return found && !found->isHidden();
 }
+
+namespace person = toravel::test::person;
 
 class RecordSheet : public RecordsTest {
 protected:
@@ -73,6 +76,43 @@ TEST_F(RecordSheet, KindsWithoutAPageOpenTheSheetAHomeItsPage)
     EXPECT_TRUE(sheetClosed()) << "and no sheet";
 }
 
+// A title that is one long word (a link) breaks inside the sheet and inside the question before
+// its removal: neither window grows past its limit, wide or narrow, and nothing of it is lost.
+TEST_F(RecordSheet, ALongUnbrokenTitleBreaksInsteadOfWideningItsWindows)
+{
+    const QString link = u"https://exemple.fr/notice/"_s + QString(154, u'a');
+    const EntityPtr record = saved(u"equipment"_s,
+        Json { { "title", link.toStdString() },
+            { "homeId", titled(u"Maison des Tilleuls"_s)->id().toStdString() } });
+    for (const QSize size : { QSize(1280, 800), QSize(600, 900) }) {
+        SCOPED_TRACE(size.width());
+        resize(size);
+        PanelHost *host = open(record);
+        ASSERT_TRUE(host);
+        QApplication::processEvents();
+        const auto *title = host->findChild<BreakingLabel *>(u"panelTitle"_s);
+        ASSERT_TRUE(title);
+        EXPECT_GT(title->shownLines().size(), 1);
+        EXPECT_EQ(title->shownLines().join(QString()), link);
+        // A dialog on a wide window, a sheet over the whole of a narrow one.
+        EXPECT_LE(host->width(), host->isSheet() ? size.width() : panelDialogLimit.width());
+        EXPECT_LE(host->minimumSizeHint().width(), panelDialogLimit.width());
+
+        int questionWidth = 0;
+        QStringList asked;
+        DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &dialog) {
+            questionWidth = dialog.width();
+            asked = dialog.findChild<BreakingLabel *>(u"confirmTitle"_s)->shownLines();
+        });
+        person::click(sheetButton(host, "sheetRemove"));
+        ASSERT_TRUE(waitUntil([&] { return questionWidth > 0; }));
+        EXPECT_LE(questionWidth, 560);
+        EXPECT_TRUE(asked.join(QString()).contains(link));
+        host->reject();
+        ASSERT_TRUE(sheetClosed());
+    }
+}
+
 TEST_F(RecordSheet, ARecordOfAnotherHouseholdMakesItCurrentThenOpensOnTheNewTab)
 {
     const QString first = *controller->householdId();
@@ -94,20 +134,20 @@ TEST_F(RecordSheet, FollowsTheRecordWhileOpenAndShowsTheActionsItAllows)
     const EntityPtr task = titled(u"Antiparasitaire"_s);
     PanelHost *host = open(task);
     ASSERT_TRUE(host);
-    EXPECT_TRUE(shown(host, "sheetRemove"));
-    EXPECT_TRUE(shown(host, "sheetPostpone"));
-    EXPECT_TRUE(shown(host, "sheetDone"));
-    EXPECT_FALSE(shown(host, "sheetCopy"));
-    EXPECT_FALSE(shown(host, "sheetEdit")) << "no entry form installed";
+    EXPECT_TRUE(sheetShows(host, "sheetRemove"));
+    EXPECT_TRUE(sheetShows(host, "sheetPostpone"));
+    EXPECT_TRUE(sheetShows(host, "sheetDone"));
+    EXPECT_FALSE(sheetShows(host, "sheetCopy"));
+    EXPECT_FALSE(sheetShows(host, "sheetEdit")) << "no entry form installed";
 
     Json data = task->data();
     data["title"] = "Antiparasitaire et vermifuge";
     data["done"] = true;
     await(controller->save(task->copy({ .data = data })));
     ASSERT_TRUE(waitUntil([&] { return sheetTitle(host) == u"Antiparasitaire et vermifuge"_s; }));
-    EXPECT_FALSE(shown(host, "sheetPostpone")) << "a task done is not put off";
-    EXPECT_FALSE(shown(host, "sheetDone"));
-    EXPECT_TRUE(shown(host, "sheetRemove"));
+    EXPECT_FALSE(sheetShows(host, "sheetPostpone")) << "a task done is not put off";
+    EXPECT_FALSE(sheetShows(host, "sheetDone"));
+    EXPECT_TRUE(sheetShows(host, "sheetRemove"));
     host->reject();
     ASSERT_TRUE(sheetClosed());
 
@@ -116,8 +156,8 @@ TEST_F(RecordSheet, FollowsTheRecordWhileOpenAndShowsTheActionsItAllows)
         Json { { "title", "Perceuse prêtée" } }, u"private"_s);
     host = open(Entity::share(foreign));
     ASSERT_TRUE(host);
-    EXPECT_FALSE(shown(host, "sheetRemove"));
-    EXPECT_FALSE(shown(host, "sheetEdit"));
+    EXPECT_FALSE(sheetShows(host, "sheetRemove"));
+    EXPECT_FALSE(sheetShows(host, "sheetEdit"));
 }
 
 TEST_F(RecordSheet, RemovalAsksWithItsDependentsCountedAndClosesOnceDone)
@@ -132,7 +172,7 @@ TEST_F(RecordSheet, RemovalAsksWithItsDependentsCountedAndClosesOnceDone)
     const auto read
         = [&](QDialog &dialog) { asked = dialog.findChild<QLabel *>(u"confirmMessage"_s)->text(); };
     DialogService::setNextAnswer(QDialog::Rejected, read);
-    button(host, "sheetRemove")->click();
+    sheetButton(host, "sheetRemove")->click();
     ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }));
     EXPECT_TRUE(asked.startsWith(u"Les %1 éléments qui en dépendent"_s.arg(dependents)))
         << asked.toStdString();
@@ -142,7 +182,7 @@ TEST_F(RecordSheet, RemovalAsksWithItsDependentsCountedAndClosesOnceDone)
 
     asked.clear();
     DialogService::setNextAnswer(QDialog::Accepted, read);
-    button(host, "sheetRemove")->click();
+    sheetButton(host, "sheetRemove")->click();
     ASSERT_TRUE(sheetClosed());
     EXPECT_TRUE(waitUntil([&] { return controller->find(boiler->id())->deleted(); }));
 
@@ -150,7 +190,7 @@ TEST_F(RecordSheet, RemovalAsksWithItsDependentsCountedAndClosesOnceDone)
     host = open(titled(u"Antiparasitaire"_s));
     asked.clear();
     DialogService::setNextAnswer(QDialog::Rejected, read);
-    button(host, "sheetRemove")->click();
+    sheetButton(host, "sheetRemove")->click();
     ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }));
     EXPECT_EQ(asked, u"Cette suppression sera appliquée sur tous vos appareils."_s);
 }
@@ -164,7 +204,7 @@ TEST_F(RecordSheet, OneDateOfARepeatedEventOrTheWholeSeries)
 
     // "Annuler": nothing at all.
     DialogService::setNextAnswer(QDialog::Rejected);
-    button(host, "sheetRemove")->click();
+    sheetButton(host, "sheetRemove")->click();
     ASSERT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
     QApplication::processEvents();
     EXPECT_TRUE(host->isVisible());
@@ -175,13 +215,13 @@ TEST_F(RecordSheet, OneDateOfARepeatedEventOrTheWholeSeries)
     DialogService::setNextAnswer(onceAllDates);
     DialogService::setNextAnswer(QDialog::Rejected,
         [&](QDialog &dialog) { title = dialog.findChild<QLabel *>(u"confirmTitle"_s)->text(); });
-    button(host, "sheetRemove")->click();
+    sheetButton(host, "sheetRemove")->click();
     ASSERT_TRUE(waitUntil([&] { return !title.isEmpty(); }));
     EXPECT_EQ(title, u"Supprimer « Cours de piano »\u00a0?"_s);
 
     // "Cette fois-ci": the date joins the skipped ones, the series stays.
     DialogService::setNextAnswer(onceThisDate);
-    button(host, "sheetRemove")->click();
+    sheetButton(host, "sheetRemove")->click();
     ASSERT_TRUE(sheetClosed());
     const EntityPtr kept = controller->find(event->id());
     EXPECT_FALSE(kept->deleted());
@@ -206,9 +246,9 @@ TEST_F(RecordSheet, EditingOneDateSavesItAloneAndSkipsItInTheSameWrite)
     };
     PanelHost *host = open(occurrenceOf(event, "2025-06-16"));
     ASSERT_TRUE(host);
-    ASSERT_TRUE(shown(host, "sheetEdit"));
+    ASSERT_TRUE(sheetShows(host, "sheetEdit"));
     DialogService::setNextAnswer(onceThisDate);
-    button(host, "sheetEdit")->click();
+    sheetButton(host, "sheetEdit")->click();
     ASSERT_TRUE(waitUntil(
         [&] { return !dataList(controller->find(event->id())->data(), "skipped").empty(); }));
     ASSERT_TRUE(asked);
@@ -232,7 +272,7 @@ TEST_F(RecordSheet, ActionsOnARecordRemovedMeanwhileDoNothingButSaySo)
     const qsizetype records = controller->entities().size();
     // Removed on another device: the next read brings it deleted.
     await(controller->remove(*task));
-    button(host, "sheetDone")->click();
+    sheetButton(host, "sheetDone")->click();
     ASSERT_TRUE(waitUntil([&] { return message() == goneText(); }));
     EXPECT_EQ(controller->entities().size(), records) << "no next occurrence was made";
 
@@ -262,10 +302,10 @@ TEST_F(RecordSheet, ACopyOfADocumentIsSavedUnderABareNameAndOnlyToldWhenWritten)
     PanelHost *host = open(controller->find(document.id()));
     ASSERT_TRUE(host);
     EXPECT_EQ(host->findChild<QLabel *>(u"documentState"_s)->text(), u"Envoi en attente"_s);
-    ASSERT_TRUE(shown(host, "sheetCopy"));
+    ASSERT_TRUE(sheetShows(host, "sheetCopy"));
 
     // Cancelled: nothing said.
-    button(host, "sheetCopy")->click();
+    toravel::test::person::click(sheetButton(host, "sheetCopy"));
     ASSERT_TRUE(waitUntil([&] { return picker->proposedNames().size() == 1; }));
     QApplication::processEvents();
     EXPECT_EQ(picker->proposedNames().first(), u"bashrc"_s);
@@ -274,14 +314,14 @@ TEST_F(RecordSheet, ACopyOfADocumentIsSavedUnderABareNameAndOnlyToldWhenWritten)
     // A place that cannot be written.
     QTemporaryDir folder;
     picker->setNextSavePath(QDir(folder.path()).filePath(u"absent/copie.pdf"_s));
-    button(host, "sheetCopy")->click();
+    toravel::test::person::click(sheetButton(host, "sheetCopy"));
     ASSERT_TRUE(waitUntil([&] { return !message().isEmpty(); }));
     EXPECT_EQ(message(), components::saveFailureText());
 
     // Out of the vault and in the clear: for the user's eyes only.
     const QString path = QDir(folder.path()).filePath(u"copie.pdf"_s);
     picker->setNextSavePath(path);
-    toravel::test::person::click(button(host, "sheetCopy"));
+    toravel::test::person::click(sheetButton(host, "sheetCopy"));
     ASSERT_TRUE(waitUntil([&] { return message() == u"Copie enregistrée."_s; }));
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));

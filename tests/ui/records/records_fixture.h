@@ -4,6 +4,7 @@
 #include "core/entity.h"
 #include "data/demonstration.h"
 #include "data/orvo_controller.h"
+#include "data/vault.h"
 #include "platform/plugin_registry.h"
 #include "support/async.h"
 #include "support/fake_platform.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QLabel>
 
+#include <functional>
 #include <memory>
 
 namespace toravel::records::test {
@@ -33,7 +35,7 @@ using toravel::test::waitUntil;
 inline const QDateTime fixedNow { QDate(2025, 6, 13), QTime(10, 0) };
 
 // A window holding a workspace over the sample household (outside the demonstration), at a
-// fixed moment, with a file picker the test scripts.
+// fixed moment the test may move on (`clock`), with a file picker the test scripts.
 class RecordsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -47,7 +49,7 @@ protected:
         scope->setPlugins(&plugins);
         Workspace::Fields fields;
         fields.controller = controller.get();
-        fields.now = [] { return fixedNow; };
+        fields.now = [this] { return clock; };
         workspace = new Workspace(std::move(fields), window.get());
         resize(QSize(1280, 800));
         window->show();
@@ -96,6 +98,20 @@ protected:
         return controller->find(id);
     }
 
+    // The stored record changed as another device would have changed it, unchecked: a newer
+    // revision, written straight into the vault as the sync's merge does, then read.
+    void arrive(
+        const Entity &record, const std::function<void(Json &data)> &change, bool deleted = false)
+    {
+        Json form = record.toJson();
+        form["revision"] = record.revision() + 1;
+        form["deleted"] = deleted;
+        change(form["data"]);
+        await(controller->vault().put(u"records"_s, record.id(), form));
+        await(controller->refresh(true).result());
+        QApplication::processEvents();
+    }
+
     QWidget *page() const { return workspace->currentNavigator()->top(); }
     PageContext context() const { return workspace->pageContext(); }
 
@@ -127,6 +143,7 @@ protected:
         return messenger && messenger->isShowing() ? messenger->text() : QString();
     }
 
+    QDateTime clock = fixedNow;
     std::unique_ptr<OrvoController> controller;
     std::shared_ptr<FakeFilePicker> picker;
     PluginRegistry plugins;

@@ -1,7 +1,9 @@
 #include "ui/spaces/measures_section.h"
 
 #include "spaces_fixture.h"
+#include "support/person.h"
 #include "ui/components/dialogs.h"
+#include "ui/components/page_body.h"
 #include "ui/components/tiles.h"
 
 #include <QLineEdit>
@@ -10,7 +12,9 @@
 namespace toravel::records::test {
 namespace {
 
-Measure measured(const char *date, std::optional<double> height, std::optional<double> weight)
+namespace person = toravel::test::person;
+
+Measure measuredOn(const char *date, std::optional<double> height, std::optional<double> weight)
 {
     return { QDate::fromString(QString::fromLatin1(date), Qt::ISODate).startOfDay(), height, u"m"_s,
         weight };
@@ -35,14 +39,15 @@ TEST(Measures, DecimalsAndSpans)
 
 TEST(Measures, EvolutionSinceThePreviousOfEachQuantity)
 {
-    const QList<Measure> three { measured("2023-01-01", 100, std::nullopt),
-        measured("2023-02-01", std::nullopt, 18), measured("2025-03-01", 104, 17) };
+    const QList<Measure> three { measuredOn("2023-01-01", 100, std::nullopt),
+        measuredOn("2023-02-01", std::nullopt, 18), measuredOn("2025-03-01", 104, 17) };
     EXPECT_EQ(measures::evolutionOf(three, 2), u"+4 cm en 2 ans, \u22121 kg en 2 ans"_s);
     EXPECT_EQ(measures::evolutionOf(three, 1), QString());
     EXPECT_EQ(measures::evolutionOf(three, 0), QString());
     EXPECT_EQ(measures::lineOf(three.at(2)), u"104 cm · 17 kg"_s);
-    const QList<Measure> close { measured("2025-01-01", std::nullopt, 18),
-        measured("2025-01-11", std::nullopt, 18.5), measured("2025-02-11", std::nullopt, 18.5) };
+    const QList<Measure> close { measuredOn("2025-01-01", std::nullopt, 18),
+        measuredOn("2025-01-11", std::nullopt, 18.5),
+        measuredOn("2025-02-11", std::nullopt, 18.5) };
     EXPECT_EQ(measures::evolutionOf(close, 1), u"+0,5 kg en 10 jours"_s);
     EXPECT_EQ(measures::evolutionOf(close, 2), u"+0 kg en 1 mois"_s);
 }
@@ -146,6 +151,37 @@ TEST_F(MeasuresTest, RowsNewestFirstAndRemovalAsksFirst)
     section.findChildren<QAbstractButton *>(u"measureRemove"_s).at(0)->click();
     ASSERT_TRUE(waitUntil([&] { return measuresOf(*controller->find(person->id())).size() == 1; }));
     EXPECT_EQ(measuresOf(*controller->find(person->id())).front().id, u"a"_s);
+}
+
+// A person from another device with 5,000 measures: the page shows the newest first, builds
+// the rows of its first screens, and the next ones as the user scrolls down to them.
+TEST_F(MeasuresTest, FiveThousandMeasuresBuildTheRowsScrolledTo)
+{
+    const EntityPtr lea = saved(u"person"_s, Json { { "title", "Léa" } });
+    arrive(*lea, [](Json &data) {
+        Json list = Json::array();
+        for (int i = 0; i < 5'000; ++i)
+            list.push_back(Json { { "id", "m" + std::to_string(i) },
+                { "date", QDate(2000, 1, 1).addDays(i).toString(Qt::ISODate).toStdString() },
+                { "height", 50 + i % 100 } });
+        data["measures"] = list;
+    });
+    workspace->push(nullptr, Route::member(lea->id()));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QWidget *shown = page();
+    const auto built = [&] { return shown->findChildren<QWidget *>(u"measureRow"_s).size(); };
+    const qsizetype first = built();
+    EXPECT_GE(first, MeasuresSection::measuresAtOnce);
+    EXPECT_LT(first, 5 * MeasuresSection::measuresAtOnce);
+    EXPECT_EQ(shown->findChildren<QLabel *>(u"measureLine"_s).at(0)->text(), u"149 cm"_s);
+
+    auto *body = shown->findChild<PageBody *>();
+    ASSERT_TRUE(waitUntil([&] {
+        person::wheel(body, -30);
+        return built() > first;
+    }));
+    EXPECT_LT(built(), 5'000);
 }
 
 } // namespace

@@ -11,18 +11,18 @@ using namespace Qt::StringLiterals;
 using toravel::test::RecordFixture;
 
 // A Thursday, the 10th of a month of 31 days.
-const QDate thursday(2025, 7, 10);
+const QDate dueThursday(2025, 7, 10);
 
-QString titleOf(const DueItem &item)
+QString dueTitleOf(const DueItem &item)
 {
     return item.todo ? item.todo->title() : titleText(*item.event);
 }
 
-QStringList titles(const DueList &list, Moment moment)
+QStringList dueTitles(const DueList &list, Moment moment)
 {
     QStringList result;
     for (const DueItem &item : list.group(moment))
-        result.append(titleOf(item));
+        result.append(dueTitleOf(item));
     return result;
 }
 
@@ -43,33 +43,33 @@ TEST(MomentOf, SortsEachKindOfToDoByItsDate)
     const QDate december(2025, 12, 10);
     const QDate leapFebruary(2024, 2, 10);
     const std::vector<Case> cases {
-        { thursday, upkeep(thursday.addDays(-1)), Moment::late },
-        { thursday, upkeep(thursday), Moment::today },
-        { thursday, upkeep(QDate(2025, 7, 11)), Moment::week },
-        { thursday, upkeep(QDate(2025, 7, 17)), Moment::week },
-        { thursday, upkeep(QDate(2025, 7, 18)), Moment::month },
-        { thursday, upkeep(QDate(2025, 7, 25)), Moment::month },
-        { thursday, upkeep(QDate(2025, 7, 31)), Moment::month },
-        { thursday, upkeep(QDate(2025, 8, 1)), Moment::later },
+        { dueThursday, upkeep(dueThursday.addDays(-1)), Moment::late },
+        { dueThursday, upkeep(dueThursday), Moment::today },
+        { dueThursday, upkeep(QDate(2025, 7, 11)), Moment::week },
+        { dueThursday, upkeep(QDate(2025, 7, 17)), Moment::week },
+        { dueThursday, upkeep(QDate(2025, 7, 18)), Moment::month },
+        { dueThursday, upkeep(QDate(2025, 7, 25)), Moment::month },
+        { dueThursday, upkeep(QDate(2025, 7, 31)), Moment::month },
+        { dueThursday, upkeep(QDate(2025, 8, 1)), Moment::later },
         // The cut at the end of December falls in the next year; February's on the 29th.
         { december, upkeep(QDate(2025, 12, 31)), Moment::month },
         { december, upkeep(QDate(2026, 1, 1)), Moment::later },
         { leapFebruary, upkeep(QDate(2024, 2, 29)), Moment::month },
         { leapFebruary, upkeep(QDate(2024, 3, 1)), Moment::later },
         // A plain task a week away is shown; one more day and it is not.
-        { thursday,
+        { dueThursday,
             Todo::ofTask(source.add(
                 u"task"_s, u"t7"_s, { { "title", "Rappel" }, { "date", "2025-07-17" } })),
             Moment::week },
-        { thursday,
+        { dueThursday,
             Todo::ofTask(source.add(
                 u"task"_s, u"t8"_s, { { "title", "Rappel" }, { "date", "2025-07-18" } })),
             std::nullopt },
         // A plant's care belongs to the month, whatever its date.
-        { thursday, Todo::ofCare(plant, u"water"_s, QDate(2025, 7, 1)), Moment::month },
-        { thursday, Todo::ofCare(plant, u"water"_s, QDate(2025, 9, 1)), Moment::month },
+        { dueThursday, Todo::ofCare(plant, u"water"_s, QDate(2025, 7, 1)), Moment::month },
+        { dueThursday, Todo::ofCare(plant, u"water"_s, QDate(2025, 9, 1)), Moment::month },
         // A deadline a week and a day away is still shown, in the month.
-        { thursday, Todo::ofDeadline({ car, DeadlineType::inspection, QDate(2025, 7, 18), {} }),
+        { dueThursday, Todo::ofDeadline({ car, DeadlineType::inspection, QDate(2025, 7, 18), {} }),
             Moment::month },
     };
     Q_UNUSED(task);
@@ -89,10 +89,10 @@ TEST(MomentOf, ALineWhoseCounterIsReachedIsLateWhateverItsDate)
         { "date", "2025-09-01" } };
     const Json ahead { { "id", "m" }, { "label", "Pneus" }, { "counter", "120400" },
         { "date", "2025-09-01" } };
-    EXPECT_EQ(
-        momentOf(source, Todo::ofUpkeep(car, reached, QDate(2025, 9, 1)), thursday), Moment::late);
-    EXPECT_EQ(
-        momentOf(source, Todo::ofUpkeep(car, ahead, QDate(2025, 9, 1)), thursday), Moment::later);
+    EXPECT_EQ(momentOf(source, Todo::ofUpkeep(car, reached, QDate(2025, 9, 1)), dueThursday),
+        Moment::late);
+    EXPECT_EQ(momentOf(source, Todo::ofUpkeep(car, ahead, QDate(2025, 9, 1)), dueThursday),
+        Moment::later);
 }
 
 // A household on the 10th: tasks, events, upkeep lines due by date or by counter, a plant.
@@ -154,31 +154,48 @@ protected:
 
 TEST_F(DueListTest, GroupsAndOrdersOnTheTenth)
 {
-    const DueList list = dueList(source, thursday);
-    EXPECT_EQ(titles(list, Moment::late), (QStringList { u"Impôts"_s, u"Courroie · Clio"_s }));
+    const DueList list = dueList(source, dueThursday);
+    EXPECT_EQ(dueTitles(list, Moment::late), (QStringList { u"Impôts"_s, u"Courroie · Clio"_s }));
     // Within the day: the untimed task, the untimed event, then the timed ones by time.
-    EXPECT_EQ(titles(list, Moment::today),
+    EXPECT_EQ(dueTitles(list, Moment::today),
         (QStringList { u"Poubelles"_s, u"Réunion"_s, u"Yoga"_s, u"Pharmacie"_s }));
     // Tomorrow's event, not the one after; the task a week and a day away is left out.
-    EXPECT_EQ(titles(list, Moment::week),
+    EXPECT_EQ(dueTitles(list, Moment::week),
         (QStringList { u"Piscine"_s, u"Dentiste de Paul"_s, u"Essuie-glaces · Clio"_s }));
     // The care is keyed by the start of its period, the first of the month.
     EXPECT_EQ(
-        titles(list, Moment::month), (QStringList { u"Arroser · Rosier"_s, u"Pneus · Clio"_s }));
-    EXPECT_EQ(titles(list, Moment::later), (QStringList { u"Vidange · Clio"_s }));
+        dueTitles(list, Moment::month), (QStringList { u"Arroser · Rosier"_s, u"Pneus · Clio"_s }));
+    EXPECT_EQ(dueTitles(list, Moment::later), (QStringList { u"Vidange · Clio"_s }));
     // The occurrence of the recurring event is dated on its day.
     EXPECT_EQ(list.group(Moment::week).front().event->text("date"), u"2025-07-11"_s);
     EXPECT_EQ(list.others, 2);
 }
 
+// The year 0 is a date the text allows and the calendar cannot hold: such a task, or an upkeep
+// line so dated, has no day to be shown on, and nothing overflows ordering it.
+TEST_F(DueListTest, LeavesOutDatesTheCalendarCannotHold)
+{
+    task(u"Année zéro"_s, u"0000-01-01"_s, u"23:59"_s);
+    task(u"Avant-hier de l’an zéro"_s, u"0000-12-31"_s);
+    source.add(u"vehicle"_s, u"old"_s,
+        { { "title", "Vieille" },
+            { "todo",
+                Json::array({ Json {
+                    { "id", "z" }, { "label", "Révision" }, { "date", "0000-02-29" } } }) } });
+    const DueList list = dueList(source, dueThursday);
+    EXPECT_EQ(dueTitles(list, Moment::late), (QStringList { u"Impôts"_s, u"Courroie · Clio"_s }));
+    EXPECT_EQ(dueTitles(list, Moment::today),
+        (QStringList { u"Poubelles"_s, u"Réunion"_s, u"Yoga"_s, u"Pharmacie"_s }));
+}
+
 TEST_F(DueListTest, MineLeavesOutOthersToDosButCountsThem)
 {
     source.setMine(true);
-    const DueList list = dueList(source, thursday);
+    const DueList list = dueList(source, dueThursday);
     EXPECT_EQ(list.others, 2);
-    EXPECT_EQ(titles(list, Moment::late), (QStringList { u"Impôts"_s }));
+    EXPECT_EQ(dueTitles(list, Moment::late), (QStringList { u"Impôts"_s }));
     EXPECT_EQ(
-        titles(list, Moment::week), (QStringList { u"Piscine"_s, u"Essuie-glaces · Clio"_s }));
+        dueTitles(list, Moment::week), (QStringList { u"Piscine"_s, u"Essuie-glaces · Clio"_s }));
 }
 
 TEST(DueListEmpty, SaysWhyNothingShows)
@@ -189,7 +206,7 @@ TEST(DueListEmpty, SaysWhyNothingShows)
         { { "title", "Courses" }, { "date", "2025-07-11" }, { "assignee", "Paul" },
             { "assigneeId", "u2" } });
     source.setMine(true);
-    const DueList list = dueList(source, thursday);
+    const DueList list = dueList(source, dueThursday);
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(list.others, 1);
     EXPECT_EQ(emptyText(true, 1),

@@ -123,24 +123,24 @@ TEST_F(ManifoldTest, AnOutletSaveKeepsAnEditThatArrivedWhileTheDialogWasOpen)
     QList<Json> elsewhere = outletsOf(opened);
     elsewhere[0]["label"] = "Cuisine d’été";
     elsewhere.append(Json { { "id", "g1" }, { "label", "Garage" } });
-    await(controller->save(opened.copy(
-        EntityChanges { .data = manifold_edit::withOutlets(opened.data(), elsewhere) })));
 
-    DialogService::setNextAnswer(manifold::rightCode, [](QDialog &dialog) {
+    DialogService::setNextAnswer(manifold::rightCode, [&](QDialog &dialog) {
+        await(controller->save(opened.copy(
+            EntityChanges { .data = manifold_edit::withOutlets(opened.data(), elsewhere) })));
         // Typed before the arrow: not kept by a move.
         dialog.findChild<QLineEdit *>(u"outletLabel"_s)->setText(u"Ignoré"_s);
     });
-    await(manifold::editOutlet(page, context(), opened, 1));
+    await(manifold::editOutlet(page, context(), opened.id(), 1));
     EXPECT_EQ(labels(fresh(coldManifold())),
         QStringList({ u"Cuisine d’été"_s, u"WC étage"_s, u"Salle de bain"_s, u"Buanderie"_s,
             u"Chauffe-eau"_s, u"Robinet du jardin"_s, u"Garage"_s }));
 
-    // Edited from the same stale copy: only that outlet changes.
+    // The fourth outlet as the manifold stands now: only that outlet changes.
     DialogService::setNextAnswer(manifold::saveCode, [](QDialog &dialog) {
         dialog.findChild<QLineEdit *>(u"outletRooms"_s)->clear();
         dialog.findChild<Switch *>(u"outletClosed"_s)->setChecked(true);
     });
-    await(manifold::editOutlet(page, context(), opened, 3));
+    await(manifold::editOutlet(page, context(), opened.id(), 3));
     const QList<Json> now = outletsOf(*fresh(coldManifold()));
     EXPECT_EQ(now.size(), 7);
     EXPECT_EQ(now.at(0)["label"], "Cuisine d’été");

@@ -2,6 +2,7 @@
 
 #include "core/meters.h"
 #include "core/queries.h"
+#include "support/person.h"
 #include "ui/components/app_bar.h"
 #include "ui/components/choices.h"
 #include "ui/components/fab.h"
@@ -20,6 +21,8 @@
 
 namespace toravel::water::test {
 namespace {
+
+namespace person = toravel::test::person;
 
 class MeterTest : public WaterTest {
 protected:
@@ -145,6 +148,41 @@ TEST_F(MeterTest, AMeterWithoutReadingsAndAMeterGone)
     await(controller->remove(*gas));
     QApplication::processEvents();
     EXPECT_TRUE(page->gone());
+}
+
+// The meter removed (on another device) while its dialog was open: the reading's removal and a
+// new reading are refused with the sentence of a record gone, and the meter stays removed
+// rather than coming back as the page had drawn it.
+TEST_F(MeterTest, AMeterRemovedWhileItsDialogWasOpenStaysRemoved)
+{
+    for (const bool adding : { false, true }) {
+        SCOPED_TRACE(adding ? "a reading added" : "a reading taken out");
+        const EntityPtr meter = saved(u"meter"_s,
+            Json { { "title", "Compteur de gaz" }, { "homeId", mainHome()->id().toStdString() },
+                { "energy", "gas" },
+                { "readings",
+                    Json::array({ Json {
+                                      { "id", "r1" }, { "date", "2025-05-01" }, { "value", 100 } },
+                        Json { { "id", "r2" }, { "date", "2025-06-01" }, { "value", 130 } } }) } });
+        MeterPage *page = openMeter(meter);
+        DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+            if (auto *index = dialog.findChild<QLineEdit *>(u"field0"_s))
+                index->setText(u"150"_s);
+            await(controller->remove(*fresh(meter)));
+        });
+        if (adding) {
+            person::click(page->fab());
+        } else {
+            QAbstractButton *remove
+                = page->findChildren<QAbstractButton *>(u"removeReading"_s).first();
+            person::scrollTo(remove);
+            person::click(remove);
+        }
+        ASSERT_TRUE(waitUntil([&] { return message() == u"Cette fiche n’existe plus."_s; }));
+        QApplication::processEvents();
+        EXPECT_TRUE(fresh(meter)->deleted());
+        workspace->pop(page);
+    }
 }
 
 TEST_F(MeterTest, TheHouseCardListsTheMetersAndOffersTheReadingTask)

@@ -1,5 +1,6 @@
 #include "ui/house/setup/setup_controls.h"
 
+#include "core/data_values.h"
 #include "design.h"
 #include "ui/components/controls.h"
 #include "ui/components/flow_layout.h"
@@ -202,7 +203,7 @@ QWidget *already(const QList<EntityPtr> &records)
         return nullptr;
     QStringList titles;
     for (const EntityPtr &record : records)
-        titles.append(record->title());
+        titles.append(titleText(*record));
     auto *pill
         = new Pill({ .text = u"Déjà notés : "_s + titles.join(u", "_s), .icon = u"check"_s });
     pill->setObjectName(u"alreadyNoted"_s);

@@ -54,7 +54,8 @@ protected:
 
     SetupPage *openStep()
     {
-        keep(setup::openSetup(page(), context(), { home->id(), u"plumbing"_s }), &ended);
+        keep(
+            setup::openSetup(page(), context(), { home->id(), u"plumbing"_s }), &ended);
         waitUntil([&] {
             for (SetupPage *candidate : window->findChildren<SetupPage *>()) {
                 if (!candidate->isClosed() && candidate->isVisible()
@@ -111,16 +112,12 @@ protected:
         answered();
     }
 
-    // Once the dialogs opened have had their answers, and the step has followed.
+    // Once the dialogs opened have had their answers, and the step has followed. A dialog is
+    // let go of once the step has read its answer, which comes a turn after it is hidden.
     void answered()
     {
-        waitUntil([&] {
-            for (QDialog *dialog : window->findChildren<QDialog *>()) {
-                if (dialog->isVisible())
-                    return false;
-            }
-            return true;
-        });
+        EXPECT_TRUE(waitUntil([&] { return window->findChildren<QDialog *>().isEmpty(); }))
+            << "a dialog is still open";
         settle();
     }
 
