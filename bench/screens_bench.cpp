@@ -9,20 +9,14 @@
 // (the layouts, the refreshes asked for) have been delivered; rows a page builds on the turns
 // after its first screen are not waited for.
 
+#include "main_screens.h"
 #include "mixed_household.h"
 #include "sample_account.h"
+#include "workspace_window.h"
 
 #include "ratio_reporter.h"
 
 #include "design.h"
-#include "platform/plugin_registry.h"
-#include "ui/agenda/agenda_tab.h"
-#include "ui/components/search_field.h"
-#include "ui/records/search_page.h"
-#include "ui/scope.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/routes.h"
-#include "ui/shell/workspace.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +30,8 @@
 #include <vector>
 
 using namespace toravel;
-using namespace Qt::StringLiterals;
+using toravel::bench::Screen;
+using toravel::bench::screens;
 namespace household = toravel::bench::household;
 
 namespace {
@@ -47,158 +42,52 @@ constexpr double frameSeconds = 1.0 / 60;
 constexpr int small = 1'000;
 constexpr int large = 10'000;
 
-// One main page: where it opens, how it is built, and the record whose save it follows.
-struct Screen {
-    const char *name; // as the closing lines print it
-    const char *key; // in the benchmark's names
-    int tab;
-    std::function<QWidget *(const PageContext &)> build;
-    Route route;
-    std::function<QString(const OrvoController &)> saved;
-};
-
-QWidget *pageOf(const Route &route, const PageContext &context)
-{
-    return routes::pageFor(route, context);
-}
-
-std::function<QWidget *(const PageContext &)> routed(Route route)
-{
-    return [route](const PageContext &context) { return pageOf(route, context); };
-}
-
-std::function<QWidget *(const PageContext &)> agenda(CalendarView view)
-{
-    return [view](const PageContext &context) {
-        auto *tab = static_cast<AgendaTab *>(pageOf(Route::tab(1), context));
-        tab->chooseView(view);
-        return tab;
-    };
-}
-
-std::function<QString(const OrvoController &)> firstOf(const char *kind)
-{
-    return [kind](const OrvoController &) { return household::first(kind); };
-}
-
-// The first record of the kind dated today: what the day's views show.
-std::function<QString(const OrvoController &)> today(const char *kind)
-{
-    return [kind](const OrvoController &controller) {
-        const QString day = isoDate(household::now().date());
-        for (const EntityPtr &record : controller.list(QString::fromLatin1(kind))) {
-            if (record->text("date") == day)
-                return record->id();
-        }
-        return household::first(kind);
-    };
-}
-
-const std::vector<Screen> &screens()
-{
-    static const std::vector<Screen> value {
-        { "Accueil", "accueil", 0, routed(Route::tab(0)), {}, today("task") },
-        { "Agenda list", "agenda_list", 1, agenda(CalendarView::list), {}, today("event") },
-        { "Agenda month", "agenda_month", 1, agenda(CalendarView::month), {}, today("event") },
-        { "Agenda week", "agenda_week", 1, agenda(CalendarView::week), {}, today("event") },
-        { "Espaces", "espaces", 2, routed(Route::tab(2)), {}, firstOf("note") },
-        { "Notes list", "notes", 2, routed(Route::space(u"Notes"_s)), Route::space(u"Notes"_s),
-            firstOf("note") },
-        { "Famille space", "famille", 2, routed(Route::space(u"Famille"_s)),
-            Route::space(u"Famille"_s), firstOf("person") },
-        { "Véhicules", "vehicules", 2, routed(Route::space(u"Véhicules"_s)),
-            Route::space(u"Véhicules"_s), firstOf("vehicle") },
-        { "Maison space", "maison", 2, routed(Route::space(u"Maison"_s)), Route::space(u"Maison"_s),
-            [](const OrvoController &) { return household::mainHome(); } },
-        { "House page", "house", 2, routed(Route::home(household::mainHome())),
-            Route::home(household::mainHome()), firstOf("equipment") },
-        { "Panel page", "panel", 2, routed(Route::panel(household::panel())),
-            Route::panel(household::panel()), firstOf("circuit") },
-        { "Équipement", "equipment", 2, routed(Route::equipment(household::mainHome())),
-            Route::equipment(household::mainHome()), firstOf("equipment") },
-        { "Documents", "documents", 3, routed(Route::tab(3)), {}, firstOf("document") },
-        { "Search", "search", 0,
-            [](const PageContext &context) {
-                auto *page = static_cast<records::SearchPage *>(pageOf(Route::search(), context));
-                page->field()->setText(u"cuisine"_s);
-                return page;
-            },
-            Route::search(), firstOf("equipment") },
-    };
-    return value;
-}
-
 // An account of `count` records open in a workspace on a window of 1280 × 800.
 class Session {
 public:
     explicit Session(int count)
         : count(count)
+        , controller(open(count, changedAt))
+        , window(*controller, [] { return household::now(); })
     {
-        auto vault = bench::openVault(Database::openInMemory());
-        bench::store(*vault, household::records(count), household::memberships());
-        controller = std::make_unique<OrvoController>(
-            std::move(vault), Json { { "id", "u1" }, { "name", "Ana" } });
-        // Connected before any page: the clock of a refresh starts as the change is announced.
-        QObject::connect(
-            controller.get(), &OrvoController::changed, [this] { changedAt = Clock::now(); });
-        QCoro::waitFor(controller->refresh(true).result());
-        window = std::make_unique<QWidget>();
-        (new Scope(window.get()))->setPlugins(&plugins);
-        Workspace::Fields fields;
-        fields.controller = controller.get();
-        fields.now = [] { return household::now(); };
-        workspace = new Workspace(std::move(fields), window.get());
-        window->resize(1280, 800);
-        workspace->resize(1280, 800);
-        window->show();
         // The search texts are built while the user looks around.
         while (!controller->searchTextsBuilt())
             QCoreApplication::processEvents();
-        settle();
+        bench::WorkspaceWindow::settle();
     }
 
-    ~Session()
-    {
-        delete workspace;
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoro::waitFor(controller->shutdown().result());
-    }
+    ~Session() { QCoro::waitFor(controller->shutdown().result()); }
 
     // The screen's tab shown at its root, every page pushed before deleted.
     void back(const Screen &screen)
     {
-        workspace->select(screen.tab);
-        settle();
+        bench::back(window.workspace(), screen);
+        bench::WorkspaceWindow::settle();
     }
 
-    void open(const Screen &screen)
-    {
-        Navigator *navigator = workspace->navigator(screen.tab);
-        workspace->push(navigator->root(), screen.build(workspace->pageContext()), screen.route);
-    }
+    void open(const Screen &screen) { bench::open(window.workspace(), screen); }
 
-    // The events waiting delivered, then the window painted.
-    void paint()
-    {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents();
-        window->repaint();
-    }
-
-    void settle()
-    {
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void paint() { window.paint(); }
 
     const int count;
-    std::unique_ptr<OrvoController> controller;
-    PluginRegistry plugins;
-    std::unique_ptr<QWidget> window;
-    Workspace *workspace = nullptr;
+    // When the controller last announced a change.
     Clock::time_point changedAt;
+    std::unique_ptr<OrvoController> controller;
+    bench::WorkspaceWindow window;
+
+private:
+    static std::unique_ptr<OrvoController> open(int count, Clock::time_point &changedAt)
+    {
+        auto vault = bench::openVault(Database::openInMemory());
+        bench::store(*vault, household::records(count), household::memberships());
+        auto made = std::make_unique<OrvoController>(
+            std::move(vault), Json { { "id", "u1" }, { "name", "Ana" } });
+        // Connected before any page: the clock of a refresh starts as the change is announced.
+        QObject::connect(
+            made.get(), &OrvoController::changed, [&changedAt] { changedAt = Clock::now(); });
+        QCoro::waitFor(made->refresh(true).result());
+        return made;
+    }
 };
 
 // One session at a time: the benchmarks of one size run together.
