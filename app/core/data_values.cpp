@@ -65,7 +65,10 @@ Json jsonList(const QList<Json> &values)
 
 std::optional<QDateTime> isoMoment(const QString &text)
 {
-    // A date alone reads as local midnight.
+    // A date alone reads as local midnight; most stored values are one, read without the
+    // date-and-time parser.
+    if (const QDate day = plainDate(text); day.isValid())
+        return day.startOfDay();
     const QDateTime moment = QDateTime::fromString(text, Qt::ISODate);
     if (!moment.isValid())
         return std::nullopt;

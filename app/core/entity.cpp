@@ -4,6 +4,7 @@
 
 #include <QUuid>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -442,23 +443,41 @@ QString isoDate(const QDateTime &moment)
     return isoDate(moment.date());
 }
 
-bool isIsoDate(QStringView text)
+namespace {
+
+// The year, month and day of YYYY-MM-DD digits, whatever they name.
+std::optional<std::array<int, 3>> isoFields(QStringView text)
 {
     if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
-        return false;
-    int fields[3] = { 0, 0, 0 };
+        return std::nullopt;
+    std::array<int, 3> fields { 0, 0, 0 };
     const int starts[3] = { 0, 5, 8 };
     const int lengths[3] = { 4, 2, 2 };
     for (int f = 0; f < 3; ++f) {
         for (int i = starts[f]; i < starts[f] + lengths[f]; ++i) {
             const char16_t c = text[i].unicode();
             if (c < u'0' || c > u'9')
-                return false;
-            fields[f] = fields[f] * 10 + (c - u'0');
+                return std::nullopt;
+            fields[std::size_t(f)] = fields[std::size_t(f)] * 10 + (c - u'0');
         }
     }
+    return fields;
+}
+
+} // namespace
+
+bool isIsoDate(QStringView text)
+{
+    const auto fields = isoFields(text);
     // The proleptic year 0 is a leap year like 2000; QDate alone has no year 0.
-    return QDate::isValid(fields[0] == 0 ? 2000 : fields[0], fields[1], fields[2]);
+    return fields
+        && QDate::isValid((*fields)[0] == 0 ? 2000 : (*fields)[0], (*fields)[1], (*fields)[2]);
+}
+
+QDate plainDate(QStringView text)
+{
+    const auto fields = isoFields(text);
+    return fields ? QDate((*fields)[0], (*fields)[1], (*fields)[2]) : QDate();
 }
 
 qint64 daysBetween(const QDateTime &from, const QDateTime &to)

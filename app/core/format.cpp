@@ -18,6 +18,8 @@ namespace {
 // Trailing text, a missing hyphen or an impossible day (30 February) is no date.
 std::optional<QDate> parseDate(const QString &text)
 {
+    if (const QDate day = plainDate(text); day.isValid())
+        return day;
     const QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!moment.isValid())
         return std::nullopt;

@@ -76,7 +76,7 @@ QList<Alert> taskAlerts(const RecordSource &source)
         if (dataFlag(task->data(), "done") || !isIsoDate(date)
             || !isMine(source, task->data(), *task))
             continue;
-        const QDate day = QDate::fromString(date, Qt::ISODate);
+        const QDate day = plainDate(date);
         const bool isTimed = timed(*task);
         const QString title = titleText(*task);
         for (const qint64 offset : remindersOf(*task)) {
@@ -125,7 +125,8 @@ QList<Alert> eventAlerts(
     return result;
 }
 
-// What one household's plan reads, once per plan.
+// What one household's plan reads, once per plan: the lines, deadlines and tasks are asked
+// about on every day of the plan, so what does not change from day to day is read once.
 class Plan {
 public:
     Plan(const RecordSource &source, const QDateTime &now)
@@ -135,6 +136,11 @@ public:
         , _today(now.toLocalTime().date())
         , _horizon(horizonOf(now))
     {
+        for (const HouseholdTodos::Line &line : _todos.lines()) {
+            if (mine(line.line, *line.owner))
+                _lines.append({ &line, itemKey(line),
+                    dataText(line.line, "label") + u" · "_s + titleText(*line.owner) });
+        }
     }
 
     QList<Alert> all() const
@@ -146,23 +152,38 @@ public:
         return planned(std::move(result), _now, _horizon);
     }
 
+    // The upkeep lines of the user and the deadlines on the first day of the plan they are
+    // listed, when they were not the day before.
     QList<Alert> appearing() const
     {
         QList<Alert> result;
         QSet<QString> seen;
-        for (const Todo &todo : told(_today.addDays(-1)))
-            seen.insert(itemKey(todo));
-        for (QDate day = _today; day <= _today.addDays(planDays); day = day.addDays(1)) {
-            for (const Todo &todo : told(day)) {
-                const QString key = itemKey(todo);
+        const auto listed = [&](QDate day, QList<Alert> *alerts) {
+            for (const MyLine &mine : _lines) {
+                if (!mine.line->dueOn(day) || seen.contains(mine.key))
+                    continue;
+                seen.insert(mine.key);
+                if (!alerts)
+                    continue;
+                const QDate date = mine.line->date.isValid() ? mine.line->date : day;
+                alerts->append(Alert(mine.key + u':' + isoDate(date), localAt(day, 9 * 60),
+                    mine.title, u"Prévu le "_s + dayAndMonth(date)));
+            }
+            for (const Deadline &deadline : _todos.deadlines(day.startOfDay())) {
+                const QString key = u"deadline:"_s + deadline.entity->id() + u':'
+                    + deadlineTypeName(deadline.type);
                 if (seen.contains(key))
                     continue;
                 seen.insert(key);
-                const QString lead = todo.deadline() ? u"Échéance : "_s : u"Prévu le "_s;
-                result.append(Alert(key + u':' + isoDate(todo.date()), localAt(day, 9 * 60),
-                    todo.title(), lead + dayAndMonth(todo.date())));
+                if (alerts)
+                    alerts->append(Alert(key + u':' + isoDate(deadline.date), localAt(day, 9 * 60),
+                        Todo::ofDeadline(deadline).title(),
+                        u"Échéance : "_s + dayAndMonth(deadline.date)));
             }
-        }
+        };
+        listed(_today.addDays(-1), nullptr);
+        for (QDate day = _today; day <= _today.addDays(planDays); day = day.addDays(1))
+            listed(day, &result);
         return result;
     }
 
@@ -181,33 +202,37 @@ public:
         return result;
     }
 
+    // What falls on the user in the week: the to-do list of its Monday up to its Sunday, cares
+    // left out, and the appointments.
     std::optional<QString> weekSummary(QDate monday) const
     {
         const QDate sunday = monday.addDays(6);
         int tasks = 0, upkeep = 0, care = 0, papers = 0, warranties = 0;
-        for (const Todo &todo : _todos.todos(monday.startOfDay())) {
-            if (todo.care() || todo.date() > sunday)
-                continue;
-            if (todo.deadline()) {
-                switch (todo.deadline()->type) {
-                case DeadlineType::expiry:
-                    ++papers;
-                    break;
-                case DeadlineType::warranty:
-                    ++warranties;
-                    break;
-                case DeadlineType::inspection:
-                case DeadlineType::service:
-                    ++upkeep;
-                    break;
-                }
-            } else if (todo.upkeep()) {
-                if (mine(*todo.upkeep(), *todo.entity())) {
-                    const QString kind = todo.entity()->kind();
-                    ++(kind == u"pet" || kind == u"person" ? care : upkeep);
-                }
-            } else if (mine(todo.entity()->data(), *todo.entity())) {
+        for (const EntityPtr &task : _todos.tasks()) {
+            if (!(plainDate(task->text("date")) > sunday) && mine(task->data(), *task))
                 ++tasks;
+        }
+        for (const HouseholdTodos::Line &line : _todos.lines()) {
+            if (!line.dueOn(monday) || (line.date.isValid() ? line.date : monday) > sunday
+                || !mine(line.line, *line.owner))
+                continue;
+            const QString kind = line.owner->kind();
+            ++(kind == u"pet" || kind == u"person" ? care : upkeep);
+        }
+        for (const Deadline &deadline : _todos.deadlines(monday.startOfDay())) {
+            if (deadline.date > sunday)
+                continue;
+            switch (deadline.type) {
+            case DeadlineType::expiry:
+                ++papers;
+                break;
+            case DeadlineType::warranty:
+                ++warranties;
+                break;
+            case DeadlineType::inspection:
+            case DeadlineType::service:
+                ++upkeep;
+                break;
             }
         }
         qsizetype appointments = 0;
@@ -231,33 +256,23 @@ public:
     }
 
 private:
-    // The upkeep lines of the user and the deadlines listed on that day.
-    QList<Todo> told(QDate day) const
-    {
-        const QDateTime midnight = day.startOfDay();
-        QList<Todo> items;
-        for (const Todo &todo : _todos.upkeep(midnight)) {
-            if (mine(*todo.upkeep(), *todo.entity()))
-                items.append(todo);
-        }
-        for (const Deadline &deadline : _todos.deadlines(midnight))
-            items.append(Todo::ofDeadline(deadline));
-        return items;
-    }
+    // An upkeep line of the user, with what its alert shows.
+    struct MyLine {
+        const HouseholdTodos::Line *line;
+        QString key;
+        QString title;
+    };
 
-    static QString itemKey(const Todo &todo)
+    static QString itemKey(const HouseholdTodos::Line &line)
     {
-        const QString id = todo.entity()->id();
-        if (todo.deadline())
-            return u"deadline:"_s + id + u':' + deadlineTypeName(todo.deadline()->type);
-        const Json &line = *todo.upkeep();
-        const Json *name = dataValue(line, "id");
+        const Json *name = dataValue(line.line, "id");
         if (name == nullptr)
-            name = dataValue(line, "label");
-        return u"upkeep:"_s + id + u':' + (name != nullptr ? plainText(*name) : u"null"_s);
+            name = dataValue(line.line, "label");
+        return u"upkeep:"_s + line.owner->id() + u':'
+            + (name != nullptr ? plainText(*name) : u"null"_s);
     }
 
-    // Whether the item is the user's; the same lines are asked about on every day of the plan.
+    // Whether the item is the user's; the same items are asked about on every week of the plan.
     bool mine(const Json &data, const Entity &entity) const
     {
         const QString assignee = dataText(data, "assignee");
@@ -279,6 +294,7 @@ private:
     QDate _today;
     QDateTime _horizon;
     mutable QHash<QString, bool> _mine;
+    QList<MyLine> _lines;
 };
 
 // Makes households current one after the other without telling anyone, and always puts the
@@ -416,7 +432,7 @@ QDateTime startOf(const Entity &entity)
     const QString date = entity.text("date");
     if (!isIsoDate(date))
         throw FormatError(u"La date est incorrecte."_s);
-    return localAt(QDate::fromString(date, Qt::ISODate), startMinute(entity));
+    return localAt(plainDate(date), startMinute(entity));
 }
 
 QDateTime localAt(QDate date, qint64 minutes)

@@ -221,12 +221,17 @@ HouseholdTodos::HouseholdTodos(const RecordSource &source)
         _plants.append({ plant, reading::careOf(*plant), done.value(plant->id()) });
 }
 
+bool HouseholdTodos::Line::dueOn(QDate today) const
+{
+    return lineDue(date, counter, mileage, hours, today);
+}
+
 QList<Todo> HouseholdTodos::upkeep(const QDateTime &now) const
 {
     const QDate today = now.date();
     QList<Todo> due;
     for (const Line &line : _lines) {
-        if (lineDue(line.date, line.counter, line.mileage, line.hours, today))
+        if (line.dueOn(today))
             due.append(
                 Todo::ofUpkeep(line.owner, line.line, line.date.isValid() ? line.date : today));
     }

@@ -411,8 +411,14 @@ TEST(EntityHelpers, IsoDates)
         { u"2024-01-0\u0661", false },
         { u"", false },
     };
-    for (const auto &[text, expected] : rows)
-        EXPECT_EQ(isIsoDate(QStringView(text)), expected) << QString::fromUtf16(text).toStdString();
+    for (const auto &[text, expected] : rows) {
+        const QString written = QString::fromUtf16(text);
+        EXPECT_EQ(isIsoDate(QStringView(text)), expected) << written.toStdString();
+        // The day the date parser reads, without it; the year 0, which QDate lacks, reads as none.
+        EXPECT_EQ(plainDate(QStringView(text)),
+            expected ? QDate::fromString(written, Qt::ISODate) : QDate())
+            << written.toStdString();
+    }
 }
 
 TEST(EntityHelpers, DaysBetweenCountsCalendarDays)

@@ -26,7 +26,7 @@ std::optional<QDate> dateOf(const Json &line)
     const QString text = dataText(line, "date");
     if (!isIsoDate(text))
         return std::nullopt;
-    return QDate::fromString(text, Qt::ISODate);
+    return plainDate(text);
 }
 
 std::optional<double> counterOf(const Json &line)
