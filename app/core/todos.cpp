@@ -126,7 +126,9 @@ QList<Todo> upkeepTodos(const RecordSource &source, const QDateTime &now)
 bool upkeepDue(
     const RecordSource &source, const Entity &owner, const Json &line, const QDateTime &now)
 {
-    return lineDue(dateAt(line, "date"), numberAt(line, "counter"), mileage(source, owner),
+    // The interventions are read only for a line with a counter to reach.
+    const std::optional<double> counter = numberAt(line, "counter");
+    return lineDue(dateAt(line, "date"), counter, counter ? mileage(source, owner) : std::nullopt,
         countsHours(owner), now.date());
 }
 

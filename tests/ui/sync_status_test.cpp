@@ -1,5 +1,6 @@
 #include "ui/shell/sync_status.h"
 
+#include "core/queries.h"
 #include "data/api.h"
 #include "data/demonstration.h"
 #include "data/orvo_controller.h"
@@ -158,12 +159,29 @@ TEST(Sidebar, AccountRowAndEmergencyEntryFollowTheHousehold)
     workspace->resize(1280, 800);
     auto *sidebar = workspace->findChild<Sidebar *>();
     ASSERT_TRUE(sidebar);
+    const auto shown = [&sidebar](const QString &name) {
+        const auto *widget = sidebar->findChild<QWidget *>(name);
+        return widget && widget->isVisibleTo(sidebar);
+    };
     EXPECT_EQ(sidebar->findChild<Avatar *>(u"accountAvatar"_s)->initial(), u"?"_s);
     EXPECT_EQ(sidebar->findChild<ElidedLabel *>(u"accountName"_s)->text(), u"Vous"_s);
-    EXPECT_FALSE(sidebar->findChild<QWidget *>(u"emergencyEntry"_s));
-    EXPECT_FALSE(sidebar->findChild<QWidget *>(u"emergencyDivider"_s));
+    EXPECT_FALSE(shown(u"emergencyEntry"_s));
+    EXPECT_FALSE(shown(u"emergencyDivider"_s));
     EXPECT_FALSE(sidebar->findChild<SyncStatus *>(u"syncStatus"_s)->isVisibleTo(sidebar))
         << "all sent";
+
+    // A household and its first home come into the rows in place.
+    const auto *firstTab = sidebar->findChild<SidebarEntry *>(u"tab0"_s);
+    await(ensureHousehold(*controller));
+    NewEntity inHousehold;
+    inHousehold.householdId = controller->householdId();
+    inHousehold.visibility = u"household"_s;
+    await(controller->save(Entity::create(
+        u"home"_s, controller->userId(), Json { { "title", "Maison" } }, inHousehold)));
+    EXPECT_EQ(sidebar->findChild<ElidedLabel *>(u"accountHousehold"_s)->text(), u"Mon foyer"_s);
+    EXPECT_TRUE(shown(u"emergencyEntry"_s));
+    EXPECT_TRUE(shown(u"emergencyDivider"_s));
+    EXPECT_EQ(sidebar->findChild<SidebarEntry *>(u"tab0"_s), firstTab);
     delete workspace;
     await(controller->shutdown().result());
 

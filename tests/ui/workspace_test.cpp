@@ -462,7 +462,8 @@ TEST_F(WorkspaceTest, TheSidebarScrollsOnAShortWindowRatherThanOverlap)
     const auto *account = sidebar->findChild<QWidget *>(u"accountRow"_s);
     const auto *emergency = sidebar->findChild<QWidget *>(u"emergencyEntry"_s);
     ASSERT_TRUE(account && emergency);
-    EXPECT_GE(account->geometry().top(), emergency->geometry().bottom());
+    EXPECT_GE(account->mapTo(sidebar, QPoint(0, 0)).y(),
+        emergency->mapTo(sidebar, QPoint(0, emergency->height() - 1)).y());
     EXPECT_EQ(account->height(), account->sizeHint().height()) << "not squeezed";
     // Scrolled to its end, the account row shows whole, beside the scroll bar rather than
     // under it.
