@@ -8,6 +8,7 @@
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
 #include "ui/components/capitals.h"
+#include "ui/components/worker.h"
 #include "ui/scope.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -106,6 +108,20 @@ TEST(FailureText, WordsEveryFailure)
     for (const FailureCase &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(components::failureText(c.failure), c.expected);
+    }
+}
+
+TEST(OnWorker, HandsBackTheResultOrTheFailureAsItWasThrown)
+{
+    const Qt::HANDLE here = QThread::currentThreadId();
+    auto counting = onWorker<Qt::HANDLE>([] { return QThread::currentThreadId(); });
+    EXPECT_NE(test::await(std::move(counting)), here) << "run on a worker thread";
+    auto failing = onWorker<int>([]() -> int { throw StateError(u"Espace verrouillé."_s); });
+    try {
+        test::await(std::move(failing));
+        ADD_FAILURE() << "no failure";
+    } catch (const StateError &error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), u"Espace verrouillé."_s);
     }
 }
 

@@ -162,7 +162,15 @@ QCoro::Task<bool> doSaveAs(
     const std::optional<QString> path = co_await choosing;
     if (!path || path->isEmpty())
         co_return false;
-    QSaveFile file(*path);
+    writeSaved(*path, bytes, ownerOnly);
+    co_return true;
+}
+
+} // namespace
+
+void writeSaved(const QString &path, const QByteArray &bytes, bool ownerOnly)
+{
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)
         || (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         || file.write(bytes) != bytes.size()) {
@@ -171,10 +179,7 @@ QCoro::Task<bool> doSaveAs(
     }
     if (!file.commit())
         throw UserError(saveFailureText());
-    co_return true;
 }
-
-} // namespace
 
 QString unexpectedFailureText()
 {
