@@ -143,13 +143,14 @@ public:
         }
     }
 
+    // Every alert of the household after `now`, unsorted and without a limit.
     QList<Alert> all() const
     {
         QList<Alert> result = taskAlerts(_source);
         result.append(eventAlerts(_source, _today, _now, _horizon));
         result.append(appearing());
         result.append(weeks());
-        return planned(std::move(result), _now, _horizon);
+        return result;
     }
 
     // The upkeep lines of the user and the deadlines on the first day of the plan they are
@@ -458,19 +459,52 @@ QString dayAndMonth(QDate date)
 
 QList<Alert> alerts(const RecordSource &source, const QDateTime &now)
 {
-    return Plan(source, now).all();
+    return planned(Plan(source, now).all(), now, horizonOf(now));
 }
 
 QList<Alert> alertsEverywhere(RecordSource &source, const QDateTime &now)
 {
+    return AlertPlan().plan(source, now);
+}
+
+QList<Alert> AlertPlan::plan(RecordSource &source, const QDateTime &now)
+{
+    const QDate today = now.toLocalTime().date();
+    // Each household's records in the account's order, to tell the households that changed.
+    QHash<QString, QList<EntityPtr>> held;
+    for (const EntityPtr &record : source.entities()) {
+        if (!record->deleted())
+            held[record->kind() == u"household" ? record->id()
+                                                : record->householdId().value_or(QString())]
+                .append(record);
+    }
+    // Who is whose is read from the memberships and the user.
+    const bool sameAccount = _user == source.user() && _memberships == source.memberships();
+    QHash<QString, Kept> kept;
     QList<Alert> all;
+    _workedOut.clear();
     {
         SilentHousehold households(source);
         for (const EntityPtr &household : source.list(u"household"_s)) {
-            households.select(household->id());
-            all.append(alerts(source, now));
+            const QString id = household->id();
+            QList<EntityPtr> records = held.value(id);
+            const auto last = _households.constFind(id);
+            // Worked out after an earlier moment of the same day, they still hold every alert
+            // after this one.
+            if (sameAccount && last != _households.cend() && last->day == today && last->now <= now
+                && last->records == records) {
+                kept.insert(id, *last);
+            } else {
+                households.select(id);
+                kept.insert(id, { std::move(records), today, now, Plan(source, now).all() });
+                _workedOut.append(id);
+            }
+            all.append(kept.value(id).alerts);
         }
     }
+    _households = std::move(kept);
+    _user = source.user();
+    _memberships = source.memberships();
     return planned(std::move(all), now, horizonOf(now));
 }
 

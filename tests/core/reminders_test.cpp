@@ -409,6 +409,31 @@ TEST(Reminders, EveryHouseholdKeepsTheHundredNearest)
     EXPECT_TRUE(keys(all).contains(u"week:h3:2025-06-16"_s));
 }
 
+TEST(Reminders, APlanWorksOutAgainOnlyTheHouseholdsThatChanged)
+{
+    RecordFixture records;
+    addHousehold(records, u"h2"_s);
+    addDailyTasks(records, u"h1"_s, 3, u"08:00"_s);
+    addDailyTasks(records, u"h2"_s, 3, u"09:00"_s);
+    AlertPlan plan;
+    const auto workedOut = [&](const char *moment) {
+        const QList<Alert> kept = plan.plan(records, at(moment));
+        // Whatever it kept, the plan is the one worked out from nothing.
+        EXPECT_EQ(lines(kept), lines(alertsEverywhere(records, at(moment)))) << moment;
+        return plan.workedOut();
+    };
+    const QStringList both { u"h1"_s, u"h2"_s };
+    EXPECT_EQ(workedOut("2025-06-12T07:00:00"), both);
+    EXPECT_EQ(workedOut("2025-06-12T08:00:00"), QStringList {}) << "nothing changed since";
+    records.add(u"task"_s, u"new"_s, Json { { "title", "Nouvelle" }, { "date", "2025-06-14" } });
+    EXPECT_EQ(workedOut("2025-06-12T09:00:00"), QStringList { u"h1"_s });
+    // Earlier than h1's plan, later than h2's.
+    EXPECT_EQ(workedOut("2025-06-12T08:30:00"), QStringList { u"h1"_s });
+    EXPECT_EQ(workedOut("2025-06-13T07:00:00"), both) << "the next day";
+    records.addMembership(u"h2"_s, u"u2"_s, u"member"_s, u"Paul"_s);
+    EXPECT_EQ(workedOut("2025-06-13T08:00:00"), both) << "the memberships changed";
+}
+
 TEST(Reminders, EveryHouseholdRestoresTheCurrentOneOnFailure)
 {
     RecordFixture records;

@@ -7,6 +7,7 @@
 #include "data/orvo_controller.h"
 #include "data/vault.h"
 #include "platform/cipher_openssl.h"
+#include "platform/notifier.h"
 #include "support/async.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -236,6 +237,43 @@ TEST_F(RootViewTest, ABurstOfChangesIsPlannedOnceADelayAfterTheLast)
     EXPECT_FALSE(app->planPending());
     QTest::qWait(500);
     EXPECT_EQ(notifier->pendingCalls(), before + 1);
+}
+
+TEST_F(RootViewTest, APlanAskedForWhileOneIsHandedOverFollowsItWithTheRecordsOfThen)
+{
+    const auto restore = qScopeGuard([] { ToravelApp::planDelay = std::chrono::seconds(2); });
+    ToravelApp::planDelay = std::chrono::milliseconds(10);
+    // Dated ahead of the wall clock, which the plan reads.
+    const auto ahead = [](const char *id, int days) {
+        return Entity(QString::fromUtf8(id), u"task"_s, u"A"_s, u"h1"_s,
+            Json { { "title", std::string("Tâche ") + id },
+                { "date", isoDate(QDate::currentDate().addDays(days)).toStdString() } },
+            u"household"_s, 1);
+    };
+    // The tasks' reminders, without the weekly summaries.
+    const auto titles = [this] {
+        QStringList shown;
+        for (const ScheduledNotification &notification : notifier->scheduled()) {
+            if (notification.title.startsWith(u"Tâche"_s))
+                shown.append(notification.title);
+        }
+        shown.sort();
+        return shown;
+    };
+    const int before = notifier->pendingCalls();
+    notifier->hold();
+    const Entity household(u"h1"_s, u"household"_s, u"A"_s, std::nullopt,
+        Json { { "title", "Foyer" } }, u"household"_s, 1);
+    app->open(account(u"A"_s, { household, ahead("t1", 3) }));
+    // The first plan, worked out on a worker thread, is being handed over.
+    ASSERT_TRUE(waitUntil([&] { return notifier->pendingCalls() > before; }));
+    await(app->controller()->save(ahead("t2", 4)));
+    ASSERT_TRUE(waitUntil([&] { return !app->planPending(); }));
+    EXPECT_EQ(notifier->pendingCalls(), before + 1) << "the second waits for the first";
+    notifier->release();
+    ASSERT_TRUE(waitUntil([&] { return notifier->pendingCalls() > before + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return titles().contains(u"Tâche t2"_s); }));
+    EXPECT_EQ(titles(), (QStringList { u"Tâche t1"_s, u"Tâche t2"_s }));
 }
 
 TEST_F(RootViewTest, OnlyASignedOutLockClearsTheAccountsNotifications)
