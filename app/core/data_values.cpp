@@ -4,12 +4,8 @@ namespace toravel {
 
 const Json *dataValue(const Json &map, std::string_view key)
 {
-    if (!map.is_object())
-        return nullptr;
-    const auto found = map.find(std::string(key));
-    if (found == map.end() || found->is_null())
-        return nullptr;
-    return &*found;
+    const Json *found = memberOf(map, key);
+    return found == nullptr || found->is_null() ? nullptr : found;
 }
 
 QString dataText(const Json &map, std::string_view key)

@@ -275,18 +275,18 @@ Entity Entity::copy(const EntityChanges &changes) const
 
 QString Entity::text(std::string_view key) const
 {
-    auto found = _data.find(std::string(key));
-    if (key == "name" && (found == _data.end() || found->is_null()))
-        found = _data.find("filename");
-    if (found == _data.end() || found->is_null())
+    const Json *found = memberOf(_data, key);
+    if (key == "name" && (found == nullptr || found->is_null()))
+        found = memberOf(_data, "filename");
+    if (found == nullptr || found->is_null())
         return {};
     return plainText(*found);
 }
 
 std::optional<qint64> Entity::integer(std::string_view key) const
 {
-    const auto found = _data.find(std::string(key));
-    if (found == _data.end())
+    const Json *found = memberOf(_data, key);
+    if (found == nullptr)
         return std::nullopt;
     if (found->is_string())
         return parseInteger(fromStd(found->get_ref<const std::string &>()));
@@ -296,7 +296,7 @@ std::optional<qint64> Entity::integer(std::string_view key) const
 QString Entity::title() const
 {
     QString title;
-    if (const auto found = _data.find("title"); found != _data.end() && !found->is_null()) {
+    if (const Json *found = memberOf(_data, "title"); found != nullptr && !found->is_null()) {
         if (!found->is_string())
             throwTypeError("title");
         title = fromStd(found->get_ref<const std::string &>());
