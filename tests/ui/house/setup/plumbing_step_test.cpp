@@ -31,14 +31,44 @@ namespace {
 
 using setup::SetupPage;
 
-struct Ended {
+struct PlumbingWizardEnded {
     bool done = false;
 };
 
-QCoro::Task<> keep(QCoro::Task<std::optional<QString>> task, Ended *ended)
+QCoro::Task<> keepPlumbingWizard(
+    QCoro::Task<std::optional<QString>> task, PlumbingWizardEnded *ended)
 {
     co_await task;
     ended->done = true;
+}
+
+// Counts the events delivered to any object of this thread.
+class PlumbingDeliveries : public QObject {
+public:
+    PlumbingDeliveries() { QCoreApplication::instance()->installEventFilter(this); }
+    ~PlumbingDeliveries() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        ++count;
+        return false;
+    }
+};
+
+// A turn delivers what was posted before it; what it posts waits for the next one.
+void plumbingLoopRests()
+{
+    PlumbingDeliveries deliveries;
+    for (int turn = 0; turn < 1000; ++turn) {
+        const int before = deliveries.count;
+        QApplication::processEvents();
+        if (deliveries.count == before)
+            return;
+    }
+    ADD_FAILURE() << "the event loop found work to do at each of 1000 turns";
 }
 
 // A home opened in the wizard at its plumbing step, driven as a user would.
@@ -63,7 +93,8 @@ protected:
 
     SetupPage *openStep()
     {
-        keep(setup::openSetup(page(), context(), { home->id(), u"plumbing"_s }), &ended);
+        keepPlumbingWizard(
+            setup::openSetup(page(), context(), { home->id(), u"plumbing"_s }), &ended);
         waitUntil([&] {
             for (SetupPage *candidate : window->findChildren<SetupPage *>()) {
                 if (!candidate->isClosed() && candidate->isVisible()
@@ -76,13 +107,15 @@ protected:
         return wizard;
     }
 
+    // Lets the wizard finish what the last action started: a dialog's answer reaches the step
+    // through queued signals, and the step redraws on a later turn of the loop, so the loop
+    // runs until a turn finds nothing to deliver.
     void settle()
     {
-        QApplication::processEvents();
         waitUntil([&] {
+            plumbingLoopRests();
             return !wizard || wizard->isClosed() || (!wizard->busy() && !wizard->refreshPending());
         });
-        QApplication::processEvents();
     }
 
     void next()
@@ -164,7 +197,7 @@ protected:
 
     EntityPtr home;
     QPointer<SetupPage> wizard;
-    Ended ended;
+    PlumbingWizardEnded ended;
 };
 
 TEST_F(PlumbingStepTest, TheKeyPointsAskTheirQuestionsAndTheManifoldsShowEmpty)
