@@ -31,7 +31,7 @@ using test::waitUntil;
 
 // An account in memory signed in as a user without a name, with a server client when an
 // origin is given; its opening pass has ended.
-std::unique_ptr<OrvoController> account(const QString &origin = {}, const QString &token = {})
+std::unique_ptr<OrvoController> syncAccount(const QString &origin = {}, const QString &token = {})
 {
     auto vault = std::make_unique<Vault>(Database::openInMemory(),
         std::make_unique<VaultCipher>(std::make_shared<OpenSslCipher>(), QByteArray(32, 'k')));
@@ -50,25 +50,25 @@ std::unique_ptr<OrvoController> account(const QString &origin = {}, const QStrin
     return controller;
 }
 
-void putOperation(OrvoController &controller, const char *id, const char *status)
+void putSyncOperation(OrvoController &controller, const char *id, const char *status)
 {
     await(controller.vault().put(bucket::ops, QString::fromUtf8(id),
         Json { { "opId", id }, { "id", id }, { "status", status } }));
 }
 
-void putUpload(OrvoController &controller, const char *id, Json error)
+void putSyncUpload(OrvoController &controller, const char *id, Json error)
 {
     await(controller.vault().put(
         bucket::uploads, QString::fromUtf8(id), Json { { "id", id }, { "error", error } }));
 }
 
-struct Expected {
+struct ExpectedSyncState {
     QString text; // empty: nothing shown
     QString compact;
     QRgb Palette::*color = nullptr;
 };
 
-void expectDescribed(const OrvoController &controller, const Expected &expected)
+void expectSyncDescribed(const OrvoController &controller, const ExpectedSyncState &expected)
 {
     const Palette &palette = Palette::light();
     const auto described = SyncStatus::describe(controller, palette);
@@ -89,38 +89,40 @@ TEST(SyncStatusDescribe, FirstRuleThatHoldsDecides)
         ControllerOptions options;
         options.demo = true;
         auto demo = await(openSampleHousehold(QDateTime::currentDateTime(), options));
-        putOperation(*demo, "a", "pending");
+        putSyncOperation(*demo, "a", "pending");
         await(demo->refresh(true).result());
-        expectDescribed(*demo, { u"Démonstration"_s, u"Démo"_s, &Palette::muted });
+        expectSyncDescribed(*demo, { u"Démonstration"_s, u"Démo"_s, &Palette::muted });
         await(demo->shutdown().result());
     }
-    auto controller = account();
+    auto controller = syncAccount();
     {
         SCOPED_TRACE("nothing pending");
-        expectDescribed(*controller, {});
+        expectSyncDescribed(*controller, {});
     }
     {
         SCOPED_TRACE("one pending: the same words for one");
-        putOperation(*controller, "a", "pending");
+        putSyncOperation(*controller, "a", "pending");
         await(controller->refresh(true).result());
-        expectDescribed(*controller, { u"1 en attente"_s, u"1 en attente"_s, &Palette::muted });
+        expectSyncDescribed(*controller, { u"1 en attente"_s, u"1 en attente"_s, &Palette::muted });
     }
     {
         SCOPED_TRACE("an upload refused while every operation is pending");
-        putUpload(*controller, "d1", "Fichier refusé.");
+        putSyncUpload(*controller, "d1", "Fichier refusé.");
         await(controller->refresh(true).result());
-        expectDescribed(*controller, { u"Action requise"_s, u"À traiter"_s, &Palette::warning });
-        putUpload(*controller, "d1", nullptr);
+        expectSyncDescribed(
+            *controller, { u"Action requise"_s, u"À traiter"_s, &Palette::warning });
+        putSyncUpload(*controller, "d1", nullptr);
         await(controller->refresh(true).result());
-        expectDescribed(*controller, { u"1 en attente"_s, u"1 en attente"_s, &Palette::muted });
+        expectSyncDescribed(*controller, { u"1 en attente"_s, u"1 en attente"_s, &Palette::muted });
     }
     {
         SCOPED_TRACE("one conflict and three pending");
-        putOperation(*controller, "b", "pending");
-        putOperation(*controller, "c", "pending");
-        putOperation(*controller, "d", "conflict");
+        putSyncOperation(*controller, "b", "pending");
+        putSyncOperation(*controller, "c", "pending");
+        putSyncOperation(*controller, "d", "conflict");
         await(controller->refresh(true).result());
-        expectDescribed(*controller, { u"Action requise"_s, u"À traiter"_s, &Palette::warning });
+        expectSyncDescribed(
+            *controller, { u"Action requise"_s, u"À traiter"_s, &Palette::warning });
     }
     await(controller->shutdown().result());
 }
@@ -130,19 +132,20 @@ TEST(SyncStatusDescribe, ServerStateAfterAPass)
     {
         SCOPED_TRACE("no network, with pending changes");
         // Nothing listens on the discard port.
-        auto offline = account(u"http://127.0.0.1:9"_s, u"t"_s);
+        auto offline = syncAccount(u"http://127.0.0.1:9"_s, u"t"_s);
         ASSERT_TRUE(offline->sync() && offline->sync()->error());
-        putOperation(*offline, "a", "pending");
+        putSyncOperation(*offline, "a", "pending");
         await(offline->refresh(true).result());
-        expectDescribed(*offline, { u"Hors connexion"_s, u"Hors connexion"_s, &Palette::muted });
+        expectSyncDescribed(
+            *offline, { u"Hors connexion"_s, u"Hors connexion"_s, &Palette::muted });
         await(offline->shutdown().result());
     }
     {
         SCOPED_TRACE("a session the server refuses");
         test::FakeServer server;
-        auto refused = account(server.origin(), u"not-a-session"_s);
+        auto refused = syncAccount(server.origin(), u"not-a-session"_s);
         ASSERT_TRUE(refused->sync() && refused->sync()->unauthorized());
-        expectDescribed(*refused, { u"Action requise"_s, u"À traiter"_s, &Palette::warning });
+        expectSyncDescribed(*refused, { u"Action requise"_s, u"À traiter"_s, &Palette::warning });
         await(refused->shutdown().result());
     }
 }
@@ -150,7 +153,7 @@ TEST(SyncStatusDescribe, ServerStateAfterAPass)
 TEST(Sidebar, AccountRowAndEmergencyEntryFollowTheHousehold)
 {
     // A user without a name, a household without a home.
-    auto controller = account();
+    auto controller = syncAccount();
     QWidget window;
     new Scope(&window);
     Workspace::Fields fields;
