@@ -1,17 +1,24 @@
-// Resident memory of an account of 10,000 records: the peak while it opens to its first read
-// (SQLite's page cache, the payloads deciphered, the parse) beside the records parsed and
-// nothing else. Each is measured in a fresh process of this program, so that neither inherits
-// the other's heap.
+// Resident memory of a mixed household of 10,000 records kept in an enciphered vault on disk
+// (mixed_household.h), beside the records parsed and nothing else: the peak while it opens to
+// what the user sees (the first read, the search texts built, the workspace shown and painted),
+// and what stays resident once every main page has been opened and closed again. Each is
+// measured in a fresh process of this program, so that none inherits another's heap.
 
 #include "data/accounts.h"
 #include "data/orvo_controller.h"
 
 #include "bench_vault.h"
+#include "main_screens.h"
+#include "mixed_household.h"
 #include "ratio_reporter.h"
+#include "sample_account.h"
+#include "workspace_window.h"
+
+#include "design.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QProcess>
 
@@ -21,6 +28,8 @@ using namespace toravel;
 using namespace toravel::bench;
 
 namespace {
+
+constexpr int recordCount = 10'000;
 
 // A line of /proc/self/status in KiB: "VmRSS" now, "VmHWM" the peak.
 qint64 statusKib(const QByteArray &field)
@@ -42,6 +51,39 @@ void resetPeak()
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
 }
+
+// The household on disk, as its changes have all reached the server, written once.
+const QString &householdPath()
+{
+    static const QString path = [] {
+        const QString file = freshPath();
+        auto vault = openVault(file);
+        store(*vault, household::records(recordCount), household::memberships());
+        QCoro::waitFor(vault->close());
+        return file;
+    }();
+    return path;
+}
+
+// The account opened up to what the user sees first: the records read, their search texts
+// built, the workspace shown and painted.
+struct Opened {
+    explicit Opened(const QString &path)
+        : controller(
+            std::make_unique<OrvoController>(QCoro::waitFor(Accounts::openLocal(path, key())),
+                Json { { "id", "u1" }, { "name", "Ana" } }))
+    {
+        QCoro::waitFor(controller->start());
+        window = std::make_unique<WorkspaceWindow>(*controller, [] { return household::now(); });
+        window->paint();
+        while (!controller->searchTextsBuilt() || !controller->operationsRead())
+            QCoreApplication::processEvents();
+        WorkspaceWindow::settle();
+    }
+
+    std::unique_ptr<OrvoController> controller;
+    std::unique_ptr<WorkspaceWindow> window;
+};
 
 // In the child: the memory a measure adds, in KiB, printed for the parent.
 int measure(const QString &what, const QString &path)
@@ -65,13 +107,22 @@ int measure(const QString &what, const QString &path)
         }
         grown = statusKib("VmRSS") - base;
         benchmark::DoNotOptimize(records.data());
-    } else {
-        std::unique_ptr<Vault> vault = QCoro::waitFor(Accounts::openLocal(path, key()));
-        auto controller = std::make_unique<OrvoController>(
-            std::move(vault), Json { { "id", "u1" }, { "name", "Ana" } });
-        QCoro::waitFor(controller->start());
+    } else if (what == QLatin1String("open")) {
+        Opened account(path);
         grown = statusKib("VmHWM") - base;
-        benchmark::DoNotOptimize(controller->entities().size());
+        benchmark::DoNotOptimize(account.controller->entities().size());
+    } else {
+        Opened account(path);
+        Workspace &workspace = account.window->workspace();
+        for (const Screen &screen : screens()) {
+            open(workspace, screen);
+            account.window->paint();
+            back(workspace, screen);
+            WorkspaceWindow::settle();
+        }
+        back(workspace, screens().front());
+        WorkspaceWindow::settle();
+        grown = statusKib("VmRSS") - base;
     }
     std::printf("%lld\n", static_cast<long long>(grown));
     return grown > 0 ? 0 : 1;
@@ -81,8 +132,8 @@ std::optional<double> inChild(const char *what)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--measure"), QString::fromLatin1(what), syncedPath() });
-    if (!child.waitForFinished(300'000) || child.exitCode() != 0)
+        { QStringLiteral("--measure"), QString::fromLatin1(what), householdPath() });
+    if (!child.waitForFinished(600'000) || child.exitCode() != 0)
         return std::nullopt;
     bool ok = false;
     const double kib = child.readAllStandardOutput().trimmed().toDouble(&ok);
@@ -91,45 +142,58 @@ std::optional<double> inChild(const char *what)
 
 std::optional<double> parsedKib;
 std::optional<double> openingKib;
+std::optional<double> visitedKib;
+
+void measured(benchmark::State &state, const char *what, std::optional<double> &kib)
+{
+    for (auto _ : state)
+        kib = inChild(what);
+    if (!kib)
+        state.SkipWithError("the child measure failed");
+    else
+        state.counters["MiB"] = *kib / 1024;
+}
 
 void ParsedRecords(benchmark::State &state)
 {
-    for (auto _ : state)
-        parsedKib = inChild("parsed");
-    if (!parsedKib)
-        state.SkipWithError("the child measure failed");
-    else
-        state.counters["MiB"] = *parsedKib / 1024;
+    measured(state, "parsed", parsedKib);
 }
 
 void OpeningPeak(benchmark::State &state)
 {
-    for (auto _ : state)
-        openingKib = inChild("open");
-    if (!openingKib)
-        state.SkipWithError("the child measure failed");
-    else
-        state.counters["MiB"] = *openingKib / 1024;
+    measured(state, "open", openingKib);
+}
+
+void EveryPageVisited(benchmark::State &state)
+{
+    measured(state, "visited", visitedKib);
 }
 
 BENCHMARK(ParsedRecords)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpeningPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(EveryPageVisited)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    applyTheme(application, false);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 4 && arguments[1] == QLatin1String("--measure"))
         return measure(arguments[2], arguments[3]);
     benchmark::Initialize(&argc, argv);
-    syncedPath();
+    householdPath();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (parsedKib && openingKib)
         printGoal("peak resident opening 10,000 records to the parsed records",
             *openingKib / *parsedKib, 1.5);
+    if (parsedKib && visitedKib)
+        printGoal("resident after every page was visited, to the parsed records",
+            *visitedKib / *parsedKib, 2);
     benchmark::Shutdown();
     return 0;
 }

@@ -217,7 +217,7 @@ int main(int argc, char **argv)
         return 1;
     toravel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("60-day plan to one to-do pass", "alertsEverywhere", "todosPass", 70);
+    reporter.printRatio("60-day plan to one to-do pass", "alertsEverywhere", "todosPass", 5);
     benchmark::Shutdown();
     return 0;
 }

@@ -100,17 +100,24 @@ inline std::unique_ptr<Vault> openVault(Database database)
     return vault;
 }
 
+// The records stored as the server's snapshot with these memberships.
+inline void store(Vault &vault, const std::vector<Entity> &records, Json memberships)
+{
+    Json snapshot { { "version", "1" }, { "entities", Json::array() },
+        { "memberships", std::move(memberships) } };
+    for (const Entity &record : records)
+        snapshot["entities"].push_back(record.toJson());
+    QCoro::waitFor(vault.merge(std::move(snapshot)));
+}
+
 // The records stored as the server's snapshot, the user admin of every household.
 inline void store(Vault &vault, const std::vector<Entity> &records)
 {
-    Json snapshot { { "version", "1" }, { "entities", Json::array() },
-        { "memberships", Json::array() } };
-    for (const Entity &record : records)
-        snapshot["entities"].push_back(record.toJson());
+    Json memberships = Json::array();
     for (const char *household : { "h0", "h1", "h2" })
-        snapshot["memberships"].push_back(Json { { "householdId", household }, { "userId", "u1" },
+        memberships.push_back(Json { { "householdId", household }, { "userId", "u1" },
             { "name", "Ana" }, { "role", "admin" } });
-    QCoro::waitFor(vault.merge(std::move(snapshot)));
+    store(vault, records, std::move(memberships));
 }
 
 } // namespace toravel::bench

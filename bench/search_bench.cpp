@@ -146,9 +146,8 @@ int main(int argc, char **argv)
     reporter.printRatio("search one word, cached", "SearchOneWord", "ScanBaseline", 2);
     reporter.printRatio("search three words, cached", "SearchThreeWords", "ScanBaseline", 2);
     reporter.printRatio("first search after a save", "FirstSearchAfterSave", "ScanBaseline", 2);
-    // Before the idle build every text is still built on the spot, as it always was.
     reporter.printRatio("first search after opening, before the idle build",
-        "FirstSearchAfterOpening", "ScanBaseline", 12);
+        "FirstSearchAfterOpening", "ScanBaseline", 2);
     reporter.printRatio("first search after opening, after the idle build",
         "FirstSearchAfterIdleBuild", "ScanBaseline", 2);
     benchmark::Shutdown();

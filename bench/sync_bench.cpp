@@ -181,7 +181,7 @@ int main(int argc, char **argv)
         std::printf("sync pass              %.0f operations/s\n", operationCount / *pass);
         std::printf("acknowledged requests  %.0f operations/s\n", operationCount / *floor);
         std::printf("bare requests          %.0f operations/s\n", operationCount / *bare);
-        toravel::bench::printGoal("sync pass to acknowledged requests", *pass / *floor, 1.15);
+        toravel::bench::printGoal("sync pass to acknowledged requests", *pass / *floor, 1.1);
     }
     benchmark::Shutdown();
     return 0;

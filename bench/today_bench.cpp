@@ -1,12 +1,14 @@
 // The Accueil tab over a large account: 10,000 records of every kind over three households,
 // on a day on which the household's tasks are due (some 400 rows). One measure works out what
 // the tab shows (the to-dos and events grouped by moment, the figures of the four spaces);
-// another builds the tab up to its first screen, as a refresh does; the last builds every row.
+// another builds the tab up to its first screen painted, as a refresh does; the last builds
+// every row.
 // Each is told against one pass of the to-do list, which the tab cannot do without.
 
 #include "page_context.h"
 #include "ratio_reporter.h"
 #include "sample_account.h"
+#include "workspace_window.h"
 
 #include "core/todos.h"
 #include "design.h"
@@ -77,16 +79,17 @@ void TodayContent(benchmark::State &state)
     state.counters["rows"] = double(todayContent(account));
 }
 
-// The tab refreshed as on a window of 1280 × 1080: its content, the rows of its first screen,
-// the side column. The rest of its rows come on the turns after, so the tab shows and answers
-// before they are all built.
+// The tab refreshed and painted as on a window of 1280 × 1080: its content, the rows of its
+// first screen, the side column. The rest of its rows come on the turns after, so the tab shows
+// and answers before they are all built.
 void TodayFirstScreen(benchmark::State &state)
 {
     OrvoController &account = controller();
     for (auto _ : state) {
         auto tab = std::make_unique<TodayTab>(pageContext(account));
         tab->resize(1280, 1080);
-        tab->ensureRefreshed();
+        tab->show();
+        bench::paintNow(*tab);
         benchmark::DoNotOptimize(tab->due().groups.data());
         state.PauseTiming();
         tab.reset();

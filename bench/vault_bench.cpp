@@ -129,7 +129,7 @@ int main(int argc, char **argv)
     toravel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio(
-        "save of 10,000 records", "SaveAll/iterations:5", "SaveAllBaseline/iterations:5", 1.5);
+        "save of 10,000 records", "SaveAll/iterations:5", "SaveAllBaseline/iterations:5", 1.3);
     reporter.printRatio("open and read 10,000 records", "OpenAndReadAll/min_time:1.000",
         "ReadAllBaseline/10000/min_time:1.000", 1.5);
     reporter.printRatio("open and read 10,000 maps", "OpenAndReadMaps/min_time:1.000",

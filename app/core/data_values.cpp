@@ -4,12 +4,8 @@ namespace toravel {
 
 const Json *dataValue(const Json &map, std::string_view key)
 {
-    if (!map.is_object())
-        return nullptr;
-    const auto found = map.find(std::string(key));
-    if (found == map.end() || found->is_null())
-        return nullptr;
-    return &*found;
+    const Json *found = memberOf(map, key);
+    return found == nullptr || found->is_null() ? nullptr : found;
 }
 
 QString dataText(const Json &map, std::string_view key)
@@ -65,7 +61,10 @@ Json jsonList(const QList<Json> &values)
 
 std::optional<QDateTime> isoMoment(const QString &text)
 {
-    // A date alone reads as local midnight.
+    // A date alone reads as local midnight; most stored values are one, read without the
+    // date-and-time parser.
+    if (const QDate day = plainDate(text); day.isValid())
+        return day.startOfDay();
     const QDateTime moment = QDateTime::fromString(text, Qt::ISODate);
     if (!moment.isValid())
         return std::nullopt;

@@ -200,7 +200,7 @@ Todo Todo::ofTask(EntityPtr task)
     Todo todo(std::move(task));
     // Read once: a to-do's date is asked for its order, its group and its row.
     if (const QString text = todo._entity->text("date"); isIsoDate(text))
-        todo._due = QDate::fromString(text, Qt::ISODate);
+        todo._due = plainDate(text);
     return todo;
 }
 
@@ -235,7 +235,7 @@ QDate Todo::date() const
     const QString text = _entity->text("date");
     if (!isIsoDate(text))
         throw FormatError(u"La date est incorrecte."_s);
-    return QDate::fromString(text, Qt::ISODate);
+    return plainDate(text);
 }
 
 QString Todo::title() const
@@ -402,8 +402,9 @@ DeadlineBook::DeadlineBook(const RecordSource &source)
 
     for (const EntityPtr &appliance : appliancesOf(source)) {
         const QDate last = serviced.value(appliance->id());
-        _appliances.append({ appliance, dateAt(appliance->data(), "warranty"),
-            servicePeriod(*appliance), last.isValid() ? std::optional<QDate>(last) : std::nullopt,
+        const QDate warranty = dateAt(appliance->data(), "warranty");
+        _appliances.append({ appliance, warranty, warranty.startOfDay(), servicePeriod(*appliance),
+            last.isValid() ? std::optional<QDate>(last) : std::nullopt,
             dateAt(appliance->data(), "purchased") });
     }
 
@@ -412,7 +413,7 @@ DeadlineBook::DeadlineBook(const RecordSource &source)
         keepLatest(last, dateAt(vehicle->data(), "inspected"));
         keepLatest(last, inspected.value(vehicle->id()));
         if (const std::optional<QDate> due = inspectionDue(*vehicle, last))
-            _inspections.append({ vehicle, *due, {} });
+            _inspections.append({ vehicle, *due, {}, {} });
     }
 
     // A paper is renewed when another of the same holder and kind expires later: the latest
@@ -431,9 +432,10 @@ DeadlineBook::DeadlineBook(const RecordSource &source)
     }
     for (qsizetype i = 0; i < documents.size(); ++i) {
         const auto &[group, expires] = expiries[i];
-        if (expires.isValid() && !(latest.value(group) > expires))
-            _papers.append(
-                { documents[i], expires, monthsBefore(expires, noticeMonths(*documents[i])) });
+        if (expires.isValid() && !(latest.value(group) > expires)) {
+            const QDate from = monthsBefore(expires, noticeMonths(*documents[i]));
+            _papers.append({ documents[i], expires, from, from.startOfDay() });
+        }
     }
 }
 
@@ -442,8 +444,8 @@ QList<Deadline> DeadlineBook::at(const QDateTime &now) const
     const QDate today = now.date();
     QList<Deadline> result;
     for (const Appliance &appliance : _appliances) {
-        if (appliance.warranty.isValid() && appliance.warranty.startOfDay() >= now
-            && daysBetween(today, appliance.warranty) <= 30)
+        if (appliance.warranty.isValid() && daysBetween(today, appliance.warranty) <= 30
+            && appliance.warrantyStart >= now)
             result.append({ appliance.entity, DeadlineType::warranty, appliance.warranty, {} });
         if (appliance.period) {
             const QDate due
@@ -457,7 +459,7 @@ QList<Deadline> DeadlineBook::at(const QDateTime &now) const
             result.append({ vehicle.entity, DeadlineType::inspection, vehicle.date, {} });
     }
     for (const Dated &paper : _papers) {
-        if (now >= paper.from.startOfDay() && daysBetween(paper.date, today) <= 365)
+        if (daysBetween(paper.date, today) <= 365 && now >= paper.fromStart)
             result.append({ paper.entity, DeadlineType::expiry, paper.date, {} });
     }
     std::stable_sort(result.begin(), result.end(),

@@ -4,6 +4,7 @@
 
 #include <QUuid>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -274,18 +275,18 @@ Entity Entity::copy(const EntityChanges &changes) const
 
 QString Entity::text(std::string_view key) const
 {
-    auto found = _data.find(std::string(key));
-    if (key == "name" && (found == _data.end() || found->is_null()))
-        found = _data.find("filename");
-    if (found == _data.end() || found->is_null())
+    const Json *found = memberOf(_data, key);
+    if (key == "name" && (found == nullptr || found->is_null()))
+        found = memberOf(_data, "filename");
+    if (found == nullptr || found->is_null())
         return {};
     return plainText(*found);
 }
 
 std::optional<qint64> Entity::integer(std::string_view key) const
 {
-    const auto found = _data.find(std::string(key));
-    if (found == _data.end())
+    const Json *found = memberOf(_data, key);
+    if (found == nullptr)
         return std::nullopt;
     if (found->is_string())
         return parseInteger(fromStd(found->get_ref<const std::string &>()));
@@ -295,7 +296,7 @@ std::optional<qint64> Entity::integer(std::string_view key) const
 QString Entity::title() const
 {
     QString title;
-    if (const auto found = _data.find("title"); found != _data.end() && !found->is_null()) {
+    if (const Json *found = memberOf(_data, "title"); found != nullptr && !found->is_null()) {
         if (!found->is_string())
             throwTypeError("title");
         title = fromStd(found->get_ref<const std::string &>());
@@ -442,23 +443,41 @@ QString isoDate(const QDateTime &moment)
     return isoDate(moment.date());
 }
 
-bool isIsoDate(QStringView text)
+namespace {
+
+// The year, month and day of YYYY-MM-DD digits, whatever they name.
+std::optional<std::array<int, 3>> isoFields(QStringView text)
 {
     if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
-        return false;
-    int fields[3] = { 0, 0, 0 };
+        return std::nullopt;
+    std::array<int, 3> fields { 0, 0, 0 };
     const int starts[3] = { 0, 5, 8 };
     const int lengths[3] = { 4, 2, 2 };
     for (int f = 0; f < 3; ++f) {
         for (int i = starts[f]; i < starts[f] + lengths[f]; ++i) {
             const char16_t c = text[i].unicode();
             if (c < u'0' || c > u'9')
-                return false;
-            fields[f] = fields[f] * 10 + (c - u'0');
+                return std::nullopt;
+            fields[std::size_t(f)] = fields[std::size_t(f)] * 10 + (c - u'0');
         }
     }
+    return fields;
+}
+
+} // namespace
+
+bool isIsoDate(QStringView text)
+{
+    const auto fields = isoFields(text);
     // The proleptic year 0 is a leap year like 2000; QDate alone has no year 0.
-    return QDate::isValid(fields[0] == 0 ? 2000 : fields[0], fields[1], fields[2]);
+    return fields
+        && QDate::isValid((*fields)[0] == 0 ? 2000 : (*fields)[0], (*fields)[1], (*fields)[2]);
+}
+
+QDate plainDate(QStringView text)
+{
+    const auto fields = isoFields(text);
+    return fields ? QDate((*fields)[0], (*fields)[1], (*fields)[2]) : QDate();
 }
 
 qint64 daysBetween(const QDateTime &from, const QDateTime &to)

@@ -141,6 +141,9 @@ QString isoDate(QDate date);
 QString isoDate(const QDateTime &moment);
 // True only for YYYY-MM-DD naming a real calendar day.
 bool isIsoDate(QStringView text);
+// The day a YYYY-MM-DD text names, read without the date-and-time parser; invalid for any
+// other text, and for the year 0, which QDate does not have.
+QDate plainDate(QStringView text);
 // Whole days between the calendar dates of the two moments (daylight saving never counts).
 qint64 daysBetween(const QDateTime &from, const QDateTime &to);
 qint64 daysBetween(QDate from, QDate to);

@@ -1,5 +1,6 @@
 #include "core/format.h"
 
+#include "core/data_values.h"
 #include "core/entity.h"
 
 #include <QTime>
@@ -18,10 +19,10 @@ namespace {
 // Trailing text, a missing hyphen or an impossible day (30 February) is no date.
 std::optional<QDate> parseDate(const QString &text)
 {
-    const QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!moment.isValid())
+    const std::optional<QDateTime> moment = isoMoment(text);
+    if (!moment)
         return std::nullopt;
-    return moment.date();
+    return moment->date();
 }
 
 std::optional<qint64> wholeNumber(const QString &text)

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 
 #include <optional>
+#include <string_view>
 
 namespace toravel {
 
@@ -20,6 +21,20 @@ inline constexpr int maxJsonDepth = 64;
 // The deepest nesting of one record: the vault keeps a record inside one more level (a pending
 // change, the trace of a merge), which must still be read back.
 inline constexpr int maxRecordDepth = maxJsonDepth - 1;
+
+// The member of an object named `key`, null or not; none when the object has no such member or
+// the value is no object. Looked up by comparing the key as it is, without making a text of it
+// as the library's own lookup does: records are read this way many times over.
+inline const Json *memberOf(const Json &object, std::string_view key)
+{
+    if (!object.is_object())
+        return nullptr;
+    for (const auto &[name, value] : object.get_ref<const Json::object_t &>()) {
+        if (name == key)
+            return &value;
+    }
+    return nullptr;
+}
 
 // Every JSON text the application reads goes through here: a text longer than `maxBytes`,
 // nested deeper than maxJsonDepth, or not JSON at all, gives nothing.

@@ -200,15 +200,15 @@ QList<Reading> readingsOf(const Entity &meter)
 {
     QList<Reading> readings;
     for (const Json &entry : dataMaps(meter.data(), "readings")) {
-        const QDateTime moment = QDateTime::fromString(dataText(entry, "date"), Qt::ISODateWithMs);
-        if (!moment.isValid())
+        const std::optional<QDateTime> moment = isoMoment(dataText(entry, "date"));
+        if (!moment)
             continue;
         const std::optional<double> value
             = decimalNumber(dataText(entry, "value").replace(u',', u'.'));
         if (!value)
             continue;
-        readings.append(
-            { moment.date().startOfDay(), dataText(entry, "id"), dataText(entry, "note"), *value });
+        readings.append({ moment->date().startOfDay(), dataText(entry, "id"),
+            dataText(entry, "note"), *value });
     }
     std::stable_sort(readings.begin(), readings.end(),
         [](const Reading &left, const Reading &right) { return left.date < right.date; });

@@ -69,7 +69,7 @@ std::optional<double> numberOf(const Json &value)
 // Only YYYY-MM-DD naming a real calendar day.
 QDate strictDate(const QString &text)
 {
-    return isIsoDate(text) ? QDate::fromString(text, Qt::ISODate) : QDate();
+    return plainDate(text);
 }
 
 // YYYY-MM-DD, or an ISO date and time whose own date is taken.

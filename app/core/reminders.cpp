@@ -76,7 +76,7 @@ QList<Alert> taskAlerts(const RecordSource &source)
         if (dataFlag(task->data(), "done") || !isIsoDate(date)
             || !isMine(source, task->data(), *task))
             continue;
-        const QDate day = QDate::fromString(date, Qt::ISODate);
+        const QDate day = plainDate(date);
         const bool isTimed = timed(*task);
         const QString title = titleText(*task);
         for (const qint64 offset : remindersOf(*task)) {
@@ -125,7 +125,8 @@ QList<Alert> eventAlerts(
     return result;
 }
 
-// What one household's plan reads, once per plan.
+// What one household's plan reads, once per plan: the lines, deadlines and tasks are asked
+// about on every day of the plan, so what does not change from day to day is read once.
 class Plan {
 public:
     Plan(const RecordSource &source, const QDateTime &now)
@@ -135,34 +136,55 @@ public:
         , _today(now.toLocalTime().date())
         , _horizon(horizonOf(now))
     {
+        for (const HouseholdTodos::Line &line : _todos.lines()) {
+            if (mine(line.line, *line.owner))
+                _lines.append({ &line, itemKey(line),
+                    dataText(line.line, "label") + u" · "_s + titleText(*line.owner) });
+        }
     }
 
+    // Every alert of the household after `now`, unsorted and without a limit.
     QList<Alert> all() const
     {
         QList<Alert> result = taskAlerts(_source);
         result.append(eventAlerts(_source, _today, _now, _horizon));
         result.append(appearing());
         result.append(weeks());
-        return planned(std::move(result), _now, _horizon);
+        return result;
     }
 
+    // The upkeep lines of the user and the deadlines on the first day of the plan they are
+    // listed, when they were not the day before.
     QList<Alert> appearing() const
     {
         QList<Alert> result;
         QSet<QString> seen;
-        for (const Todo &todo : told(_today.addDays(-1)))
-            seen.insert(itemKey(todo));
-        for (QDate day = _today; day <= _today.addDays(planDays); day = day.addDays(1)) {
-            for (const Todo &todo : told(day)) {
-                const QString key = itemKey(todo);
+        const auto listed = [&](QDate day, QList<Alert> *alerts) {
+            for (const MyLine &mine : _lines) {
+                if (!mine.line->dueOn(day) || seen.contains(mine.key))
+                    continue;
+                seen.insert(mine.key);
+                if (!alerts)
+                    continue;
+                const QDate date = mine.line->date.isValid() ? mine.line->date : day;
+                alerts->append(Alert(mine.key + u':' + isoDate(date), localAt(day, 9 * 60),
+                    mine.title, u"Prévu le "_s + dayAndMonth(date)));
+            }
+            for (const Deadline &deadline : _todos.deadlines(day.startOfDay())) {
+                const QString key = u"deadline:"_s + deadline.entity->id() + u':'
+                    + deadlineTypeName(deadline.type);
                 if (seen.contains(key))
                     continue;
                 seen.insert(key);
-                const QString lead = todo.deadline() ? u"Échéance : "_s : u"Prévu le "_s;
-                result.append(Alert(key + u':' + isoDate(todo.date()), localAt(day, 9 * 60),
-                    todo.title(), lead + dayAndMonth(todo.date())));
+                if (alerts)
+                    alerts->append(Alert(key + u':' + isoDate(deadline.date), localAt(day, 9 * 60),
+                        Todo::ofDeadline(deadline).title(),
+                        u"Échéance : "_s + dayAndMonth(deadline.date)));
             }
-        }
+        };
+        listed(_today.addDays(-1), nullptr);
+        for (QDate day = _today; day <= _today.addDays(planDays); day = day.addDays(1))
+            listed(day, &result);
         return result;
     }
 
@@ -181,33 +203,37 @@ public:
         return result;
     }
 
+    // What falls on the user in the week: the to-do list of its Monday up to its Sunday, cares
+    // left out, and the appointments.
     std::optional<QString> weekSummary(QDate monday) const
     {
         const QDate sunday = monday.addDays(6);
         int tasks = 0, upkeep = 0, care = 0, papers = 0, warranties = 0;
-        for (const Todo &todo : _todos.todos(monday.startOfDay())) {
-            if (todo.care() || todo.date() > sunday)
-                continue;
-            if (todo.deadline()) {
-                switch (todo.deadline()->type) {
-                case DeadlineType::expiry:
-                    ++papers;
-                    break;
-                case DeadlineType::warranty:
-                    ++warranties;
-                    break;
-                case DeadlineType::inspection:
-                case DeadlineType::service:
-                    ++upkeep;
-                    break;
-                }
-            } else if (todo.upkeep()) {
-                if (mine(*todo.upkeep(), *todo.entity())) {
-                    const QString kind = todo.entity()->kind();
-                    ++(kind == u"pet" || kind == u"person" ? care : upkeep);
-                }
-            } else if (mine(todo.entity()->data(), *todo.entity())) {
+        for (const EntityPtr &task : _todos.tasks()) {
+            if (!(plainDate(task->text("date")) > sunday) && mine(task->data(), *task))
                 ++tasks;
+        }
+        for (const HouseholdTodos::Line &line : _todos.lines()) {
+            if (!line.dueOn(monday) || (line.date.isValid() ? line.date : monday) > sunday
+                || !mine(line.line, *line.owner))
+                continue;
+            const QString kind = line.owner->kind();
+            ++(kind == u"pet" || kind == u"person" ? care : upkeep);
+        }
+        for (const Deadline &deadline : _todos.deadlines(monday.startOfDay())) {
+            if (deadline.date > sunday)
+                continue;
+            switch (deadline.type) {
+            case DeadlineType::expiry:
+                ++papers;
+                break;
+            case DeadlineType::warranty:
+                ++warranties;
+                break;
+            case DeadlineType::inspection:
+            case DeadlineType::service:
+                ++upkeep;
+                break;
             }
         }
         qsizetype appointments = 0;
@@ -231,33 +257,23 @@ public:
     }
 
 private:
-    // The upkeep lines of the user and the deadlines listed on that day.
-    QList<Todo> told(QDate day) const
-    {
-        const QDateTime midnight = day.startOfDay();
-        QList<Todo> items;
-        for (const Todo &todo : _todos.upkeep(midnight)) {
-            if (mine(*todo.upkeep(), *todo.entity()))
-                items.append(todo);
-        }
-        for (const Deadline &deadline : _todos.deadlines(midnight))
-            items.append(Todo::ofDeadline(deadline));
-        return items;
-    }
+    // An upkeep line of the user, with what its alert shows.
+    struct MyLine {
+        const HouseholdTodos::Line *line;
+        QString key;
+        QString title;
+    };
 
-    static QString itemKey(const Todo &todo)
+    static QString itemKey(const HouseholdTodos::Line &line)
     {
-        const QString id = todo.entity()->id();
-        if (todo.deadline())
-            return u"deadline:"_s + id + u':' + deadlineTypeName(todo.deadline()->type);
-        const Json &line = *todo.upkeep();
-        const Json *name = dataValue(line, "id");
+        const Json *name = dataValue(line.line, "id");
         if (name == nullptr)
-            name = dataValue(line, "label");
-        return u"upkeep:"_s + id + u':' + (name != nullptr ? plainText(*name) : u"null"_s);
+            name = dataValue(line.line, "label");
+        return u"upkeep:"_s + line.owner->id() + u':'
+            + (name != nullptr ? plainText(*name) : u"null"_s);
     }
 
-    // Whether the item is the user's; the same lines are asked about on every day of the plan.
+    // Whether the item is the user's; the same items are asked about on every week of the plan.
     bool mine(const Json &data, const Entity &entity) const
     {
         const QString assignee = dataText(data, "assignee");
@@ -279,6 +295,7 @@ private:
     QDate _today;
     QDateTime _horizon;
     mutable QHash<QString, bool> _mine;
+    QList<MyLine> _lines;
 };
 
 // Makes households current one after the other without telling anyone, and always puts the
@@ -416,7 +433,7 @@ QDateTime startOf(const Entity &entity)
     const QString date = entity.text("date");
     if (!isIsoDate(date))
         throw FormatError(u"La date est incorrecte."_s);
-    return localAt(QDate::fromString(date, Qt::ISODate), startMinute(entity));
+    return localAt(plainDate(date), startMinute(entity));
 }
 
 QDateTime localAt(QDate date, qint64 minutes)
@@ -442,19 +459,52 @@ QString dayAndMonth(QDate date)
 
 QList<Alert> alerts(const RecordSource &source, const QDateTime &now)
 {
-    return Plan(source, now).all();
+    return planned(Plan(source, now).all(), now, horizonOf(now));
 }
 
 QList<Alert> alertsEverywhere(RecordSource &source, const QDateTime &now)
 {
+    return AlertPlan().plan(source, now);
+}
+
+QList<Alert> AlertPlan::plan(RecordSource &source, const QDateTime &now)
+{
+    const QDate today = now.toLocalTime().date();
+    // Each household's records in the account's order, to tell the households that changed.
+    QHash<QString, QList<EntityPtr>> held;
+    for (const EntityPtr &record : source.entities()) {
+        if (!record->deleted())
+            held[record->kind() == u"household" ? record->id()
+                                                : record->householdId().value_or(QString())]
+                .append(record);
+    }
+    // Who is whose is read from the memberships and the user.
+    const bool sameAccount = _user == source.user() && _memberships == source.memberships();
+    QHash<QString, Kept> kept;
     QList<Alert> all;
+    _workedOut.clear();
     {
         SilentHousehold households(source);
         for (const EntityPtr &household : source.list(u"household"_s)) {
-            households.select(household->id());
-            all.append(alerts(source, now));
+            const QString id = household->id();
+            QList<EntityPtr> records = held.value(id);
+            const auto last = _households.constFind(id);
+            // Worked out after an earlier moment of the same day, they still hold every alert
+            // after this one.
+            if (sameAccount && last != _households.cend() && last->day == today && last->now <= now
+                && last->records == records) {
+                kept.insert(id, *last);
+            } else {
+                households.select(id);
+                kept.insert(id, { std::move(records), today, now, Plan(source, now).all() });
+                _workedOut.append(id);
+            }
+            all.append(kept.value(id).alerts);
         }
     }
+    _households = std::move(kept);
+    _user = source.user();
+    _memberships = source.memberships();
     return planned(std::move(all), now, horizonOf(now));
 }
 

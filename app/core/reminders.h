@@ -6,8 +6,10 @@
 #include <QCoro/QCoroTask>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -45,6 +47,29 @@ QList<Alert> alerts(const RecordSource &source, const QDateTime &now);
 // The alerts of every household of the account, by time, at most 100. The current household
 // is switched silently to each in turn and always put back, also when reading one fails.
 QList<Alert> alertsEverywhere(RecordSource &source, const QDateTime &now);
+
+// The plan of every household kept from one plan to the next, so that a change plans again
+// only what it touched: a household whose records and memberships are the very ones of the
+// last plan, later on the same day, keeps the alerts worked out for it then.
+class AlertPlan {
+public:
+    // What alertsEverywhere gives.
+    QList<Alert> plan(RecordSource &source, const QDateTime &now);
+    // The households the last plan worked out anew, in the order it met them.
+    const QStringList &workedOut() const { return _workedOut; }
+
+private:
+    struct Kept {
+        QList<EntityPtr> records;
+        QDate day;
+        QDateTime now;
+        QList<Alert> alerts;
+    };
+    QHash<QString, Kept> _households;
+    Json _user;
+    QList<Json> _memberships;
+    QStringList _workedOut;
+};
 // The upkeep lines and deadlines of the current household on the first day they enter the
 // to-do list within the next 60 days, at 09:00.
 QList<Alert> appearingAlerts(const RecordSource &source, const QDateTime &now);

@@ -126,7 +126,9 @@ QList<Todo> upkeepTodos(const RecordSource &source, const QDateTime &now)
 bool upkeepDue(
     const RecordSource &source, const Entity &owner, const Json &line, const QDateTime &now)
 {
-    return lineDue(dateAt(line, "date"), numberAt(line, "counter"), mileage(source, owner),
+    // The interventions are read only for a line with a counter to reach.
+    const std::optional<double> counter = numberAt(line, "counter");
+    return lineDue(dateAt(line, "date"), counter, counter ? mileage(source, owner) : std::nullopt,
         countsHours(owner), now.date());
 }
 
@@ -221,12 +223,17 @@ HouseholdTodos::HouseholdTodos(const RecordSource &source)
         _plants.append({ plant, reading::careOf(*plant), done.value(plant->id()) });
 }
 
+bool HouseholdTodos::Line::dueOn(QDate today) const
+{
+    return lineDue(date, counter, mileage, hours, today);
+}
+
 QList<Todo> HouseholdTodos::upkeep(const QDateTime &now) const
 {
     const QDate today = now.date();
     QList<Todo> due;
     for (const Line &line : _lines) {
-        if (lineDue(line.date, line.counter, line.mileage, line.hours, today))
+        if (line.dueOn(today))
             due.append(
                 Todo::ofUpkeep(line.owner, line.line, line.date.isValid() ? line.date : today));
     }

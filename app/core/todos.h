@@ -53,13 +53,7 @@ QCoro::Task<UndoAction> completeCare(
 // across changes.
 class HouseholdTodos {
 public:
-    explicit HouseholdTodos(const RecordSource &source);
-
-    QList<Todo> todos(const QDateTime &now) const;
-    QList<Todo> upkeep(const QDateTime &now) const;
-    QList<Deadline> deadlines(const QDateTime &now) const { return _deadlines.at(now); }
-
-private:
+    // One upkeep line of a record, read once.
     struct Line {
         EntityPtr owner;
         Json line;
@@ -67,7 +61,21 @@ private:
         std::optional<double> counter;
         std::optional<double> mileage;
         bool hours = false;
+
+        // Whether the to-do list shows it on that day.
+        bool dueOn(QDate today) const;
     };
+
+    explicit HouseholdTodos(const RecordSource &source);
+
+    QList<Todo> todos(const QDateTime &now) const;
+    QList<Todo> upkeep(const QDateTime &now) const;
+    QList<Deadline> deadlines(const QDateTime &now) const { return _deadlines.at(now); }
+    // The open tasks with a plain date, and every upkeep line, in the list's order.
+    const QList<EntityPtr> &tasks() const { return _tasks; }
+    const QList<Line> &lines() const { return _lines; }
+
+private:
     struct Plant {
         EntityPtr plant;
         CareCalendar care;

@@ -29,6 +29,43 @@ using Values = std::initializer_list<const char *>;
     throw FormatError(message);
 }
 
+// The longest a record's data may be, in UTF-16 units of its compact JSON text.
+constexpr std::size_t maxDataLength = 50000;
+
+// At least as many bytes as the compact JSON text of `value` takes, which is at least as many
+// UTF-16 units: a byte of a text or a key is written as six at most (an escape), a number in
+// fewer than 32 characters.
+std::size_t compactBound(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::object: {
+        std::size_t bound = 2;
+        for (const auto &[key, member] : value.items())
+            bound += 6 * key.size() + 4 + compactBound(member);
+        return bound;
+    }
+    case Json::value_t::array: {
+        std::size_t bound = 2;
+        for (const Json &item : value)
+            bound += compactBound(item) + 1;
+        return bound;
+    }
+    case Json::value_t::string:
+        return 6 * value.get_ref<const std::string &>().size() + 2;
+    case Json::value_t::null:
+    case Json::value_t::boolean:
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+        return 32;
+    case Json::value_t::binary:
+    case Json::value_t::discarded:
+        break;
+    }
+    // Never in a record read from JSON: written out to be sure.
+    return maxDataLength + 1;
+}
+
 QString textOf(const Json &value)
 {
     return QString::fromStdString(value.get_ref<const std::string &>());
@@ -36,8 +73,7 @@ QString textOf(const Json &value)
 
 const Json *member(const Json &map, const char *key)
 {
-    const auto found = map.find(key);
-    return found == map.end() ? nullptr : &*found;
+    return memberOf(map, key);
 }
 
 // "present": there and not null.
@@ -332,9 +368,13 @@ void Entity::validate() const
     // 7, 8: title and size.
     if (!isLabel(member(data, "title"), 180))
         fail(u"Indiquez un titre de 1 à 180 caractères."_s);
-    const std::string compact = data.dump(-1, ' ', false, Json::error_handler_t::replace);
-    if (QString::fromStdString(compact).size() > 50000)
-        fail(u"Le texte est trop volumineux."_s);
+    // Written out only when a bound on its length leaves it in doubt, which a record of a
+    // household hardly ever is.
+    if (compactBound(data) > maxDataLength) {
+        const std::string compact = data.dump(-1, ' ', false, Json::error_handler_t::replace);
+        if (std::size_t(QString::fromStdString(compact).size()) > maxDataLength)
+            fail(u"Le texte est trop volumineux."_s);
+    }
 
     // 9 to 14: what some kinds require.
     if (_kind == u"vehicle" && !isOneOf(data.value("type", Json()), vehicleTypes()))

@@ -108,32 +108,9 @@ OrvoController::~OrvoController() = default;
 void OrvoController::setEntities(QList<EntityPtr> entities)
 {
     const QList<EntityPtr> previous = std::exchange(_entities, std::move(entities));
-    keepIds(previous);
-    _kindsCache.reset();
-    _listCache.clear();
+    _index.replaced(previous);
     _searchTexts.listReplaced(previous);
     buildSearchTextsWhenIdle();
-}
-
-void OrvoController::keepIds(const QList<EntityPtr> &previous)
-{
-    if (!_idsCache)
-        return;
-    // The re-read after an edit: the same rows in the same order, a few of them replaced and
-    // some added at the end. Anything else builds the index again when it is next needed.
-    if (_entities.size() < previous.size()) {
-        _idsCache.reset();
-        return;
-    }
-    for (qsizetype i = 0; i < _entities.size(); ++i) {
-        if (i < previous.size() && _entities[i] == previous[i])
-            continue;
-        if (i < previous.size() && _entities[i]->id() != previous[i]->id()) {
-            _idsCache.reset();
-            return;
-        }
-        _idsCache->insert(_entities[i]->id(), _entities[i]);
-    }
 }
 
 QString OrvoController::refreshKey() const
@@ -440,51 +417,14 @@ void OrvoController::chooseHousehold(const std::optional<Json> &shown)
         _householdId.reset();
 }
 
-const QHash<QString, QList<EntityPtr>> &OrvoController::_kinds() const
-{
-    if (!_kindsCache) {
-        _kindsCache.emplace();
-        for (const EntityPtr &record : _entities) {
-            if (!record->deleted())
-                (*_kindsCache)[record->kind()].append(record);
-        }
-    }
-    return *_kindsCache;
-}
-
 const QHash<QString, EntityPtr> &OrvoController::ids() const
 {
-    if (!_idsCache) {
-        _idsCache.emplace();
-        _idsCache->reserve(_entities.size());
-        for (const EntityPtr &record : _entities)
-            _idsCache->insert(record->id(), record);
-    }
-    return *_idsCache;
+    return _index.ids();
 }
 
 QList<EntityPtr> OrvoController::list(const QString &kind) const
 {
-    const QList<EntityPtr> all = _kinds().value(kind);
-    if (kind == household)
-        return all;
-    if (!_householdId)
-        return {};
-    // A screen asks for the same kinds many times between two reads of the vault: the records
-    // of every household are sorted out once per kind.
-    if (_listCacheHousehold != _householdId) {
-        _listCache.clear();
-        _listCacheHousehold = _householdId;
-    }
-    if (const auto cached = _listCache.constFind(kind); cached != _listCache.cend())
-        return *cached;
-    QList<EntityPtr> result;
-    for (const EntityPtr &record : all) {
-        if (record->householdId() == _householdId)
-            result.append(record);
-    }
-    _listCache.insert(kind, result);
-    return result;
+    return _index.list(kind, _householdId);
 }
 
 EntityPtr OrvoController::find(const std::optional<QString> &id) const
@@ -499,34 +439,12 @@ EntityPtr OrvoController::find(const std::optional<QString> &id) const
 std::optional<QString> OrvoController::roleIn(
     const std::optional<QString> &householdId, const std::optional<QString> &userId) const
 {
-    if (!householdId)
-        return std::nullopt;
-    const QString user = userId ? *userId : RecordSource::userId();
-    for (const Json &membership : _memberships) {
-        if (dataText(membership, "householdId") == *householdId
-            && dataText(membership, "userId") == user)
-            return dataText(membership, "role");
-    }
-    return std::nullopt;
+    return roleFrom(_memberships, householdId, userId ? *userId : RecordSource::userId());
 }
 
 bool OrvoController::editable(const Entity &entity, const std::optional<QString> &userId) const
 {
-    const QString user = userId ? *userId : RecordSource::userId();
-    if (entity.kind() == household) {
-        // Its creator keeps it until the server has accepted it; then only its admins do.
-        if (entity.revision() == 0 && entity.ownerId() == user)
-            return true;
-        return roleIn(entity.id(), user) == u"admin"_s;
-    }
-    const std::optional<QString> role = roleIn(entity.householdId(), user);
-    if (role == u"reader"_s)
-        return false;
-    if (entity.ownerId() == user)
-        return true;
-    if (entity.visibility() == household && role)
-        return true;
-    return entity.writers().contains(user);
+    return editableFrom(_memberships, entity, userId ? *userId : RecordSource::userId());
 }
 
 bool OrvoController::reader() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/controller/record_index.h"
 #include "core/controller/record_source.h"
 #include "core/controller/search.h"
 #include "core/device_account.h"
@@ -282,12 +283,9 @@ private:
     void assign(Snapshot snapshot);
     void chooseHousehold(const std::optional<Json> &shown);
     void buildSearchTextsWhenIdle();
-    // Brings the id index up to date with the records just set, or drops it.
-    void keepIds(const QList<EntityPtr> &previous);
     // Prepares the report of damaged pending operations not yet told.
     void reportDamage(QStringList damaged);
     QCoro::Task<void> _rememberDamageTold();
-    const QHash<QString, QList<EntityPtr>> &_kinds() const;
     QCoro::Task<void> _rememberShown();
     QString refreshKey() const;
     // Starts a pass without waiting; its outcome goes to the sync state, never to a caller.
@@ -307,11 +305,7 @@ private:
     bool _operationsRead = false;
     bool _signedOut = false;
     QList<EntityPtr> _entities;
-    mutable std::optional<QHash<QString, EntityPtr>> _idsCache;
-    mutable std::optional<QHash<QString, QList<EntityPtr>>> _kindsCache;
-    // The shown household's records by kind, as they were asked for.
-    mutable QHash<QString, QList<EntityPtr>> _listCache;
-    mutable std::optional<QString> _listCacheHousehold;
+    RecordIndex _index { _entities };
     mutable SearchTexts _searchTexts { *this };
     QTimer *_idleTexts = nullptr; // a child of the controller
     std::shared_ptr<const Remembered> _remembered = std::make_shared<Remembered>();

@@ -134,6 +134,7 @@ void Vault::closeConnection()
 {
     _closed = true;
     _selectPayload.reset();
+    _selectStamp.reset();
     _commitStatements.reset();
     _database.close();
     _closedSignal.finish();
@@ -308,7 +309,14 @@ auto Vault::readable(const QString &bucket, const QString &id, Read &&read)
 
 std::optional<Json> Vault::readMap(const QString &bucket, const QString &id, QByteArrayView payload)
 {
-    return readable(bucket, id, [&] { return _cipher->decode(payload, _place(bucket, id)); });
+    std::optional<Json> map
+        = readable(bucket, id, [&] { return _cipher->decode(payload, _place(bucket, id)); });
+    if (map && bucket == bucket::ops && payload.size() >= VaultCipher::overhead) {
+        const auto opId = map->find("opId");
+        _heldOperations.insert(
+            id, { VaultCipher::stampOf(payload), opId == map->end() ? Json() : *opId });
+    }
+    return map;
 }
 
 void Vault::readInto(VaultRow &row, const QString &bucket, QByteArrayView payload, RowForm form)
@@ -672,7 +680,9 @@ std::pair<QSet<QString>, QSet<QString>> Vault::remoteState()
 
 QCoro::Task<void> Vault::put(QString bucket, QString id, Json map)
 {
-    return queued<void>([this, bucket, id, map] { _commit({ { bucket, id, map } }); });
+    return queued<void>([this, bucket, id, map = std::move(map)] {
+        _commit({ { bucket, id, map } });
+    });
 }
 
 QCoro::Task<void> Vault::putFile(QString id, QByteArray bytes)

@@ -124,8 +124,9 @@ public:
     // write, `close`): that one would wait for it forever.
     template <typename T> QCoro::Task<T> exclusive(std::function<QCoro::Task<T>()> action)
     {
-        return _queue.run<T>([guard = QPointer<Vault>(this), action = std::move(action)] {
-            return inTurn<T>(guard, action);
+        // Each action runs once: what it holds is handed on, never copied.
+        return _queue.run<T>([guard = QPointer<Vault>(this), action = std::move(action)]() mutable {
+            return inTurn<T>(guard, std::move(action));
         });
     }
 
@@ -230,7 +231,8 @@ private:
     // Runs a synchronous step in the queue.
     template <typename T> QCoro::Task<T> queued(std::function<T()> step)
     {
-        return exclusive<T>([step = std::move(step)] { return runStep<T>(step); });
+        return exclusive<T>(
+            [step = std::move(step)]() mutable { return runStep<T>(std::move(step)); });
     }
     template <typename T> static QCoro::Task<T> runStep(std::function<T()> step)
     {
@@ -324,6 +326,18 @@ private:
     // Damaged rows by bucket, as reads found them.
     QHash<QString, QSet<QString>> _damaged;
     bool _wholeSnapshotAsked = false;
+    // The pending operations as their maps were last read, each known by its row's stamp, so
+    // that the acknowledgement of one sent as read tells it without deciphering it again.
+    struct HeldOperation {
+        QByteArray stamp;
+        Json opId;
+    };
+    QHash<QString, HeldOperation> _heldOperations;
+    std::unique_ptr<Statement> _selectStamp;
+    // Whether the row of that operation still holds it as it was read, with the opId sent.
+    bool heldAsSent(const QString &id, const Json &sent);
+    // Stores the server's record for an operation it applied, which leaves the pending ones.
+    void storeApplied(const QString &id, const Json &entity);
 };
 
 } // namespace toravel

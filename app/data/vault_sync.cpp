@@ -77,7 +77,10 @@ Vault::Row Vault::historyRow(Json record) const
 
 QCoro::Task<void> Vault::save(std::vector<Entity> entities, std::vector<VaultFile> filesToStore)
 {
-    return queued<void>([this, entities, filesToStore] { saveNow(entities, filesToStore); });
+    return queued<void>(
+        [this, entities = std::move(entities), filesToStore = std::move(filesToStore)] {
+            saveNow(entities, filesToStore);
+        });
 }
 
 void Vault::saveNow(const std::vector<Entity> &entities, const std::vector<VaultFile> &filesToStore)
@@ -96,7 +99,7 @@ void Vault::saveNow(const std::vector<Entity> &entities, const std::vector<Vault
         operation["baseRevision"] = stored && stored->contains("baseRevision")
             ? (*stored)["baseRevision"]
             : Json(entity.revision());
-        const Json form = entity.toJson();
+        Json form = entity.toJson();
         operation["entity"] = form;
         operation["status"] = pending;
         operation["createdAt"] = stored && stored->contains("createdAt") ? (*stored)["createdAt"]
@@ -108,7 +111,7 @@ void Vault::saveNow(const std::vector<Entity> &entities, const std::vector<Vault
             operation["base"]
                 = copy && member(*copy, "revision") == Json(entity.revision()) ? *copy : Json();
         }
-        rows.push_back({ records, id, form });
+        rows.push_back({ records, id, std::move(form) });
         rows.push_back({ ops, id, std::move(operation) });
     }
     for (const VaultFile &file : filesToStore) {
@@ -123,7 +126,7 @@ void Vault::saveNow(const std::vector<Entity> &entities, const std::vector<Vault
 
 QCoro::Task<void> Vault::merge(Json snapshot)
 {
-    return queued<void>([this, snapshot] { mergeNow(snapshot); });
+    return queued<void>([this, snapshot = std::move(snapshot)] { mergeNow(snapshot); });
 }
 
 void Vault::mergeNow(const Json &snapshot)
@@ -135,9 +138,16 @@ void Vault::mergeNow(const Json &snapshot)
     // An operation's row id is its record's id: nothing needs deciphering to know them.
     const QStringList operationIds = ids(ops);
     const QSet<QString> withOperation(operationIds.cbegin(), operationIds.cend());
+    // The server's copies as their stored text, which is their compact JSON: compared with the
+    // snapshot's records without parsing them.
     std::map<QString, std::string> serverTexts;
-    for (const auto &[id, copy] : entries(server))
-        serverTexts[id] = copy.dump();
+    rows(
+        server, {}, {},
+        [&serverTexts](VaultRow row) {
+            if (row.text)
+                serverTexts[QString::fromUtf8(row.stamp.id)] = row.text->toStdString();
+        },
+        RowForm::text);
 
     const Json &list = snapshot["entities"];
     QSet<QString> listed;
@@ -202,13 +212,48 @@ void Vault::mergeNow(const Json &snapshot)
 
 QCoro::Task<void> Vault::acknowledge(Json sent, Json answer)
 {
-    return queued<void>([this, sent, answer] { acknowledgeNow(sent, answer); });
+    return queued<void>([this, sent = std::move(sent), answer = std::move(answer)] {
+        acknowledgeNow(sent, answer);
+    });
+}
+
+bool Vault::heldAsSent(const QString &id, const Json &sent)
+{
+    const auto held = _heldOperations.constFind(id);
+    if (id.isEmpty() || held == _heldOperations.cend() || held->opId != member(sent, "opId"))
+        return false;
+    if (!_selectStamp)
+        _selectStamp = std::make_unique<Statement>(_database.prepare(
+            "SELECT substr(payload,1,12)||substr(payload,-16), length(payload) FROM items "
+            "WHERE bucket=? AND id=?"));
+    Statement &select = *_selectStamp;
+    const std::unique_ptr<Statement, void (*)(Statement *)> done(
+        &select, [](Statement *used) { used->reset(); });
+    select.bind(1, ops).bind(2, id);
+    return select.step() && select.integer(1) >= VaultCipher::overhead
+        && select.view(0) == QByteArrayView(held->stamp);
+}
+
+void Vault::storeApplied(const QString &id, const Json &entity)
+{
+    const std::string text = entity.dump();
+    _commit({ { records, id, entity, &text }, { server, id, entity, &text } }, { { ops, id } });
+    _heldOperations.remove(id);
 }
 
 void Vault::acknowledgeNow(const Json &sent, const Json &answer)
 {
     ensureOpen();
     const QString id = stringOf(member(sent, "id"));
+    // The usual answer, to the operation as it was read and sent: its row still holds it, which
+    // its stamp tells without deciphering it again.
+    if (member(answer, "status") == Json("applied") && heldAsSent(id, sent)) {
+        const Json entity = member(answer, "entity");
+        if (!readableRecord(entity, id))
+            throw unexpectedAnswer();
+        storeApplied(id, entity);
+        return;
+    }
     const std::optional<Json> stored = id.isEmpty() ? std::nullopt : get(ops, id);
     if (!stored)
         return;
@@ -223,9 +268,7 @@ void Vault::acknowledgeNow(const Json &sent, const Json &answer)
 
     if (member(*stored, "opId") == member(sent, "opId")) {
         if (applied) {
-            const std::string text = entity.dump();
-            _commit(
-                { { records, id, entity, &text }, { server, id, entity, &text } }, { { ops, id } });
+            storeApplied(id, entity);
             return;
         }
         Json operation = *stored;

@@ -15,12 +15,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Entity note(Json data, const QString &kind = u"note"_s)
+Entity entityNote(Json data, const QString &kind = u"note"_s)
 {
     return Entity(u"e1"_s, kind, u"u1"_s, u"h1"_s, std::move(data), u"household"_s);
 }
 
-QStringList keysOf(const Json &map)
+QStringList entityKeysOf(const Json &map)
 {
     QStringList keys;
     for (const auto &[key, value] : map.items())
@@ -28,8 +28,9 @@ QStringList keysOf(const Json &map)
     return keys;
 }
 
-const QStringList envelopeKeys { u"id"_s, u"kind"_s, u"ownerId"_s, u"householdId"_s, u"data"_s,
-    u"visibility"_s, u"revision"_s, u"deleted"_s, u"readers"_s, u"writers"_s, u"updatedAt"_s };
+const QStringList entityEnvelopeKeys { u"id"_s, u"kind"_s, u"ownerId"_s, u"householdId"_s,
+    u"data"_s, u"visibility"_s, u"revision"_s, u"deleted"_s, u"readers"_s, u"writers"_s,
+    u"updatedAt"_s };
 
 } // namespace
 
@@ -59,7 +60,7 @@ TEST(EntityJson, ToJsonHasTheElevenKeysInOrder)
         Json { { "title", "Nous" } }, u"household"_s, 7, true, { u"u2"_s }, { u"u3"_s },
         u"2025-03-01T08:04:05.120Z"_s);
     const Json json = household.toJson();
-    EXPECT_EQ(keysOf(json), envelopeKeys);
+    EXPECT_EQ(entityKeysOf(json), entityEnvelopeKeys);
     EXPECT_TRUE(json["householdId"].is_null());
     EXPECT_EQ(json["revision"], 7);
     EXPECT_TRUE(json["revision"].is_number_integer());
@@ -73,14 +74,15 @@ TEST(EntityJson, RoundTripKeepsKeyOrderAndNumberKinds)
 {
     const Json data = Json::parse(
         R"({"title":"Compteur","z":1,"a":2.0,"m":{"y":[1,2.5,"3"],"b":null},"big":18446744073709551615})");
-    const Entity record = note(data);
+    const Entity record = entityNote(data);
     const std::string text = record.toJson().dump();
     const Entity back = Entity::fromJson(Json::parse(text));
     EXPECT_EQ(back.toJson().dump(), text);
-    EXPECT_EQ(keysOf(back.data()), (QStringList { u"title"_s, u"z"_s, u"a"_s, u"m"_s, u"big"_s }));
+    EXPECT_EQ(
+        entityKeysOf(back.data()), (QStringList { u"title"_s, u"z"_s, u"a"_s, u"m"_s, u"big"_s }));
     EXPECT_TRUE(back.data()["z"].is_number_integer());
     EXPECT_TRUE(back.data()["a"].is_number_float());
-    EXPECT_EQ(keysOf(back.data()["m"]), (QStringList { u"y"_s, u"b"_s }));
+    EXPECT_EQ(entityKeysOf(back.data()["m"]), (QStringList { u"y"_s, u"b"_s }));
 }
 
 TEST(EntityJson, FromJsonDefaultsMissingOptionalKeys)
@@ -104,7 +106,7 @@ TEST(EntityJson, FromJsonDefaultsMissingOptionalKeys)
 
 TEST(EntityJson, DeletedIsTrueOnlyForTheBooleanTrue)
 {
-    Json map = note(Json::object()).toJson();
+    Json map = entityNote(Json::object()).toJson();
     for (const Json &value : { Json("true"), Json(1), Json(nullptr) }) {
         map["deleted"] = value;
         EXPECT_FALSE(Entity::fromJson(map).deleted()) << value.dump();
@@ -138,7 +140,7 @@ TEST(EntityJson, FromJsonRefusesWrongTypes)
         { "non-text writer", "writers", Json::array({ nullptr }) },
         { "numeric updatedAt", "updatedAt", 12 },
     };
-    const Json valid = note(Json::object()).toJson();
+    const Json valid = entityNote(Json::object()).toJson();
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         Json map = valid;
@@ -213,11 +215,11 @@ TEST(EntityText, PlainForms)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(note(Json { { "v", row.value } }).text("v"), row.expected);
+        EXPECT_EQ(entityNote(Json { { "v", row.value } }).text("v"), row.expected);
         EXPECT_EQ(plainText(row.value), row.expected);
     }
-    EXPECT_EQ(note(Json { { "v", nullptr } }).text("v"), QString());
-    EXPECT_EQ(note(Json::object()).text("v"), QString());
+    EXPECT_EQ(entityNote(Json { { "v", nullptr } }).text("v"), QString());
+    EXPECT_EQ(entityNote(Json::object()).text("v"), QString());
 }
 
 TEST(EntityText, RealsInTheShortestRoundTripForm)
@@ -250,12 +252,13 @@ TEST(EntityText, RealsInTheShortestRoundTripForm)
 
 TEST(EntityText, NameFallsBackToFilenameOnlyWhenAbsent)
 {
-    EXPECT_EQ(note(Json { { "filename", "scan.pdf" } }).text("name"), u"scan.pdf"_s);
+    EXPECT_EQ(entityNote(Json { { "filename", "scan.pdf" } }).text("name"), u"scan.pdf"_s);
+    EXPECT_EQ(entityNote(Json { { "name", nullptr }, { "filename", "scan.pdf" } }).text("name"),
+        u"scan.pdf"_s);
     EXPECT_EQ(
-        note(Json { { "name", nullptr }, { "filename", "scan.pdf" } }).text("name"), u"scan.pdf"_s);
-    EXPECT_EQ(note(Json { { "name", "" }, { "filename", "scan.pdf" } }).text("name"), QString());
-    EXPECT_EQ(
-        note(Json { { "title", nullptr }, { "filename", "scan.pdf" } }).text("title"), QString());
+        entityNote(Json { { "name", "" }, { "filename", "scan.pdf" } }).text("name"), QString());
+    EXPECT_EQ(entityNote(Json { { "title", nullptr }, { "filename", "scan.pdf" } }).text("title"),
+        QString());
 }
 
 TEST(EntityText, Integer)
@@ -295,9 +298,9 @@ TEST(EntityText, Integer)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(note(Json { { "v", row.value } }).integer("v"), row.expected);
+        EXPECT_EQ(entityNote(Json { { "v", row.value } }).integer("v"), row.expected);
     }
-    EXPECT_EQ(note(Json::object()).integer("v"), std::nullopt);
+    EXPECT_EQ(entityNote(Json::object()).integer("v"), std::nullopt);
 }
 
 TEST(EntityTitle, ModuleTitleDropsRepeatedUses)
@@ -306,7 +309,7 @@ TEST(EntityTitle, ModuleTitleDropsRepeatedUses)
         Json loads = Json::array();
         for (const char *label : labels)
             loads.push_back(Json { { "id", label }, { "label", label } });
-        return note(Json { { "title", title }, { "loads", loads } }, u"circuit"_s);
+        return entityNote(Json { { "title", title }, { "loads", loads } }, u"circuit"_s);
     };
     EXPECT_EQ(circuit("Four, four", { "Four", "four" }).title(), u"Four"_s);
     EXPECT_EQ(circuit("Cuisine", { "Four", "four" }).title(), u"Cuisine"_s);
@@ -315,14 +318,15 @@ TEST(EntityTitle, ModuleTitleDropsRepeatedUses)
     EXPECT_EQ(circuit("A, a et 3 autres", { "A", "a", "B", "b", "C" }).title(), u"A, B, C"_s);
     EXPECT_EQ(circuit("Four", { "Four" }).title(), u"Four"_s);
     // Other kinds keep their title, even one that looks generated.
-    EXPECT_EQ(note(Json { { "title", "Four, four" },
-                       { "loads", Json::parse(R"([{"label":"Four"},{"label":"four"}])") } })
+    EXPECT_EQ(entityNote(Json { { "title", "Four, four" },
+                             { "loads", Json::parse(R"([{"label":"Four"},{"label":"four"}])") } })
                   .title(),
         u"Four, four"_s);
     // A server record of another shape never crashes the title.
-    EXPECT_EQ(note(Json { { "title", "X" }, { "loads", "Four" } }, u"circuit"_s).title(), u"X"_s);
-    EXPECT_EQ(note(Json { { "title", "1, x" },
-                       { "loads", Json::parse(R"([1, {"label": 1}, {"label":"x"}])") } },
+    EXPECT_EQ(
+        entityNote(Json { { "title", "X" }, { "loads", "Four" } }, u"circuit"_s).title(), u"X"_s);
+    EXPECT_EQ(entityNote(Json { { "title", "1, x" },
+                             { "loads", Json::parse(R"([1, {"label": 1}, {"label":"x"}])") } },
                   u"circuit"_s)
                   .title(),
         u"1, x"_s);
@@ -330,9 +334,9 @@ TEST(EntityTitle, ModuleTitleDropsRepeatedUses)
 
 TEST(EntityTitle, TitleReadsTextOnly)
 {
-    EXPECT_EQ(note(Json::object()).title(), QString());
-    EXPECT_EQ(note(Json { { "title", nullptr } }).title(), QString());
-    EXPECT_THROW(note(Json { { "title", 12 } }).title(), FormatError);
+    EXPECT_EQ(entityNote(Json::object()).title(), QString());
+    EXPECT_EQ(entityNote(Json { { "title", nullptr } }).title(), QString());
+    EXPECT_THROW(entityNote(Json { { "title", 12 } }).title(), FormatError);
 }
 
 TEST(EntityTitle, UsesTitle)
@@ -348,7 +352,7 @@ TEST(EntityTitle, UsesTitle)
 TEST(EntityCare, ReadsTheCalendarInStoredOrder)
 {
     const Entity plant
-        = note(Json::parse(R"({"care":{"water":[6,7.9,8],"prune":[],"feed":[1e30,3]}})"));
+        = entityNote(Json::parse(R"({"care":{"water":[6,7.9,8],"prune":[],"feed":[1e30,3]}})"));
     const CareCalendar care = plant.care();
     ASSERT_EQ(care.size(), 3u);
     EXPECT_EQ(care[0].first, u"water"_s);
@@ -357,12 +361,12 @@ TEST(EntityCare, ReadsTheCalendarInStoredOrder)
     EXPECT_TRUE(care[1].second.empty());
     EXPECT_EQ(care[2].second, (std::vector<qint64> { 3 }));
 
-    EXPECT_TRUE(note(Json::object()).care().empty());
-    EXPECT_TRUE(note(Json { { "care", nullptr } }).care().empty());
+    EXPECT_TRUE(entityNote(Json::object()).care().empty());
+    EXPECT_TRUE(entityNote(Json { { "care", nullptr } }).care().empty());
     for (const char *wrong :
         { R"("x")", R"([1])", R"({"water": 3})", R"({"water": ["3"]})", R"({"water": [null]})" }) {
         SCOPED_TRACE(wrong);
-        EXPECT_THROW(note(Json { { "care", Json::parse(wrong) } }).care(), FormatError);
+        EXPECT_THROW(entityNote(Json { { "care", Json::parse(wrong) } }).care(), FormatError);
     }
 }
 
@@ -411,8 +415,14 @@ TEST(EntityHelpers, IsoDates)
         { u"2024-01-0\u0661", false },
         { u"", false },
     };
-    for (const auto &[text, expected] : rows)
-        EXPECT_EQ(isIsoDate(QStringView(text)), expected) << QString::fromUtf16(text).toStdString();
+    for (const auto &[text, expected] : rows) {
+        const QString written = QString::fromUtf16(text);
+        EXPECT_EQ(isIsoDate(QStringView(text)), expected) << written.toStdString();
+        // The day the date parser reads, without it; the year 0, which QDate lacks, reads as none.
+        EXPECT_EQ(plainDate(QStringView(text)),
+            expected ? QDate::fromString(written, Qt::ISODate) : QDate())
+            << written.toStdString();
+    }
 }
 
 TEST(EntityHelpers, DaysBetweenCountsCalendarDays)

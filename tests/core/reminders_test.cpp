@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 using test::await;
 using test::RecordFixture;
 
-QDateTime instantAt(const char *moment)
+QDateTime reminderMoment(const char *moment)
 {
     const QDateTime value = QDateTime::fromString(QString::fromLatin1(moment), Qt::ISODate);
     return value;
@@ -22,13 +22,13 @@ QDateTime instantAt(const char *moment)
 
 using toravel::test::day;
 
-Entity item(const QString &kind, Json data)
+Entity reminderItem(const QString &kind, Json data)
 {
     return Entity(u"x"_s, kind, u"u1"_s, u"h1"_s, std::move(data), u"household"_s);
 }
 
 // "key | local time with offset | title | body", one line per alert.
-QStringList lines(const QList<Alert> &alerts)
+QStringList alertLines(const QList<Alert> &alerts)
 {
     QStringList result;
     for (const Alert &alert : alerts)
@@ -38,7 +38,7 @@ QStringList lines(const QList<Alert> &alerts)
 }
 
 // The alerts of one family ("task", "event"…).
-QList<Alert> only(const char *family, const QList<Alert> &alerts)
+QList<Alert> alertsOfFamily(const char *family, const QList<Alert> &alerts)
 {
     QList<Alert> result;
     for (const Alert &alert : alerts) {
@@ -48,7 +48,7 @@ QList<Alert> only(const char *family, const QList<Alert> &alerts)
     return result;
 }
 
-QStringList keys(const QList<Alert> &alerts)
+QStringList alertKeys(const QList<Alert> &alerts)
 {
     QStringList result;
     for (const Alert &alert : alerts)
@@ -120,7 +120,7 @@ TEST(Reminders, OffsetsOfAnItemAndTheirSummary)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        const Entity entity = item(QString::fromLatin1(row.kind), Json::parse(row.data));
+        const Entity entity = reminderItem(QString::fromLatin1(row.kind), Json::parse(row.data));
         EXPECT_EQ(remindersOf(entity), row.offsets);
         EXPECT_EQ(remindersSummary(entity), QString::fromUtf16(row.summary));
     }
@@ -154,11 +154,12 @@ TEST(Reminders, WallClockTimesAcrossDaylightSaving)
 
 TEST(Reminders, StartOfAnItem)
 {
-    EXPECT_EQ(startOf(item(u"task"_s, Json { { "date", "2025-03-30" }, { "time", "02:30" } })),
-        instantAt("2025-03-30T03:30:00"));
-    EXPECT_EQ(startOf(item(u"event"_s, Json { { "date", "2025-06-12" } })),
-        instantAt("2025-06-12T00:00:00"));
-    EXPECT_THROW(startOf(item(u"task"_s, Json { { "date", "12/06/2025" } })), FormatError);
+    EXPECT_EQ(
+        startOf(reminderItem(u"task"_s, Json { { "date", "2025-03-30" }, { "time", "02:30" } })),
+        reminderMoment("2025-03-30T03:30:00"));
+    EXPECT_EQ(startOf(reminderItem(u"event"_s, Json { { "date", "2025-06-12" } })),
+        reminderMoment("2025-06-12T00:00:00"));
+    EXPECT_THROW(startOf(reminderItem(u"task"_s, Json { { "date", "12/06/2025" } })), FormatError);
 }
 
 TEST(Reminders, TaskRemindersAcrossTheSpringChange)
@@ -170,7 +171,8 @@ TEST(Reminders, TaskRemindersAcrossTheSpringChange)
     records.add(u"task"_s, u"t2"_s,
         Json { { "title", "Nuit" }, { "date", "2025-03-30" }, { "time", "02:30" },
             { "reminders", { 0 } } });
-    EXPECT_EQ(lines(only("task", alerts(records, instantAt("2025-03-29T12:00:00")))),
+    EXPECT_EQ(
+        alertLines(alertsOfFamily("task", alerts(records, reminderMoment("2025-03-29T12:00:00")))),
         (QStringList {
             u"task:t2:0 | 2025-03-30T03:30:00 | Nuit | Aujourd’hui à 02:30 · Rappel"_s,
             u"task:t1:1440 | 2025-03-30T09:00:00 | Vaccin | Demain à 09:00 · Rappel"_s,
@@ -199,7 +201,8 @@ TEST(Reminders, TaskReminders)
             { "assigneeId", "u1" } });
     records.add(u"task"_s, u"odd"_s, Json { { "title", "Date libre" }, { "date", "2025-6-12" } });
 
-    EXPECT_EQ(lines(only("task", alerts(records, instantAt("2025-06-12T08:00:00")))),
+    EXPECT_EQ(
+        alertLines(alertsOfFamily("task", alerts(records, reminderMoment("2025-06-12T08:00:00")))),
         (QStringList {
             u"task:plain:-540 | 2025-06-12T09:00:00 | Poubelles | Aujourd’hui · Rappel"_s,
             u"task:me:-540 | 2025-06-12T09:00:00 | Pour moi | Aujourd’hui · Rappel"_s,
@@ -209,8 +212,8 @@ TEST(Reminders, TaskReminders)
             u"task:later:900 | 2025-06-19T09:00:00 | Impôts | Demain · Rappel"_s,
         }));
     // The window is strict: a reminder firing at the very moment of planning is past.
-    EXPECT_FALSE(
-        keys(alerts(records, instantAt("2025-06-12T09:00:00"))).contains(u"task:plain:-540"_s));
+    EXPECT_FALSE(alertKeys(alerts(records, reminderMoment("2025-06-12T09:00:00")))
+                     .contains(u"task:plain:-540"_s));
 }
 
 TEST(Reminders, WindowEndsAtMidnightSixtyDaysAhead)
@@ -218,7 +221,8 @@ TEST(Reminders, WindowEndsAtMidnightSixtyDaysAhead)
     RecordFixture records;
     records.add(u"task"_s, u"edge"_s,
         Json { { "title", "Bord" }, { "date", "2025-08-11" }, { "reminders", { 0, 1 } } });
-    EXPECT_EQ(keys(only("task", alerts(records, instantAt("2025-06-12T15:00:00")))),
+    EXPECT_EQ(
+        alertKeys(alertsOfFamily("task", alerts(records, reminderMoment("2025-06-12T15:00:00")))),
         QStringList { u"task:edge:1"_s });
 }
 
@@ -240,7 +244,8 @@ TEST(Reminders, EventReminders)
     records.add(u"event"_s, u"google"_s,
         Json { { "title", "Importé" }, { "date", "2025-06-13" }, { "source", "google" } });
 
-    EXPECT_EQ(lines(only("event", alerts(records, instantAt("2025-06-12T12:00:00")))),
+    EXPECT_EQ(
+        alertLines(alertsOfFamily("event", alerts(records, reminderMoment("2025-06-12T12:00:00")))),
         (QStringList {
             u"event:choir:30:2025-06-12 | 2025-06-12T19:30:00 | Chorale | Aujourd’hui à 20:00"_s,
             u"event:party:60 | 2025-06-14T19:00:00 | Fête | Aujourd’hui à 20:00 · Salle des fêtes"_s,
@@ -268,7 +273,7 @@ TEST(Reminders, ItemsComingIntoTheList)
                         { "assignee", "Paul" }, { "assigneeId", "u2" } },
                     Json { { "id", "now" }, { "label", "Déjà" }, { "date", "2025-02-01" } } }) } });
 
-    EXPECT_EQ(lines(appearingAlerts(records, instantAt("2025-02-16T10:00:00"))),
+    EXPECT_EQ(alertLines(appearingAlerts(records, reminderMoment("2025-02-16T10:00:00"))),
         (QStringList {
             u"upkeep:car:a:2025-03-07 | 2025-02-28T09:00:00 | Vidange · Clio | Prévu le 7 mars"_s,
             u"deadline:pass:expiry:2025-08-31 | 2025-02-28T09:00:00 | Fin de validité · Passeport · Léa | Échéance : 31 août"_s,
@@ -276,7 +281,7 @@ TEST(Reminders, ItemsComingIntoTheList)
             u"upkeep:car:null:2025-03-12 | 2025-03-05T09:00:00 |  · Clio | Prévu le 12 mars"_s,
         }));
     // Listed yesterday already: nothing comes into view.
-    EXPECT_TRUE(appearingAlerts(records, instantAt("2025-03-13T08:00:00")).isEmpty());
+    EXPECT_TRUE(appearingAlerts(records, reminderMoment("2025-03-13T08:00:00")).isEmpty());
 }
 
 TEST(Reminders, WeekSummaryTexts)
@@ -356,28 +361,29 @@ TEST(Reminders, WeeklySummariesOnSundayEveningOnlyForBusyWeeks)
 {
     RecordFixture records;
     records.add(u"event"_s, u"e"_s, Json { { "title", "Réunion" }, { "date", "2025-06-25" } });
-    EXPECT_EQ(lines(weekAlerts(records, instantAt("2025-06-12T10:00:00"))),
+    EXPECT_EQ(alertLines(weekAlerts(records, reminderMoment("2025-06-12T10:00:00"))),
         QStringList {
             u"week:h1:2025-06-23 | 2025-06-22T18:00:00 | Votre semaine | 1 rendez-vous"_s });
 
     // A task counts from its week on, every week until it is done.
     records.add(u"task"_s, u"t"_s,
         Json { { "title", "Tâche" }, { "date", "2025-07-02" }, { "reminders", Json::array() } });
-    const QStringList weeks = keys(weekAlerts(records, instantAt("2025-06-12T10:00:00")));
+    const QStringList weeks = alertKeys(weekAlerts(records, reminderMoment("2025-06-12T10:00:00")));
     EXPECT_EQ(weeks,
         (QStringList { u"week:h1:2025-06-23"_s, u"week:h1:2025-06-30"_s, u"week:h1:2025-07-07"_s,
             u"week:h1:2025-07-14"_s, u"week:h1:2025-07-21"_s, u"week:h1:2025-07-28"_s,
             u"week:h1:2025-08-04"_s, u"week:h1:2025-08-11"_s }));
 }
 
-void addHousehold(RecordFixture &records, const QString &id)
+void addReminderHousehold(RecordFixture &records, const QString &id)
 {
     records.add(Entity(
         id, u"household"_s, u"u1"_s, std::nullopt, Json { { "title", "Foyer" } }, u"household"_s));
     records.addMembership(id, u"u1"_s, u"admin"_s, u"Camille"_s);
 }
 
-void addDailyTasks(RecordFixture &records, const QString &household, int count, const QString &time)
+void addDailyReminderTasks(
+    RecordFixture &records, const QString &household, int count, const QString &time)
 {
     for (int i = 0; i < count; ++i) {
         records.add(Entity(household + u'-' + QString::number(i), u"task"_s, u"u1"_s, household,
@@ -391,13 +397,13 @@ void addDailyTasks(RecordFixture &records, const QString &household, int count, 
 TEST(Reminders, EveryHouseholdKeepsTheHundredNearest)
 {
     RecordFixture records;
-    addHousehold(records, u"h2"_s);
-    addHousehold(records, u"h3"_s);
-    addDailyTasks(records, u"h1"_s, 50, u"08:00"_s);
-    addDailyTasks(records, u"h2"_s, 50, u"09:00"_s);
-    addDailyTasks(records, u"h3"_s, 50, u"10:00"_s);
+    addReminderHousehold(records, u"h2"_s);
+    addReminderHousehold(records, u"h3"_s);
+    addDailyReminderTasks(records, u"h1"_s, 50, u"08:00"_s);
+    addDailyReminderTasks(records, u"h2"_s, 50, u"09:00"_s);
+    addDailyReminderTasks(records, u"h3"_s, 50, u"10:00"_s);
 
-    const QList<Alert> all = alertsEverywhere(records, instantAt("2025-06-12T12:00:00"));
+    const QList<Alert> all = alertsEverywhere(records, reminderMoment("2025-06-12T12:00:00"));
     ASSERT_EQ(all.size(), 100);
     EXPECT_EQ(all.first().key(), u"task:h1-0:0"_s);
     // 29 days of three reminders and four Sundays of three summaries, then the 30th day's 08:00.
@@ -405,17 +411,43 @@ TEST(Reminders, EveryHouseholdKeepsTheHundredNearest)
     EXPECT_EQ(all[1].key(), u"task:h2-0:0"_s);
     EXPECT_EQ(records.householdId(), u"h1"_s);
     // The weekly summaries name their own household.
-    EXPECT_TRUE(keys(all).contains(u"week:h3:2025-06-16"_s));
+    EXPECT_TRUE(alertKeys(all).contains(u"week:h3:2025-06-16"_s));
+}
+
+TEST(Reminders, APlanWorksOutAgainOnlyTheHouseholdsThatChanged)
+{
+    RecordFixture records;
+    addReminderHousehold(records, u"h2"_s);
+    addDailyReminderTasks(records, u"h1"_s, 3, u"08:00"_s);
+    addDailyReminderTasks(records, u"h2"_s, 3, u"09:00"_s);
+    AlertPlan plan;
+    const auto workedOut = [&](const char *moment) {
+        const QList<Alert> kept = plan.plan(records, reminderMoment(moment));
+        // Whatever it kept, the plan is the one worked out from nothing.
+        EXPECT_EQ(alertLines(kept), alertLines(alertsEverywhere(records, reminderMoment(moment))))
+            << moment;
+        return plan.workedOut();
+    };
+    const QStringList both { u"h1"_s, u"h2"_s };
+    EXPECT_EQ(workedOut("2025-06-12T07:00:00"), both);
+    EXPECT_EQ(workedOut("2025-06-12T08:00:00"), QStringList {}) << "nothing changed since";
+    records.add(u"task"_s, u"new"_s, Json { { "title", "Nouvelle" }, { "date", "2025-06-14" } });
+    EXPECT_EQ(workedOut("2025-06-12T09:00:00"), QStringList { u"h1"_s });
+    // Earlier than h1's plan, later than h2's.
+    EXPECT_EQ(workedOut("2025-06-12T08:30:00"), QStringList { u"h1"_s });
+    EXPECT_EQ(workedOut("2025-06-13T07:00:00"), both) << "the next day";
+    records.addMembership(u"h2"_s, u"u2"_s, u"member"_s, u"Paul"_s);
+    EXPECT_EQ(workedOut("2025-06-13T08:00:00"), both) << "the memberships changed";
 }
 
 TEST(Reminders, EveryHouseholdRestoresTheCurrentOneOnFailure)
 {
     RecordFixture records;
-    addHousehold(records, u"h2"_s);
-    addHousehold(records, u"h3"_s);
+    addReminderHousehold(records, u"h2"_s);
+    addReminderHousehold(records, u"h3"_s);
     records.setHousehold(u"h3"_s);
     records.failListIn(u"h2"_s);
-    EXPECT_THROW(alertsEverywhere(records, instantAt("2025-06-12T12:00:00")), StateError);
+    EXPECT_THROW(alertsEverywhere(records, reminderMoment("2025-06-12T12:00:00")), StateError);
     EXPECT_EQ(records.householdId(), u"h3"_s);
     EXPECT_EQ(records.switches().last(), u"h3"_s);
 }
@@ -440,15 +472,15 @@ TEST(Reminders, PlanOfMalformedRecordsFromTheServer)
                     { nullptr, Json { { "id", Json::array() }, { "date", 20250613 } } }) } });
     records.add(u"document"_s, u"d"_s, Json { { "title", "Passeport" }, { "expires", true } });
 
-    const QList<Alert> all = alertsEverywhere(records, instantAt("2025-06-12T12:00:00"));
-    EXPECT_EQ(keys(only("task", all)), QStringList { u"task:t:60"_s });
-    EXPECT_EQ(keys(only("event", all)), QStringList { u"event:e:-540"_s });
+    const QList<Alert> all = alertsEverywhere(records, reminderMoment("2025-06-12T12:00:00"));
+    EXPECT_EQ(alertKeys(alertsOfFamily("task", all)), QStringList { u"task:t:60"_s });
+    EXPECT_EQ(alertKeys(alertsOfFamily("event", all)), QStringList { u"event:e:-540"_s });
     EXPECT_EQ(all.first().title(), u"42"_s);
 }
 
-AlertAnswer given(const char *key, AlertAction action, const char *moment)
+AlertAnswer givenAlertAnswer(const char *key, AlertAction action, const char *moment)
 {
-    return { QString::fromLatin1(key), action, instantAt(moment), u"u1"_s };
+    return { QString::fromLatin1(key), action, reminderMoment(moment), u"u1"_s };
 }
 
 TEST(Reminders, AnswersCompleteAndPostponeOnce)
@@ -458,10 +490,10 @@ TEST(Reminders, AnswersCompleteAndPostponeOnce)
     records.add(u"task"_s, u"p"_s, Json { { "title", "Impôts" }, { "date", "2025-06-12" } });
 
     const QList<EntityPtr> opened = await(answer(records,
-        { given("task:t:-540", AlertAction::done, "2025-06-12T09:05:00"),
-            given("task:t:-540", AlertAction::done, "2025-06-12T09:06:00"),
-            given("task:p:-540", AlertAction::postpone, "2025-06-12T23:50:00"),
-            given("task:t:-540", AlertAction::done, "2025-06-12T09:05:00") }));
+        { givenAlertAnswer("task:t:-540", AlertAction::done, "2025-06-12T09:05:00"),
+            givenAlertAnswer("task:t:-540", AlertAction::done, "2025-06-12T09:06:00"),
+            givenAlertAnswer("task:p:-540", AlertAction::postpone, "2025-06-12T23:50:00"),
+            givenAlertAnswer("task:t:-540", AlertAction::done, "2025-06-12T09:05:00") }));
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(records.saved().size(), 2);
     EXPECT_TRUE(records.find(u"t"_s)->data().value("done", false));
@@ -476,9 +508,9 @@ TEST(Reminders, AnswersOnlyActOnOpenEditableTasks)
     records.add(u"event"_s, u"e"_s, Json { { "title", "Fête" }, { "date", "2025-06-12" } });
     records.setEditable([](const Entity &entity) { return entity.id() != u"locked"; });
     await(answer(records,
-        { given("task:locked:-540", AlertAction::done, "2025-06-12T09:05:00"),
-            given("event:e:30", AlertAction::postpone, "2025-06-12T09:05:00"),
-            given("task:missing:-540", AlertAction::done, "2025-06-12T09:05:00") }));
+        { givenAlertAnswer("task:locked:-540", AlertAction::done, "2025-06-12T09:05:00"),
+            givenAlertAnswer("event:e:30", AlertAction::postpone, "2025-06-12T09:05:00"),
+            givenAlertAnswer("task:missing:-540", AlertAction::done, "2025-06-12T09:05:00") }));
     EXPECT_TRUE(records.saved().isEmpty());
 }
 
@@ -491,11 +523,11 @@ TEST(Reminders, OpenAnswersListEachRecordOnceInTheOrderOfTheirLastClick)
         u"household"_s, 1, true));
 
     const QList<EntityPtr> opened = await(answer(records,
-        { given("task:a:-540", AlertAction::open, "2025-06-12T09:00:00"),
-            given("week:h1:2025-06-16", AlertAction::open, "2025-06-12T09:04:00"),
-            given("task:gone:-540", AlertAction::open, "2025-06-12T09:03:00"),
-            given("event:b:30:2025-06-12", AlertAction::open, "2025-06-12T09:01:00"),
-            given("task:a:-540", AlertAction::open, "2025-06-12T09:02:00") }));
+        { givenAlertAnswer("task:a:-540", AlertAction::open, "2025-06-12T09:00:00"),
+            givenAlertAnswer("week:h1:2025-06-16", AlertAction::open, "2025-06-12T09:04:00"),
+            givenAlertAnswer("task:gone:-540", AlertAction::open, "2025-06-12T09:03:00"),
+            givenAlertAnswer("event:b:30:2025-06-12", AlertAction::open, "2025-06-12T09:01:00"),
+            givenAlertAnswer("task:a:-540", AlertAction::open, "2025-06-12T09:02:00") }));
     QStringList ids;
     for (const EntityPtr &record : opened)
         ids.append(record->id());
@@ -509,10 +541,11 @@ TEST(Reminders, AnswerStopsAtARefusedSave)
     // Synchronised from elsewhere without a title: saving it is refused.
     records.add(u"task"_s, u"b"_s, Json { { "date", "2025-06-12" } });
     records.add(u"task"_s, u"c"_s, Json { { "title", "C" }, { "date", "2025-06-12" } });
-    EXPECT_THROW(await(answer(records,
-                     { given("task:c:-540", AlertAction::done, "2025-06-12T09:02:00"),
-                         given("task:a:-540", AlertAction::done, "2025-06-12T09:00:00"),
-                         given("task:b:-540", AlertAction::done, "2025-06-12T09:01:00") })),
+    EXPECT_THROW(
+        await(answer(records,
+            { givenAlertAnswer("task:c:-540", AlertAction::done, "2025-06-12T09:02:00"),
+                givenAlertAnswer("task:a:-540", AlertAction::done, "2025-06-12T09:00:00"),
+                givenAlertAnswer("task:b:-540", AlertAction::done, "2025-06-12T09:01:00") })),
         FormatError);
     EXPECT_TRUE(records.find(u"a"_s)->data().value("done", false));
     EXPECT_FALSE(records.find(u"c"_s)->data().value("done", false));

@@ -9,6 +9,7 @@
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
 #include "ui/components/capitals.h"
+#include "ui/components/worker.h"
 #include "ui/scope.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -35,25 +37,26 @@ using namespace std::chrono_literals;
 using test::await;
 using test::waitUntil;
 
-QCoro::Task<> failLater(std::chrono::milliseconds delay, std::exception_ptr failure)
+QCoro::Task<> componentFailLater(std::chrono::milliseconds delay, std::exception_ptr failure)
 {
     auto later = QCoro::sleepFor(delay);
     co_await later;
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<> count(int *calls)
+QCoro::Task<> countComponentCall(int *calls)
 {
     ++*calls;
     co_return;
 }
 
-components::Action failing(std::exception_ptr failure, std::chrono::milliseconds delay = 0ms)
+components::Action componentFailing(
+    std::exception_ptr failure, std::chrono::milliseconds delay = 0ms)
 {
-    return [failure, delay] { return failLater(delay, failure); };
+    return [failure, delay] { return componentFailLater(delay, failure); };
 }
 
-template <class E> std::exception_ptr failure(E error)
+template <class E> std::exception_ptr componentFailure(E error)
 {
     return std::make_exception_ptr(std::move(error));
 }
@@ -79,7 +82,7 @@ protected:
 
 // failureText
 
-struct FailureCase {
+struct ComponentFailureCase {
     const char *name;
     std::exception_ptr failure;
     QString expected;
@@ -88,25 +91,42 @@ struct FailureCase {
 TEST(FailureText, WordsEveryFailure)
 {
     const QString unexpected = u"Une erreur inattendue est survenue. Réessayez."_s;
-    const FailureCase cases[] = {
-        { "format failure", failure(FormatError(u"Ce code d’invitation est incomplet."_s)),
+    const ComponentFailureCase cases[] = {
+        { "format failure", componentFailure(FormatError(u"Ce code d’invitation est incomplet."_s)),
             u"Ce code d’invitation est incomplet."_s },
-        { "state failure", failure(StateError(u"Espace verrouillé."_s)), u"Espace verrouillé."_s },
-        { "prefix removed once", failure(UserError(u"FormatException: a FormatException: b"_s)),
+        { "state failure", componentFailure(StateError(u"Espace verrouillé."_s)),
+            u"Espace verrouillé."_s },
+        { "prefix removed once",
+            componentFailure(UserError(u"FormatException: a FormatException: b"_s)),
             u"a FormatException: b"_s },
-        { "sentence of nothing", failure(UserError(QString())), unexpected },
-        { "program failure", failure(std::runtime_error("basic_string::_M_create")), unexpected },
+        { "sentence of nothing", componentFailure(UserError(QString())), unexpected },
+        { "program failure", componentFailure(std::runtime_error("basic_string::_M_create")),
+            unexpected },
         { "server out of reach",
-            failure(NetworkError(u"Le serveur met trop de temps à répondre."_s)),
+            componentFailure(NetworkError(u"Le serveur met trop de temps à répondre."_s)),
             u"Le serveur de Toravel ne répond pas. Vérifiez la connexion à internet, puis réessayez."_s },
-        { "server refusal", failure(ApiException(u"Service indisponible."_s, 503)),
+        { "server refusal", componentFailure(ApiException(u"Service indisponible."_s, 503)),
             u"Service indisponible."_s },
-        { "not an exception", failure(42), unexpected },
+        { "not an exception", componentFailure(42), unexpected },
         { "no failure at all", std::exception_ptr(), unexpected },
     };
-    for (const FailureCase &c : cases) {
+    for (const ComponentFailureCase &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(components::failureText(c.failure), c.expected);
+    }
+}
+
+TEST(OnWorker, HandsBackTheResultOrTheFailureAsItWasThrown)
+{
+    const Qt::HANDLE here = QThread::currentThreadId();
+    auto counting = onWorker<Qt::HANDLE>([] { return QThread::currentThreadId(); });
+    EXPECT_NE(test::await(std::move(counting)), here) << "run on a worker thread";
+    auto failing = onWorker<int>([]() -> int { throw StateError(u"Espace verrouillé."_s); });
+    try {
+        test::await(std::move(failing));
+        ADD_FAILURE() << "no failure";
+    } catch (const StateError &error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), u"Espace verrouillé."_s);
     }
 }
 
@@ -114,20 +134,20 @@ TEST(FailureText, WordsEveryFailure)
 
 TEST_F(WindowTest, AttemptShowsTheFailuresSentence)
 {
-    await(components::attempt(
-        page, failing(failure(FormatError(u"Ce code d’invitation est incomplet."_s)))));
+    await(components::attempt(page,
+        componentFailing(componentFailure(FormatError(u"Ce code d’invitation est incomplet."_s)))));
     EXPECT_TRUE(messenger().isShowing());
     EXPECT_EQ(messenger().text(), u"Ce code d’invitation est incomplet."_s);
     EXPECT_TRUE(messenger().actionLabel().isEmpty());
 
-    await(components::attempt(page, failing(failure(std::bad_alloc()))));
+    await(components::attempt(page, componentFailing(componentFailure(std::bad_alloc()))));
     EXPECT_EQ(messenger().text(), u"Une erreur inattendue est survenue. Réessayez."_s);
 }
 
 TEST_F(WindowTest, AttemptShowsNothingAfterSuccess)
 {
     int calls = 0;
-    await(components::attempt(page, [&calls] { return count(&calls); }));
+    await(components::attempt(page, [&calls] { return countComponentCall(&calls); }));
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(messenger().isShowing());
 }
@@ -142,7 +162,8 @@ TEST_F(WindowTest, AttemptCatchesAnActionThatThrowsBeforeItsFirstStep)
 TEST_F(WindowTest, AFailureAfterThePageClosedShowsNothing)
 {
     messenger().show(u"Enregistré."_s);
-    auto task = components::attempt(page, failing(failure(UserError(u"Trop tard."_s)), 20ms));
+    auto task = components::attempt(
+        page, componentFailing(componentFailure(UserError(u"Trop tard."_s)), 20ms));
     delete page.data();
     await(std::move(task));
     EXPECT_EQ(messenger().text(), u"Enregistré."_s);
@@ -150,7 +171,7 @@ TEST_F(WindowTest, AFailureAfterThePageClosedShowsNothing)
 
 TEST_F(WindowTest, LaunchedActionsCatchTheirOwnFailures)
 {
-    components::launch(page, failing(failure(std::logic_error("bug")), 5ms));
+    components::launch(page, componentFailing(componentFailure(std::logic_error("bug")), 5ms));
     ASSERT_TRUE(waitUntil([this] { return messenger().isShowing(); }));
     EXPECT_EQ(messenger().text(), u"Une erreur inattendue est survenue. Réessayez."_s);
 }
@@ -163,13 +184,13 @@ TEST_F(WindowTest, UndoIsOfferedForSixSecondsAndReplacedAtOnce)
     int firstUndo = 0;
     int secondUndo = 0;
     components::toastUndo(
-        &messenger(), u"Tâche faite."_s, [&firstUndo] { return count(&firstUndo); });
+        &messenger(), u"Tâche faite."_s, [&firstUndo] { return countComponentCall(&firstUndo); });
     EXPECT_EQ(messenger().text(), u"Tâche faite."_s);
     EXPECT_EQ(messenger().actionLabel(), u"Annuler"_s);
     EXPECT_EQ(messenger().duration(), 6s);
 
-    components::toastUndo(
-        &messenger(), u"Reportée à demain."_s, [&secondUndo] { return count(&secondUndo); });
+    components::toastUndo(&messenger(), u"Reportée à demain."_s,
+        [&secondUndo] { return countComponentCall(&secondUndo); });
     EXPECT_EQ(messenger().text(), u"Reportée à demain."_s);
     auto *action = messenger().findChild<QPushButton *>(u"toastAction"_s);
     ASSERT_NE(action, nullptr);
@@ -184,7 +205,8 @@ TEST_F(WindowTest, UndoOfferGoesAwayByItself)
     const auto saved = components::undoOfferDuration;
     components::undoOfferDuration = 30ms;
     int undone = 0;
-    components::toastUndo(&messenger(), u"Arrosé."_s, [&undone] { return count(&undone); });
+    components::toastUndo(
+        &messenger(), u"Arrosé."_s, [&undone] { return countComponentCall(&undone); });
     components::undoOfferDuration = saved;
     EXPECT_TRUE(waitUntil([this] { return !messenger().isShowing(); }));
     EXPECT_EQ(undone, 0);
@@ -193,7 +215,7 @@ TEST_F(WindowTest, UndoOfferGoesAwayByItself)
 TEST_F(WindowTest, AFailedUndoShowsItsSentence)
 {
     components::toastUndo(&messenger(), u"Tâche faite."_s,
-        failing(failure(StateError(u"Espace verrouillé."_s)), 5ms));
+        componentFailing(componentFailure(StateError(u"Espace verrouillé."_s)), 5ms));
     QTest::mouseClick(messenger().findChild<QPushButton *>(u"toastAction"_s), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([this] { return messenger().isShowing(); }));
     EXPECT_EQ(messenger().text(), u"Espace verrouillé."_s);
@@ -272,29 +294,29 @@ TEST_F(WindowTest, ConfirmRemovalAsksThenRemoves)
             u"supprimés. Les documents et événements liés sont conservés."_s);
     });
     EXPECT_TRUE(await(components::confirmRemoval(
-        page, u"<i>Chaudière</i>"_s, 3, [&removed] { return count(&removed); })));
+        page, u"<i>Chaudière</i>"_s, 3, [&removed] { return countComponentCall(&removed); })));
     EXPECT_EQ(removed, 1);
 
     DialogService::setNextAnswer(QDialog::Rejected, [](QDialog &dialog) {
         EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmMessage"_s)->text(),
             u"Cette suppression sera appliquée sur tous vos appareils."_s);
     });
-    EXPECT_FALSE(await(
-        components::confirmRemoval(page, u"Four"_s, 0, [&removed] { return count(&removed); })));
+    EXPECT_FALSE(await(components::confirmRemoval(
+        page, u"Four"_s, 0, [&removed] { return countComponentCall(&removed); })));
     EXPECT_EQ(removed, 1);
 }
 
 TEST_F(WindowTest, ConfirmedRemovalThatFailsIsShownAndStillTrue)
 {
     DialogService::setNextAnswer(QDialog::Accepted);
-    EXPECT_TRUE(await(components::confirmRemoval(
-        page, u"Four"_s, 0, failing(failure(StateError(u"Espace verrouillé."_s))))));
+    EXPECT_TRUE(await(components::confirmRemoval(page, u"Four"_s, 0,
+        componentFailing(componentFailure(StateError(u"Espace verrouillé."_s))))));
     EXPECT_EQ(messenger().text(), u"Espace verrouillé."_s);
 }
 
 // showPanel
 
-PanelContent panelWith(int bodyLines, QPushButton **choose = nullptr)
+PanelContent componentPanelWith(int bodyLines, QPushButton **choose = nullptr)
 {
     PanelContent content;
     content.title = u"Relevé"_s;
@@ -333,7 +355,7 @@ TEST_F(WindowTest, PanelIsADialogWhenWideAndASheetWhenNarrow)
                 EXPECT_LE(host->height(), 720);
             }
         });
-        EXPECT_EQ(await(showPanel(page, panelWith(2))), std::nullopt);
+        EXPECT_EQ(await(showPanel(page, componentPanelWith(2))), std::nullopt);
     }
 }
 
@@ -346,19 +368,19 @@ TEST_F(WindowTest, SheetNeverTakesMoreThanNineTenthsOfTheWindow)
         EXPECT_LE(host->frame()->height(), 450);
         EXPECT_EQ(host->frame()->geometry().bottom(), 499);
     });
-    await(showPanel(page, panelWith(60)));
+    await(showPanel(page, componentPanelWith(60)));
 
     // A short content takes only the height it needs.
     DialogService::setNextAnswer(QDialog::Rejected, [](QDialog &dialog) {
         EXPECT_LT(qobject_cast<PanelHost *>(&dialog)->frame()->height(), 300);
     });
-    await(showPanel(page, panelWith(1)));
+    await(showPanel(page, componentPanelWith(1)));
 }
 
 TEST_F(WindowTest, PanelEndsWithTheValueItsControlGives)
 {
     window.resize(600, 800);
-    auto task = showPanel(page, panelWith(2));
+    auto task = showPanel(page, componentPanelWith(2));
     QPushButton *choose = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         return (choose = window.findChild<QPushButton *>(u"choose"_s)) && choose->isVisible();
@@ -369,7 +391,7 @@ TEST_F(WindowTest, PanelEndsWithTheValueItsControlGives)
     EXPECT_EQ(value->toString(), u"choisi"_s);
 
     // A click on the dimmed barrier dismisses the sheet.
-    auto dismissed = showPanel(page, panelWith(2));
+    auto dismissed = showPanel(page, componentPanelWith(2));
     PanelHost *host = nullptr;
     ASSERT_TRUE(
         waitUntil([&] { return (host = window.findChild<PanelHost *>()) && host->isVisible(); }));
@@ -385,7 +407,7 @@ TEST_F(WindowTest, ScreenshotsOfConfirmationSheetAndUndo)
     DialogService::setNextAnswer(QDialog::Rejected, [&folder](QDialog &dialog) {
         EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(u"panel-dialog.png"_s)));
     });
-    await(showPanel(page, panelWith(4)));
+    await(showPanel(page, componentPanelWith(4)));
     DialogService::setNextAnswer(QDialog::Rejected, [&folder](QDialog &dialog) {
         dialog.adjustSize();
         EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(u"confirm-destructive.png"_s)));
@@ -395,23 +417,23 @@ TEST_F(WindowTest, ScreenshotsOfConfirmationSheetAndUndo)
         u"Supprimer « Chaudière »\u00a0?"_s, true));
     window.resize(600, 900);
     int undone = 0;
-    components::toastUndo(
-        &messenger(), u"Tâche marquée comme faite."_s, [&undone] { return count(&undone); });
+    components::toastUndo(&messenger(), u"Tâche marquée comme faite."_s,
+        [&undone] { return countComponentCall(&undone); });
     DialogService::setNextAnswer(QDialog::Rejected, [this, &folder](QDialog &) {
         EXPECT_TRUE(window.grab().save(QDir(folder).filePath(u"panel-sheet-600x900.png"_s)));
     });
-    await(showPanel(page, panelWith(4)));
+    await(showPanel(page, componentPanelWith(4)));
     applyTheme(*qApp, true);
     DialogService::setNextAnswer(QDialog::Rejected, [this, &folder](QDialog &) {
         EXPECT_TRUE(window.grab().save(QDir(folder).filePath(u"panel-sheet-dark-600x900.png"_s)));
     });
-    await(showPanel(page, panelWith(4)));
+    await(showPanel(page, componentPanelWith(4)));
     applyTheme(*qApp, false);
     window.resize(1280, 800);
     DialogService::setNextAnswer(QDialog::Rejected, [&folder](QDialog &dialog) {
         EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(u"panel-dialog.png"_s)));
     });
-    await(showPanel(page, panelWith(4)));
+    await(showPanel(page, componentPanelWith(4)));
     DialogService::setNextAnswer(QDialog::Rejected, [&folder](QDialog &dialog) {
         dialog.adjustSize();
         EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(u"date-picker.png"_s)));
@@ -422,7 +444,7 @@ TEST_F(WindowTest, ScreenshotsOfConfirmationSheetAndUndo)
 TEST_F(WindowTest, SheetGoesWithThePageThatOpenedIt)
 {
     window.resize(600, 800);
-    auto task = showPanel(page, panelWith(2));
+    auto task = showPanel(page, componentPanelWith(2));
     PanelHost *host = nullptr;
     ASSERT_TRUE(
         waitUntil([&] { return (host = window.findChild<PanelHost *>()) && host->isVisible(); }));

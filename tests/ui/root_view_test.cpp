@@ -7,6 +7,7 @@
 #include "data/orvo_controller.h"
 #include "data/vault.h"
 #include "platform/cipher_openssl.h"
+#include "platform/notifier.h"
 #include "support/async.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -37,23 +38,23 @@ using test::await;
 using test::FakeNotifier;
 using test::waitUntil;
 
-const QDateTime morning(QDate(2026, 3, 2), QTime(8, 0));
+const QDateTime rootMorning(QDate(2026, 3, 2), QTime(8, 0));
 
-Entity task(const char *id, const char *owner = "A")
+Entity rootTask(const char *id, const char *owner = "A")
 {
     return Entity(QString::fromUtf8(id), u"task"_s, QString::fromUtf8(owner), u"h1"_s,
         Json { { "title", std::string("Tâche ") + id }, { "date", "2026-03-01" } }, u"household"_s,
         1);
 }
 
-NotificationAnswer given(
+NotificationAnswer givenRootAnswer(
     const char *record, Answer answer, std::optional<QString> account, int minutes = 0)
 {
-    return { u"task:%1:30"_s.arg(QString::fromUtf8(record)), answer, morning.addSecs(60 * minutes),
-        std::move(account) };
+    return { u"task:%1:30"_s.arg(QString::fromUtf8(record)), answer,
+        rootMorning.addSecs(60 * minutes), std::move(account) };
 }
 
-QStringList keysOf(const QList<NotificationAnswer> &answers)
+QStringList rootAnswerKeys(const QList<NotificationAnswer> &answers)
 {
     QStringList keys;
     for (const NotificationAnswer &answer : answers)
@@ -138,28 +139,28 @@ protected:
 
 TEST_F(RootViewTest, OpeningAnAccountAppliesItsAnswersAndTheAccountlessOnes)
 {
-    queue().add(given("ta", Answer::done, u"A"_s));
-    queue().add(given("tb", Answer::done, u"B"_s));
-    queue().add(given("tn", Answer::done, std::nullopt));
-    app->open(account(u"A"_s, { task("ta"), task("tb"), task("tn") }));
+    queue().add(givenRootAnswer("ta", Answer::done, u"A"_s));
+    queue().add(givenRootAnswer("tb", Answer::done, u"B"_s));
+    queue().add(givenRootAnswer("tn", Answer::done, std::nullopt));
+    app->open(account(u"A"_s, { rootTask("ta"), rootTask("tb"), rootTask("tn") }));
     ASSERT_TRUE(waitUntil([&] { return done("ta") && done("tn"); }));
     EXPECT_FALSE(done("tb"));
-    EXPECT_EQ(keysOf(queue().take(u"B"_s)), QStringList { u"task:tb:30"_s })
+    EXPECT_EQ(rootAnswerKeys(queue().take(u"B"_s)), QStringList { u"task:tb:30"_s })
         << "the other account's answer waits for it";
 }
 
 TEST_F(RootViewTest, OfSeveralClickedRecordsTheLastIsShown)
 {
     QSignalSpy shown(app, &ToravelApp::notifiedChanged);
-    queue().add(given("r1", Answer::open, u"A"_s, 0));
-    queue().add(given("r2", Answer::open, u"A"_s, 1));
-    app->open(account(u"A"_s, { task("r1"), task("r2") }));
+    queue().add(givenRootAnswer("r1", Answer::open, u"A"_s, 0));
+    queue().add(givenRootAnswer("r2", Answer::open, u"A"_s, 1));
+    app->open(account(u"A"_s, { rootTask("r1"), rootTask("r2") }));
     ASSERT_TRUE(waitUntil([&] { return !shownRecord().isEmpty(); }));
     EXPECT_EQ(shownRecord(), u"r2"_s);
     EXPECT_EQ(shown.count(), 1) << "r1 is never shown on its way";
 
     // A click received while the account is open is shown at once.
-    notifications->receive(given("r1", Answer::open, u"A"_s, 2));
+    notifications->receive(givenRootAnswer("r1", Answer::open, u"A"_s, 2));
     ASSERT_TRUE(waitUntil([&] { return shownRecord() == u"r1"_s; }));
 }
 
@@ -170,22 +171,22 @@ TEST_F(RootViewTest, AnswersReceivedDuringAPassGetExactlyOneMorePass)
     QObject::connect(app, &ToravelApp::notifiedChanged, app, [&] {
         if (++passes == 1) {
             // Two answers received: one more pass for both.
-            notifications->receive(given("r2", Answer::open, u"A"_s, 1));
-            notifications->receive(given("r2", Answer::open, u"A"_s, 2));
+            notifications->receive(givenRootAnswer("r2", Answer::open, u"A"_s, 1));
+            notifications->receive(givenRootAnswer("r2", Answer::open, u"A"_s, 2));
         } else {
             // Queued without telling anyone: no pass of this flight may take it.
-            queue().add(given("r3", Answer::open, u"A"_s, 3));
+            queue().add(givenRootAnswer("r3", Answer::open, u"A"_s, 3));
         }
     });
-    queue().add(given("r1", Answer::open, u"A"_s, 0));
-    app->open(account(u"A"_s, { task("r1"), task("r2"), task("r3") }));
+    queue().add(givenRootAnswer("r1", Answer::open, u"A"_s, 0));
+    app->open(account(u"A"_s, { rootTask("r1"), rootTask("r2"), rootTask("r3") }));
     ASSERT_TRUE(waitUntil([&] { return passes == 2; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(shownRecord(), u"r2"_s);
-    EXPECT_EQ(keysOf(queue().take(u"A"_s)), QStringList { u"task:r3:30"_s });
+    EXPECT_EQ(rootAnswerKeys(queue().take(u"A"_s)), QStringList { u"task:r3:30"_s });
 
     // The flight is over: the next answer starts a new one.
-    notifications->receive(given("r1", Answer::open, u"A"_s, 4));
+    notifications->receive(givenRootAnswer("r1", Answer::open, u"A"_s, 4));
     ASSERT_TRUE(waitUntil([&] { return shownRecord() == u"r1"_s; }));
 }
 
@@ -194,10 +195,10 @@ TEST_F(RootViewTest, AnswersGivenWhileAwayAreAppliedOnReturn)
     AppLifecycle *lifecycle = AppLifecycle::of(app);
     ASSERT_TRUE(lifecycle) << "the window gets one when it has none";
     EXPECT_EQ(lifecycle->parent(), &window);
-    app->open(account(u"A"_s, { task("r1") }));
+    app->open(account(u"A"_s, { rootTask("r1") }));
     lifecycle->setState(AppLifecycle::State::hidden);
     // Answered by the user while the application was away: queued, no one told.
-    queue().add(given("r1", Answer::open, u"A"_s));
+    queue().add(givenRootAnswer("r1", Answer::open, u"A"_s));
     QCoreApplication::processEvents();
     EXPECT_EQ(shownRecord(), QString());
     lifecycle->setState(AppLifecycle::State::resumed);
@@ -212,7 +213,7 @@ TEST_F(RootViewTest, ABurstOfChangesIsPlannedOnceADelayAfterTheLast)
     // A shorter delay keeps the test quick; the burst is as dense relative to it.
     const auto restore = qScopeGuard([] { ToravelApp::planDelay = std::chrono::seconds(2); });
     ToravelApp::planDelay = std::chrono::milliseconds(400);
-    app->open(account(u"A"_s, { task("t1") }));
+    app->open(account(u"A"_s, { rootTask("t1") }));
     const int before = notifier->pendingCalls();
     QElapsedTimer clock;
     clock.start();
@@ -242,6 +243,43 @@ TEST_F(RootViewTest, ABurstOfChangesIsPlannedOnceADelayAfterTheLast)
     EXPECT_EQ(notifier->pendingCalls(), before + 1);
 }
 
+TEST_F(RootViewTest, APlanAskedForWhileOneIsHandedOverFollowsItWithTheRecordsOfThen)
+{
+    const auto restore = qScopeGuard([] { ToravelApp::planDelay = std::chrono::seconds(2); });
+    ToravelApp::planDelay = std::chrono::milliseconds(10);
+    // Dated ahead of the wall clock, which the plan reads.
+    const auto ahead = [](const char *id, int days) {
+        return Entity(QString::fromUtf8(id), u"task"_s, u"A"_s, u"h1"_s,
+            Json { { "title", std::string("Tâche ") + id },
+                { "date", isoDate(QDate::currentDate().addDays(days)).toStdString() } },
+            u"household"_s, 1);
+    };
+    // The tasks' reminders, without the weekly summaries.
+    const auto titles = [this] {
+        QStringList shown;
+        for (const ScheduledNotification &notification : notifier->scheduled()) {
+            if (notification.title.startsWith(u"Tâche"_s))
+                shown.append(notification.title);
+        }
+        shown.sort();
+        return shown;
+    };
+    const int before = notifier->pendingCalls();
+    notifier->hold();
+    const Entity household(u"h1"_s, u"household"_s, u"A"_s, std::nullopt,
+        Json { { "title", "Foyer" } }, u"household"_s, 1);
+    app->open(account(u"A"_s, { household, ahead("t1", 3) }));
+    // The first plan, worked out on a worker thread, is being handed over.
+    ASSERT_TRUE(waitUntil([&] { return notifier->pendingCalls() > before; }));
+    await(app->controller()->save(ahead("t2", 4)));
+    ASSERT_TRUE(waitUntil([&] { return !app->planPending(); }));
+    EXPECT_EQ(notifier->pendingCalls(), before + 1) << "the second waits for the first";
+    notifier->release();
+    ASSERT_TRUE(waitUntil([&] { return notifier->pendingCalls() > before + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return titles().contains(u"Tâche t2"_s); }));
+    EXPECT_EQ(titles(), (QStringList { u"Tâche t1"_s, u"Tâche t2"_s }));
+}
+
 TEST_F(RootViewTest, OnlyASignedOutLockClearsTheAccountsNotifications)
 {
     struct Case {
@@ -258,8 +296,8 @@ TEST_F(RootViewTest, OnlyASignedOutLockClearsTheAccountsNotifications)
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);
         const QString user = QString::fromUtf8(row.name).left(6);
-        app->open(account(user, { task("t1") }));
-        queue().add(given("t1", Answer::open, user));
+        app->open(account(user, { rootTask("t1") }));
+        queue().add(givenRootAnswer("t1", Answer::open, user));
         const int before = notifier->pendingCalls();
         if (row.signedOut)
             await(app->controller()->markSignedOut());

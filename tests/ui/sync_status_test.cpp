@@ -1,5 +1,6 @@
 #include "ui/shell/sync_status.h"
 
+#include "core/queries.h"
 #include "data/api.h"
 #include "data/demonstration.h"
 #include "data/orvo_controller.h"
@@ -61,13 +62,13 @@ void putSyncUpload(OrvoController &controller, const char *id, Json error)
         bucket::uploads, QString::fromUtf8(id), Json { { "id", id }, { "error", error } }));
 }
 
-struct ExpectedStatus {
+struct ExpectedSyncState {
     QString text; // empty: nothing shown
     QString compact;
     QRgb Palette::*color = nullptr;
 };
 
-void expectStatusDescribed(const OrvoController &controller, const ExpectedStatus &expected)
+void expectSyncDescribed(const OrvoController &controller, const ExpectedSyncState &expected)
 {
     const Palette &palette = Palette::light();
     const auto described = SyncStatus::describe(controller, palette);
@@ -90,31 +91,29 @@ TEST(SyncStatusDescribe, FirstRuleThatHoldsDecides)
         auto demo = await(openSampleHousehold(QDateTime::currentDateTime(), options));
         putSyncOperation(*demo, "a", "pending");
         await(demo->refresh(true).result());
-        expectStatusDescribed(*demo, { u"Démonstration"_s, u"Démo"_s, &Palette::muted });
+        expectSyncDescribed(*demo, { u"Démonstration"_s, u"Démo"_s, &Palette::muted });
         await(demo->shutdown().result());
     }
     auto controller = syncAccount();
     {
         SCOPED_TRACE("nothing pending");
-        expectStatusDescribed(*controller, {});
+        expectSyncDescribed(*controller, {});
     }
     {
         SCOPED_TRACE("one pending: the same words for one");
         putSyncOperation(*controller, "a", "pending");
         await(controller->refresh(true).result());
-        expectStatusDescribed(
-            *controller, { u"1 en attente"_s, u"1 en attente"_s, &Palette::muted });
+        expectSyncDescribed(*controller, { u"1 en attente"_s, u"1 en attente"_s, &Palette::muted });
     }
     {
         SCOPED_TRACE("an upload refused while every operation is pending");
         putSyncUpload(*controller, "d1", "Fichier refusé.");
         await(controller->refresh(true).result());
-        expectStatusDescribed(
+        expectSyncDescribed(
             *controller, { u"Action requise"_s, u"À traiter"_s, &Palette::warning });
         putSyncUpload(*controller, "d1", nullptr);
         await(controller->refresh(true).result());
-        expectStatusDescribed(
-            *controller, { u"1 en attente"_s, u"1 en attente"_s, &Palette::muted });
+        expectSyncDescribed(*controller, { u"1 en attente"_s, u"1 en attente"_s, &Palette::muted });
     }
     {
         SCOPED_TRACE("one conflict and three pending");
@@ -122,7 +121,7 @@ TEST(SyncStatusDescribe, FirstRuleThatHoldsDecides)
         putSyncOperation(*controller, "c", "pending");
         putSyncOperation(*controller, "d", "conflict");
         await(controller->refresh(true).result());
-        expectStatusDescribed(
+        expectSyncDescribed(
             *controller, { u"Action requise"_s, u"À traiter"_s, &Palette::warning });
     }
     await(controller->shutdown().result());
@@ -137,7 +136,7 @@ TEST(SyncStatusDescribe, ServerStateAfterAPass)
         ASSERT_TRUE(offline->sync() && offline->sync()->error());
         putSyncOperation(*offline, "a", "pending");
         await(offline->refresh(true).result());
-        expectStatusDescribed(
+        expectSyncDescribed(
             *offline, { u"Hors connexion"_s, u"Hors connexion"_s, &Palette::muted });
         await(offline->shutdown().result());
     }
@@ -146,7 +145,7 @@ TEST(SyncStatusDescribe, ServerStateAfterAPass)
         test::FakeServer server;
         auto refused = syncAccount(server.origin(), u"not-a-session"_s);
         ASSERT_TRUE(refused->sync() && refused->sync()->unauthorized());
-        expectStatusDescribed(*refused, { u"Action requise"_s, u"À traiter"_s, &Palette::warning });
+        expectSyncDescribed(*refused, { u"Action requise"_s, u"À traiter"_s, &Palette::warning });
         await(refused->shutdown().result());
     }
 }
@@ -163,12 +162,29 @@ TEST(Sidebar, AccountRowAndEmergencyEntryFollowTheHousehold)
     workspace->resize(1280, 800);
     auto *sidebar = workspace->findChild<Sidebar *>();
     ASSERT_TRUE(sidebar);
+    const auto shown = [&sidebar](const QString &name) {
+        const auto *widget = sidebar->findChild<QWidget *>(name);
+        return widget && widget->isVisibleTo(sidebar);
+    };
     EXPECT_EQ(sidebar->findChild<Avatar *>(u"accountAvatar"_s)->initial(), u"?"_s);
     EXPECT_EQ(sidebar->findChild<ElidedLabel *>(u"accountName"_s)->text(), u"Vous"_s);
-    EXPECT_FALSE(sidebar->findChild<QWidget *>(u"emergencyEntry"_s));
-    EXPECT_FALSE(sidebar->findChild<QWidget *>(u"emergencyDivider"_s));
+    EXPECT_FALSE(shown(u"emergencyEntry"_s));
+    EXPECT_FALSE(shown(u"emergencyDivider"_s));
     EXPECT_FALSE(sidebar->findChild<SyncStatus *>(u"syncStatus"_s)->isVisibleTo(sidebar))
         << "all sent";
+
+    // A household and its first home come into the rows in place.
+    const auto *firstTab = sidebar->findChild<SidebarEntry *>(u"tab0"_s);
+    await(ensureHousehold(*controller));
+    NewEntity inHousehold;
+    inHousehold.householdId = controller->householdId();
+    inHousehold.visibility = u"household"_s;
+    await(controller->save(Entity::create(
+        u"home"_s, controller->userId(), Json { { "title", "Maison" } }, inHousehold)));
+    EXPECT_EQ(sidebar->findChild<ElidedLabel *>(u"accountHousehold"_s)->text(), u"Mon foyer"_s);
+    EXPECT_TRUE(shown(u"emergencyEntry"_s));
+    EXPECT_TRUE(shown(u"emergencyDivider"_s));
+    EXPECT_EQ(sidebar->findChild<SidebarEntry *>(u"tab0"_s), firstTab);
     delete workspace;
     await(controller->shutdown().result());
 

@@ -38,7 +38,7 @@ using namespace std::chrono_literals;
 using test::await;
 using test::waitUntil;
 
-QCoro::Task<void> done()
+QCoro::Task<void> workspaceDone()
 {
     co_return;
 }
@@ -69,12 +69,12 @@ protected:
         fields.now = [this] { return clock; };
         fields.join = [this](QWidget *, OrvoController &, QString given) {
             joined.append(given);
-            return done();
+            return workspaceDone();
         };
         fields.importDocument
             = [this](QWidget *, OrvoController &, QString name, QByteArray bytes) {
                   imported.append({ name, bytes });
-                  return done();
+                  return workspaceDone();
               };
         delete workspace;
         workspace = new Workspace(std::move(fields), window.get());
@@ -462,7 +462,8 @@ TEST_F(WorkspaceTest, TheSidebarScrollsOnAShortWindowRatherThanOverlap)
     const auto *account = sidebar->findChild<QWidget *>(u"accountRow"_s);
     const auto *emergency = sidebar->findChild<QWidget *>(u"emergencyEntry"_s);
     ASSERT_TRUE(account && emergency);
-    EXPECT_GE(account->geometry().top(), emergency->geometry().bottom());
+    EXPECT_GE(account->mapTo(sidebar, QPoint(0, 0)).y(),
+        emergency->mapTo(sidebar, QPoint(0, emergency->height() - 1)).y());
     EXPECT_EQ(account->height(), account->sizeHint().height()) << "not squeezed";
     // Scrolled to its end, the account row shows whole, beside the scroll bar rather than
     // under it.

@@ -55,4 +55,12 @@ public:
     QString userId() const;
 };
 
+// The role that user holds in that household, as the memberships tell it.
+std::optional<QString> roleFrom(const QList<Json> &memberships,
+    const std::optional<QString> &householdId, const QString &userId);
+// Whether that user may change or remove the record, as the memberships tell it: a household
+// by its creator until the server has it, then by its admins; any other record by a member
+// who is not a reader and owns it, shares its household's visibility or is one of its writers.
+bool editableFrom(const QList<Json> &memberships, const Entity &entity, const QString &userId);
+
 } // namespace toravel

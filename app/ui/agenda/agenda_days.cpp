@@ -56,35 +56,48 @@ CalendarView defaultView(int windowWidth)
     return windowWidth >= weekWidth ? CalendarView::week : CalendarView::day;
 }
 
-QList<EntityPtr> itemsOn(const RecordSource &source, QDate day)
+QHash<QDate, QList<EntityPtr>> itemsBetween(const RecordSource &source, QDate from, QDate to)
 {
-    const QString iso = isoDate(day);
-    QList<EntityPtr> items = eventsOn(source, day);
+    QHash<QDate, QList<EntityPtr>> days;
+    if (!from.isValid() || !to.isValid() || to < from)
+        return days;
+    // Each day by its ISO text, which a task's date and a document's expiry must spell.
+    QHash<QString, QDate> named;
+    for (QDate day = from; day <= to; day = day.addDays(1))
+        named.insert(isoDate(day), day);
+    for (const EntityPtr &event : eventsBetween(source, from, to))
+        days[named.value(event->text("date"))].append(event);
     for (const EntityPtr &task : source.list(u"task"_s)) {
-        if (task->text("date") == iso && !dataFlag(task->data(), "done"))
-            items.append(task);
+        const auto day = named.constFind(task->text("date"));
+        if (day != named.cend() && !dataFlag(task->data(), "done"))
+            days[*day].append(task);
     }
     for (const EntityPtr &document : source.list(u"document"_s)) {
-        if (document->text("expires") == iso)
-            items.append(document);
+        if (const auto day = named.constFind(document->text("expires")); day != named.cend())
+            days[*day].append(document);
     }
     struct Keyed {
         QString key;
         int rank;
         EntityPtr item;
     };
-    QList<Keyed> keyed;
-    keyed.reserve(items.size());
-    for (const EntityPtr &item : std::as_const(items))
-        keyed.append({ sortKey(*item), kindRank(*item), item });
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-        return a.key != b.key ? a.key < b.key : a.rank < b.rank;
-    });
-    QList<EntityPtr> sorted;
-    sorted.reserve(keyed.size());
-    for (const Keyed &entry : std::as_const(keyed))
-        sorted.append(entry.item);
-    return sorted;
+    for (QList<EntityPtr> &items : days) {
+        QList<Keyed> keyed;
+        keyed.reserve(items.size());
+        for (const EntityPtr &item : std::as_const(items))
+            keyed.append({ sortKey(*item), kindRank(*item), item });
+        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+            return a.key != b.key ? a.key < b.key : a.rank < b.rank;
+        });
+        for (qsizetype i = 0; i < keyed.size(); ++i)
+            items[i] = std::move(keyed[i].item);
+    }
+    return days;
+}
+
+QList<EntityPtr> itemsOn(const RecordSource &source, QDate day)
+{
+    return itemsBetween(source, day, day).value(day);
 }
 
 QDate monthsLater(QDate date, int months)

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -46,6 +47,8 @@ CalendarView defaultView(int windowWidth);
 // What the agenda shows on a day, in order: documents expiring that day and events without
 // time, then timed events and tasks by time, then the open tasks without time.
 QList<EntityPtr> itemsOn(const RecordSource &source, QDate day);
+// The same for every day from `from` to `to` that has items, in one pass over the records.
+QHash<QDate, QList<EntityPtr>> itemsBetween(const RecordSource &source, QDate from, QDate to);
 
 // The same day `months` later or earlier, kept within the length of that month.
 QDate monthsLater(QDate date, int months);

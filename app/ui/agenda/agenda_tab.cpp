@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace toravel {
@@ -80,6 +81,8 @@ AgendaTab::AgendaTab(PageContext context, QWidget *parent)
     bind(QKeySequence(Qt::Key_Right), [this] { step(1); });
     bind(QKeySequence(Qt::Key_PageDown), [this] { step(1); });
     bind(QKeySequence(Qt::Key_Home), [this] { goToday(); });
+    // The days sorted at the last refresh are of no use once the records have changed.
+    connect(Page::context().controller, &OrvoController::changed, this, [this] { _days.reset(); });
 }
 
 int AgendaTab::windowWidth() const
@@ -126,7 +129,20 @@ void AgendaTab::goToday()
 
 QList<EntityPtr> AgendaTab::itemsOn(QDate day) const
 {
+    if (_days && day >= _days->from && day <= _days->to)
+        return _days->items.value(day);
     return agenda::itemsOn(controller(), day);
+}
+
+void AgendaTab::sortDays()
+{
+    // Every day a view of the focus may show: its week, its month's grid, the coming days.
+    const QDate monday = agenda::mondayOf(_focus);
+    const QDate firstShown = month_grid::firstShown(_focus);
+    const QDate from = std::min(monday, firstShown);
+    const QDate to = std::max({ _focus.addDays(agenda::daysAhead), monday.addDays(6),
+        firstShown.addDays(7 * month_grid::weeksShown(_focus) - 1) });
+    _days = Days { from, to, agenda::itemsBetween(controller(), from, to) };
 }
 
 TimeGrid *AgendaTab::timeGrid() const
@@ -250,6 +266,7 @@ void AgendaTab::changeEvent(QEvent *event)
 
 void AgendaTab::refresh()
 {
+    sortDays();
     _layoutKey = layoutKey();
     const CalendarView shown = view();
     _title = agenda::title(shown, _focus);

@@ -5,6 +5,7 @@
 #include "ui/components/page.h"
 
 #include <QDate>
+#include <QHash>
 #include <QPointer>
 
 #include <optional>
@@ -42,7 +43,8 @@ public:
     void step(int direction);
     void goToday();
 
-    // The items of a day, as every view shows them.
+    // The items of a day, as every view shows them: from the days sorted at the last refresh
+    // when it is one of them.
     QList<EntityPtr> itemsOn(QDate day) const;
     // Opens the entry form of a new event at that hour; a reader creates nothing.
     void createAt(QDate day, int hour);
@@ -70,12 +72,20 @@ private:
     void openForm(QString kind, Json values);
     void add();
     void pickFocus();
+    // Sorts the records into the days the views of the focus may show, once per refresh.
+    void sortDays();
     // What decides the layout besides the state: the default view, the pinned header, the
     // labelled month cells.
     QString layoutKey() const;
     int windowWidth() const;
 
     QDate _focus;
+    struct Days {
+        QDate from;
+        QDate to;
+        QHash<QDate, QList<EntityPtr>> items;
+    };
+    std::optional<Days> _days;
     bool _reminders = false;
     bool _showDone = false;
     std::optional<CalendarView> _view;

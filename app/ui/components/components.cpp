@@ -163,15 +163,20 @@ QCoro::Task<bool> doSaveAs(
     const std::optional<QString> path = co_await choosing;
     if (!path || path->isEmpty())
         co_return false;
-    if (const std::optional<QString> failure
-        = writeWholeFile(*path, bytes, ownerOnly ? FileReaders::ownerOnly : FileReaders::usual)) {
-        qCWarning(lcUi) << "file not saved:" << *failure;
-        throw UserError(saveFailureText());
-    }
+    writeSaved(*path, bytes, ownerOnly);
     co_return true;
 }
 
 } // namespace
+
+void writeSaved(const QString &path, const QByteArray &bytes, bool ownerOnly)
+{
+    if (const std::optional<QString> failure
+        = writeWholeFile(path, bytes, ownerOnly ? FileReaders::ownerOnly : FileReaders::usual)) {
+        qCWarning(lcUi) << "file not saved:" << *failure;
+        throw UserError(saveFailureText());
+    }
+}
 
 QString unexpectedFailureText()
 {

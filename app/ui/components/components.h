@@ -114,6 +114,9 @@ void scrollSmoothly(QScrollBar *bar, int target, int milliseconds);
 // they replace a file others could read.
 QCoro::Task<bool> saveAs(std::shared_ptr<FilePicker> picker, QString proposedName, QByteArray bytes,
     bool ownerOnly = false);
+// Writes `bytes` at `path` whole, as saveAs does once the user has chosen where: for bytes made
+// only then.
+void writeSaved(const QString &path, const QByteArray &bytes, bool ownerOnly = false);
 
 // The process-wide counter of tabs shown again.
 ShownAgain &shownAgain();

@@ -9,6 +9,7 @@
 #include "ui/components/dialogs.h"
 #include "ui/components/flow_layout.h"
 #include "ui/components/tiles.h"
+#include "ui/components/worker.h"
 #include "ui/emergency/emergency_pdf.h"
 #include "ui/scope.h"
 
@@ -261,13 +262,21 @@ QCoro::Task<> exportEmergency(QWidget *context, PageContext page, EmergencySheet
         = page.scope && page.scope->plugins() ? page.scope->plugins()->filePicker() : nullptr;
     const QDateTime now = page.now();
     return components::attempt(context, [caller, picker, sheet, now]() -> QCoro::Task<> {
-        const PdfFonts fonts = PdfFonts::load();
-        const QByteArray bytes = emergencyPdf(sheet, fonts, format::longDate(isoDate(now)));
-        if (!caller || !picker)
+        if (!caller || !picker || !sheet.home)
             co_return;
-        auto saving = components::saveAs(picker, pdfFileName(titleText(*sheet.home)), bytes, true);
-        const bool saved = co_await saving;
-        if (saved && caller)
+        // The dialog comes at once; the sheet is set once the user has chosen where, on a
+        // worker thread, so that the window keeps answering meanwhile.
+        auto choosing = picker->saveFileName(pdfFileName(titleText(*sheet.home)));
+        const std::optional<QString> path = co_await choosing;
+        if (!path || path->isEmpty() || !caller)
+            co_return;
+        const PdfFonts fonts = PdfFonts::load();
+        const QString date = format::longDate(isoDate(now));
+        auto making = onWorker<QByteArray>(
+            [sheet, fonts, date] { return emergencyPdf(sheet, fonts, date); });
+        const QByteArray bytes = co_await making;
+        components::writeSaved(*path, bytes, true);
+        if (caller)
             toast(caller,
                 u"Fiche enregistrée. Elle n’est pas chiffrée : imprimez-la et rangez-la "
                 u"à l’abri des regards."_s);

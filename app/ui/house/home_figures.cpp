@@ -97,9 +97,7 @@ QList<Todo> todosHere(const RecordSource &source, const QString &homeId, const Q
             continue;
         if (todo.isTask()) {
             // A task whose date cannot be read has no place among the coming ones.
-            const QString date = todo.entity()->text("date");
-            if (!isIsoDate(date)
-                || daysBetween(today.date(), QDate::fromString(date, Qt::ISODate)) >= taskHorizon)
+            if (!todo.due() || daysBetween(today.date(), *todo.due()) >= taskHorizon)
                 continue;
         }
         kept.append(todo);

@@ -26,7 +26,7 @@ std::optional<QDate> dateOf(const Json &line)
     const QString text = dataText(line, "date");
     if (!isIsoDate(text))
         return std::nullopt;
-    return QDate::fromString(text, Qt::ISODate);
+    return plainDate(text);
 }
 
 std::optional<double> counterOf(const Json &line)
@@ -60,7 +60,7 @@ bool upkeepLate(const RecordSource &source, const Entity &owner, const Json &lin
     if (const std::optional<QDate> date = dateOf(line); date && *date < today)
         return true;
     const std::optional<double> counter = counterOf(line);
-    const std::optional<double> reading = mileage(source, owner);
+    const std::optional<double> reading = counter ? mileage(source, owner) : std::nullopt;
     return counter && reading && *counter <= *reading;
 }
 
@@ -70,13 +70,12 @@ QString upkeepWhen(
     const QString unit = fields::counterUnit(&owner);
     const std::optional<QDate> date = dateOf(line);
     const std::optional<double> counter = counterOf(line);
-    const std::optional<double> reading = mileage(source, owner);
     QStringList parts;
     if (date)
         parts.append(format::relativeDay(date->startOfDay(), today));
     if (counter) {
         parts.append(u"à "_s + whole(*counter) + u" "_s + unit);
-        if (reading) {
+        if (const std::optional<double> reading = mileage(source, owner)) {
             parts.append(*counter > *reading
                     ? u"encore "_s + whole(*counter - *reading) + u" "_s + unit
                     : u"kilométrage atteint"_s);

@@ -40,23 +40,32 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 8, 10, 8);
         row->setSpacing(10);
-        auto *avatar = new Avatar(dataText(controller.user(), "name"), 36, this);
-        avatar->setObjectName(u"accountAvatar"_s);
-        row->addWidget(avatar);
+        _avatar = new Avatar(QString(), 36, this);
+        _avatar->setObjectName(u"accountAvatar"_s);
+        row->addWidget(_avatar);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto *title = new ElidedLabel(controller.name(), 1, this);
-        title->setObjectName(u"accountName"_s);
-        title->setFont(interfaceFont(14, QFont::DemiBold));
-        texts->addWidget(title);
-        const EntityPtr record = controller.find(controller.householdId());
-        auto *subtitle = new ElidedLabel(record ? titleText(*record) : QString(), 1, this);
-        subtitle->setObjectName(u"accountHousehold"_s);
-        subtitle->setFont(interfaceFont(12.5));
-        subtitle->setColor(currentPalette().color(currentPalette().muted));
-        texts->addWidget(subtitle);
+        _title = new ElidedLabel(QString(), 1, this);
+        _title->setObjectName(u"accountName"_s);
+        _title->setFont(interfaceFont(14, QFont::DemiBold));
+        texts->addWidget(_title);
+        _subtitle = new ElidedLabel(QString(), 1, this);
+        _subtitle->setObjectName(u"accountHousehold"_s);
+        _subtitle->setFont(interfaceFont(12.5));
+        _subtitle->setColor(currentPalette().color(currentPalette().muted));
+        texts->addWidget(_subtitle);
         row->addLayout(texts, 1);
         row->addWidget(new Glyph(u"settings"_s, &Palette::muted, 20, this));
+        follow(controller);
+    }
+
+    // Who is signed in, and the household shown.
+    void follow(const OrvoController &controller)
+    {
+        _avatar->setName(dataText(controller.user(), "name"));
+        _title->setText(controller.name());
+        const EntityPtr record = controller.find(controller.householdId());
+        _subtitle->setText(record ? titleText(*record) : QString());
     }
 
     QSize sizeHint() const override { return layout()->sizeHint(); }
@@ -73,6 +82,11 @@ protected:
         painter.setBrush(currentPalette().color(currentPalette().highlight));
         painter.drawRoundedRect(rect(), 12, 12);
     }
+
+private:
+    Avatar *_avatar;
+    ElidedLabel *_title;
+    ElidedLabel *_subtitle;
 };
 
 } // namespace
@@ -89,6 +103,14 @@ SidebarEntry::SidebarEntry(Fields fields, QWidget *parent)
     // The label elides, so the entry gives way to the scroll bar of a short window rather
     // than being cut at the right.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void SidebarEntry::setSelected(bool selected)
+{
+    if (selected == _fields.selected)
+        return;
+    _fields.selected = selected;
+    update();
 }
 
 QSize SidebarEntry::sizeHint() const
@@ -149,37 +171,31 @@ Sidebar::Sidebar(Workspace &workspace, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _content = new QWidget;
-    _content->setObjectName(u"sidebarContent"_s);
-    new QVBoxLayout(_content);
-    scroll->setWidget(_content);
+    _scroll = scroll;
     outer->addWidget(scroll);
-    connect(&workspace.controller(), &OrvoController::changed, this, &Sidebar::rebuild);
-    connect(&workspace, &Workspace::tabChanged, this, &Sidebar::rebuild);
-    connect(&workspace, &Workspace::spaceChanged, this, &Sidebar::rebuild);
-    rebuild();
+    connect(&workspace.controller(), &OrvoController::changed, this, &Sidebar::follow);
+    connect(&workspace, &Workspace::tabChanged, this, &Sidebar::follow);
+    connect(&workspace, &Workspace::spaceChanged, this, &Sidebar::follow);
+    build();
 }
 
-void Sidebar::rebuild()
+void Sidebar::build()
 {
-    const OrvoController &controller = _workspace.controller();
-    if (controller.closed())
+    if (_workspace.controller().closed())
         return;
-    auto *column = static_cast<QVBoxLayout *>(_content->layout());
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // The row may be emitting the click that brought us here: it goes on a later turn,
-            // out of the sidebar at once.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    // A theme's colours are taken as the rows are made: the old rows go on a later turn, as
+    // one of them may be handling the event that brought us here.
+    if (QWidget *old = _scroll->takeWidget())
+        old->deleteLater();
+    _tabs.clear();
+    _spaces.clear();
+    auto *content = new QWidget;
+    content->setObjectName(u"sidebarContent"_s);
+    auto *column = new QVBoxLayout(content);
     column->setContentsMargins(gap::medium, 20, gap::medium, gap::large);
     column->setSpacing(0);
 
-    auto *brand = new QWidget(_content);
+    auto *brand = new QWidget(content);
     auto *brandRow = new QHBoxLayout(brand);
     brandRow->setContentsMargins(8, 0, 0, 0);
     brandRow->setSpacing(10);
@@ -190,53 +206,74 @@ void Sidebar::rebuild()
     column->addWidget(brand);
     column->addSpacing(28);
 
-    const auto addEntry = [&](SidebarEntry::Fields fields, const QString &objectName, auto onTap) {
-        auto *entry = new SidebarEntry(std::move(fields), _content);
-        entry->setObjectName(objectName);
-        connect(entry, &QAbstractButton::clicked, this, onTap);
-        column->addWidget(entry);
+    const auto entry = [this](SidebarEntry::Fields fields, const QString &objectName,
+                           QWidget *parent, auto onTap) {
+        auto *made = new SidebarEntry(std::move(fields), parent);
+        made->setObjectName(objectName);
+        connect(made, &QAbstractButton::clicked, this, onTap);
+        return made;
+    };
+    const auto addEntry = [&](SidebarEntry *made) {
+        column->addWidget(made);
         column->addSpacing(4);
+        return made;
     };
     const auto &tabs = workspaceTabs();
-    const auto &marked = _workspace.space();
     for (int index = 0; index < int(tabs.size()); ++index) {
         const TabInfo &tab = tabs.at(size_t(index));
-        const bool selected = _workspace.tab() == index && (index != 2 || !marked);
-        addEntry({ tab.icon, tab.label, selected, false, tab.selectedIcon }, u"tab%1"_s.arg(index),
-            [this, index] { _workspace.select(index); });
+        _tabs.append(addEntry(entry({ tab.icon, tab.label, false, false, tab.selectedIcon },
+            u"tab%1"_s.arg(index), content, [this, index] { _workspace.select(index); })));
         if (index != 2)
             continue;
-        for (const Space &space : Space::all()) {
-            const bool spaceSelected
-                = _workspace.tab() == 2 && marked && marked->name == space.name;
-            addEntry({ space.domain->icon, space.name, spaceSelected, true, {} },
-                u"space:"_s + space.name, [this, space] { _workspace.openSpace(space); });
-        }
+        for (const Space &space : Space::all())
+            _spaces.append({ space.name,
+                addEntry(entry({ space.domain->icon, space.name, false, true, {} },
+                    u"space:"_s + space.name, content,
+                    [this, space] { _workspace.openSpace(space); })) });
     }
-    if (!controller.list(u"home"_s).isEmpty()) {
-        auto *divider = new QFrame(_content);
-        divider->setObjectName(u"emergencyDivider"_s);
-        divider->setFrameShape(QFrame::HLine);
-        column->addSpacing(8);
-        column->addWidget(divider);
-        column->addSpacing(8);
-        addEntry({ u"emergency"_s, u"En cas d’urgence"_s, false, false, {}, true },
-            u"emergencyEntry"_s, [this] { _workspace.open(); });
-    }
+    // The emergency entry stands while the household has a home.
+    _emergency = new QWidget(content);
+    auto *emergency = makeColumn(_emergency);
+    auto *divider = new QFrame(_emergency);
+    divider->setObjectName(u"emergencyDivider"_s);
+    divider->setFrameShape(QFrame::HLine);
+    emergency->addSpacing(8);
+    emergency->addWidget(divider);
+    emergency->addSpacing(8);
+    emergency->addWidget(entry({ u"emergency"_s, u"En cas d’urgence"_s, false, false, {}, true },
+        u"emergencyEntry"_s, _emergency, [this] { _workspace.open(); }));
+    emergency->addSpacing(4);
+    column->addWidget(_emergency);
     column->addStretch(1);
-    auto *status = new SyncStatus(_workspace.controller(), true, _content);
+    auto *status = new SyncStatus(_workspace.controller(), true, content);
     column->addWidget(status, 0, Qt::AlignLeft);
     column->addSpacing(8);
-    auto *account = new AccountRow(controller, _content);
-    connect(account, &QAbstractButton::clicked, this, [this] { _workspace.openSettings(); });
-    column->addWidget(account);
+    _account = new AccountRow(_workspace.controller(), content);
+    connect(_account, &QAbstractButton::clicked, this, [this] { _workspace.openSettings(); });
+    column->addWidget(_account);
+    _scroll->setWidget(content);
+    follow();
+}
+
+void Sidebar::follow()
+{
+    const OrvoController &controller = _workspace.controller();
+    if (controller.closed() || !_account)
+        return;
+    const auto &marked = _workspace.space();
+    for (int index = 0; index < int(_tabs.size()); ++index)
+        _tabs.at(index)->setSelected(_workspace.tab() == index && (index != 2 || !marked));
+    for (const auto &[name, entry] : std::as_const(_spaces))
+        entry->setSelected(_workspace.tab() == 2 && marked && marked->name == name);
+    _emergency->setVisible(!controller.list(u"home"_s).isEmpty());
+    static_cast<AccountRow *>(_account)->follow(controller);
 }
 
 void Sidebar::changeEvent(QEvent *event)
 {
     // Colours are taken at build time: a change of theme builds again.
     if (event->type() == QEvent::PaletteChange)
-        rebuild();
+        build();
     QWidget::changeEvent(event);
 }
 

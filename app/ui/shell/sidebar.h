@@ -1,7 +1,14 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QList>
 #include <QWidget>
+
+#include <utility>
+
+QT_BEGIN_NAMESPACE
+class QScrollArea;
+QT_END_NAMESPACE
 
 namespace toravel {
 
@@ -26,6 +33,7 @@ public:
     int labelLeft() const;
 
     bool selected() const { return _fields.selected; }
+    void setSelected(bool selected);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -38,8 +46,8 @@ private:
 
 // The column at the left of wide windows: the brand, the tabs with the spaces under
 // "Espaces", the emergency entry, the sync status and the account row. It follows the
-// workspace's tab and space and every change of the controller; on a window too short for it
-// the whole column scrolls.
+// workspace's tab and space and every change of the controller in place; on a window too short
+// for it the whole column scrolls.
 class Sidebar : public QWidget {
     Q_OBJECT
 public:
@@ -47,15 +55,22 @@ public:
 
     explicit Sidebar(Workspace &workspace, QWidget *parent = nullptr);
 
-    // Builds the rows again from the workspace and its controller.
-    void rebuild();
-
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Makes the rows, in the colours of the theme in force.
+    void build();
+    // Marks the selected row, shows the emergency entry while there is a home, names the
+    // account and its household.
+    void follow();
+
     Workspace &_workspace;
-    QWidget *_content;
+    QScrollArea *_scroll;
+    QList<SidebarEntry *> _tabs;
+    QList<std::pair<QString, SidebarEntry *>> _spaces;
+    QWidget *_emergency = nullptr;
+    QAbstractButton *_account = nullptr;
 };
 
 } // namespace toravel

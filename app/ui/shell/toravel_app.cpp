@@ -1,5 +1,6 @@
 #include "ui/shell/toravel_app.h"
 
+#include "core/controller/held_records.h"
 #include "core/logging.h"
 #include "core/reminders.h"
 #include "data/accounts.h"
@@ -13,6 +14,7 @@
 #include "design.h"
 #include "platform/plugin_registry.h"
 #include "ui/components/layouts.h"
+#include "ui/components/worker.h"
 #include "ui/scope.h"
 #include "ui/shell/app_lifecycle.h"
 #include "ui/shell/form_opener.h"
@@ -122,6 +124,8 @@ Opening ToravelApp::openingAfter(LockReason reason)
 void ToravelApp::open(std::unique_ptr<OrvoController> controller)
 {
     _controller = std::move(controller);
+    // What was planned for the account before is of no use to the next one.
+    _alertPlan = std::make_shared<AlertPlan>();
     if (_controller) {
         connect(_controller.get(), &OrvoController::changed, this, &ToravelApp::replan);
         show(makeWorkspace());
@@ -230,17 +234,50 @@ void ToravelApp::replan()
 
 void ToravelApp::plan()
 {
-    auto *scope = Scope::maybeOf(this);
-    if (!_planFor || _planFor != _controller.get() || _planFor->closed() || !scope
-        || !scope->notifications())
+    // One plan at a time: a plan asked for meanwhile follows the one under way.
+    if (_planning) {
+        _planAgain = true;
         return;
-    try {
-        const auto alerts = alertsEverywhere(*_planFor, QDateTime::currentDateTime());
-        quietly(
-            scope->notifications()->plan(alerts, _planFor->userId()), "notifications not planned:");
-    } catch (const std::exception &failure) {
-        qCWarning(lcNotify) << "notifications not planned:" << failure.what();
     }
+    doPlan();
+}
+
+QCoro::Task<void> ToravelApp::doPlan()
+{
+    QPointer<ToravelApp> self(this);
+    _planning = true;
+    do {
+        _planAgain = false;
+        QPointer<OrvoController> account = _planFor;
+        if (!account || account != _controller.get() || account->closed())
+            continue;
+        // The records as they stand now, planned on a worker thread while the window goes on;
+        // the households whose records did not change keep what was planned for them.
+        auto held = std::make_shared<HeldRecords>(*account);
+        const std::shared_ptr<AlertPlan> keeper = _alertPlan;
+        const QDateTime now = QDateTime::currentDateTime();
+        std::optional<QList<Alert>> alerts;
+        try {
+            auto planning
+                = onWorker<QList<Alert>>([held, keeper, now] { return keeper->plan(*held, now); });
+            alerts = co_await planning;
+        } catch (const std::exception &failure) {
+            qCWarning(lcNotify) << "notifications not planned:" << failure.what();
+        }
+        if (!self)
+            co_return;
+        // The account may have closed or given way to another meanwhile.
+        auto *scope = Scope::maybeOf(this);
+        if (!alerts || !account || account != _controller.get() || account->closed() || !scope
+            || !scope->notifications())
+            continue;
+        QCoro::Task<void> handing = quietly(
+            scope->notifications()->plan(*alerts, account->userId()), "notifications not planned:");
+        co_await handing;
+        if (!self)
+            co_return;
+    } while (_planAgain);
+    _planning = false;
 }
 
 } // namespace toravel

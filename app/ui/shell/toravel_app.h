@@ -19,6 +19,7 @@ QT_END_NAMESPACE
 namespace toravel {
 
 class Accounts;
+class AlertPlan;
 class Navigator;
 class AppLifecycle;
 class Workspace;
@@ -95,6 +96,7 @@ private:
     void show(QWidget *page);
     Workspace *makeWorkspace();
     void plan();
+    QCoro::Task<void> doPlan();
     QCoro::Task<void> applyAnswers();
 
     // Declared first: the keys outlive every controller opened with them.
@@ -105,6 +107,10 @@ private:
     Opening _opening = Opening::lastAccount;
     QTimer _planTimer;
     QPointer<OrvoController> _planFor;
+    // The open account's plan as last worked out, handed to the worker thread that plans.
+    std::shared_ptr<AlertPlan> _alertPlan;
+    bool _planning = false;
+    bool _planAgain = false;
     QPointer<QWidget> _page;
     // What stands in the layout: the welcome screen, or the stack holding the workspace.
     QPointer<QWidget> _frame;
