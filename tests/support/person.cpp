@@ -150,9 +150,11 @@ void wheel(QWidget *over, int notches, QPoint at)
     QWindow *handle = handleOf(over);
     QWheelEvent turn(inWindow, handle->mapToGlobal(inWindow), QPoint(), QPoint(0, 120 * notches),
         Qt::NoButton, QApplication::keyboardModifiers(), Qt::NoScrollPhase, false);
-    // Only a spontaneous wheel event goes on to the parents when a widget leaves it.
+    // Only a spontaneous wheel event goes on to the parents when a widget leaves it, and gives
+    // the focus to a control that takes it by the wheel; sendEvent would make it an ordinary
+    // one again.
     QSpontaneKeyEvent::setSpontaneous(&turn);
-    QCoreApplication::sendEvent(handle, &turn);
+    QCoreApplication::instance()->notify(handle, &turn);
     QCoreApplication::processEvents();
 }
 
@@ -194,6 +196,9 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers)
     if (!target)
         throw Unreachable("cannot press a key: nothing has the keyboard focus");
     QTest::keyClick(target, key, modifiers);
+    // A person sees the screen before the next key: what the key started (a list closing, a
+    // window taking the focus back) is done by then.
+    QCoreApplication::processEvents();
 }
 
 void type(const QString &text)
