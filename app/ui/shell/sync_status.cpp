@@ -74,7 +74,9 @@ QString SyncStatus::compact(const QString &text)
 
 void SyncStatus::rebuild()
 {
-    if (!_controller || _controller->closed())
+    // Taken out of its bar, it only waits to be deleted: shown now, it would open a window of
+    // its own and take the focus from the dialog the user is in.
+    if (!_controller || _controller->closed() || !parentWidget())
         return;
     const auto description = describe(*_controller, currentPalette());
     setVisible(description.has_value());
