@@ -58,6 +58,14 @@ template <typename T> T await(QCoro::Task<T> &&task)
         return std::move(*outcome.value);
 }
 
+// The task with its result dropped: one kind of task to keep for dialogs that end with
+// different results.
+template <typename T> QCoro::Task<> withoutResult(QCoro::Task<T> task)
+{
+    auto running = std::move(task);
+    co_await running;
+}
+
 // Processes events until the condition holds or the time runs out; true when it held.
 inline bool waitUntil(const std::function<bool()> &condition,
     std::chrono::milliseconds limit = std::chrono::seconds(5))
