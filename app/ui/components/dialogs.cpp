@@ -171,12 +171,15 @@ void fitToContent(QDialog &dialog)
     QLayout *column = dialog.layout();
     if (!column || !column->hasHeightForWidth())
         return;
+    // Measured with the fonts and margins the style sheet gives.
+    dialog.ensurePolished();
     column->activate();
+    const int least = column->totalMinimumSize().height();
+    const int needed = std::max(column->totalHeightForWidth(dialog.width()), least);
+    // A margin of the window that opened it stays in sight above and below.
     const QWidget *opener = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
-    const int room = opener ? opener->height() : QWIDGETSIZE_MAX;
-    const int needed = std::min(column->totalHeightForWidth(dialog.width()), room);
-    if (dialog.height() < needed)
-        dialog.resize(dialog.width(), needed);
+    const int room = opener ? std::max(opener->height() - 48, least) : needed;
+    dialog.resize(dialog.width(), std::min(needed, room));
 }
 
 QVBoxLayout *dialogColumn(QDialog &dialog, const QString &title, const QString &headingName)

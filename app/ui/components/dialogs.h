@@ -44,8 +44,9 @@ public:
 QCoro::Task<int> awaitDialog(QDialog *dialog);
 
 // Makes the dialog as high as its content needs at its width (rows of chips that wrap
-// included, which a window's own sizing misses), within the window it belongs to. Dialogs get
-// it as they open; one whose content grows while open calls it again.
+// included, which a window's own sizing misses), within the window that opened it, and within
+// its own maximum. Dialogs get it as they open; one whose content changes while open calls it
+// again.
 void fitToContent(QDialog &dialog);
 
 // Lays out a dialog as a column under its title (plain text: titles quote record names and

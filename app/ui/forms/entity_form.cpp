@@ -556,13 +556,6 @@ void EntityForm::refuse(std::exception_ptr failure)
     input::focusStart(faulty);
 }
 
-int EntityForm::neededHeight(int width) const
-{
-    // Its bar, every field unscrolled, and its foot.
-    layout()->activate();
-    return layout()->totalHeightForWidth(width);
-}
-
 QCoro::Task<> EntityForm::doSave()
 {
     QPointer<EntityForm> self(this);
@@ -635,14 +628,10 @@ public:
         // The dialog's own edge stays in sight around the form.
         layout->setContentsMargins(1, 1, 1, 1);
         layout->addWidget(form);
+        // As it opens it takes the height its fields need within this limit and the window:
+        // a form of one field is a small dialog.
         setMaximumSize(formLimit);
-        // As high as its fields need, within the limit and the window: a form of one field is
-        // a small dialog.
-        const int room = parent ? parent->window()->height() - 48 : formLimit.height();
-        // Measured with the fonts and margins the style sheet gives.
-        form->ensurePolished();
-        const int needed = form->neededHeight(formLimit.width() - 2) + 2;
-        resize(formLimit.width(), std::clamp(needed, 0, std::min(formLimit.height(), room)));
+        resize(formLimit);
         connect(form, &EntityForm::closing, this, [this] { done(QDialog::Accepted); });
     }
 

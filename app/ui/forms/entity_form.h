@@ -85,8 +85,6 @@ public:
     void setOutcome(FormOutcome *outcome);
     // The duplicate check has applied its answer for the file chosen last.
     bool compared() const { return _compared; }
-    // The height that shows every field without scrolling, at `width`.
-    int neededHeight(int width) const;
 
 Q_SIGNALS:
     // The form is done: closed by a save (the saved record) or a leave (none).

@@ -13,8 +13,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace toravel::notes_ui {
 
 using namespace Qt::StringLiterals;
@@ -120,14 +118,9 @@ void NoteShareDialog::showMembers()
 
 void NoteShareDialog::fitHeight()
 {
-    // Within the window that opened it.
-    const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
-    const int room = window ? window->height() - 48 : 720;
     // Rows just shown or hidden count at once, not on the next turn.
     findChild<FitScrollArea *>()->contentChanged();
-    layout()->activate();
-    const int needed = layout()->totalHeightForWidth(width());
-    resize(width(), std::max(minimumSizeHint().height(), std::min(needed, std::max(room, 240))));
+    fitToContent(*this);
 }
 
 } // namespace toravel::notes_ui
