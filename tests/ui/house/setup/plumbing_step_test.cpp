@@ -119,16 +119,11 @@ protected:
         answered();
     }
 
-    // Once the dialogs opened have had their answers, and the step has followed.
+    // Once the dialogs opened have had their answers, and the step has followed. A hidden
+    // dialog is not enough: the step hears its answer on a later turn, then lets it go.
     void answered()
     {
-        waitUntil([&] {
-            for (QDialog *dialog : window->findChildren<QDialog *>()) {
-                if (dialog->isVisible())
-                    return false;
-            }
-            return true;
-        });
+        waitUntil([&] { return window->findChildren<QDialog *>().isEmpty(); });
         settle();
     }
 
