@@ -31,17 +31,17 @@ namespace person = test::person;
 using test::await;
 using test::waitUntil;
 
-struct LightAfterwards {
-    ~LightAfterwards() { applyTheme(*qApp, false); }
+struct DialogShotsLightAfterwards {
+    ~DialogShotsLightAfterwards() { applyTheme(*qApp, false); }
 };
 
 // A dialog that a click opened: nothing to wait for.
-QCoro::Task<> opened()
+QCoro::Task<> openedByClick()
 {
     co_return;
 }
 
-QCoro::Task<> sharing(QWidget *context)
+QCoro::Task<> openSharingShot(QWidget *context)
 {
     QList<notes_ui::Member> members;
     for (const QString &name : { u"Camille"_s, u"Louis"_s, u"Inès"_s, u"Hugo"_s })
@@ -94,7 +94,7 @@ protected:
 
 TEST_F(DialogScreenshots, EveryLookOfTheDialogs)
 {
-    const LightAfterwards restore;
+    const DialogShotsLightAfterwards restore;
     openWindow({ 1280, 860 });
     const QString home = controller->list(u"home"_s).first()->id();
     for (const QSize size : { QSize(1280, 860), QSize(600, 900) }) {
@@ -116,7 +116,7 @@ TEST_F(DialogScreenshots, EveryLookOfTheDialogs)
             workspace->push(nullptr, plumbing);
             QApplication::processEvents();
             person::click(plumbing->fab());
-            shoot(u"plumbing-add"_s, opened(), u"plumbingAdd"_s);
+            shoot(u"plumbing-add"_s, openedByClick(), u"plumbingAdd"_s);
             workspace->currentNavigator()->pop();
             shoot(u"upkeep-refused"_s,
                 upkeep::editUpkeep(
@@ -127,7 +127,7 @@ TEST_F(DialogScreenshots, EveryLookOfTheDialogs)
                     person::type(u"beaucoup"_s);
                     person::click(dialog->findChild<QWidget *>(u"upkeepSave"_s));
                 });
-            shoot(u"note-sharing"_s, sharing(workspace), u"shareTitle"_s);
+            shoot(u"note-sharing"_s, openSharingShot(workspace), u"shareTitle"_s);
             shoot(u"date-picker"_s,
                 test::withoutResult(components::pickDate(
                     workspace, QDate(1900, 1, 1), QDate(2026, 12, 17), QDate(2200, 1, 1))),

@@ -46,7 +46,7 @@ using test::await;
 using test::waitUntil;
 
 // What Return does where the focus starts.
-enum class OnReturn {
+enum class ReturnOutcome {
     closes, // the dialog closes with its answer
     movesOn, // the focus goes on to the next stop
     refuses, // the dialog says why, just above its buttons, and stays open
@@ -56,7 +56,7 @@ enum class OnReturn {
 
 class KeyboardTable;
 
-struct Kind {
+struct DialogKind {
     const char *name;
     // Opens the dialog the way its page does; the task ends when it closes.
     std::function<QCoro::Task<>(KeyboardTable &)> open;
@@ -64,16 +64,16 @@ struct Kind {
     QString mark;
     // Where the focus starts; null: on the dialog itself, on no field.
     std::function<QWidget *(QWidget *scope)> start;
-    OnReturn onReturn;
+    ReturnOutcome onReturn;
 };
 
 // A row is named by its kind in the test's output.
-void PrintTo(const Kind &kind, std::ostream *out)
+void PrintTo(const DialogKind &kind, std::ostream *out)
 {
     *out << kind.name;
 }
 
-QString described(const QWidget *widget)
+QString describedControl(const QWidget *widget)
 {
     if (!widget)
         return u"nothing"_s;
@@ -86,7 +86,7 @@ QString described(const QWidget *widget)
 }
 
 // The dialog or form that holds `part`.
-QWidget *scopeAround(QWidget *part)
+QWidget *dialogScopeAround(QWidget *part)
 {
     for (QWidget *widget = part; widget; widget = widget->parentWidget()) {
         if (qobject_cast<EntityForm *>(widget) || qobject_cast<QDialog *>(widget))
@@ -96,7 +96,7 @@ QWidget *scopeAround(QWidget *part)
 }
 
 // The scroll area whose content `widget` is, if any.
-const QScrollArea *areaOf(const QWidget *widget)
+const QScrollArea *scrollAreaHolding(const QWidget *widget)
 {
     const QWidget *viewport = widget->parentWidget();
     const auto *area
@@ -106,11 +106,11 @@ const QScrollArea *areaOf(const QWidget *widget)
 
 // Where `widget` stands in its scope as the eye reads it, the scroll areas unrolled: their
 // content at full length whatever its scroll, what lies below them pushed down as far.
-QRect placeIn(const QWidget *widget, const QWidget *scope)
+QRect readingPlaceIn(const QWidget *widget, const QWidget *scope)
 {
     QPoint corner;
     for (const QWidget *w = widget; w && w != scope; w = w->parentWidget()) {
-        if (!areaOf(w))
+        if (!scrollAreaHolding(w))
             corner += w->pos();
     }
     QRect place(corner, widget->size());
@@ -126,7 +126,7 @@ QRect placeIn(const QWidget *widget, const QWidget *scope)
 }
 
 // Whether the eye reads `b` before `a`: above it, or on the same line and to its left.
-bool readBefore(const QRect &b, const QRect &a)
+bool readsBefore(const QRect &b, const QRect &a)
 {
     if (b.bottom() < a.top())
         return true;
@@ -136,7 +136,7 @@ bool readBefore(const QRect &b, const QRect &a)
 
 // The controls of the scope a person can reach with the keyboard: what shows and takes the
 // focus by Tab, holders of other controls (a scroll area, a panel) aside.
-QList<QWidget *> controlsOf(QWidget *scope)
+QList<QWidget *> reachableControlsOf(QWidget *scope)
 {
     QList<QWidget *> controls;
     for (QWidget *widget : scope->findChildren<QWidget *>()) {
@@ -161,40 +161,40 @@ QList<QWidget *> controlsOf(QWidget *scope)
 }
 
 // The text field the eye meets first in the scope.
-QWidget *firstTextField(QWidget *scope)
+QWidget *firstTextFieldOf(QWidget *scope)
 {
     QWidget *first = nullptr;
-    for (QWidget *widget : controlsOf(scope)) {
+    for (QWidget *widget : reachableControlsOf(scope)) {
         if (!qobject_cast<QLineEdit *>(widget) && !qobject_cast<QPlainTextEdit *>(widget))
             continue;
-        if (!first || readBefore(placeIn(widget, scope), placeIn(first, scope)))
+        if (!first || readsBefore(readingPlaceIn(widget, scope), readingPlaceIn(first, scope)))
             first = widget;
     }
     return first;
 }
 
 // The first control that neither closes the dialog nor destroys anything.
-QWidget *firstHarmless(QWidget *scope)
+QWidget *firstHarmlessOf(QWidget *scope)
 {
     QWidget *first = nullptr;
-    for (QWidget *widget : controlsOf(scope)) {
+    for (QWidget *widget : reachableControlsOf(scope)) {
         const QString tone = widget->property("textStyle").toString()
             + widget->property("tone").toString() + widget->property("variant").toString();
         if (widget->accessibleName() == u"Fermer" || tone.contains(u"danger"))
             continue;
-        if (!first || readBefore(placeIn(widget, scope), placeIn(first, scope)))
+        if (!first || readsBefore(readingPlaceIn(widget, scope), readingPlaceIn(first, scope)))
             first = widget;
     }
     return first;
 }
 
-std::function<QWidget *(QWidget *)> named(const QString &name)
+std::function<QWidget *(QWidget *)> childNamed(const QString &name)
 {
     return [name](QWidget *scope) { return scope->findChild<QWidget *>(name); };
 }
 
 // What the checkable controls show, to see that a key changed none.
-QList<bool> choicesOf(QWidget *scope)
+QList<bool> checkedChoicesOf(QWidget *scope)
 {
     QList<bool> checked;
     for (QAbstractButton *button : scope->findChildren<QAbstractButton *>()) {
@@ -204,7 +204,7 @@ QList<bool> choicesOf(QWidget *scope)
     return checked;
 }
 
-QCoro::Task<> sharing(QWidget *context, QList<notes_ui::Member> members)
+QCoro::Task<> openSharingFor(QWidget *context, QList<notes_ui::Member> members)
 {
     QPointer<QDialog> dialog = new notes_ui::NoteShareDialog({}, std::move(members), context);
     auto closing = awaitDialog(dialog);
@@ -213,7 +213,7 @@ QCoro::Task<> sharing(QWidget *context, QList<notes_ui::Member> members)
         dialog->deleteLater();
 }
 
-class KeyboardTable : public test::FormFixture, public ::testing::WithParamInterface<Kind> {
+class KeyboardTable : public test::FormFixture, public ::testing::WithParamInterface<DialogKind> {
 public:
     QWidget *host() const { return workspace; }
     OrvoController *writable() const { return controller.get(); }
@@ -244,7 +244,7 @@ protected:
     void SetUp() override { openWindow({ 1280, 860 }); }
 
     // Opens the kind's dialog and gives it once the focus has settled in it.
-    QWidget *open(const Kind &kind)
+    QWidget *open(const DialogKind &kind)
     {
         running.emplace(kind.open(*this));
         QWidget *scope = nullptr;
@@ -252,7 +252,7 @@ protected:
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 for (QWidget *mark : top->findChildren<QWidget *>(kind.mark)) {
                     if (mark->isVisible())
-                        scope = scopeAround(mark);
+                        scope = dialogScopeAround(mark);
                 }
             }
             return scope != nullptr;
@@ -279,7 +279,7 @@ protected:
     std::optional<QCoro::Task<>> running;
 };
 
-bool closed(const QPointer<QWidget> &scope)
+bool dialogClosed(const QPointer<QWidget> &scope)
 {
     if (!scope || !scope->isVisible())
         return true;
@@ -289,7 +289,7 @@ bool closed(const QPointer<QWidget> &scope)
 
 TEST_P(KeyboardTable, FocusTabReturnEscapeAndTheWheel)
 {
-    const Kind &kind = GetParam();
+    const DialogKind &kind = GetParam();
 
     // Where the focus starts, and every control reached by Tab in the order the eye reads.
     QPointer<QWidget> scope = open(kind);
@@ -297,9 +297,9 @@ TEST_P(KeyboardTable, FocusTabReturnEscapeAndTheWheel)
     QWidget *start = kind.start ? kind.start(scope) : scope.data();
     ASSERT_TRUE(start) << "no control to start on";
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == start; }))
-        << "the focus starts on " << described(QApplication::focusWidget()).toStdString()
-        << ", not on " << described(start).toStdString();
-    const QList<QWidget *> controls = controlsOf(scope);
+        << "the focus starts on " << describedControl(QApplication::focusWidget()).toStdString()
+        << ", not on " << describedControl(start).toStdString();
+    const QList<QWidget *> controls = reachableControlsOf(scope);
     QList<QWidget *> cycle;
     for (int press = 0; press <= controls.size() + 1; ++press) {
         person::press(Qt::Key_Tab);
@@ -310,7 +310,7 @@ TEST_P(KeyboardTable, FocusTabReturnEscapeAndTheWheel)
         // A suggestion field opens its list as it takes the focus; the field shows all the same.
         const QString hidden = person::whyNotClickable(reached);
         EXPECT_TRUE(hidden.isEmpty() || hidden.startsWith(u"a popup is open"_s))
-            << "Tab stopped on " << described(reached).toStdString() << ": "
+            << "Tab stopped on " << describedControl(reached).toStdString() << ": "
             << hidden.toStdString();
         cycle.append(reached);
     }
@@ -319,19 +319,19 @@ TEST_P(KeyboardTable, FocusTabReturnEscapeAndTheWheel)
     for (qsizetype i = 0; i < cycle.size(); ++i) {
         QWidget *from = cycle.at(i);
         QWidget *to = cycle.at((i + 1) % cycle.size());
-        if (readBefore(placeIn(to, scope), placeIn(from, scope)))
+        if (readsBefore(readingPlaceIn(to, scope), readingPlaceIn(from, scope)))
             ++backwards;
     }
     EXPECT_LE(backwards, 1) << "Tab goes back up more than once round the dialog";
     // The first stop after the start, to find it again in the next opening.
-    const QString next = described(cycle.value(0));
-    const QRect nextPlace = cycle.isEmpty() ? QRect() : placeIn(cycle.first(), scope);
+    const QString next = describedControl(cycle.value(0));
+    const QRect nextPlace = cycle.isEmpty() ? QRect() : readingPlaceIn(cycle.first(), scope);
 
     // The wheel over a value control that has not the focus leaves it as it is (a list of
     // suggestions open is closed first, as a person would).
     if (QApplication::activePopupWidget())
         person::press(Qt::Key_Escape);
-    for (QWidget *control : controlsOf(scope)) {
+    for (QWidget *control : reachableControlsOf(scope)) {
         auto *box = qobject_cast<QComboBox *>(control);
         auto *spin = qobject_cast<QAbstractSpinBox *>(control);
         if ((!box && !spin) || control->hasFocus())
@@ -342,9 +342,9 @@ TEST_P(KeyboardTable, FocusTabReturnEscapeAndTheWheel)
         person::wheel(control, -1);
         person::wheel(control, -2);
         EXPECT_EQ(box ? box->currentText() : spin->text(), value)
-            << described(control).toStdString() << " changed under the wheel";
+            << describedControl(control).toStdString() << " changed under the wheel";
         EXPECT_NE(QApplication::focusWidget(), control)
-            << "the wheel gave " << described(control).toStdString() << " the focus";
+            << "the wheel gave " << describedControl(control).toStdString() << " the focus";
     }
 
     // Escape closes it, nothing saved.
@@ -355,24 +355,24 @@ TEST_P(KeyboardTable, FocusTabReturnEscapeAndTheWheel)
     ASSERT_TRUE(scope);
     start = kind.start ? kind.start(scope) : scope.data();
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == start; }));
-    const QList<bool> choices = choicesOf(scope);
+    const QList<bool> choices = checkedChoicesOf(scope);
     std::optional<QSignalSpy> pressed;
     if (auto *button = qobject_cast<QAbstractButton *>(start))
         pressed.emplace(button, &QAbstractButton::clicked);
     person::press(Qt::Key_Return);
     switch (kind.onReturn) {
-    case OnReturn::closes:
-        EXPECT_TRUE(waitUntil([&] { return closed(scope); })) << "Return does not close it";
+    case ReturnOutcome::closes:
+        EXPECT_TRUE(waitUntil([&] { return dialogClosed(scope); })) << "Return does not close it";
         break;
-    case OnReturn::movesOn:
+    case ReturnOutcome::movesOn:
         EXPECT_TRUE(waitUntil([&] {
             QWidget *now = QApplication::focusWidget();
-            return now && described(now) == next && placeIn(now, scope) == nextPlace;
+            return now && describedControl(now) == next && readingPlaceIn(now, scope) == nextPlace;
         })) << "Return went to "
-            << described(QApplication::focusWidget()).toStdString() << ", not to "
+            << describedControl(QApplication::focusWidget()).toStdString() << ", not to "
             << next.toStdString();
         break;
-    case OnReturn::refuses: {
+    case ReturnOutcome::refuses: {
         auto *refusal = scope->findChild<QLabel *>(u"dialogRefusal"_s);
         ASSERT_TRUE(refusal);
         EXPECT_TRUE(waitUntil([&] { return refusal->isVisible(); }));
@@ -380,117 +380,117 @@ TEST_P(KeyboardTable, FocusTabReturnEscapeAndTheWheel)
         EXPECT_EQ(QApplication::focusWidget(), start) << "the field to correct has the focus";
         break;
     }
-    case OnReturn::nothing:
+    case ReturnOutcome::nothing:
         QApplication::processEvents();
-        EXPECT_FALSE(closed(scope));
+        EXPECT_FALSE(dialogClosed(scope));
         EXPECT_EQ(QApplication::focusWidget(), start);
         break;
-    case OnReturn::presses:
+    case ReturnOutcome::presses:
         ASSERT_TRUE(pressed);
         EXPECT_EQ(pressed->size(), 1) << "Return does not press the focused button";
         break;
     }
-    if (!closed(scope)) {
-        EXPECT_EQ(choicesOf(scope), choices) << "Return changed a choice";
+    if (!dialogClosed(scope)) {
+        EXPECT_EQ(checkedChoicesOf(scope), choices) << "Return changed a choice";
     }
     closeAll(scope);
 }
 
-const Kind formKind(const char *name, const QString &kind)
+const DialogKind entityFormKind(const char *name, const QString &kind)
 {
     return { name,
         [kind](KeyboardTable &table) {
             return test::withoutResult(
                 entity_form::openForm(table.host(), table.context(), FormRequest { .kind = kind }));
         },
-        u"formTitle"_s, firstTextField, OnReturn::movesOn };
+        u"formTitle"_s, firstTextFieldOf, ReturnOutcome::movesOn };
 }
 
 INSTANTIATE_TEST_SUITE_P(EntryForms, KeyboardTable,
-    ::testing::Values(formKind("household", u"household"_s), formKind("home", u"home"_s),
-        formKind("vehicle", u"vehicle"_s), formKind("equipment", u"equipment"_s),
-        formKind("panel", u"panel"_s), formKind("circuit", u"circuit"_s),
-        formKind("plumbing", u"plumbing"_s), formKind("plant", u"plant"_s),
-        formKind("task", u"task"_s), formKind("event", u"event"_s),
-        formKind("intervention", u"intervention"_s), formKind("document", u"document"_s),
-        formKind("project", u"project"_s), formKind("pet", u"pet"_s),
-        formKind("person", u"person"_s)),
+    ::testing::Values(entityFormKind("household", u"household"_s),
+        entityFormKind("home", u"home"_s), entityFormKind("vehicle", u"vehicle"_s),
+        entityFormKind("equipment", u"equipment"_s), entityFormKind("panel", u"panel"_s),
+        entityFormKind("circuit", u"circuit"_s), entityFormKind("plumbing", u"plumbing"_s),
+        entityFormKind("plant", u"plant"_s), entityFormKind("task", u"task"_s),
+        entityFormKind("event", u"event"_s), entityFormKind("intervention", u"intervention"_s),
+        entityFormKind("document", u"document"_s), entityFormKind("project", u"project"_s),
+        entityFormKind("pet", u"pet"_s), entityFormKind("person", u"person"_s)),
     [](const auto &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, KeyboardTable,
-    ::testing::Values(Kind { "newMeter",
+    ::testing::Values(DialogKind { "newMeter",
                           [](KeyboardTable &t) {
                               return meter_dialogs::createMeter(t.host(), t.context(), t.homeId());
                           },
-                          u"newMeterTitle"_s, named(u"field0"_s), OnReturn::closes },
-        Kind { "reading",
+                          u"newMeterTitle"_s, childNamed(u"field0"_s), ReturnOutcome::closes },
+        DialogKind { "reading",
             [](KeyboardTable &t) {
                 return meter_dialogs::addReading(t.host(), t.context(), *t.first(u"meter"_s));
             },
-            u"readingTitle"_s, named(u"field0"_s), OnReturn::nothing },
-        Kind { "upkeep",
+            u"readingTitle"_s, childNamed(u"field0"_s), ReturnOutcome::nothing },
+        DialogKind { "upkeep",
             [](KeyboardTable &t) { return upkeep::editUpkeep(t.host(), t.context(), t.vehicle()); },
-            u"upkeepDialogTitle"_s, named(u"field0"_s), OnReturn::refuses },
-        Kind { "measure",
+            u"upkeepDialogTitle"_s, childNamed(u"field0"_s), ReturnOutcome::refuses },
+        DialogKind { "measure",
             [](KeyboardTable &t) {
                 return measures::addMeasure(t.host(), t.context(), t.first(u"person"_s));
             },
-            u"measureTitle"_s, named(u"field0"_s), OnReturn::nothing },
-        Kind { "newManifold",
+            u"measureTitle"_s, childNamed(u"field0"_s), ReturnOutcome::nothing },
+        DialogKind { "newManifold",
             [](KeyboardTable &t) {
                 return manifold::createManifold(t.host(), t.context(), t.homeId());
             },
-            u"newManifoldTitle"_s, named(u"manifoldPlace"_s), OnReturn::closes },
-        Kind { "outlet",
+            u"newManifoldTitle"_s, childNamed(u"manifoldPlace"_s), ReturnOutcome::closes },
+        DialogKind { "outlet",
             [](KeyboardTable &t) {
                 return test::withoutResult(manifold::outletDialog(t.host(), 0, Json::object(),
                     { u"Cuisine"_s, u"Salle de bain"_s }, std::nullopt));
             },
-            u"outletTitle"_s, named(u"outletLabel"_s), OnReturn::refuses },
-        Kind { "inlet",
+            u"outletTitle"_s, childNamed(u"outletLabel"_s), ReturnOutcome::refuses },
+        DialogKind { "inlet",
             [](KeyboardTable &t) {
                 return test::withoutResult(
                     manifold::chooseInlet(t.host(), ManifoldInlet {}, {}, u"cold"_s));
             },
-            u"inletTitle"_s, named(u"inletFrom"_s), OnReturn::closes },
-        Kind { "newContact",
+            u"inletTitle"_s, childNamed(u"inletFrom"_s), ReturnOutcome::closes },
+        DialogKind { "newContact",
             [](KeyboardTable &t) {
                 return emergency::editContact(
                     t.host(), t.context(), *t.first(u"home"_s), std::nullopt);
             },
-            u"contactDialogTitle"_s, named(u"field0"_s), OnReturn::nothing },
-        Kind { "contact",
+            u"contactDialogTitle"_s, childNamed(u"field0"_s), ReturnOutcome::nothing },
+        DialogKind { "contact",
             [](KeyboardTable &t) {
                 return emergency::editContact(t.host(), t.context(), *t.first(u"home"_s),
                     Json { { "id", "c1" }, { "label", "Plombier" }, { "phone", "0102030405" } });
             },
-            u"contactDialogTitle"_s, nullptr, OnReturn::closes },
-        Kind { "emergencySheet",
+            u"contactDialogTitle"_s, nullptr, ReturnOutcome::closes },
+        DialogKind { "emergencySheet",
             [](KeyboardTable &t) {
                 return emergency::editEmergency(t.host(), t.context(), *t.first(u"home"_s));
             },
-            u"sheetDialogTitle"_s, named(u"field0"_s), OnReturn::closes },
-        Kind { "newPanel",
+            u"sheetDialogTitle"_s, childNamed(u"field0"_s), ReturnOutcome::closes },
+        DialogKind { "newPanel",
             [](KeyboardTable &t) {
                 return test::withoutResult(createPanel(t.host(), *t.writable(), t.homeId()));
             },
-            u"newPanelTitle"_s, named(u"field0"_s), OnReturn::closes },
-        Kind { "moduleSheet", [](KeyboardTable &t) { return t.openModuleSheet(); }, u"panelTitle"_s,
-            firstHarmless, OnReturn::presses },
-        Kind { "confirmation",
+            u"newPanelTitle"_s, childNamed(u"field0"_s), ReturnOutcome::closes },
+        DialogKind { "moduleSheet", [](KeyboardTable &t) { return t.openModuleSheet(); },
+            u"panelTitle"_s, firstHarmlessOf, ReturnOutcome::presses },
+        DialogKind { "confirmation",
             [](KeyboardTable &t) {
                 return test::withoutResult(components::confirm(
                     t.host(), u"Envoyer"_s, u"Le document partira."_s, u"Envoyer ?"_s, false));
             },
-            u"confirmTitle"_s, named(u"confirmAction"_s), OnReturn::closes },
-        Kind { "destructiveConfirmation",
+            u"confirmTitle"_s, childNamed(u"confirmAction"_s), ReturnOutcome::closes },
+        DialogKind { "destructiveConfirmation",
             [](KeyboardTable &t) {
                 return test::withoutResult(components::confirm(t.host(), u"Supprimer"_s,
                     u"Cette suppression sera appliquée sur tous vos appareils."_s,
                     u"Supprimer « Q6 » ?"_s, true));
             },
-            u"confirmTitle"_s, named(u"confirmCancel"_s), OnReturn::presses },
-        Kind { "datePicker",
+            u"confirmTitle"_s, childNamed(u"confirmCancel"_s), ReturnOutcome::presses },
+        DialogKind { "datePicker",
             [](KeyboardTable &t) {
                 return test::withoutResult(components::pickDate(
                     t.host(), QDate(1900, 1, 1), QDate(2026, 12, 17), QDate(2200, 1, 1)));
@@ -499,15 +499,16 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, KeyboardTable,
             [](QWidget *scope) {
                 return scope->findChild<QCalendarWidget *>()->findChild<QAbstractItemView *>();
             },
-            OnReturn::closes },
-        Kind { "timePicker",
+            ReturnOutcome::closes },
+        DialogKind { "timePicker",
             [](KeyboardTable &t) { return test::withoutResult(pickTime(t.host(), QTime(9, 0))); },
-            u"timePickerTitle"_s, named(u"timeEdit"_s), OnReturn::closes },
-        Kind { "noteSharing",
+            u"timePickerTitle"_s, childNamed(u"timeEdit"_s), ReturnOutcome::closes },
+        DialogKind { "noteSharing",
             [](KeyboardTable &t) {
-                return sharing(t.host(), { { u"u1"_s, u"Camille"_s }, { u"u2"_s, u"Louis"_s } });
+                return openSharingFor(
+                    t.host(), { { u"u1"_s, u"Camille"_s }, { u"u2"_s, u"Louis"_s } });
             },
-            u"shareTitle"_s, named(u"shareSave"_s), OnReturn::closes }),
+            u"shareTitle"_s, childNamed(u"shareSave"_s), ReturnOutcome::closes }),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -22,7 +22,7 @@ using test::await;
 using test::waitUntil;
 
 // A household of twelve members besides the user: the list is taller than some windows.
-QList<Member> twelve()
+QList<Member> twelveMembers()
 {
     QList<Member> members;
     for (int i = 1; i <= 12; ++i)
@@ -30,7 +30,7 @@ QList<Member> twelve()
     return members;
 }
 
-QCoro::Task<Sharing> ask(QPointer<NoteShareDialog> dialog)
+QCoro::Task<Sharing> askSharing(QPointer<NoteShareDialog> dialog)
 {
     auto closing = awaitDialog(dialog);
     co_await closing;
@@ -46,8 +46,8 @@ TEST(NoteShareDialog, TheMembersHaveTheirRoomAndATickKeepsTheListWhereItIs)
     QWidget window;
     window.resize(1000, 700);
     window.show();
-    QPointer<NoteShareDialog> dialog = new NoteShareDialog({}, twelve(), &window);
-    auto asking = ask(dialog);
+    QPointer<NoteShareDialog> dialog = new NoteShareDialog({}, twelveMembers(), &window);
+    auto asking = askSharing(dialog);
     ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
     // On its round mark: a radio button takes a click on its mark and label only.
     auto *selected = dialog->findChild<QAbstractButton *>(u"radio_selected"_s);
