@@ -363,6 +363,8 @@ QFrame[notice="warning"] QLabel { background: transparent; }
 QPlainTextEdit[plainValue="true"] { background: transparent; border: none; }
 QFrame[qrBox="true"] { background: #ffffff; border: 1px solid %line; border-radius: 16px; }
 QDialog { background: %surface; }
+QDialog[ownFrame="true"] { border: 1px solid %outline; }
+QDialog > QScrollArea, QDialog > QScrollArea > QWidget > QWidget { background: %surface; }
 QWidget#sidebar, QWidget#bottomBar, QWidget#sidebarContent { background: %surface; }
 QScrollArea#sidebarScroll { background: %surface; }
 QFrame#brandPanel { background: %brand; }
@@ -401,10 +403,10 @@ QPushButton[variant="text"][tone="danger"] { color: %danger; }
 QPushButton[variant="tonal"] { background: %selected; color: %primary; border: none; min-height: 44px; padding: 0 16px; }
 QPushButton[variant="tonal"]:hover { background: %highlight; }
 QPushButton[variant="tonal"]:disabled { background: %line; color: %muted; }
-QToolButton { background: transparent; border: none; border-radius: 20px; min-width: 40px; min-height: 40px; color: %ink; }
+QToolButton { background: transparent; border: 2px solid transparent; border-radius: 20px; min-width: 40px; min-height: 40px; color: %ink; }
 QToolButton:hover { background: %highlight; }
 QToolButton[menu="true"]::menu-indicator { image: none; width: 0; }
-QToolButton[outlined="true"] { border: 1px solid %outline; }
+QToolButton[outlined="true"] { border: 1px solid %outline; padding: 1px; }
 QToolButton[outlined="true"]:disabled { border-color: %line; }
 
 QPushButton[variant="fab"] {
@@ -463,10 +465,16 @@ QScrollBar::handle:horizontal { background: %outline; border-radius: 3px; min-wi
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 * { outline: none; }
-QPushButton:focus, QPushButton[chip="true"]:focus, QPushButton[segment="true"]:focus,
-QPushButton[variant="text"]:focus, QToolButton:focus { border: 2px solid %primary; }
-QPushButton[variant="filled"]:focus, QPushButton[variant="danger"]:focus,
-QPushButton[variant="fab"]:focus { border: 2px solid %ink; }
+/* A focused button keeps its size and its whole label: the frame takes from the padding what it adds. */
+QPushButton:focus { border: 2px solid %primary; padding: 0 19px; }
+QPushButton[variant="text"]:focus { border: 2px solid %primary; padding: 0 10px; }
+QPushButton[variant="tonal"]:focus { border: 2px solid %primary; padding: 0 14px; }
+QPushButton[chip="true"]:focus { border: 2px solid %primary; padding: 0 11px; }
+QPushButton[segment="true"]:focus { border: 2px solid %primary; padding: 0 12px; }
+QPushButton[variant="filled"]:focus, QPushButton[variant="danger"]:focus { border: 2px solid %ink; padding: 0 18px; }
+QPushButton[variant="fab"]:focus { border: 2px solid %ink; padding: 0 18px 0 14px; }
+QToolButton:focus { border: 2px solid %primary; }
+QToolButton[outlined="true"]:focus { border: 2px solid %primary; padding: 0; }
 QMenu { background: %surface; color: %ink; border: 1px solid %line; padding: 4px; }
 QMenu::item { padding: 8px 16px; border-radius: 8px; }
 QMenu::item:selected { background: %selected; }

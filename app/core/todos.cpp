@@ -154,13 +154,18 @@ qsizetype upkeepCount(const Entity &entity)
         lines.begin(), lines.end(), [](const Json &line) { return line.is_object(); });
 }
 
-QCoro::Task<void> saveUpkeep(RecordSource &source, const Entity &entity, QList<Json> lines)
+Entity withUpkeep(const Entity &entity, QList<Json> lines)
 {
     Json data = entity.data();
     data["todo"] = Json::array();
     for (Json &line : lines)
         data["todo"].push_back(std::move(line));
-    return source.saveAll({ entity.copy({ .data = std::move(data) }) });
+    return entity.copy({ .data = std::move(data) });
+}
+
+QCoro::Task<void> saveUpkeep(RecordSource &source, const Entity &entity, QList<Json> lines)
+{
+    return source.saveAll({ withUpkeep(entity, std::move(lines)) });
 }
 
 QStringList careDue(const RecordSource &source, const Entity &plant, const QDateTime &now)

@@ -37,6 +37,8 @@ std::optional<double> mileage(const RecordSource &source, const Entity &entity);
 QList<Json> upkeepOf(const Entity &entity);
 // How many lines upkeepOf lists, without copying them.
 qsizetype upkeepCount(const Entity &entity);
+// The record with these upkeep lines in place of its own.
+Entity withUpkeep(const Entity &entity, QList<Json> lines);
 // Saves the record with these upkeep lines in place of its own.
 QCoro::Task<void> saveUpkeep(RecordSource &source, const Entity &entity, QList<Json> lines);
 

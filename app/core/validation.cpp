@@ -7,6 +7,7 @@
 
 #include "core/documents.h"
 #include "core/errors.h"
+#include "core/field_error.h"
 
 #include <QSet>
 
@@ -64,6 +65,12 @@ std::size_t compactBound(const Json &value)
     }
     // Never in a record read from JSON: written out to be sure.
     return maxDataLength + 1;
+}
+
+// A failure that names the value at fault.
+[[noreturn]] void fail(const QString &message, const char *key)
+{
+    throw FieldError(message, QString::fromLatin1(key));
 }
 
 QString textOf(const Json &value)
@@ -367,7 +374,7 @@ void Entity::validate() const
 
     // 7, 8: title and size.
     if (!isLabel(member(data, "title"), 180))
-        fail(u"Indiquez un titre de 1 à 180 caractères."_s);
+        fail(u"Indiquez un titre de 1 à 180 caractères."_s, "title");
     // Written out only when a bound on its length leaves it in doubt, which a record of a
     // household hardly ever is.
     if (compactBound(data) > maxDataLength) {
@@ -400,17 +407,18 @@ void Entity::validate() const
         const Json *value = given(data, key);
         if (value && !isDate(value))
             fail(std::string_view(key) == "verified" ? u"La date de vérification est incorrecte."_s
-                                                     : u"La date est incorrecte."_s);
+                                                     : u"La date est incorrecte."_s,
+                key);
     }
     for (const char *key : { "time", "endTime" }) {
         const Json *value = given(data, key);
         if (value && !isTimeOfDay(*value))
-            fail(u"Indiquez une heure au format 14:30."_s);
+            fail(u"Indiquez une heure au format 14:30."_s, key);
     }
     const QString time = text("time");
     const QString endTime = text("endTime");
     if (!time.isEmpty() && !endTime.isEmpty() && endTime < time)
-        fail(u"L’heure de fin précède l’heure de début."_s);
+        fail(u"L’heure de fin précède l’heure de début."_s, "endTime");
     if (const Json *reminders = member(data, "reminders"); reminders && !validReminders(*reminders))
         fail(u"Choisissez au plus 5 notifications, jusqu’à 4 semaines avant."_s);
     if (const Json *year = given(data, "year")) {
@@ -419,7 +427,7 @@ void Entity::validate() const
             && std::all_of(
                 digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
         if (!fourDigits)
-            fail(u"Indiquez l’année sur quatre chiffres."_s);
+            fail(u"Indiquez l’année sur quatre chiffres."_s, "year");
     }
 
     // 20: links to other records.
@@ -550,17 +558,10 @@ void Entity::validate() const
     }
 
     // 49: amounts.
-    const std::pair<const char *, const char16_t *> amounts[] = {
-        { "counter", u"Le compteur doit être positif." },
-        { "amount", u"Le montant doit être un nombre positif." },
-        { "budget", u"Le montant doit être un nombre positif." },
-        { "weight", u"Le poids doit être un nombre positif." },
-        { "cost", u"Le montant doit être un nombre positif." },
-    };
-    for (const auto &[key, message] : amounts) {
+    for (const char *key : { "counter", "amount", "budget", "weight", "cost" }) {
         const Json *value = given(data, key);
         if (value && !isNonNegativeNumber(value))
-            fail(QString::fromUtf16(message));
+            fail(amountRefusal(key), key);
     }
 
     // 50 to 58: repetition.
@@ -627,6 +628,15 @@ void Entity::validate() const
         if (!valid)
             fail(u"Le tour de rôle est incorrect."_s);
     }
+}
+
+QString amountRefusal(std::string_view key)
+{
+    if (key == "counter")
+        return u"Le compteur doit être positif."_s;
+    if (key == "weight")
+        return u"Le poids doit être un nombre positif."_s;
+    return u"Le montant doit être un nombre positif."_s;
 }
 
 } // namespace toravel

@@ -72,4 +72,13 @@ void settle();
 bool waitUntil(const std::function<bool()> &condition,
     std::chrono::milliseconds limit = std::chrono::seconds(30));
 
+// The task with its result dropped: one kind of task to keep for dialogs that end with
+// different results.
+template <typename T> QCoro::Task<> withoutResult(QCoro::Task<T> task)
+{
+    auto running = std::move(task);
+    co_await running;
+}
+
+
 } // namespace toravel::test

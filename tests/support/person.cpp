@@ -200,6 +200,9 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers)
     if (!target)
         throw Unreachable("cannot press a key: nothing has the keyboard focus");
     QTest::keyClick(target, key, modifiers);
+    // A person sees the screen before the next key: what the key started (a list closing, a
+    // window taking the focus back) is done by then.
+    QCoreApplication::processEvents();
 }
 
 void type(const QString &text)

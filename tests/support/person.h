@@ -39,7 +39,8 @@ void wheel(QWidget *over, int notches, QPoint at = {});
 void scrollTo(QWidget *target);
 
 // Presses a key (with its modifiers) on the widget that has the keyboard focus, or on the
-// open menu or popup; throws when nothing has it.
+// open menu or popup, then lets what it started happen, as a person waits to see the screen
+// before the next key; throws when nothing has it.
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 // Types the text into the widget that has the keyboard focus.
 void type(const QString &text);

@@ -3,9 +3,11 @@
 #include "ui/components/panel.h"
 
 #include "core/errors.h"
+#include "design.h"
 #include "platform/file_picker.h"
 #include "support/async.h"
 #include "support/full_disk.h"
+#include "support/person.h"
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
 #include "ui/components/capitals.h"
@@ -22,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QThread>
 #include <QVBoxLayout>
@@ -357,6 +361,36 @@ TEST_F(WindowTest, PanelIsADialogWhenWideAndASheetWhenNarrow)
         });
         EXPECT_EQ(await(showPanel(page, componentPanelWith(2))), std::nullopt);
     }
+}
+
+// A list of ten rows fits a panel whole on a wide window: none is cut or left to a scroll.
+TEST_F(WindowTest, APanelShowsAListOfTenRowsWhole)
+{
+    applyTheme(*qApp, false);
+    window.resize(1280, 860);
+    PanelContent content;
+    content.title = u"Que voulez-vous noter ?"_s;
+    for (int i = 1; i <= 10; ++i) {
+        content.body.append(choiceRow(
+            { .title = i == 2 ? u"Nourrice (eau froide ou chaude)"_s : u"Point %1"_s.arg(i) }, i));
+    }
+    auto choosing = showPanel(page, std::move(content));
+    PanelHost *host = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *shown = qobject_cast<PanelHost *>(top); shown && shown->isVisible())
+                host = shown;
+        }
+        return host != nullptr;
+    }));
+    const QList<ItemTile *> rows = host->findChildren<ItemTile *>();
+    ASSERT_EQ(rows.size(), 10);
+    EXPECT_EQ(test::person::whyNotClickable(rows.last()), QString());
+    EXPECT_EQ(host->findChild<QScrollArea *>()->verticalScrollBar()->maximum(), 0);
+    test::person::click(rows.last());
+    const std::optional<QVariant> chosen = await(std::move(choosing));
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->toInt(), 10);
 }
 
 TEST_F(WindowTest, SheetNeverTakesMoreThanNineTenthsOfTheWindow)

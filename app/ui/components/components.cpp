@@ -8,16 +8,20 @@
 #include "platform/whole_file.h"
 #include "ui/components/breaking_label.h"
 #include "ui/components/controls.h"
+#include "ui/components/icons.h"
 #include "ui/components/tiles.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace toravel {
@@ -116,13 +120,74 @@ QCoro::Task<bool> doConfirmRemoval(
     co_return true;
 }
 
+// The date picker's calendar: the day chosen moves with the month shown, so that OK gives
+// the date seen; a year typed with Return is applied and the picker stays open on it; the
+// arrows are the kit's.
+class DateCalendar : public QCalendarWidget {
+public:
+    DateCalendar()
+    {
+        connect(this, &QCalendarWidget::currentPageChanged, this, &DateCalendar::followPage);
+        if (QSpinBox *year = findChild<QSpinBox *>(u"qt_calendar_yearedit"_s)) {
+            year->setButtonSymbols(QAbstractSpinBox::NoButtons);
+            year->installEventFilter(this);
+        }
+        showArrows();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && qobject_cast<QSpinBox *>(watched)) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // Leaving the year applies it, as a click elsewhere does.
+                setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        }
+        return QCalendarWidget::eventFilter(watched, event);
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        QCalendarWidget::changeEvent(event);
+        // The calendar puts the style's arrows back when the style or direction changes.
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::LayoutDirectionChange)
+            showArrows();
+    }
+
+private:
+    void followPage(int year, int month)
+    {
+        const QDate chosen = selectedDate();
+        if (chosen.year() == year && chosen.month() == month)
+            return;
+        const QDate first(year, month, 1);
+        const QDate day(year, month, std::min(chosen.day(), first.daysInMonth()));
+        setSelectedDate(dateWithin(day, minimumDate(), maximumDate()));
+    }
+
+    void showArrows()
+    {
+        const QColor ink = currentPalette().color(currentPalette().ink);
+        if (auto *back = findChild<QToolButton *>(u"qt_calendar_prevmonth"_s)) {
+            back->setIcon(icon(u"chevron_left"_s, ink));
+            back->setAccessibleName(u"Mois précédent"_s);
+        }
+        if (auto *next = findChild<QToolButton *>(u"qt_calendar_nextmonth"_s)) {
+            next->setIcon(icon(u"chevron_right"_s, ink));
+            next->setAccessibleName(u"Mois suivant"_s);
+        }
+    }
+};
+
 QDialog *datePicker(QWidget *context, QDate first, QDate initial, QDate last)
 {
     auto *dialog = new QDialog(context);
     dialog->setObjectName(u"datePicker"_s);
-    dialog->setWindowTitle(u"Choisir une date"_s);
-    auto *column = new QVBoxLayout(dialog);
-    auto *calendar = new QCalendarWidget;
+    QVBoxLayout *column = dialogColumn(*dialog, u"Choisir une date"_s, u"datePickerTitle"_s);
+    auto *calendar = new DateCalendar;
     calendar->setObjectName(u"datePickerCalendar"_s);
     calendar->setLocale(QLocale(QLocale::French, QLocale::France));
     calendar->setFirstDayOfWeek(Qt::Monday);
@@ -140,6 +205,8 @@ QDialog *datePicker(QWidget *context, QDate first, QDate initial, QDate last)
         = addDialogActions(*dialog, *column, u"OK"_s, u"datePickerCancel"_s, u"datePickerOk"_s);
     QObject::connect(actions.action, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    // The arrow keys move the day from the start.
+    calendar->setFocus();
     return dialog;
 }
 

@@ -496,6 +496,12 @@ void Switch::paintEvent(QPaintEvent *)
         painter.setBrush(veil);
         painter.drawRoundedRect(track, radius, radius);
     }
+    if (hasFocus()) {
+        // Where the keyboard is, as on the other controls.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(palette.color(on ? palette.ink : palette.primary), 2));
+        painter.drawRoundedRect(track, radius, radius);
+    }
 }
 
 // Chip

@@ -1,6 +1,7 @@
 #include "ui/components/dialogs.h"
 
 #include "ui/components/breaking_label.h"
+#include "ui/components/input_policy.h"
 #include "ui/components/tiles.h"
 
 #include <QBoxLayout>
@@ -8,16 +9,22 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <utility>
 
 namespace toravel {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -63,6 +70,54 @@ private:
     }
 };
 
+// A dialog window is drawn by us alone: the window manager's title and buttons would repeat
+// its own header and close button, and minimising or maximising a question makes no sense. It
+// stays transient for the window that opened it, and moves when its background is dragged.
+class OwnFrame : public QObject {
+public:
+    explicit OwnFrame(QDialog *dialog)
+        : QObject(dialog)
+        , _dialog(dialog)
+    {
+        dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        // Its edge, which no window manager draws now.
+        dialog->setProperty("ownFrame", true);
+        dialog->style()->unpolish(dialog);
+        dialog->style()->polish(dialog);
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A press that no control inside took.
+        if (watched == _dialog && event->type() == QEvent::MouseButtonPress
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            if (QWindow *window = _dialog->windowHandle(); window && window->startSystemMove())
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QDialog *_dialog;
+};
+
+// What every dialog gets before it shows: its own frame when it is a window of its own, the
+// height its content needs, and the keyboard of a form (Tab in reading order, Return
+// submitting).
+void present(QDialog *dialog)
+{
+    if (dialog->isWindow()) {
+        if (!dialog->property("ownFrame").toBool())
+            new OwnFrame(dialog);
+        if (!dialog->testAttribute(Qt::WA_Resized))
+            dialog->adjustSize();
+        fitToContent(*dialog);
+    }
+    input::makeScope(dialog);
+}
+
 } // namespace
 
 void DialogService::setNextAnswer(int result, Inspect inspect)
@@ -87,7 +142,11 @@ QCoro::Task<int> awaitDialog(QDialog *dialog)
     // Deleted later: the coroutine resumes from within this object's own signal.
     const auto deleteLater = [](Settled *object) { object->deleteLater(); };
     std::unique_ptr<Settled, decltype(deleteLater)> settled(new Settled(dialog), deleteLater);
+    present(dialog);
+    // The field the dialog chose to start in, if any; else where a person starts.
+    QWidget *chosen = dialog->focusWidget();
     dialog->open();
+    input::focusStart(dialog, chosen);
     if (!answers().empty()) {
         Answer answer = std::move(answers().front());
         answers().pop_front();
@@ -108,6 +167,22 @@ QCoro::Task<int> awaitDialog(QDialog *dialog)
     co_return settled->result;
 }
 
+void fitToContent(QDialog &dialog)
+{
+    QLayout *column = dialog.layout();
+    if (!column || !column->hasHeightForWidth())
+        return;
+    // Measured with the fonts and margins the style sheet gives.
+    dialog.ensurePolished();
+    column->activate();
+    const int least = column->totalMinimumSize().height();
+    const int needed = std::max(column->totalHeightForWidth(dialog.width()), least);
+    // A margin of the window that opened it stays in sight above and below.
+    const QWidget *opener = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    const int room = opener ? std::max(opener->height() - 48, least) : needed;
+    dialog.resize(dialog.width(), std::min(needed, room));
+}
+
 QVBoxLayout *dialogColumn(QDialog &dialog, const QString &title, const QString &headingName)
 {
     dialog.setWindowTitle(title);
@@ -123,19 +198,39 @@ QVBoxLayout *dialogColumn(QDialog &dialog, const QString &title, const QString &
 DialogActions addDialogActions(QDialog &dialog, QBoxLayout &column, const QString &action,
     const QString &cancelName, const QString &actionName, ButtonStyle style, bool cancellable)
 {
+    DialogActions actions;
+    actions.refusal = plainLabel({}, TextStyle::bodyMedium);
+    actions.refusal->setObjectName(u"dialogRefusal"_s);
+    actions.refusal->setProperty("textStyle", u"danger"_s);
+    actions.refusal->setWordWrap(true);
+    actions.refusal->hide();
+    column.addWidget(actions.refusal);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    DialogActions actions;
     if (cancellable) {
         actions.cancel = makeButton(QStringLiteral("Annuler"), ButtonStyle::text, cancelName);
         QObject::connect(actions.cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
         row->addWidget(actions.cancel);
     }
     actions.action = makeButton(action, style, actionName);
-    actions.action->setDefault(true);
+    // Return confirms only what loses nothing: a destructive action is reached on purpose.
+    actions.action->setDefault(style != ButtonStyle::danger);
     row->addWidget(actions.action);
     column.addLayout(row);
     return actions;
+}
+
+void showRefusal(const DialogActions &actions, const QString &sentence, QWidget *field)
+{
+    if (!actions.refusal)
+        return;
+    actions.refusal->setText(sentence);
+    actions.refusal->show();
+    // The line takes room: the dialog grows rather than squeezing what it holds.
+    if (auto *dialog = qobject_cast<QDialog *>(actions.refusal->window()))
+        fitToContent(*dialog);
+    if (field)
+        field->setFocus(Qt::OtherFocusReason);
 }
 
 FieldsDialog::FieldsDialog(const QStringList &initial, const Builder &builder, QWidget *parent)

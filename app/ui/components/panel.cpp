@@ -6,7 +6,9 @@
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
 #include "ui/components/dialogs.h"
+#include "ui/components/fit_scroll_area.h"
 #include "ui/components/flow_layout.h"
+#include "ui/components/input_policy.h"
 #include "ui/components/layouts.h"
 #include "ui/components/tiles.h"
 
@@ -28,30 +30,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A scroll area as tall as its content needs, so that a panel takes only the height it uses
-// and scrolls once its limit is reached.
-class FitScrollArea : public QScrollArea {
-public:
-    explicit FitScrollArea(QWidget *content)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setWidget(content);
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
+// The rows of a list stand one under the other, their own margins apart, as a list's do;
+// other parts of a body keep a gap between them.
+void fillBody(QVBoxLayout &column, const QList<QWidget *> &children)
+{
+    const QWidget *previous = nullptr;
+    for (QWidget *child : children) {
+        if (previous && !(qobject_cast<const TapRow *>(previous) && qobject_cast<TapRow *>(child)))
+            column.addSpacing(gap::small);
+        column.addWidget(child);
+        previous = child;
     }
-
-    QSize sizeHint() const override { return widget()->sizeHint(); }
-    QSize minimumSizeHint() const override { return { 0, 48 }; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        return widget()->hasHeightForWidth() ? widget()->heightForWidth(width)
-                                             : widget()->sizeHint().height();
-    }
-};
+    // Taller than its rows (a body rebuilt shorter), the panel keeps them at the top.
+    column.addStretch(1);
+}
 
 QWidget *buildFrame(PanelHost *host, PanelContent &content)
 {
@@ -68,6 +60,7 @@ QWidget *buildFrame(PanelHost *host, PanelContent &content)
     title->setObjectName(u"panelTitle"_s);
     header->addWidget(title, 1);
     auto *close = makeIconButton(u"close"_s, u"Fermer"_s, u"panelClose"_s);
+    input::markCloses(close);
     QObject::connect(close, &QAbstractButton::clicked, host, &QDialog::reject);
     header->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(header);
@@ -76,9 +69,8 @@ QWidget *buildFrame(PanelHost *host, PanelContent &content)
     body->setObjectName(u"panelBody"_s);
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 8, 0);
-    bodyColumn->setSpacing(8);
-    for (QWidget *child : content.body)
-        bodyColumn->addWidget(child);
+    bodyColumn->setSpacing(0);
+    fillBody(*bodyColumn, content.body);
     column->addWidget(new FitScrollArea(body), 1);
 
     if (!content.actions.isEmpty()) {
@@ -126,13 +118,23 @@ PanelHost::PanelHost(QWidget *context, bool wide, PanelContent content)
     _frame = buildFrame(this, content);
     if (wide) {
         auto *layout = makeColumn(this);
+        // The dialog's own edge stays in sight around the frame.
+        layout->setContentsMargins(1, 1, 1, 1);
         layout->addWidget(_frame);
         setMaximumSize(panelDialogLimit);
-        const int width = std::clamp(_frame->sizeHint().width(), 360, panelDialogLimit.width());
-        resize(width, std::min(heightAt(_frame, width), panelDialogLimit.height()));
+        fitDialog();
     } else {
         placeSheet();
     }
+}
+
+void PanelHost::fitDialog()
+{
+    // Measured as shown: the style sheet gives the rows their fonts and margins only when they
+    // are polished, and a size taken before would leave the last rows to scroll.
+    _frame->ensurePolished();
+    const int width = std::clamp(_frame->sizeHint().width() + 2, 360, panelDialogLimit.width());
+    resize(width, std::min(heightAt(_frame, width - 2) + 2, panelDialogLimit.height()));
 }
 
 void PanelHost::finishWith(QVariant value)
@@ -179,6 +181,9 @@ void PanelHost::paintEvent(QPaintEvent *event)
 
 void PanelHost::showEvent(QShowEvent *event)
 {
+
+    if (_wide && !event->spontaneous())
+        fitDialog();
     QDialog::showEvent(event);
     if (!_wide) {
         placeSheet();
@@ -186,7 +191,6 @@ void PanelHost::showEvent(QShowEvent *event)
         // The window's messages stay readable above the sheet.
         if (Messenger *messenger = Messenger::of(parentWidget()))
             messenger->raise();
-        setFocus(Qt::PopupFocusReason);
     }
 }
 
@@ -198,6 +202,19 @@ void closePanel(QWidget *inside, QVariant value)
             return;
         }
     }
+}
+
+ItemTile *choiceRow(ItemTile::Fields fields, QVariant value)
+{
+    // The row closes the panel it stands in by then; it does not exist yet when its tap is made.
+    auto row = std::make_shared<QPointer<QWidget>>();
+    fields.onTap = [row, value = std::move(value)] {
+        if (*row)
+            closePanel(*row, value);
+    };
+    auto *tile = new ItemTile(std::move(fields));
+    *row = tile;
+    return tile;
 }
 
 namespace {
@@ -236,6 +253,9 @@ void PanelHost::rebuild()
     _rebuildQueued = false;
     if (!_controller || _controller->closed() || !_body)
         return;
+    // The control just used goes with the old body: the focus comes back to its twin, never
+    // onto what Qt finds next (the sheet's "Supprimer", its close button).
+    input::FocusKeeper focus(_frame);
     while (QLayoutItem *item = _body->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             // A control of the old body may be emitting the signal that changed the record.
@@ -244,10 +264,10 @@ void PanelHost::rebuild()
         }
         delete item;
     }
-    for (QWidget *child : _bodyBuilder())
-        _body->addWidget(child);
+    fillBody(*_body, _bodyBuilder());
     if (_title && _titleBuilder)
         _title->setText(_titleBuilder());
+    focus.restore();
     ++_rebuilds;
     if (!_wide)
         placeSheet();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/components/tiles.h"
+
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QList>
@@ -56,6 +58,10 @@ QCoro::Task<std::optional<QVariant>> showPanel(
 // Closes the panel holding `inside` with `value`.
 void closePanel(QWidget *inside, QVariant value);
 
+// A row of a panel's list that closes the panel with `value` when clicked or pressed (its
+// `onTap` is this).
+ItemTile *choiceRow(ItemTile::Fields fields, QVariant value);
+
 // The dialog that holds a panel, in either layout. Exposed for tests, which look at its
 // geometry.
 class PanelHost : public QDialog {
@@ -81,6 +87,7 @@ protected:
 
 private:
     void placeSheet();
+    void fitDialog();
     void rebuild();
 
     bool _wide;

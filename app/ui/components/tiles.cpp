@@ -62,6 +62,16 @@ bool TapRow::event(QEvent *event)
     return polishWithoutStyleSheet(this, event) || QAbstractButton::event(event);
 }
 
+void TapRow::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && tappable() && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 void TapRow::paintEvent(QPaintEvent *)
 {
     if (!tappable() || !(underMouse() || hasFocus() || isDown()))

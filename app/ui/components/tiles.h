@@ -21,8 +21,10 @@ QT_END_NAMESPACE
 
 namespace toravel {
 
-// A row that runs `onTap` when clicked or activated from the keyboard; without it, inert
-// (no focus, no pointer hand, no hover).
+// A row that runs `onTap` when clicked, or from the keyboard with Space or Return once it has
+// the focus; without it, inert (no focus, no pointer hand, no hover, transparent to the mouse).
+// A row that reacts to a tap is given its `onTap`: one connected to clicked() afterwards would
+// never be reached.
 class TapRow : public QAbstractButton {
     Q_OBJECT
 public:
@@ -34,6 +36,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

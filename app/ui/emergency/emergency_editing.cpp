@@ -87,11 +87,6 @@ FieldsDialog *contactDialog(QWidget *context, const std::optional<Json> &contact
                 flow->addWidget(chip);
                 chips.append(chip);
             }
-            // The dialog's height is set from the minimum sizes, which know nothing of how
-            // the chips wrap: reserve their lines at the dialog's fixed width.
-            const QMargins margins = column->contentsMargins();
-            holder->setMinimumHeight(
-                flow->heightForWidth(dialog.width() - margins.left() - margins.right()));
             column->addWidget(holder);
             column->addSpacing(gap::tiny);
         }
@@ -123,8 +118,12 @@ FieldsDialog *contactDialog(QWidget *context, const std::optional<Json> &contact
         };
         QObject::connect(label, &QLineEdit::textChanged, &dialog, update);
         update();
+        // A new contact is typed at once; an existing one opens on no field, so that a key
+        // pressed by chance changes nothing.
         if (isNew)
             label->setFocus();
+        else
+            dialog.setFocus();
     };
     const auto text
         = [&](const char *key) { return contact ? dataText(*contact, key) : QString(); };

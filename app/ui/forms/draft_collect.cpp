@@ -5,6 +5,7 @@
 #include "core/assignees.h"
 #include "core/data_values.h"
 #include "core/errors.h"
+#include "core/field_error.h"
 #include "core/recurrence.h"
 #include "core/vocabulary.h"
 #include "ui/forms/draft_values.h"
@@ -26,6 +27,12 @@ constexpr double maxPrice = 1e12;
 [[noreturn]] void refuse(const QString &sentence)
 {
     throw FormatError(sentence);
+}
+
+// Refuses the draft for the field of that key, the one to correct.
+[[noreturn]] void refuse(const QString &sentence, const QString &key)
+{
+    throw FieldError(sentence, key);
 }
 
 // A number as a French user types it: "1 200,50" is stored "1200.50". Every white space goes
@@ -125,7 +132,8 @@ Json FormDraft::collect() const
                 const std::optional<qint64> lineCents = centsOf(price);
                 if (!lineCents) {
                     refuse(forPet() ? u"Le prix d’un soin est incorrect."_s
-                                    : u"Le prix d’une opération est incorrect."_s);
+                                    : u"Le prix d’une opération est incorrect."_s,
+                        u"items"_s);
                 }
                 cents += *lineCents;
                 priced = true;
@@ -173,7 +181,7 @@ Json FormDraft::collect() const
         if (!shown || empty)
             data.erase(key);
         if (shown && empty && each.required && each.key != u"title")
-            refuse(u"Indiquez : "_s + each.label.toLower() + u'.');
+            refuse(u"Indiquez : "_s + each.label.toLower() + u'.', each.key);
     }
     if (hasKey(_fields, u"reminders") && reminders.is_array() && _timedAtOpen == timed(data)) {
         Json offsets = Json::array();
@@ -264,7 +272,8 @@ Json FormDraft::collect() const
         if (title.isEmpty()) {
             refuse(_kind == u"intervention" ? u"Indiquez ce qui a été fait : un intitulé ou des "_s
                         + (forPet() ? u"soins"_s : u"opérations"_s) + u'.'
-                                            : u"Indiquez un nom."_s);
+                                            : u"Indiquez un nom."_s,
+                u"title"_s);
         }
         data["title"] = title.toStdString();
     }
@@ -294,7 +303,8 @@ void FormDraft::repeatRule(Json &data) const
         const qint64 interval = every.isEmpty() ? 1 : every.toLongLong(&integer, 10);
         // An interval typed in words or with decimals is refused, never read as 1.
         if (!integer || interval < 1 || interval > 99)
-            refuse(u"Répétez au plus tous les 99 jours, semaines, mois ou ans."_s);
+            refuse(
+                u"Répétez au plus tous les 99 jours, semaines, mois ou ans."_s, u"repeatEvery"_s);
         data["repeat"] = unit == u"day" || unit == u"week" ? "weekly"
             : unit == u"month"                             ? "monthly"
                                                            : "yearly";

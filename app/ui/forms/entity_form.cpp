@@ -2,6 +2,7 @@
 
 #include "core/data_values.h"
 #include "core/errors.h"
+#include "core/field_error.h"
 #include "core/panel.h"
 #include "core/queries.h"
 #include "data/orvo_controller.h"
@@ -11,6 +12,8 @@
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
 #include "ui/components/dialogs.h"
+#include "ui/components/fit_scroll_area.h"
+#include "ui/components/input_policy.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/document_source.h"
 #include "ui/forms/draft.h"
@@ -125,6 +128,8 @@ EntityForm::EntityForm(PageContext context, FormRequest request, QWidget *parent
     , _request(std::move(request))
 {
     setObjectName(u"entityForm"_s);
+    // Tab in reading order; Return in a field moves on to the next one.
+    input::makeScope(this);
     const Page &page = *this;
     _draft = std::make_unique<FormDraft>(
         page.controller(), _request.kind, _request.entity, _request.values, today().date());
@@ -152,19 +157,17 @@ EntityForm::EntityForm(PageContext context, FormRequest request, QWidget *parent
     _title->setObjectName(u"formTitle"_s);
     barRow->addWidget(_title, 1);
     _closeButton = makeIconButton(u"close"_s, u"Fermer"_s, u"formClose"_s, bar);
+    input::markCloses(_closeButton);
     barRow->addWidget(_closeButton);
     outer->addWidget(bar);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(u"formScroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
+    auto *content = new QWidget;
     _column = new QVBoxLayout(content);
     _column->setContentsMargins(gap::wide, gap::tiny, gap::wide, gap::large);
     _column->setSpacing(gap::large);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
+    _scroll = new FitScrollArea(content, this);
+    _scroll->setObjectName(u"formScroll"_s);
+    outer->addWidget(_scroll, 1);
 
     const DraftUpdate updater = [this](const DraftChange &change) { applyChange(change); };
     for (const Field &field : _draft->fields()) {
@@ -231,20 +234,22 @@ EntityForm::EntityForm(PageContext context, FormRequest request, QWidget *parent
         showVisibility();
     });
 
-    _message = plainLabel({}, TextStyle::bodyMedium, content);
+    _column->addStretch(1);
+
+    // A refused save is told where it is seen: just above the button, whatever the scroll.
+    auto *foot = new QWidget(this);
+    auto *footColumn = new QVBoxLayout(foot);
+    footColumn->setContentsMargins(gap::wide, gap::medium, gap::wide, gap::large);
+    footColumn->setSpacing(gap::small);
+    _message = plainLabel({}, TextStyle::bodyMedium, foot);
     _message->setObjectName(u"formMessage"_s);
     _message->setProperty("textStyle", u"danger"_s);
     _message->setWordWrap(true);
     _message->hide();
-    _column->addWidget(_message);
-    _column->addStretch(1);
-
-    auto *foot = new QWidget(this);
-    auto *footRow = new QHBoxLayout(foot);
-    footRow->setContentsMargins(gap::wide, gap::medium, gap::wide, gap::large);
+    footColumn->addWidget(_message);
     _saveButton = makeButton(u"Enregistrer"_s, ButtonStyle::filled, u"formSave"_s, foot);
     _saveButton->setMinimumHeight(44);
-    footRow->addWidget(_saveButton, 1);
+    footColumn->addWidget(_saveButton);
     outer->addWidget(foot);
 
     connect(_closeButton, &QAbstractButton::clicked, this, &EntityForm::requestLeave);
@@ -527,11 +532,28 @@ QCoro::Task<> EntityForm::save()
             closed = true;
         } catch (...) {
         }
-        if (!closed) {
-            _message->setText(sentenceOf(failure));
-            _message->show();
-        }
+        if (!closed)
+            refuse(failure);
     }
+}
+
+void EntityForm::refuse(std::exception_ptr failure)
+{
+    _message->setText(sentenceOf(failure));
+    _message->show();
+    // The field at fault, when the refusal names one, comes into view with the focus.
+    QString key;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FieldError &error) {
+        key = error.field();
+    } catch (...) {
+    }
+    DraftControl *faulty = key.isEmpty() ? nullptr : control(key);
+    if (!faulty || faulty->isHidden())
+        return;
+    _scroll->ensureWidgetVisible(faulty, 0, gap::large);
+    input::focusStart(faulty);
 }
 
 QCoro::Task<> EntityForm::doSave()
@@ -589,6 +611,9 @@ QCoro::Task<> EntityForm::doSave()
 
 namespace {
 
+// The largest a form shown as a dialog may be.
+constexpr QSize formLimit { 580, 820 };
+
 // The dialog that holds the form on a wide window: every way out goes through the form's
 // leaving check.
 class FormDialog : public QDialog {
@@ -600,10 +625,13 @@ public:
         setObjectName(u"entityFormDialog"_s);
         setWindowTitle(form->title());
         auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
+        // The dialog's own edge stays in sight around the form.
+        layout->setContentsMargins(1, 1, 1, 1);
         layout->addWidget(form);
-        setMaximumSize(580, 820);
-        resize(580, std::min(820, parent ? parent->window()->height() - 48 : 820));
+        // As it opens it takes the height its fields need within this limit and the window:
+        // a form of one field is a small dialog.
+        setMaximumSize(formLimit);
+        resize(formLimit);
         connect(form, &EntityForm::closing, this, [this] { done(QDialog::Accepted); });
     }
 
@@ -659,7 +687,7 @@ QCoro::Task<std::optional<Entity>> openForm(QWidget *from, PageContext context, 
                 navigation->pop(page);
         });
         navigation->pushFullScreen(form);
-        form->setFocus();
+        input::focusStart(form);
     }
     if (!outcome->done) {
         auto settling = qCoro(outcome.get(), &FormOutcome::settled);

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@ QT_BEGIN_NAMESPACE
 class QAbstractButton;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 QT_END_NAMESPACE
 
@@ -93,6 +95,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Shows why the save was refused, and brings the field at fault to the user.
+    void refuse(std::exception_ptr failure);
     void applyChange(const std::function<void()> &change);
     void syncAll();
     void showVisibility();
@@ -109,6 +113,7 @@ private:
     QAbstractButton *_closeButton = nullptr;
     QPushButton *_saveButton = nullptr;
     QLabel *_message = nullptr;
+    QScrollArea *_scroll = nullptr;
     QVBoxLayout *_column = nullptr;
     capture::DocumentSource *_source = nullptr;
     QWidget *_keptHolder = nullptr;

@@ -5,6 +5,7 @@
 #include "ui/components/dialogs.h"
 #include "ui/components/flow_layout.h"
 #include "ui/components/icons.h"
+#include "ui/components/input_policy.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/text_editor.h"
 
@@ -314,6 +315,8 @@ void ChipRow::setChips(const QList<ChipItem> &chips)
             && a.objectName == b.objectName;
     }
     if (!same) {
+        // A chip that had the focus hands it to its twin, or to the one now in its place.
+        input::FocusKeeper focus(this);
         // Later: the chip tapped may be the one whose signal is being handled.
         for (QAbstractButton *chip : std::as_const(_chips)) {
             _flow->removeWidget(chip);
@@ -337,6 +340,8 @@ void ChipRow::setChips(const QList<ChipItem> &chips)
             _flow->addWidget(chip);
             _chips.append(chip);
         }
+        _items = chips;
+        focus.restore();
     }
     _items = chips;
     for (int i = 0; i < _chips.size(); ++i)
@@ -441,6 +446,9 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget *context, QTime initial)
     edit->setDisplayFormat(u"HH:mm"_s);
     edit->setAccessibleName(u"Heure"_s);
     edit->setMinimumHeight(40);
+    // Typed, or moved with the arrow keys or the wheel once focused: the style's spin arrows
+    // do not fit the kit.
+    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     column->addWidget(edit);
     QPushButton *ok
         = addDialogActions(*dialog, *column, u"OK"_s, u"timeCancel"_s, u"timeOk"_s).action;

@@ -4,7 +4,11 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringListModel>
 
@@ -31,6 +35,8 @@ SuggestField::SuggestField(const QString &caption, const QString &hint, bool den
         });
     connect(edit(), &QLineEdit::textEdited, this, [this] { offer(); });
     edit()->installEventFilter(this);
+    // Seen before the completer's own handling of the keys its list takes.
+    _completer->popup()->installEventFilter(this);
 }
 
 QStringList SuggestField::matching(const QStringList &suggestions, const QString &typed)
@@ -65,8 +71,29 @@ void SuggestField::offer()
 
 bool SuggestField::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == edit() && event->type() == QEvent::FocusIn)
-        offer();
+    if (watched == edit() && event->type() == QEvent::FocusIn) {
+        // When the person goes to the field; not when a form opens on it or the focus comes
+        // back from the list, which would cover the form unasked.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason
+            || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+            offer();
+    }
+    if (watched == _completer->popup() && event->type() == QEvent::KeyPress) {
+        // The list opens as soon as the field has the focus: Tab, and Return while no
+        // suggestion is picked in it with the arrows, are the field's, not the list's (the
+        // completer would take the first suggestion). Sent on to the field, they move on or
+        // submit as in any field.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        const bool tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+        const bool picked = _completer->popup()->selectionModel()->hasSelection();
+        if (tab || (enter && !picked)) {
+            _completer->popup()->hide();
+            QCoreApplication::sendEvent(edit(), event);
+            return true;
+        }
+    }
     return CaptionedField::eventFilter(watched, event);
 }
 

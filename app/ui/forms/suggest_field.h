@@ -15,7 +15,8 @@ namespace toravel {
 
 // A text field offering suggestions while it has focus: those whose folded form holds the
 // folded text typed (all of them while nothing is typed), in their order, 40 at most, in a
-// list at most 420 by 280 beneath it. Choosing one replaces the text.
+// list at most 420 by 280 beneath it. Choosing one replaces the text. The list opens when the
+// person goes to the field or types, not when a form merely starts there.
 class SuggestField : public CaptionedField {
     Q_OBJECT
 public:

@@ -75,20 +75,19 @@ QCoro::Task<> PanelPage::connectAppliance(Entity module)
         content.body.append(none);
     }
     for (const EntityPtr &candidate : candidates) {
-        auto *tile = new ItemTile({ .title = titleText(*candidate),
-            .subtitle = link_equipment::subtitleOf(controller(), *candidate),
-            .domain = domainOf(candidate->kind()) });
+        ItemTile *tile
+            = choiceRow({ .title = titleText(*candidate),
+                            .subtitle = link_equipment::subtitleOf(controller(), *candidate),
+                            .domain = domainOf(candidate->kind()) },
+                candidate->id());
         tile->setObjectName(u"candidate"_s);
         tile->setProperty("recordId", candidate->id());
-        QObject::connect(tile, &QAbstractButton::clicked, tile,
-            [tile, id = candidate->id()] { closePanel(tile, id); });
         content.body.append(tile);
     }
-    auto *fresh = new ItemTile(
-        { .title = u"Nouvel équipement"_s, .domain = domainOf(u"equipment"), .icon = u"add"_s });
+    ItemTile *fresh = choiceRow(
+        { .title = u"Nouvel équipement"_s, .domain = domainOf(u"equipment"), .icon = u"add"_s },
+        u"new"_s);
     fresh->setObjectName(u"newAppliance"_s);
-    QObject::connect(
-        fresh, &QAbstractButton::clicked, fresh, [fresh] { closePanel(fresh, u"new"_s); });
     content.body.append(fresh);
 
     auto choosing = toravel::showPanel(this, std::move(content));

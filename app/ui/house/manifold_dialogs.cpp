@@ -99,20 +99,9 @@ QPlainTextEdit *textArea(const QString &name, const QString &hint, int minLines,
     return area;
 }
 
-// Dialogs of a fixed width whose rows of chips wrap: the window is made as high as the rows
-// need at that width (a window does not follow the height its layout needs for its width).
-void fitHeight(QDialog &dialog)
+QString noDestinationText()
 {
-    QLayout *column = dialog.layout();
-    if (!column)
-        return;
-    column->activate();
-    const int needed = column->totalHeightForWidth(dialog.width());
-    if (needed <= 0)
-        return;
-    dialog.setMinimumHeight(needed);
-    if (dialog.height() < needed)
-        dialog.resize(dialog.width(), needed);
+    return u"Indiquez où va ce départ."_s;
 }
 
 // The manifold as stored now; none when it was removed meanwhile.
@@ -158,7 +147,6 @@ QCoro::Task<> createManifold(QWidget *context, PageContext page, QString homeId)
         *dialog, *column, u"Créer"_s, u"newManifoldCancel"_s, u"newManifoldCreate"_s)
                               .action;
     QObject::connect(create, &QPushButton::clicked, dialog, &QDialog::accept);
-    fitHeight(*dialog);
 
     auto closing = awaitDialog(dialog);
     const int result = co_await closing;
@@ -283,17 +271,21 @@ QCoro::Task<std::optional<manifold_edit::OutletAnswer>> outletDialog(QWidget *co
     }
     buttons->addStretch(1);
     column->addLayout(buttons);
-    QPushButton *save
-        = addDialogActions(*dialog, *column, u"Enregistrer"_s, u"outletCancel"_s, u"outletSave"_s)
-              .action;
+    const DialogActions actions
+        = addDialogActions(*dialog, *column, u"Enregistrer"_s, u"outletCancel"_s, u"outletSave"_s);
+    // Refused before closing, so that nothing typed is lost.
     QObject::connect(
-        save, &QPushButton::clicked, dialog, [d = dialog.data()] { d->done(saveCode); });
+        actions.action, &QPushButton::clicked, dialog, [d = dialog.data(), label, actions] {
+            if (label->text().trimmed().isEmpty())
+                showRefusal(actions, noDestinationText(), label);
+            else
+                d->done(saveCode);
+        });
     if (!index && label->text().trimmed().isEmpty())
         label->setFocus();
-    fitHeight(*dialog);
     // The fixture chips change with the text: the window follows.
     QObject::connect(
-        label, &QLineEdit::textChanged, dialog, [d = dialog.data()] { fitHeight(*d); });
+        label, &QLineEdit::textChanged, dialog, [d = dialog.data()] { fitToContent(*d); });
 
     auto closing = awaitDialog(dialog);
     const int result = co_await closing;
@@ -321,7 +313,7 @@ QCoro::Task<std::optional<manifold_edit::OutletAnswer>> outletDialog(QWidget *co
     }
     if (action == u"save" && dataText(edited, "label").isEmpty()) {
         if (caller)
-            toast(caller, u"Indiquez où va ce départ."_s);
+            toast(caller, noDestinationText());
         co_return std::nullopt;
     }
     co_return manifold_edit::OutletAnswer { action, edited };
@@ -423,7 +415,6 @@ QCoro::Task<std::optional<ManifoldInlet>> chooseInlet(
         = addDialogActions(*dialog, *column, u"Enregistrer"_s, u"inletCancel"_s, u"inletSave"_s)
               .action;
     QObject::connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
-    fitHeight(*dialog);
 
     auto closing = awaitDialog(dialog);
     const int result = co_await closing;

@@ -24,8 +24,9 @@ enum OutletCode { saveCode = 1, deleteCode = 2, leftCode = 3, rightCode = 4 };
 // "Nouvelle nourrice", then the new manifold saved in the home.
 QCoro::Task<> createManifold(QWidget *context, PageContext page, QString homeId);
 
-// The editor of one outlet; none when cancelled, or when saved without a destination (then
-// "Indiquez où va ce départ." is shown). It writes nothing.
+// The editor of one outlet; none when cancelled. A save without a destination is refused in
+// the dialog ("Indiquez où va ce départ."), which stays open with what was typed. It writes
+// nothing.
 QCoro::Task<std::optional<manifold_edit::OutletAnswer>> outletDialog(QWidget *context, int count,
     Json outlet, QStringList suggestions, std::optional<int> index, QStringList appliances = {});
 

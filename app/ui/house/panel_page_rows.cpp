@@ -182,13 +182,13 @@ QCoro::Task<> PanelPage::chooseRowAndAdd(Entity panel)
         content.objectName = u"rowChooser"_s;
         const Domain &domain = domainOf(u"panel");
         for (qsizetype index = 0; index < rows.size(); ++index) {
-            auto *tile = new ItemTile({ .title = rows.at(index).label,
-                .subtitle = u"%1 modules"_s.arg(rows.at(index).modules.size()),
-                .domain = domain,
-                .icon = u"electrical_services"_s });
+            ItemTile *tile
+                = choiceRow({ .title = rows.at(index).label,
+                                .subtitle = u"%1 modules"_s.arg(rows.at(index).modules.size()),
+                                .domain = domain,
+                                .icon = u"electrical_services"_s },
+                    QVariant(int(index)));
             tile->setObjectName(u"rowChoice"_s);
-            QObject::connect(tile, &QAbstractButton::clicked, tile,
-                [tile, index] { closePanel(tile, QVariant(int(index))); });
             content.body.append(tile);
         }
         auto choosing = guarded(this, toravel::showPanel(this, std::move(content)));

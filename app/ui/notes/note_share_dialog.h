@@ -5,7 +5,8 @@
 #include <QStringList>
 
 QT_BEGIN_NAMESPACE
-class QVBoxLayout;
+class QAbstractButton;
+class QLabel;
 QT_END_NAMESPACE
 
 namespace toravel {
@@ -39,13 +40,20 @@ public:
     RadioChoices *choices() const { return _choices; }
 
 private:
-    void rebuildMembers();
+    // One member's line, made once and shown as the choices stand.
+    struct Row {
+        QAbstractButton *tick;
+        QLabel *right;
+        QAbstractButton *writes;
+    };
+    void showMembers();
+    void fitHeight();
 
     Sharing _sharing;
     QList<Member> _members;
     RadioChoices *_choices;
     QWidget *_people;
-    QVBoxLayout *_peopleColumn;
+    QList<Row> _rows;
 };
 
 } // namespace notes_ui

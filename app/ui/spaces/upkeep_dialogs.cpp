@@ -2,7 +2,9 @@
 
 #include "core/catalog.h"
 #include "core/data_values.h"
+#include "core/errors.h"
 #include "core/family.h"
+#include "core/field_error.h"
 #include "core/format.h"
 #include "core/todos.h"
 #include "data/orvo_controller.h"
@@ -117,6 +119,39 @@ QList<Json> withItem(QList<Json> items, const Json &item)
 }
 
 namespace {
+
+QString noLabelText()
+{
+    return u"Indiquez ce qu’il faudra faire."_s;
+}
+
+// Why an answer cannot be kept, and whether the counter is the field to correct (else the
+// label is).
+struct Refusal {
+    QString sentence;
+    bool counter = false;
+};
+
+// Checked before the dialog closes, the owner's list as it would be saved included: a refusal
+// after closing would lose what was typed.
+std::optional<Refusal> refusalOf(
+    const Entity &owner, const std::optional<Json> &edited, const ItemAnswer &answer)
+{
+    if (answer.label.trimmed().isEmpty())
+        return Refusal { noLabelText() };
+    const Json item = itemOf(edited, answer);
+    if (const QString counter = dataText(item, "counter"); !counter.isEmpty()) {
+        const std::optional<double> number = decimalNumber(counter);
+        if (!number || *number < 0)
+            return Refusal { amountRefusal("counter"), true };
+    }
+    try {
+        withUpkeep(owner, withItem(upkeepOf(owner), item)).validate();
+    } catch (const FormatError &error) {
+        return Refusal { error.message() };
+    }
+    return std::nullopt;
+}
 
 // What the dialog holds besides its three fields.
 struct DialogState {
@@ -266,10 +301,17 @@ FieldsDialog *itemDialog(QWidget *context, const Entity &owner, const std::optio
         }
 
         caption(u"Note"_s, note, note);
-        QPushButton *save = addDialogActions(
-            dialog, *column, u"Enregistrer"_s, u"upkeepCancel"_s, u"upkeepSave"_s)
-                                .action;
-        QObject::connect(save, &QPushButton::clicked, &dialog, &QDialog::accept);
+        const DialogActions actions = addDialogActions(
+            dialog, *column, u"Enregistrer"_s, u"upkeepCancel"_s, u"upkeepSave"_s);
+        QObject::connect(actions.action, &QPushButton::clicked, &dialog, [=, d = &dialog] {
+            const ItemAnswer answer { label->text(), counter->text(), note->text(), state->date,
+                state->assignee };
+            if (const std::optional<Refusal> refusal = refusalOf(owner, item, answer)) {
+                showRefusal(actions, refusal->sentence, refusal->counter ? counter : label);
+                return;
+            }
+            d->accept();
+        });
     };
     const QStringList initial = item ? QStringList { dataText(*item, "label"),
         dataText(*item, "counter"), dataText(*item, "note") }
@@ -317,7 +359,7 @@ QCoro::Task<> editUpkeep(
     const Json built = itemOf(
         item, ItemAnswer { texts.at(0), texts.at(1), texts.at(2), state->date, state->assignee });
     if (dataText(built, "label").isEmpty()) {
-        toast(caller, u"Indiquez ce qu’il faudra faire."_s);
+        toast(caller, noLabelText());
         co_return;
     }
     auto saving = components::attempt(

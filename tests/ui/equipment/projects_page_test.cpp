@@ -2,6 +2,7 @@
 
 #include "../house/house_fixture.h"
 #include "core/format.h"
+#include "support/person.h"
 #include "ui/components/controls.h"
 #include "ui/components/tiles.h"
 
@@ -213,6 +214,30 @@ TEST_F(ProjectsTest, AProjectMovesThroughItsStagesFromItsSheet)
     EXPECT_EQ(controller->find(made->id())->text("finished"), isoDate(fixedNow.date()));
     ASSERT_TRUE(
         waitUntil([&] { return groups(page) == QStringList { u"Terminé (1): Toiture"_s }; }));
+}
+
+// The stage chosen, the focus stays among the stages: never on the sheet's "Supprimer".
+TEST_F(ProjectsTest, AfterAStageIsChosenTheFocusStaysAmongTheStages)
+{
+    namespace person = toravel::test::person;
+    const EntityPtr made = project(u"Toiture"_s, Json { { "stage", "ongoing" } });
+    openPage();
+    person::click(workspace->findChild<ItemTile *>(u"projectRow"_s));
+    PanelHost *opened = sheet();
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(waitUntil([&] { return opened->isActiveWindow(); }));
+    QAbstractButton *done = opened->findChild<QAbstractButton *>(u"stage-done"_s);
+    ASSERT_TRUE(done);
+    person::click(done);
+    ASSERT_TRUE(waitUntil([&] { return controller->find(made->id())->text("stage") == u"done"; }));
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *focused = QApplication::focusWidget();
+        return focused && focused->isVisible() && opened->isAncestorOf(focused)
+            && focused->objectName() == u"stage-ongoing"_s;
+    })) << "the focus went to "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : "nothing");
+    opened->reject();
 }
 
 } // namespace

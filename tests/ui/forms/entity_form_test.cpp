@@ -1,6 +1,7 @@
 #include "form_fixture.h"
 
 #include "core/queries.h"
+#include "support/person.h"
 #include "ui/forms/draft.h"
 #include "ui/forms/draft_inputs.h"
 #include "ui/forms/form_inputs.h"
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace toravel {
@@ -79,6 +82,74 @@ TEST_F(EntityFormTest, AWideWindowOpensADialogANarrowOneAFullScreenPage)
     EXPECT_EQ(outcome(), std::nullopt);
     QApplication::processEvents();
     EXPECT_NE(workspace->currentNavigator()->top(), form);
+}
+
+// A form of one field is a small dialog; a long one takes the most it may, and scrolls.
+TEST_F(EntityFormTest, TheDialogTakesTheHeightItsFieldsNeed)
+{
+    openWindow({ 1280, 900 });
+    EntityForm *form = startForm({ .kind = u"household"_s });
+    auto *dialog = qobject_cast<QDialog *>(form->parentWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_LT(dialog->height(), 400);
+    auto *scroll = form->findChild<QScrollArea *>(u"formScroll"_s);
+    ASSERT_TRUE(waitUntil([&] { return scroll->isVisible(); }));
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "its one field scrolls";
+    test::person::press(Qt::Key_Escape);
+    EXPECT_EQ(outcome(), std::nullopt);
+
+    form = startForm({ .kind = u"task"_s });
+    dialog = qobject_cast<QDialog *>(form->parentWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->height(), 820);
+    test::person::press(Qt::Key_Escape);
+    EXPECT_EQ(outcome(), std::nullopt);
+}
+
+// A refused save is told just above "Enregistrer", whatever the scroll, and the field to
+// correct comes into view with the focus.
+TEST_F(EntityFormTest, ARefusedSaveIsToldAboveTheButtonAndItsFieldTakesTheFocus)
+{
+    namespace person = test::person;
+    openWindow({ 1280, 800 });
+    const std::string home = controller->list(u"home"_s).first()->id().toStdString();
+    struct Case {
+        QString kind;
+        Json values;
+        QString field;
+        QString typed;
+        QString message;
+    };
+    for (const Case &c :
+        { Case { u"plant"_s, Json { { "homeId", home } }, u"title"_s, {}, u"Indiquez un nom."_s },
+            Case { u"vehicle"_s, Json { { "title", "Clio" }, { "type", "Voiture" } }, u"counter"_s,
+                u"abc"_s, u"Le compteur doit être positif."_s } }) {
+        SCOPED_TRACE(c.kind.toStdString());
+        EntityForm *form = startForm({ .kind = c.kind, .values = c.values });
+        QLineEdit *field = editOf(form, c.field);
+        ASSERT_TRUE(field);
+        if (!c.typed.isEmpty()) {
+            person::scrollTo(field);
+            person::click(field);
+            person::type(c.typed);
+        }
+        auto *save = form->findChild<QPushButton *>(u"formSave"_s);
+        person::click(save);
+        auto *message = form->findChild<QLabel *>(u"formMessage"_s);
+        ASSERT_TRUE(waitUntil([&] { return message->isVisible(); }));
+        EXPECT_EQ(message->text(), c.message);
+        EXPECT_EQ(person::whyNotClickable(message), QString()) << "the refusal is out of sight";
+        EXPECT_LE(message->mapTo(form, message->rect().bottomLeft()).y(),
+            save->mapTo(form, QPoint(0, 0)).y())
+            << "the refusal stands above the button";
+        ASSERT_TRUE(waitUntil([&] { return person::focused() == field; }));
+        EXPECT_EQ(person::whyNotClickable(field), QString()) << "the field is out of sight";
+        // What was typed is given up.
+        if (!c.typed.isEmpty())
+            DialogService::setNextAnswer(QDialog::Accepted);
+        person::press(Qt::Key_Escape);
+        EXPECT_EQ(outcome(), std::nullopt);
+    }
 }
 
 TEST_F(EntityFormTest, LeavingAfterTypingAsksAndAnsweringCancelKeepsWhatWasTyped)

@@ -1,5 +1,6 @@
 #include "panel_fixture.h"
 
+#include "support/person.h"
 #include "ui/house/link_equipment.h"
 
 namespace toravel {
@@ -12,6 +13,14 @@ using test::waitUntil;
 
 class LinkEquipmentTest : public PanelPageTest {
 protected:
+    // Clicks a row of a sheet as a person does, scrolling to it first when it is out of view.
+    static void choose(QWidget *row)
+    {
+        if (test::person::whyNotClickable(row).contains(u"scrolled"_s))
+            test::person::scrollTo(row);
+        test::person::click(row);
+    }
+
     EntityPtr titled(const QString &kind, const QString &title) const
     {
         for (const EntityPtr &record : controller->list(kind)) {
@@ -31,7 +40,7 @@ protected:
         auto *link = sheet->findChild<QAbstractButton *>(u"linkAppliance"_s);
         if (!link)
             return nullptr;
-        link->click();
+        choose(link);
         return openedPanel(u"linkSheet"_s);
     }
 
@@ -82,7 +91,7 @@ TEST_F(LinkEquipmentTest, LinkingToASpareBreakerRevivesItAndKeepsChangesMadeMean
     ASSERT_TRUE(linking);
     // Another device moves the oven while the choice is open.
     changeElsewhere(oven, "location", "Cuisine d’été");
-    candidate(linking, u"Four encastrable"_s)->click();
+    choose(candidate(linking, u"Four encastrable"_s));
     ASSERT_TRUE(waitUntil([&] { return controller->find(oven)->text("circuitId") == spare; }));
     EXPECT_EQ(controller->find(oven)->text("location"), u"Cuisine d’été"_s);
     ASSERT_TRUE(waitUntil([&] { return !isSpare(*controller->find(spare)); }));
@@ -101,7 +110,7 @@ TEST_F(LinkEquipmentTest, LinkingToASpareBreakerRevivesItAndKeepsChangesMadeMean
     changeElsewhere(other, "title", "Réserve");
     linking = openLinking(page, u"Q12"_s);
     ASSERT_TRUE(linking);
-    candidate(linking, u"Lave-vaisselle"_s)->click();
+    choose(candidate(linking, u"Lave-vaisselle"_s));
     ASSERT_TRUE(waitUntil([&] { return !isSpare(*controller->find(other)); }));
     EXPECT_EQ(titleText(*controller->find(other)), u"Réserve"_s);
 }
@@ -117,7 +126,7 @@ TEST_F(LinkEquipmentTest, ANewApplianceStartsInTheModulesOnlyRoom)
         SCOPED_TRACE(c.number.toStdString());
         PanelHost *linking = openLinking(page, c.number);
         ASSERT_TRUE(linking);
-        linking->findChild<QAbstractButton *>(u"newAppliance"_s)->click();
+        choose(linking->findChild<QWidget *>(u"newAppliance"_s));
         EntityForm *form = openedForm();
         ASSERT_TRUE(form);
         EXPECT_EQ(form->draft().kind(), u"equipment"_s);

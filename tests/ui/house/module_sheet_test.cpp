@@ -1,5 +1,6 @@
 #include "panel_fixture.h"
 
+#include "support/person.h"
 #include "ui/house/module_sheet.h"
 
 namespace toravel {
@@ -170,6 +171,41 @@ TEST_F(ModuleSheetTest, MovesFollowThePlaceAndTheNumberingOfThePanel)
     press(sheet, u"moveRight"_s);
     ASSERT_TRUE(waitUntil([&] { return indexIn(0, second) == before + 1; }));
     EXPECT_EQ(controller->find(second)->text("number"), u"Q2"_s);
+    sheet->reject();
+}
+
+// After a move the focus stays with the moves, never on the sheet's close button or on
+// "Supprimer"; Return there moves again.
+TEST_F(ModuleSheetTest, AfterAMoveTheFocusStaysWithTheMoves)
+{
+    namespace person = test::person;
+    PanelPage *page = open(samplePanel->id());
+    const QString moved = moduleNumbered(u"Q1"_s)->id();
+    PanelHost *sheet = openSheet(page, u"Q1"_s);
+    ASSERT_TRUE(sheet);
+    // The sheet is built again after each change: the part shown now.
+    const auto shown = [sheet](const QString &name) -> QWidget * {
+        for (auto *button : sheet->findChildren<QAbstractButton *>(name)) {
+            if (button->isVisible())
+                return button;
+        }
+        return nullptr;
+    };
+    const auto focusedOn = [&](const QString &name) {
+        QWidget *part = shown(name);
+        return part && QApplication::focusWidget() == part;
+    };
+    ASSERT_TRUE(waitUntil([&] { return sheet->isActiveWindow(); }));
+    person::click(shown(u"moveLeft"_s));
+    ASSERT_TRUE(waitUntil([&] { return indexIn(0, moved) == 0; }));
+    // "Gauche" can go no further: the focus moves on to "Droite".
+    ASSERT_TRUE(waitUntil([&] { return focusedOn(u"moveRight"_s); }))
+        << "the focus went to "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : "nothing");
+    person::press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return indexIn(0, moved) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return focusedOn(u"moveRight"_s); }));
     sheet->reject();
 }
 

@@ -1,5 +1,6 @@
 #include "panel_fixture.h"
 
+#include "support/person.h"
 #include "ui/house/panel_rows.h"
 
 namespace toravel {
@@ -190,13 +191,13 @@ TEST_F(PanelRowsTest, ANewModuleIsProposedItsMarkAndTheProtectorOnItsLeft)
 
     // From the add button: the row chosen, the form, then the module at the end of its row.
     PanelPage *page = open(samplePanel->id());
-    page->addButton()->click();
+    test::person::click(page->addButton());
     PanelHost *chooser = openedPanel(u"rowChooser"_s);
     ASSERT_TRUE(chooser);
     const QList<ItemTile *> choices = chooser->findChildren<ItemTile *>(u"rowChoice"_s);
     ASSERT_EQ(choices.size(), 3);
     EXPECT_EQ(choices.at(1)->title(), u"Rangée 2"_s);
-    choices.at(1)->click();
+    test::person::click(choices.at(1));
     EntityForm *form = openedForm();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->draft().values().value("number", Json()), "Q13");

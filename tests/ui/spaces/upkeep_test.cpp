@@ -4,11 +4,13 @@
 #include "../records/records_fixture.h"
 #include "core/format.h"
 #include "core/todos.h"
+#include "support/person.h"
 #include "ui/components/tiles.h"
 #include "ui/records/upkeep_due.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -198,6 +200,51 @@ TEST_F(UpkeepTest, AnEditKeepsTheItemInPlaceAndAnEmptyLabelIsRefused)
     ASSERT_TRUE(
         waitUntil([&] { return inspected && message() == u"Indiquez ce qu’il faudra faire."_s; }));
     EXPECT_EQ(labelsOf(owner->id()).size(), 3);
+}
+
+// What the dialog cannot keep is refused in it, the field to correct named and focused:
+// closing first would lose what was typed.
+TEST_F(UpkeepTest, ARefusedItemKeepsTheDialogOpenWithWhatWasTyped)
+{
+    namespace person = toravel::test::person;
+    const EntityPtr owner = car();
+    UpkeepSection *card = section(owner);
+    person::click(named(card, u"upkeepAdd"_s).front());
+    FieldsDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = window->findChild<FieldsDialog *>(u"upkeepDialog"_s);
+        return dialog && dialog->isVisible();
+    }));
+    QLineEdit *label = dialog->fields().at(0);
+    QLineEdit *counter = dialog->fields().at(1);
+    auto *refusal = dialog->findChild<QLabel *>(u"dialogRefusal"_s);
+    ASSERT_TRUE(refusal);
+    ASSERT_TRUE(waitUntil([&] { return person::focused() == label; }));
+
+    person::click(dialog->findChild<QPushButton *>(u"upkeepSave"_s));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(refusal->text(), u"Indiquez ce qu’il faudra faire."_s);
+    EXPECT_EQ(person::whyNotClickable(refusal), QString()) << "the refusal is not in sight";
+    EXPECT_EQ(person::focused(), label);
+
+    person::type(u"Pneus arrière"_s);
+    person::click(counter);
+    person::type(u"abc"_s);
+    person::click(dialog->findChild<QPushButton *>(u"upkeepSave"_s));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(refusal->text(), u"Le compteur doit être positif."_s);
+    EXPECT_EQ(person::focused(), counter);
+    EXPECT_EQ(label->text(), u"Pneus arrière"_s);
+    EXPECT_EQ(labelsOf(owner->id()).size(), 3) << "nothing saved";
+
+    for (int i = 0; i < 3; ++i)
+        person::press(Qt::Key_Backspace);
+    person::type(u"80 000"_s);
+    person::press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return labelsOf(owner->id()).size() == 4; }));
+    const Json added = upkeepOf(*controller->find(owner->id())).last();
+    EXPECT_EQ(dataText(added, "label"), u"Pneus arrière"_s);
+    EXPECT_EQ(dataText(added, "counter"), u"80000"_s);
 }
 
 TEST_F(UpkeepTest, TickedItemsAreRecordedInOneIntervention)
