@@ -32,11 +32,13 @@ QString described(const QWidget *widget)
 QRect shownPart(const QWidget *widget)
 {
     QRect shown = widget->rect();
-    for (const QWidget *parent = widget->parentWidget(); parent && !shown.isEmpty();
-         parent = parent->parentWidget()) {
+    // Up to the widget's own window: a menu or a dialog is a window of its own, which its
+    // parent does not clip.
+    for (const QWidget *child = widget;
+         !child->isWindow() && child->parentWidget() && !shown.isEmpty();
+         child = child->parentWidget()) {
+        const QWidget *parent = child->parentWidget();
         shown &= QRect(widget->mapFrom(parent, QPoint(0, 0)), parent->size());
-        if (parent->isWindow())
-            break;
     }
     return shown;
 }
@@ -119,9 +121,27 @@ QString whyNotClickable(const QWidget *target, QPoint at)
     return {};
 }
 
+namespace {
+
+// A click in a window the person was not using brings it to the front, as the window manager
+// does, so that the keys typed next go there; a menu or a popup never takes the front.
+void bringToFront(QWidget *target)
+{
+    QWidget *window = target->window();
+    if (window->isActiveWindow() || window->windowType() == Qt::Popup)
+        return;
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        fail(QStringLiteral("click"), target,
+            QStringLiteral("its window does not come to the front"));
+}
+
+} // namespace
+
 void click(QWidget *target, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     check(QStringLiteral("click"), target, at);
+    bringToFront(target);
     const QPoint point = target->mapTo(target->window(), aimedAt(target, at));
     QTest::mouseClick(handleOf(target), button, modifiers, point);
 }
@@ -129,6 +149,7 @@ void click(QWidget *target, QPoint at, Qt::MouseButton button, Qt::KeyboardModif
 void doubleClick(QWidget *target, QPoint at)
 {
     check(QStringLiteral("double-click"), target, at);
+    bringToFront(target);
     const QPoint point = target->mapTo(target->window(), aimedAt(target, at));
     QTest::mouseDClick(handleOf(target), Qt::LeftButton, {}, point);
 }
@@ -150,9 +171,10 @@ void wheel(QWidget *over, int notches, QPoint at)
     QWindow *handle = handleOf(over);
     QWheelEvent turn(inWindow, handle->mapToGlobal(inWindow), QPoint(), QPoint(0, 120 * notches),
         Qt::NoButton, QApplication::keyboardModifiers(), Qt::NoScrollPhase, false);
-    // Only a spontaneous wheel event goes on to the parents when a widget leaves it.
+    // Only a spontaneous wheel event goes on to the parents when a widget leaves it; sendEvent
+    // would clear the mark, notify keeps it (as Qt's own mouse clicks do).
     QSpontaneKeyEvent::setSpontaneous(&turn);
-    QCoreApplication::sendEvent(handle, &turn);
+    QCoreApplication::instance()->notify(handle, &turn);
     QCoreApplication::processEvents();
 }
 
