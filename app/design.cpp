@@ -381,6 +381,7 @@ QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus { border: 2px solid %prim
 QLineEdit:disabled, QTextEdit:disabled, QComboBox:disabled { color: %muted; }
 QLineEdit[bare="true"], QLineEdit[bare="true"]:focus, QPlainTextEdit[bare="true"],
 QPlainTextEdit[bare="true"]:focus { background: transparent; border: none; padding: 4px 0; }
+QLineEdit[struck="true"] { text-decoration: line-through; }
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox QAbstractItemView { background: %surface; color: %ink; selection-background-color: %selected; selection-color: %ink; border: 1px solid %line; }
 
