@@ -157,7 +157,9 @@ QWidget *DocumentsTab::buildSearch(const QList<EntityPtr> &documents)
     auto *body = new PageBody(980);
     QFrame *box = card(body);
     if (found.isEmpty()) {
-        box->layout()->addWidget(new EmptyHint(u"Aucun document ne correspond."_s, {}, {}, box));
+        auto *none = new EmptyHint(u"Aucun document ne correspond."_s, {}, {}, box);
+        none->setContentsMargins(gap::large, 0, gap::large, 0);
+        box->layout()->addWidget(none);
     } else {
         auto *list = new DocumentList(source, box);
         QList<DocumentRow> rows;
@@ -275,13 +277,15 @@ QWidget *DocumentsTab::buildNarrow(const QList<EntityPtr> &documents)
             others));
     }
     if (!any) {
-        others->layout()->addWidget(new EmptyHint(
+        auto *hint = new EmptyHint(
             frenchSpacing(
                 u"Factures, notices, contrats et attestations (PDF ou photo) se rangent ici par "
                 u"rubrique : maison, factures et garanties, véhicules, animaux. Ils restent "
                 u"disponibles hors connexion."_s),
             u"Importer un document"_s,
-            [this] { documents_page::importDocument(*this, std::nullopt); }, others));
+            [this] { documents_page::importDocument(*this, std::nullopt); }, others);
+        hint->setContentsMargins(gap::large, 0, gap::large, 0);
+        others->layout()->addWidget(hint);
     }
     body->addWidget(others);
     return body;

@@ -4,8 +4,10 @@
 #include "core/queries.h"
 #include "data/demonstration.h"
 #include "data/orvo_controller.h"
+#include "data/vault.h"
 #include "design.h"
 #include "support/async.h"
+#include "support/person.h"
 #include "support/screenshots.h"
 #include "ui/components/search_field.h"
 #include "ui/components/tiles.h"
@@ -256,6 +258,86 @@ TEST_F(DocumentsTabTest, Screenshots)
     }
 }
 
+// Every row of the tab ends with where the document's file stands on this device, in the
+// rubric's list, among the latest additions and in the search results alike. The demonstration
+// sends nothing: a file added there is on this device for good, never waiting to be sent.
+TEST(DocumentRows, EndWithWhereTheirFileStandsWhereverTheyAreListed)
+{
+    struct Case {
+        const char *name;
+        bool demo;
+        bool fileHere;
+        QString state;
+    };
+    for (const Case &c :
+        { Case { "an account, the file added here", false, true, u"Envoi en attente"_s },
+            Case { "the demonstration, the file added here", true, true,
+                u"Disponible sur cet appareil"_s },
+            Case { "the file kept by another device", false, false, u"À télécharger"_s } }) {
+        SCOPED_TRACE(c.name);
+        ControllerOptions options;
+        options.demo = c.demo;
+        auto controller = await(openSampleHousehold(QDateTime::currentDateTime(), options));
+        QList<Entity> papers;
+        std::vector<VaultFile> files;
+        for (int n = 0; n < 6; ++n) {
+            const QByteArray bytes = "%PDF-facture " + QByteArray::number(n);
+            Json data = documents::documentData({ bytes, u"facture.pdf"_s });
+            data["title"] = u"Facture %1"_s.arg(n).toStdString();
+            data["category"] = "Factures";
+            NewEntity made;
+            made.householdId = controller->householdId();
+            made.visibility = u"household"_s;
+            papers.append(Entity::create(u"document"_s, controller->userId(), data, made));
+            if (c.fileHere)
+                files.push_back(VaultFile { papers.last().id(), bytes, Json::object() });
+        }
+        await(controller->saveAll(papers, std::move(files)));
+
+        QWidget window;
+        new Scope(&window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        Workspace::Fields fields;
+        fields.controller = controller.get();
+        auto *workspace = new Workspace(std::move(fields), &window);
+        layout->addWidget(workspace);
+        window.resize(420, 800);
+        window.show();
+        workspace->select(3);
+        QApplication::processEvents();
+        auto *tab = qobject_cast<DocumentsTab *>(workspace->currentNavigator()->top());
+        ASSERT_TRUE(tab);
+        tab->ensureRefreshed();
+        QApplication::processEvents();
+        const auto subtitles = [&](DocumentList *list) {
+            QStringList found;
+            for (int row = 0; row < list->rowsModel()->rowCount(); ++row)
+                found.append(
+                    list->rowsModel()->index(row).data(DocumentListModel::SubtitleRole).toString());
+            return found;
+        };
+        auto *recent = tab->findChild<QFrame *>(u"recent"_s);
+        ASSERT_TRUE(recent);
+        for (const QString &subtitle : subtitles(recent->findChild<DocumentList *>()))
+            EXPECT_TRUE(subtitle.endsWith(u" · "_s + c.state)) << subtitle.toStdString();
+
+        test::person::click(tab->search()->edit());
+        test::person::type(u"facture"_s);
+        DocumentList *found = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            found = tab->findChild<DocumentList *>();
+            return found && found->isVisible() && found->rowsModel()->rowCount() == 6;
+        }));
+        for (const QString &subtitle : subtitles(found))
+            EXPECT_EQ(subtitle, u"Factures et garanties · Factures · "_s + c.state);
+
+        delete workspace;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        await(controller->shutdown().result());
+    }
+}
+
 TEST(DocumentRows, ExpiryAndSubtitle)
 {
     auto controller
@@ -286,7 +368,8 @@ TEST(DocumentRows, ExpiryAndSubtitle)
     }
     const Entity house = Entity::create(u"document"_s, controller->userId(),
         Json { { "title", "Plan" }, { "category", "Maison" }, { "year", "2024" } });
-    EXPECT_EQ(documents_page::subtitleOf(*controller, house, true, today), u"Maison · 2024"_s);
+    EXPECT_EQ(documents_page::subtitleOf(*controller, house, true, today),
+        u"Maison · 2024 · À télécharger"_s);
     await(controller->shutdown().result());
 }
 
