@@ -129,6 +129,7 @@ struct ChipItem {
     bool checkable = true;
     QString icon; // a glyph before the text
     QString objectName;
+    QString aside; // a small remark beneath the text
 
     friend bool operator==(const ChipItem &, const ChipItem &) = default;
 };

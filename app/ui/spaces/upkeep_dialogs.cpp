@@ -6,6 +6,7 @@
 #include "core/format.h"
 #include "core/todos.h"
 #include "data/orvo_controller.h"
+#include "ui/components/aside_chip.h"
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
 #include "ui/components/dialogs.h"
@@ -153,11 +154,10 @@ FieldsDialog *itemDialog(QWidget *context, const Entity &owner, const std::optio
             auto *flow = new FlowLayout(chips, 6, 6);
             flow->setContentsMargins(0, 0, 0, 0);
             for (const QString &suggestion : suggestions) {
-                auto *chip = new Chip(suggestion, true, chips);
-                chip->setObjectName(u"suggestion"_s);
                 const QString aside = draft_inputs::vaccineAside(suggestion);
-                if (!aside.isEmpty())
-                    chip->setToolTip(aside);
+                Chip *chip = aside.isEmpty() ? new Chip(suggestion, true, chips)
+                                             : new AsideChip(suggestion, aside, true, {}, chips);
+                chip->setObjectName(u"suggestion"_s);
                 flow->addWidget(chip);
                 QObject::connect(chip, &QPushButton::clicked, label,
                     [label, suggestion] { label->setText(suggestion); });
