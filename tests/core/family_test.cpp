@@ -1,5 +1,6 @@
 #include "core/family.h"
 
+#include "core/data_values.h"
 #include "core/errors.h"
 #include "support/async.h"
 #include "support/record_fixture.h"
@@ -9,6 +10,7 @@
 namespace toravel {
 namespace {
 
+using namespace Qt::StringLiterals;
 using test::RecordFixture;
 
 QDateTime at(const char *iso)
@@ -135,6 +137,40 @@ TEST(Family, MembersWithoutPageUntilARecordStandsForThem)
     fixture.add(QStringLiteral("person"), QStringLiteral("p2"), { { "title", "elise Durand" } });
     EXPECT_EQ(membersWithoutPage(fixture),
         (QList<MemberWithoutPage> { { QStringLiteral("Camille"), QStringLiteral("u1") } }));
+}
+
+// The server makes a household's first membership when it accepts it: until then the user who
+// created it is its one member, as its administrator.
+TEST(Family, AHouseholdNotYetAcceptedListsItsCreator)
+{
+    struct Case {
+        const char *name;
+        const char *owner;
+        qint64 revision;
+        bool member; // the user already has a membership there
+        QStringList expected; // "userId role name" of each membership
+    };
+    for (const Case &c : {
+             Case { "created here, not yet accepted", "u1", 0, false, { u"u1 admin Camille"_s } },
+             Case { "already listed by the server", "u1", 0, true, { u"u1 member Camille"_s } },
+             Case { "accepted without the user", "u1", 3, false, {} },
+             Case { "another's household", "u2", 0, false, {} },
+         }) {
+        SCOPED_TRACE(c.name);
+        RecordFixture fixture;
+        fixture.add(Entity(u"h2"_s, u"household"_s, QString::fromLatin1(c.owner), std::nullopt,
+            Json { { "title", "Chalet" } }, u"household"_s, c.revision));
+        if (c.member)
+            fixture.addMembership(u"h2"_s, u"u1"_s, u"member"_s, u"Camille"_s);
+        QStringList listed;
+        for (const Json &membership : membershipsOf(fixture, u"h2"_s))
+            listed.append(QStringList { dataText(membership, "userId"),
+                dataText(membership, "role"), dataText(membership, "name") }
+                              .join(u' '));
+        EXPECT_EQ(listed, c.expected);
+        fixture.setHousehold(u"h2"_s);
+        EXPECT_EQ(membersWithoutPage(fixture).size(), c.expected.size());
+    }
 }
 
 TEST(Family, MeasuresAreAddedAndRemovedThroughOneSave)

@@ -7,6 +7,7 @@
 #include "platform/plugin_registry.h"
 #include "support/async.h"
 #include "support/fake_platform.h"
+#include "support/person.h"
 #include "support/screenshots.h"
 #include "support/unzip.h"
 #include "ui/components/dialogs.h"
@@ -14,6 +15,8 @@
 #include "ui/components/qr_code.h"
 #include "ui/components/section.h"
 #include "ui/components/tiles.h"
+#include "ui/forms/draft_inputs.h"
+#include "ui/forms/entity_form.h"
 #include "ui/forms/form_inputs.h"
 #include "ui/scope.h"
 #include "ui/settings/delete_account_dialog.h"
@@ -21,9 +24,12 @@
 #include "ui/settings/devices_section.h"
 #include "ui/settings/google_section.h"
 #include "ui/settings/household_section.h"
+#include "ui/settings/member_tile.h"
 #include "ui/settings/operation_issue.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/space.h"
 #include "ui/shell/workspace.h"
+#include "ui/spaces/space_figures.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +48,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::await;
 using test::waitUntil;
+namespace person = test::person;
 
 TEST(SettingsWords, LockDelaysDeletionWordAndHouseholds)
 {
@@ -494,6 +501,49 @@ TEST_F(DemoSettingsTest, TheDemonstrationOffersOnlyANewHousehold)
     for (const QLabel *name : household->findChildren<QLabel *>(u"memberName"_s))
         self = self || name->text().endsWith(u" (vous)"_s);
     EXPECT_TRUE(self);
+}
+
+// A household created here lists its creator among its members at once, in the demonstration
+// too (which never reaches the server that would list him), and its Famille space counts him.
+TEST_F(DemoSettingsTest, ANewHouseholdListsItsCreatorAsItsAdministrator)
+{
+    SettingsWindow shown(*demo);
+    QPushButton *create = shown.button(u"createHousehold"_s);
+    ASSERT_TRUE(create);
+    person::scrollTo(create);
+    person::click(create);
+    EntityForm *form = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            for (EntityForm *candidate : top->findChildren<EntityForm *>()) {
+                if (candidate->isVisible() && !candidate->isClosed())
+                    form = candidate;
+            }
+        }
+        return form != nullptr;
+    }));
+    person::click(form->control(u"title"_s)->findChild<QLineEdit *>(u"fieldEdit"_s));
+    person::type(u"Chalet"_s);
+    person::click(form->findChild<QPushButton *>(u"formSave"_s));
+    ASSERT_TRUE(waitUntil([&] {
+        const EntityPtr current = demo->find(demo->householdId());
+        return current && current->title() == u"Chalet"_s;
+    }));
+
+    QStringList rows;
+    ASSERT_TRUE(waitUntil([&] {
+        rows.clear();
+        auto *household = shown.page->findChild<HouseholdSection *>();
+        for (const QWidget *tile : household->findChildren<MemberTile *>()) {
+            if (tile->isVisible())
+                rows.append(labelText(*tile, u"memberName"_s) + u" · "_s
+                    + labelText(*tile, u"memberRole"_s));
+        }
+        return rows.size() == 1;
+    }));
+    EXPECT_EQ(rows, QStringList { demo->name() + u" (vous) · Administrateur"_s });
+    EXPECT_EQ(Space::named(u"Famille"_s)->figures(*demo, QDate::currentDate()).first().text,
+        u"1 personne"_s);
 }
 
 TEST_F(SignedInSettingsTest, AManagerInvitesWithACodeOverPlainHttp)
