@@ -112,6 +112,27 @@ TEST_F(EmergencyPdfTest, TheSampleSheetIsAnA4DocumentInRobotoWithItsTitleTextsAn
     EXPECT_TRUE(QFile::exists(stem + u".png"_s));
 }
 
+// Sizes between whole points print at their own size: a long emergency number at 12.5 points,
+// three quarters of a short one at 16 in the same face, never rounded up to 13.
+TEST_F(EmergencyPdfTest, FractionalSizesPrintAtTheirOwnSize)
+{
+    const QString path = write(emergencyOf(*controller, mainHome()), u"emergency-sizes.pdf"_s);
+    const QString boxes
+        = run(u"pdftotext"_s, { u"-bbox"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, path, u"-"_s });
+    const auto heightOf = [&](const QString &word) {
+        const QRegularExpression box(
+            u"<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" "
+            u"yMax=\"([\\d.]+)\">%1</word>"_s.arg(QRegularExpression::escape(word)));
+        const QRegularExpressionMatch found = box.match(boxes);
+        return found.hasMatch() ? found.captured(2).toDouble() - found.captured(1).toDouble() : 0.0;
+    };
+    const double shortNumber = heightOf(u"112"_s);
+    const double longNumber = heightOf(u"800"_s);
+    ASSERT_GT(shortNumber, 0) << boxes.toStdString();
+    ASSERT_GT(longNumber, 0);
+    EXPECT_NEAR(longNumber / shortNumber, 12.5 / 16, 0.005);
+}
+
 TEST_F(EmergencyPdfTest, ALongSheetFlowsOntoMorePagesEachWithTheSameFooter)
 {
     EmergencySheet sheet = emergencyOf(*controller, mainHome());
