@@ -119,10 +119,13 @@ protected:
         answered();
     }
 
-    // Once the dialogs opened have had their answers, and the step has followed.
+    // Once the dialogs opened have had their answers, and the step has followed. A dialog
+    // opens on a later turn than the tap: until its answer is taken, it is still to come.
     void answered()
     {
         waitUntil([&] {
+            if (DialogService::hasAnswers())
+                return false;
             for (QDialog *dialog : window->findChildren<QDialog *>()) {
                 if (dialog->isVisible())
                     return false;
