@@ -157,6 +157,7 @@ Sidebar::Sidebar(Workspace &workspace, QWidget *parent)
     connect(&workspace.controller(), &OrvoController::changed, this, &Sidebar::rebuild);
     connect(&workspace, &Workspace::tabChanged, this, &Sidebar::rebuild);
     connect(&workspace, &Workspace::spaceChanged, this, &Sidebar::rebuild);
+    connect(&workspace, &Workspace::emergencyShownChanged, this, &Sidebar::rebuild);
     rebuild();
 }
 
@@ -199,16 +200,18 @@ void Sidebar::rebuild()
     };
     const auto &tabs = workspaceTabs();
     const auto &marked = _workspace.space();
+    // On the emergency page its own entry is the one marked, not the tab that shows it.
+    const bool emergency = _workspace.emergencyShown();
     for (int index = 0; index < int(tabs.size()); ++index) {
         const TabInfo &tab = tabs.at(size_t(index));
-        const bool selected = _workspace.tab() == index && (index != 2 || !marked);
+        const bool selected = _workspace.tab() == index && (index != 2 || !marked) && !emergency;
         addEntry({ tab.icon, tab.label, selected, false, tab.selectedIcon }, u"tab%1"_s.arg(index),
             [this, index] { _workspace.select(index); });
         if (index != 2)
             continue;
         for (const Space &space : Space::all()) {
             const bool spaceSelected
-                = _workspace.tab() == 2 && marked && marked->name == space.name;
+                = _workspace.tab() == 2 && marked && marked->name == space.name && !emergency;
             addEntry({ space.domain->icon, space.name, spaceSelected, true, {} },
                 u"space:"_s + space.name, [this, space] { _workspace.openSpace(space); });
         }
@@ -220,7 +223,7 @@ void Sidebar::rebuild()
         column->addSpacing(8);
         column->addWidget(divider);
         column->addSpacing(8);
-        addEntry({ u"emergency"_s, u"En cas d’urgence"_s, false, false, {}, true },
+        addEntry({ u"emergency"_s, u"En cas d’urgence"_s, emergency, false, {}, true },
             u"emergencyEntry"_s, [this] { _workspace.open(); });
     }
     column->addStretch(1);
