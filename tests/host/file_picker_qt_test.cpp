@@ -1,14 +1,24 @@
 #include "file_picker_qt.h"
 
 #include "core/errors.h"
+#include "design.h"
 #include "host/file_dialog_answer.h"
+#include "main.h"
 #include "support/async.h"
+#include "support/person.h"
+#include "support/screenshots.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMap>
+#include <QTreeView>
 
 #include <sys/stat.h>
 
@@ -16,6 +26,7 @@ namespace toravel {
 namespace {
 
 using test::await;
+namespace person = test::person;
 
 constexpr qint64 limit = 16;
 
@@ -147,6 +158,90 @@ TEST_F(QtFilePickerTest, SaveDialogProposesTheNameAsAFileName)
     ASSERT_EQ(seen.preselected.size(), 1);
     EXPECT_TRUE(seen.preselected.first().endsWith(QStringLiteral("/Garage-atelier.csv")))
         << seen.preselected.first().toStdString();
+}
+
+// The save dialog speaks French whatever the system's language (Qt's own translation for its
+// words, the application's locale for sizes, kinds and dates), and opens in the folder where
+// the user saved last.
+TEST_F(QtFilePickerTest, TheSaveDialogIsInFrenchAndOpensWhereTheLastFileWent)
+{
+    ASSERT_TRUE(loadQtTranslations(*qApp));
+    ASSERT_TRUE(QDir(path()).mkpath(QStringLiteral("Factures/2025")));
+    write(QStringLiteral("Factures/note.txt"), QByteArray(17, 'x'));
+    const QString folder = filePath(QStringLiteral("Factures"));
+
+    // The user writes where the copy goes, and confirms with Enter.
+    test::Seen first;
+    const QString target = QDir(folder).filePath(QStringLiteral("tableau.csv"));
+    test::answerNextDialog(first, [target](QFileDialog *dialog) {
+        try {
+            person::click(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")));
+            person::press(Qt::Key_A, Qt::ControlModifier);
+            person::type(target);
+            person::press(Qt::Key_Return);
+        } catch (const person::Unreachable &reason) {
+            ADD_FAILURE() << reason.what();
+            dialog->reject();
+        }
+    });
+    EXPECT_EQ(await(_picker.saveFileName(QStringLiteral("tableau.csv"))), target);
+    ASSERT_TRUE(first.shown);
+
+    // The next one opens there; what it lists reads in French.
+    test::Seen second;
+    QString opened;
+    QStringList headers;
+    QMap<QString, QStringList> rows;
+    test::answerNextDialog(second, [&](QFileDialog *dialog) {
+        opened = dialog->directory().absolutePath();
+        auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QAbstractItemModel *model = list ? list->model() : nullptr;
+        const QModelIndex shown = list ? list->rootIndex() : QModelIndex();
+        if (!model || !test::waitUntil([&] { return model->rowCount(shown) == 2; })) {
+            ADD_FAILURE() << "the folder's two entries are not listed";
+            // Closed all the same, or the wait for it would never end.
+            dialog->reject();
+            return;
+        }
+        for (int column = 1; column < 4; ++column)
+            headers.append(model->headerData(column, Qt::Horizontal).toString());
+        for (int row = 0; row < model->rowCount(shown); ++row) {
+            QStringList cells;
+            for (int column = 1; column < 4; ++column)
+                cells.append(model->index(row, column, shown).data().toString());
+            rows.insert(model->index(row, 0, shown).data().toString(), cells);
+        }
+        for (const bool dark : { false, true }) {
+            applyTheme(*qApp, dark);
+            QApplication::processEvents();
+            EXPECT_TRUE(dialog->grab().save(
+                QDir(test::screenshotFolder())
+                    .filePath(QStringLiteral("save-dialog-%1.png")
+                                  .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")))));
+        }
+        applyTheme(*qApp, false);
+        try {
+            person::press(Qt::Key_Escape);
+        } catch (const person::Unreachable &reason) {
+            ADD_FAILURE() << reason.what();
+            dialog->reject();
+        }
+    });
+    EXPECT_EQ(await(_picker.saveFileName(QStringLiteral("copie.pdf"))), std::nullopt);
+    ASSERT_TRUE(second.shown);
+    EXPECT_EQ(opened, folder);
+    EXPECT_EQ(headers,
+        (QStringList { QStringLiteral("Taille"), QStringLiteral("Type"),
+            QStringLiteral("Date de modification") }));
+    ASSERT_TRUE(rows.contains(QStringLiteral("2025"))) << rows.keys().join(u' ').toStdString();
+    EXPECT_EQ(rows.value(QStringLiteral("2025")).at(1), QStringLiteral("Dossier"));
+    ASSERT_TRUE(rows.contains(QStringLiteral("note.txt")));
+    const QStringList note = rows.value(QStringLiteral("note.txt"));
+    EXPECT_EQ(note.at(0), QStringLiteral("17 octets"));
+    EXPECT_EQ(note.at(2),
+        QLocale(QLocale::French, QLocale::France)
+            .toString(QFileInfo(filePath(QStringLiteral("Factures/note.txt"))).lastModified(),
+                QLocale::ShortFormat));
 }
 
 TEST(QtFilePickerNames, FiltersAndProposedNames)
