@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
 
@@ -40,11 +41,13 @@ QCoro::Task<std::optional<QString>> runFileDialog(QFileDialog *dialog)
     if (!alive)
         co_return std::nullopt;
     const QStringList chosen = alive->selectedFiles();
-    const QString folder = alive->directory().absolutePath();
+    const bool folders = alive->fileMode() == QFileDialog::Directory;
     alive->deleteLater();
     if (result != QDialog::Accepted || chosen.isEmpty())
         co_return std::nullopt;
-    QSettings().setValue(lastFolderKey, folder);
+    // Where the file went (a path typed whole included), or the folder chosen.
+    QSettings().setValue(
+        lastFolderKey, folders ? chosen.first() : QFileInfo(chosen.first()).absolutePath());
     co_return chosen.first();
 }
 

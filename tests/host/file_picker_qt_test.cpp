@@ -232,7 +232,7 @@ TEST_F(QtFilePickerTest, TheSaveDialogIsInFrenchAndOpensWhereTheLastFileWent)
     EXPECT_EQ(opened, folder);
     EXPECT_EQ(headers,
         (QStringList { QStringLiteral("Taille"), QStringLiteral("Type"),
-            QStringLiteral("Date de modification") }));
+            QStringLiteral("Dernière modification") }));
     ASSERT_TRUE(rows.contains(QStringLiteral("2025"))) << rows.keys().join(u' ').toStdString();
     EXPECT_EQ(rows.value(QStringLiteral("2025")).at(1), QStringLiteral("Dossier"));
     ASSERT_TRUE(rows.contains(QStringLiteral("note.txt")));
