@@ -530,10 +530,23 @@ TEST_F(DemoSettingsTest, ANewHouseholdListsItsCreatorAsItsAdministrator)
         return current && current->title() == u"Chalet"_s;
     }));
 
+    // The pages of the other household are gone: the settings are opened again from the
+    // account's row.
+    QWidget *account = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        account = shown.workspace->findChild<QWidget *>(u"accountRow"_s);
+        return account && account->isVisible();
+    }));
+    person::click(account);
+    SettingsPage *page = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        page = qobject_cast<SettingsPage *>(shown.workspace->currentNavigator()->top());
+        return page && page->isVisible();
+    }));
     QStringList rows;
     ASSERT_TRUE(waitUntil([&] {
         rows.clear();
-        auto *household = shown.page->findChild<HouseholdSection *>();
+        auto *household = page->findChild<HouseholdSection *>();
         for (const QWidget *tile : household->findChildren<MemberTile *>()) {
             if (tile->isVisible())
                 rows.append(labelText(*tile, u"memberName"_s) + u" · "_s
