@@ -269,6 +269,7 @@ InfoGrid::InfoGrid(const QList<QPair<QString, QString>> &rows, QWidget *parent)
     : QWidget(parent)
 {
     auto *flow = new FlowLayout(this, 24, 14);
+    flow->setAlignment(Qt::AlignTop);
     for (const auto &[label, value] : rows) {
         auto *block = new QWidget;
         block->setObjectName(u"infoBlock"_s);
