@@ -383,7 +383,9 @@ QWidget *PanelPage::summaryLine(const Entity &panel)
 
     QStringList naming { titleText(panel), panel.text("location") };
     naming.removeAll(QString());
-    QLabel *title = plainLabel(naming.join(u" · "), TextStyle::titleLarge, line);
+    // A long name and place wrap on a narrow window, cut with an ellipsis past three lines,
+    // rather than widen the page.
+    ElidedLabel *title = ElidedLabel::styled(naming.join(u" · "), TextStyle::titleLarge, 3, line);
     title->setObjectName(u"panelTitle"_s);
     flow->addWidget(title);
 

@@ -593,6 +593,14 @@ void ModuleTile::paintEvent(QPaintEvent *)
         _cachedBody = body;
         _cachedPalette = &palette;
     }
+    if (_opacity < 1) {
+        // Faded, the tile stays opaque: the rail behind it would run through its texts.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette.color(palette.raised));
+        const qreal radius = tileCorner * std::max(_fields.zoom, 0.7);
+        painter.drawRoundedRect(body, radius, radius);
+    }
     painter.setOpacity(_opacity);
     painter.drawPixmap(QPointF(0, 0), _faceCache);
     if (hasFocus()) {

@@ -19,7 +19,7 @@ TEST_F(PanelPageTest, TheSamplePanelIsSummedUpAboveItsBoard)
 {
     PanelPage *page = open(homeId);
     ASSERT_TRUE(page->panel());
-    EXPECT_EQ(page->findChild<QLabel *>(u"panelTitle"_s)->text(),
+    EXPECT_EQ(page->findChild<ElidedLabel *>(u"panelTitle"_s)->text(),
         u"Tableau principal · Entrée, placard sous l’escalier"_s);
     EXPECT_EQ(page->findChild<Pill *>(u"panelSummary"_s)->text(),
         u"17 modules · 3 différentiels · 1 libre"_s);
