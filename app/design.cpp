@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "data/appearance.h"
+#include "ui/components/box_style.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -363,6 +364,7 @@ QFrame[notice="warning"] QLabel { background: transparent; }
 QPlainTextEdit[plainValue="true"] { background: transparent; border: none; }
 QFrame[qrBox="true"] { background: #ffffff; border: 1px solid %line; border-radius: 16px; }
 QDialog { background: %surface; }
+QDialog QScrollArea, QDialog QScrollArea > QWidget > QWidget { background: %surface; }
 QWidget#sidebar, QWidget#bottomBar, QWidget#sidebarContent { background: %surface; }
 QScrollArea#sidebarScroll { background: %surface; }
 QFrame#brandPanel { background: %brand; }
@@ -511,6 +513,11 @@ void applyTheme(QApplication &application, bool dark)
     loadFonts();
     themePalette = dark ? &darkPalette : &lightPalette;
     application.setFont(textFont(TextStyle::bodyMedium));
+    // Once: under a style sheet the application's style reads as the sheet's own.
+    if (!application.property("boxStyle").toBool()) {
+        application.setStyle(new BoxStyle);
+        application.setProperty("boxStyle", true);
+    }
     application.setPalette(qtPaletteOf(*themePalette));
     application.setStyleSheet(styleSheetOf(*themePalette));
 }
