@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/components/controls.h"
+#include "ui/components/tiles.h"
 
 namespace toravel {
 
@@ -14,11 +15,17 @@ public:
     AsideChip(const QString &text, const QString &aside, bool checkable, const QString &glyph = {},
         QWidget *parent = nullptr);
 
+    // As wide as its longer line, at most a narrow window's width; narrower, its remark wraps.
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    AsideLabel *_label;
 };
 
 } // namespace toravel

@@ -6,6 +6,7 @@
 #include "core/format.h"
 #include "core/todos.h"
 #include "data/orvo_controller.h"
+#include "design.h"
 #include "ui/components/aside_chip.h"
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
@@ -22,8 +23,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace toravel::upkeep {
@@ -141,9 +144,24 @@ FieldsDialog *itemDialog(QWidget *context, const Entity &owner, const std::optio
     const bool vehicle = isVehicle(owner);
     const QString unit = fields::counterUnit(&owner);
     const auto build = [=](FieldsDialog &dialog, const QList<QLineEdit *> &fields) {
-        dialog.setMinimumWidth(440);
-        QVBoxLayout *column
+        // 440 wide, narrower on a narrow window; a fixed width gives the dialog the height its
+        // suggestions take once wrapped at that width, every line of them shown.
+        const int room = dialog.parentWidget()
+            ? dialog.parentWidget()->window()->width() - 2 * gap::large
+            : 440;
+        dialog.setFixedWidth(std::clamp(room, 280, 440));
+        QVBoxLayout *outer
             = dialogColumn(dialog, item ? u"Modifier"_s : texts.newTitle, u"upkeepDialogTitle"_s);
+        // The fields scroll between the title and the buttons on a window too short for them.
+        auto *scroll = new QScrollArea(&dialog);
+        scroll->setObjectName(u"upkeepScroll"_s);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *content = new QWidget(scroll);
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(outer->spacing());
         QLineEdit *label = fields.at(0);
         QLineEdit *counter = fields.at(1);
         QLineEdit *note = fields.at(2);
@@ -266,10 +284,28 @@ FieldsDialog *itemDialog(QWidget *context, const Entity &owner, const std::optio
         }
 
         caption(u"Note"_s, note, note);
-        QPushButton *save = addDialogActions(
-            dialog, *column, u"Enregistrer"_s, u"upkeepCancel"_s, u"upkeepSave"_s)
-                                .action;
+        scroll->setWidget(content);
+        outer->addWidget(scroll, 1);
+        QPushButton *save
+            = addDialogActions(dialog, *outer, u"Enregistrer"_s, u"upkeepCancel"_s, u"upkeepSave"_s)
+                  .action;
         QObject::connect(save, &QPushButton::clicked, &dialog, &QDialog::accept);
+        // As tall as its lines need at its width (sized from its one-line wish, the wrapped
+        // suggestions would lose every line but the first), at most the window's height.
+        const QMargins margins = outer->contentsMargins();
+        const int inner = dialog.width() - margins.left() - margins.right();
+        int wanted = margins.top() + margins.bottom() + column->totalHeightForWidth(inner);
+        for (int index = 0; index < outer->count(); ++index) {
+            QLayoutItem *part = outer->itemAt(index);
+            if (part->widget() != scroll)
+                wanted += outer->spacing()
+                    + (part->hasHeightForWidth() ? part->heightForWidth(inner)
+                                                 : part->sizeHint().height());
+        }
+        const int tallest = dialog.parentWidget()
+            ? dialog.parentWidget()->window()->height() - 2 * gap::large
+            : wanted;
+        dialog.resize(dialog.width(), std::min(wanted, tallest));
     };
     const QStringList initial = item ? QStringList { dataText(*item, "label"),
         dataText(*item, "counter"), dataText(*item, "note") }
