@@ -94,13 +94,14 @@ QDialog *shownDialog()
     QDialog *found = nullptr;
     waitUntil([&] {
         found = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!found) {
+        if (!found || !found->isVisible()) {
+            found = nullptr;
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
                     found = dialog;
             }
         }
-        return found && found->isVisible();
+        return found != nullptr;
     });
     return found;
 }

@@ -326,6 +326,7 @@ TEST_F(PanelPageTest, ThePanelsPhotosSayWhereTheirFileIsAndAnotherIsAddedFromThe
     EXPECT_EQ(dataText(form->draft().values(), "homeId"), homeId);
     DialogService::setNextAnswer(QDialog::Accepted);
     await(form->leave());
+    DialogService::clearAnswers();
 }
 
 TEST_F(PanelPageTest, ThePanelRouteAnswersEveryIdAndTheHomeLeadsToIt)

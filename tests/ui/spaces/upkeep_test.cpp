@@ -262,6 +262,7 @@ TEST_F(UpkeepTest, AVaccinesDiseasesShowUnderItsChip)
     EXPECT_EQ(asideOf(plain), QString());
     DialogService::setNextAnswer(QDialog::Accepted);
     await(form->leave());
+    DialogService::clearAnswers();
     EXPECT_EQ(await(std::move(opening)), std::nullopt);
 }
 
