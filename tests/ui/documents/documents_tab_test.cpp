@@ -7,6 +7,7 @@
 #include "data/vault.h"
 #include "design.h"
 #include "support/async.h"
+#include "support/looks.h"
 #include "support/person.h"
 #include "support/screenshots.h"
 #include "ui/components/search_field.h"
@@ -97,6 +98,10 @@ protected:
         window->resize(size);
         window->show();
         workspace->select(3);
+        QApplication::processEvents();
+        // From wide to narrow, the wide layout's least width holds the first resize back, as
+        // it holds a person's hand until the layout changes.
+        window->resize(size);
         QApplication::processEvents();
         auto *tab = qobject_cast<DocumentsTab *>(workspace->currentNavigator()->top());
         EXPECT_NE(tab, nullptr);
@@ -228,12 +233,25 @@ TEST_F(DocumentsTabTest, AWideWindowShowsTheChosenRubricBesideTheList)
     EXPECT_EQ(tab->importRubric(), std::optional(u"Factures et garanties"_s));
 }
 
-// The tab with a few papers, wide and narrow, in both palettes.
+// The tab narrow and wide, in both palettes: empty, with a few papers, searched, and a
+// rubric's own page.
 TEST_F(DocumentsTabTest, Screenshots)
 {
     struct LightAfterwards {
         ~LightAfterwards() { applyTheme(*qApp, false); }
     } restore;
+    const auto shoot = [&](const QString &name, bool dark) {
+        EXPECT_FALSE(test::shoot(window.get(), name, dark).isEmpty()) << name.toStdString();
+    };
+    for (const QSize size : test::lookSizes()) {
+        for (const bool dark : { false, true }) {
+            applyTheme(*qApp, dark);
+            DocumentsTab *tab = show(size);
+            ASSERT_NE(tab, nullptr);
+            shoot(u"documents-empty"_s, dark);
+        }
+    }
+
     const QStringList holders = toravel::holders(*controller);
     const QDate today = QDate::currentDate();
     add({ { u"Passeport"_s, u"Identité"_s, holders.value(0), isoDate(today.addMonths(4)) },
@@ -242,18 +260,45 @@ TEST_F(DocumentsTabTest, Screenshots)
         { u"Avis d’imposition 2025"_s, u"Impôts"_s }, { u"Facture chaudière"_s, u"Factures"_s },
         { u"Notice lave-linge"_s, u"Garanties et notices"_s },
         { u"Carte grise"_s, u"Véhicule"_s } });
-    const QString folder = test::screenshotFolder();
-    for (const QSize size : { QSize(1280, 800), QSize(600, 900) }) {
+    for (const QSize size : test::lookSizes()) {
         for (const bool dark : { false, true }) {
             applyTheme(*qApp, dark);
             DocumentsTab *tab = show(size);
             ASSERT_NE(tab, nullptr);
             EXPECT_EQ(tab->wideLayout(), size.width() >= 900);
-            const QImage shot = window->grab().toImage();
-            EXPECT_TRUE(shot.save(
-                QDir(folder).filePath(u"documents-%1-%2x%3.png"_s.arg(dark ? u"dark"_s : u"light"_s)
-                                          .arg(size.width())
-                                          .arg(size.height()))));
+            // Nothing runs past the search field's right edge.
+            QWidget *field = tab->search();
+            const int edge = field->mapTo(window.get(), QPoint(field->width(), 0)).x();
+            for (QWidget *part : { tab->findChild<QWidget *>(u"rubricList"_s),
+                     tab->findChild<QWidget *>(u"rubricDocuments"_s) }) {
+                if (part && part->isVisible()) {
+                    EXPECT_LE(part->mapTo(window.get(), QPoint(part->width(), 0)).x(), edge + 1)
+                        << part->objectName().toStdString();
+                }
+            }
+            shoot(u"documents"_s, dark);
+            test::person::click(tab->search()->edit());
+            test::person::type(u"carte"_s);
+            ASSERT_TRUE(test::waitUntil([&] {
+                auto *list = tab->findChild<DocumentList *>();
+                return list && list->isVisible() && list->rowsModel()->rowCount() == 3;
+            }));
+            shoot(u"documents-search"_s, dark);
+            test::person::click(tab->search()->clearButton());
+            QApplication::processEvents();
+            if (!tab->wideLayout()) {
+                QWidget *row = nullptr;
+                ASSERT_TRUE(test::waitUntil([&] {
+                    row = tab->findChild<RubricRow *>();
+                    return row && row->isVisible();
+                }));
+                test::person::scrollTo(row);
+                test::person::click(row);
+                ASSERT_TRUE(test::waitUntil([&] {
+                    return workspace->currentNavigator()->top()->objectName() == u"rubricPage"_s;
+                }));
+                shoot(u"documents-rubric"_s, dark);
+            }
         }
     }
 }
