@@ -7,6 +7,7 @@
 #include "platform/plugin_registry.h"
 #include "support/async.h"
 #include "support/fake_platform.h"
+#include "support/looks.h"
 #include "support/person.h"
 #include "support/screenshots.h"
 #include "support/unzip.h"
@@ -196,18 +197,19 @@ struct SettingsWindow {
 
     QPushButton *button(const QString &name) const { return page->findChild<QPushButton *>(name); }
 
-    // The page light and dark, on a wide window and on a narrow one.
+    // The page light and dark, on a narrow window and on a wide one, tall enough for most of
+    // its sections.
     void screenshots(const QString &name)
     {
         for (const bool dark : { false, true }) {
             applyTheme(*qApp, dark);
-            for (const QSize size : { QSize(1000, 1400), QSize(600, 1400) }) {
-                window.resize(size);
-                QApplication::processEvents();
-                EXPECT_TRUE(window.grab().save(
-                    QDir(test::screenshotFolder())
-                        .filePath(u"%1-%2-%3.png"_s.arg(name, dark ? u"dark"_s : u"light"_s)
-                                      .arg(size.width()))));
+            for (const QSize look : test::lookSizes()) {
+                // Twice: the sidebar's width holds the first resize back until it goes.
+                for (int twice = 0; twice < 2; ++twice) {
+                    window.resize(look.width(), 1400);
+                    QApplication::processEvents();
+                }
+                EXPECT_FALSE(test::shoot(&window, name, dark).isEmpty());
             }
         }
         applyTheme(*qApp, false);
