@@ -444,6 +444,7 @@ QFrame[card="true"] QLabel { background: transparent; border: none; }
 QFrame[card="true"][highlighted="true"] { background: %highlight; }
 QFrame[card="caution"] { background: %cautionTint; border: none; border-radius: 16px; }
 QFrame[card="caution"] QLabel { background: transparent; border: none; }
+QLabel#rowHint { background: %surface; border: 1px solid %line; border-radius: 8px; padding: 4px 8px; }
 
 QWidget#panelSheet, QWidget#panelFrame, QWidget#panelBody { background: %surface; }
 QWidget#panelSheet QScrollArea, QWidget#panelFrame QScrollArea { background: %surface; }

@@ -369,10 +369,9 @@ public:
                 fields.label, fields.modules.isEmpty(), drawing.zoom, std::move(fields.onAdd));
         QLabel *hint = nullptr;
         if (!fields.hint.isEmpty()) {
+            // A small framed note, opaque over the rail (the style sheet frames it).
             hint = mutedLabel(fields.hint, nullptr);
             hint->setObjectName(u"rowHint"_s);
-            hint->setProperty("card", true);
-            hint->setContentsMargins(gap::small, gap::tiny, gap::small, gap::tiny);
         }
         auto *line = new RailLine(tilesOf(fields.modules, drawing), drawing.zoom, true, add, hint);
         column->addWidget(new RailScroll(line));
