@@ -471,6 +471,15 @@ QPushButton:focus, QPushButton[chip="true"]:focus, QPushButton[segment="true"]:f
 QPushButton[variant="text"]:focus, QToolButton:focus { border: 2px solid %primary; }
 QPushButton[variant="filled"]:focus, QPushButton[variant="danger"]:focus,
 QPushButton[variant="fab"]:focus { border: 2px solid %ink; }
+/* The focus ring is thicker than the border it replaces: the padding gives way, so that a label
+   measured without the ring keeps its room with it. */
+QPushButton:focus { padding: 0 19px; }
+QPushButton[variant="tonal"]:focus { padding: 0 14px; }
+QPushButton[variant="filled"]:focus, QPushButton[variant="danger"]:focus { padding: 0 18px; }
+QPushButton[variant="text"]:focus { padding: 0 10px; }
+QPushButton[variant="fab"]:focus { padding: 0 18px 0 14px; }
+QPushButton[chip="true"]:focus { padding: 0 11px; }
+QPushButton[segment="true"]:focus { padding: 0 12px; }
 QMenu { background: %surface; color: %ink; border: 1px solid %line; padding: 4px; }
 QMenu::item { padding: 8px 16px; border-radius: 8px; }
 QMenu::item:selected { background: %selected; }

@@ -1,11 +1,15 @@
 #include "agenda_fixture.h"
 
 #include "design.h"
+#include "support/looks.h"
+#include "support/person.h"
 #include "support/screenshots.h"
 
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace toravel::agenda::test {
 namespace {
@@ -55,7 +59,7 @@ protected:
     template <typename Body> void inEveryLook(Body body)
     {
         const LightAfterwards restore;
-        for (const QSize size : { QSize(1280, 800), QSize(600, 900) }) {
+        for (const QSize size : toravel::test::lookSizes()) {
             for (const bool dark : { false, true }) {
                 SCOPED_TRACE(dark ? "dark" : "light");
                 applyTheme(*qApp, dark);
@@ -86,8 +90,23 @@ TEST_F(AgendaScreenshots, TheRemindersWithTheDoneOnes)
         agenda()->setReminders(true);
         settle();
         if (auto *toggle = agenda()->findChild<QPushButton *>(u"doneToggle"_s);
-            toggle && toggle->text().startsWith(u"Voir"_s))
-            toggle->click();
+            toggle && toggle->text().startsWith(u"Voir"_s)) {
+            toravel::test::person::scrollTo(toggle);
+            toravel::test::person::click(toggle);
+        }
+        settle();
+        // Its label whole, focus ring included: the room the style leaves for the text holds
+        // it.
+        auto *shown = agenda()->findChild<QPushButton *>(u"doneToggle"_s);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->text(), u"Masquer les rappels terminés"_s);
+        QStyleOptionButton option;
+        option.initFrom(shown);
+        option.state |= QStyle::State_HasFocus;
+        option.text = shown->text();
+        EXPECT_GE(
+            shown->style()->subElementRect(QStyle::SE_PushButtonContents, &option, shown).width(),
+            shown->fontMetrics().horizontalAdvance(shown->text()));
         shoot(u"agenda-rappels"_s, dark);
     });
 }
