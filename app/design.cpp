@@ -386,6 +386,11 @@ QPlainTextEdit[bare="true"]:focus { background: transparent; border: none; paddi
 QLineEdit[struck="true"] { text-decoration: line-through; }
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox QAbstractItemView { background: %surface; color: %ink; selection-background-color: %selected; selection-color: %ink; border: 1px solid %line; }
+QComboBox { combobox-popup: 0; }
+QComboBox QAbstractItemView::item { min-height: 36px; padding: 0 8px; }
+QListView#suggestions { background: %surface; color: %ink; border: 1px solid %line; border-radius: 8px; }
+QListView#suggestions::item { padding: 8px; border-radius: 6px; }
+QListView#suggestions::item:selected, QListView#suggestions::item:hover { background: %selected; color: %ink; }
 
 QPushButton {
   min-height: 46px; min-width: 46px; padding: 0 20px; border-radius: 12px;

@@ -144,10 +144,22 @@ CaptionedField::CaptionedField(Fields fields, QWidget *parent)
     }
     column->addLayout(row);
     if (!fields.help.isEmpty()) {
-        auto *help = new ElidedLabel(frenchSpacing(fields.help), 2, this);
+        auto *help = ElidedLabel::styled(frenchSpacing(fields.help), TextStyle::bodySmall, 2, this);
         help->setObjectName(u"help"_s);
         column->addWidget(help);
     }
+}
+
+int CaptionedField::lineHeight(bool dense)
+{
+    // Measured on a field made as the captioned ones are, under the application's style.
+    QLineEdit probe;
+    if (dense)
+        probe.setFont(textFont(TextStyle::bodyMedium));
+    else
+        probe.setMinimumHeight(40);
+    probe.ensurePolished();
+    return std::max(probe.minimumHeight(), probe.sizeHint().height());
 }
 
 QWidget *CaptionedField::input() const

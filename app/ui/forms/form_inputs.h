@@ -56,6 +56,10 @@ public:
     };
     explicit CaptionedField(Fields fields, QWidget *parent = nullptr);
 
+    // The height of a one-line field as the style draws it: the fields that are not text ones
+    // (a date, a time) stand as tall.
+    static int lineHeight(bool dense);
+
     // Follows the editor both ways from now on.
     void bind(TextEditor *editor);
     QString text() const;
