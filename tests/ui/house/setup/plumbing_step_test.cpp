@@ -411,7 +411,7 @@ TEST_F(PlumbingStepTest, ScreenshotsOfTheStep)
                     Json { { "id", "o4" }, { "label", "Jardin" } } }) } });
     for (const bool dark : { false, true }) {
         applyTheme(*qApp, dark);
-        for (const QSize size : { QSize(1280, 900), QSize(420, 900) }) {
+        for (const QSize size : { QSize(1400, 900), QSize(420, 900) }) {
             resize(size);
             ASSERT_TRUE(openStep());
             for (QAbstractButton *chip : wizard->findChildren<QAbstractButton *>(u"idea"_s)) {

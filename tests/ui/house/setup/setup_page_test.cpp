@@ -594,7 +594,7 @@ TEST_F(SetupPageTest, ScreenshotsOfTheFirstStepAndTheSummary)
     saved(u"equipment"_s, Json { { "title", "Four" }, { "homeId", home->id().toStdString() } });
     for (const bool dark : { false, true }) {
         applyTheme(*qApp, dark);
-        for (const QSize size : { QSize(1280, 860), QSize(420, 860) }) {
+        for (const QSize size : { QSize(1400, 860), QSize(420, 860) }) {
             resize(size);
             for (const auto &[step, name] :
                 { std::pair { u"home"_s, u"first"_s }, std::pair { u"equipment"_s, u"equipment"_s },
