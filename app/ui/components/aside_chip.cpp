@@ -5,7 +5,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QStyleOptionButton>
 
 #include <algorithm>
@@ -67,13 +66,9 @@ int AsideChip::heightForWidth(int width) const
 
 void AsideChip::paintEvent(QPaintEvent *)
 {
-    // The frame as the style draws a chip; the label and the glyph are children.
-    QPainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
-    option.text.clear();
-    option.icon = QIcon();
-    style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+    paintButtonFrame(this, option);
 }
 
 } // namespace toravel

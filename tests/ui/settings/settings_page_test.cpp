@@ -10,6 +10,7 @@
 #include "support/looks.h"
 #include "support/person.h"
 #include "support/screenshots.h"
+#include "support/shown_form.h"
 #include "support/unzip.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/menu_button.h"
@@ -514,16 +515,8 @@ TEST_F(DemoSettingsTest, ANewHouseholdListsItsCreatorAsItsAdministrator)
     ASSERT_TRUE(create);
     person::scrollTo(create);
     person::click(create);
-    EntityForm *form = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            for (EntityForm *candidate : top->findChildren<EntityForm *>()) {
-                if (candidate->isVisible() && !candidate->isClosed())
-                    form = candidate;
-            }
-        }
-        return form != nullptr;
-    }));
+    EntityForm *form = test::shownForm();
+    ASSERT_TRUE(form);
     person::click(form->control(u"title"_s)->findChild<QLineEdit *>(u"fieldEdit"_s));
     person::type(u"Chalet"_s);
     person::click(form->findChild<QPushButton *>(u"formSave"_s));

@@ -3,6 +3,7 @@
 #include "data/vault.h"
 #include "support/person.h"
 #include "support/person_menus.h"
+#include "support/shown_form.h"
 #include "ui/forms/entity_form.h"
 #include "ui/records/record_routing.h"
 #include "ui/spaces/family_tab.h"
@@ -43,22 +44,6 @@ protected:
         workspace->select(2);
         workspace->openSpace(name);
         QApplication::processEvents();
-    }
-
-    // The entry form open now, once it shows.
-    static EntityForm *openedForm()
-    {
-        EntityForm *form = nullptr;
-        waitUntil([&] {
-            for (QWidget *top : QApplication::topLevelWidgets()) {
-                for (EntityForm *candidate : top->findChildren<EntityForm *>()) {
-                    if (candidate->isVisible() && !candidate->isClosed())
-                        form = candidate;
-                }
-            }
-            return form != nullptr;
-        });
-        return form;
     }
 };
 
@@ -112,7 +97,7 @@ TEST_F(SpacesScreenshots, TheCareDialogAndFormOfAPet)
         auto opening = entity_form::openForm(page(), context(),
             { .kind = u"intervention"_s,
                 .values = Json { { "parentId", dog->id().toStdString() } } });
-        EntityForm *form = openedForm();
+        EntityForm *form = toravel::test::shownForm();
         ASSERT_TRUE(form);
         shoot(u"care-form"_s, dark);
         // Leaving asks only when something was entered: no answer is left for what follows.

@@ -6,6 +6,7 @@
 #include "core/todos.h"
 #include "support/person.h"
 #include "support/person_menus.h"
+#include "support/shown_form.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/entity_form.h"
@@ -239,16 +240,8 @@ TEST_F(UpkeepTest, AVaccinesDiseasesShowUnderItsChip)
     // The care form of the same pet.
     auto opening = entity_form::openForm(page(), context(),
         { .kind = u"intervention"_s, .values = Json { { "parentId", dog->id().toStdString() } } });
-    EntityForm *form = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            for (EntityForm *candidate : top->findChildren<EntityForm *>()) {
-                if (candidate->isVisible() && !candidate->isClosed())
-                    form = candidate;
-            }
-        }
-        return form != nullptr;
-    }));
+    EntityForm *form = toravel::test::shownForm();
+    ASSERT_TRUE(form);
     QAbstractButton *idea = nullptr;
     QAbstractButton *plain = nullptr;
     for (ChipRow *ideas : form->findChildren<ChipRow *>()) {
