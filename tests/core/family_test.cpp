@@ -13,12 +13,12 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::RecordFixture;
 
-QDateTime at(const char *iso)
+QDateTime familyTime(const char *iso)
 {
     return QDateTime(QDate::fromString(QString::fromLatin1(iso), Qt::ISODate), QTime(10, 0));
 }
 
-Entity person(Json data)
+Entity familyPerson(Json data)
 {
     if (!data.contains("title"))
         data["title"] = "Léa";
@@ -57,15 +57,15 @@ TEST(Family, AgeGrowsOnTheBirthday)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        const Entity entity = person({ { "born", row.born } });
-        EXPECT_EQ(yearsOf(entity, at(row.now)), row.years);
-        EXPECT_EQ(isChild(entity, at(row.now)), row.child);
+        const Entity entity = familyPerson({ { "born", row.born } });
+        EXPECT_EQ(yearsOf(entity, familyTime(row.now)), row.years);
+        EXPECT_EQ(isChild(entity, familyTime(row.now)), row.child);
     }
 }
 
 TEST(Family, MeasuresReadWithAPointAndSortByDate)
 {
-    const Entity entity = person({ { "measures", Json::parse(R"([
+    const Entity entity = familyPerson({ { "measures", Json::parse(R"([
             {"id": "m1", "date": "2024-05-01", "height": 120.5, "weight": "22.4"},
             "not a measure",
             {"id": "m2", "date": "hier", "height": 130},
@@ -75,7 +75,7 @@ TEST(Family, MeasuresReadWithAPointAndSortByDate)
     const QList<Measure> measures = measuresOf(entity);
     ASSERT_EQ(measures.size(), 3);
     EXPECT_EQ(measures[0].id, QStringLiteral("7"));
-    EXPECT_EQ(measures[0].date, at("2023-01-15").addSecs(-10 * 3600));
+    EXPECT_EQ(measures[0].date, familyTime("2023-01-15").addSecs(-10 * 3600));
     EXPECT_EQ(measures[0].height, std::nullopt);
     EXPECT_EQ(measures[0].weight, 20.0);
     EXPECT_EQ(measures[1].id, QStringLiteral("m1"));
@@ -84,12 +84,12 @@ TEST(Family, MeasuresReadWithAPointAndSortByDate)
     EXPECT_EQ(measures[2].id, QStringLiteral("m4"));
     EXPECT_EQ(measures[2].weight, std::nullopt);
 
-    EXPECT_TRUE(measuresOf(person({ { "measures", { { "id", "m1" } } } })).isEmpty());
+    EXPECT_TRUE(measuresOf(familyPerson({ { "measures", { { "id", "m1" } } } })).isEmpty());
 }
 
 TEST(Family, EmergencyLinesJoinLinesAndSkipEmptyValues)
 {
-    const Entity entity = person({ { "bloodType", "A+" }, { "allergies", "" },
+    const Entity entity = familyPerson({ { "bloodType", "A+" }, { "allergies", "" },
         { "treatments", "Ventoline\r\nDoliprane\rSirop\nGouttes" }, { "doctor", "Dr Martin" } });
     EXPECT_EQ(personEmergencyLines(entity),
         (QStringList { QStringLiteral("Groupe sanguin : A+"),

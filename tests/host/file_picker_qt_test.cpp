@@ -28,7 +28,7 @@ namespace {
 using test::await;
 namespace person = test::person;
 
-constexpr qint64 limit = 16;
+constexpr qint64 pickLimit = 16;
 
 class QtFilePickerTest : public test::TempDirTest {
 protected:
@@ -46,17 +46,18 @@ protected:
 TEST_F(QtFilePickerTest, ReadsAFileUpToTheLimitAndOnlyMeasuresALargerOne)
 {
     const PickedFile exact = QtFilePicker::readPicked(
-        write(QStringLiteral("exact.pdf"), QByteArray(limit, 'a')), limit);
+        write(QStringLiteral("exact.pdf"), QByteArray(pickLimit, 'a')), pickLimit);
     EXPECT_EQ(exact.name, QStringLiteral("exact.pdf"));
-    EXPECT_EQ(exact.size, limit);
-    EXPECT_EQ(exact.bytes, QByteArray(limit, 'a'));
+    EXPECT_EQ(exact.size, pickLimit);
+    EXPECT_EQ(exact.bytes, QByteArray(pickLimit, 'a'));
 
     const PickedFile larger = QtFilePicker::readPicked(
-        write(QStringLiteral("grand.pdf"), QByteArray(limit + 1, 'b')), limit);
-    EXPECT_EQ(larger.size, limit + 1);
+        write(QStringLiteral("grand.pdf"), QByteArray(pickLimit + 1, 'b')), pickLimit);
+    EXPECT_EQ(larger.size, pickLimit + 1);
     EXPECT_TRUE(larger.bytes.isEmpty());
 
-    const PickedFile empty = QtFilePicker::readPicked(write(QStringLiteral("vide.png"), {}), limit);
+    const PickedFile empty
+        = QtFilePicker::readPicked(write(QStringLiteral("vide.png"), {}), pickLimit);
     EXPECT_EQ(empty.size, 0);
     EXPECT_TRUE(empty.bytes.isEmpty());
 
@@ -69,31 +70,31 @@ TEST_F(QtFilePickerTest, ReadsAFileUpToTheLimitAndOnlyMeasuresALargerOne)
 TEST_F(QtFilePickerTest, WhatCannotBeReadIsAFrenchError)
 {
     try {
-        QtFilePicker::readPicked(filePath(QStringLiteral("absent.pdf")), limit);
+        QtFilePicker::readPicked(filePath(QStringLiteral("absent.pdf")), pickLimit);
         FAIL() << "no error for a missing file";
     } catch (const StateError &error) {
         EXPECT_STREQ(error.what(), "Le fichier « absent.pdf » n’a pas pu être lu.");
     }
-    EXPECT_THROW(QtFilePicker::readPicked(path(), limit), StateError) << "a folder";
-    EXPECT_THROW(QtFilePicker::readPicked(QStringLiteral("/dev/zero"), limit), StateError)
+    EXPECT_THROW(QtFilePicker::readPicked(path(), pickLimit), StateError) << "a folder";
+    EXPECT_THROW(QtFilePicker::readPicked(QStringLiteral("/dev/zero"), pickLimit), StateError)
         << "a device";
     // A pipe nobody writes to would block a read for ever: it is refused without being opened.
     const QByteArray fifo = filePath(QStringLiteral("tube.pdf")).toLocal8Bit();
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    EXPECT_THROW(QtFilePicker::readPicked(QString::fromLocal8Bit(fifo), limit), StateError)
+    EXPECT_THROW(QtFilePicker::readPicked(QString::fromLocal8Bit(fifo), pickLimit), StateError)
         << "a pipe";
 }
 
 TEST_F(QtFilePickerTest, TheNextNameStandsInForTheDialogOnce)
 {
     QtFilePicker::setNextFileName(write(QStringLiteral("facture.pdf"), "%PDF-1.7"));
-    const auto picked = await(_picker.pickFile({ QStringLiteral("pdf") }, limit));
+    const auto picked = await(_picker.pickFile({ QStringLiteral("pdf") }, pickLimit));
     ASSERT_TRUE(picked);
     EXPECT_EQ(picked->name, QStringLiteral("facture.pdf"));
     EXPECT_EQ(picked->bytes, QByteArray("%PDF-1.7"));
 
     QtFilePicker::setNextFileName(QString());
-    EXPECT_EQ(await(_picker.pickFile({ QStringLiteral("pdf") }, limit)), std::nullopt)
+    EXPECT_EQ(await(_picker.pickFile({ QStringLiteral("pdf") }, pickLimit)), std::nullopt)
         << "cancelled";
 
     QtFilePicker::setNextSaveName(filePath(QStringLiteral("copie.pdf")));
@@ -117,7 +118,7 @@ TEST_F(QtFilePickerTest, OpenDialogOffersTheExtensionsAndReadsTheChoice)
     });
 
     const auto picked = await(_picker.pickFile(
-        { QStringLiteral("pdf"), QStringLiteral("PNG"), QStringLiteral("jpg") }, limit));
+        { QStringLiteral("pdf"), QStringLiteral("PNG"), QStringLiteral("jpg") }, pickLimit));
 
     EXPECT_TRUE(seen.qtDialog);
     EXPECT_EQ(seen.name, QStringLiteral("openFileDialog"));
@@ -133,13 +134,13 @@ TEST_F(QtFilePickerTest, ACancelledOrVanishedDialogPicksNothing)
 {
     test::Seen seen;
     test::answerNextDialog(seen, [](QFileDialog *dialog) { dialog->reject(); });
-    EXPECT_EQ(await(_picker.pickFile({ QStringLiteral("pdf") }, limit)), std::nullopt);
+    EXPECT_EQ(await(_picker.pickFile({ QStringLiteral("pdf") }, pickLimit)), std::nullopt);
     EXPECT_TRUE(seen.shown);
 
     // Its window closed under it: the wait ends instead of hanging.
     test::Seen gone;
     test::answerNextDialog(gone, [](QFileDialog *dialog) { delete dialog; });
-    EXPECT_EQ(await(_picker.pickFile({ QStringLiteral("pdf") }, limit)), std::nullopt);
+    EXPECT_EQ(await(_picker.pickFile({ QStringLiteral("pdf") }, pickLimit)), std::nullopt);
     EXPECT_TRUE(gone.shown);
 }
 

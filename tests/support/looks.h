@@ -1,5 +1,8 @@
 #pragma once
 
+#include "design.h"
+
+#include <QApplication>
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -24,5 +27,14 @@ QImage seen(QWidget *window);
 // Writes `seen(window)` as "<name>-<look>-<width>x<height>.png" in the screenshot folder
 // (`look` is "light" or "dark") and gives the file's path.
 QString shoot(QWidget *window, const QString &name, bool dark);
+
+// Puts the light theme back when it leaves its scope, whatever happened, for the tests that
+// follow.
+struct LightAfterwards {
+    LightAfterwards() = default;
+    LightAfterwards(const LightAfterwards &) = delete;
+    LightAfterwards &operator=(const LightAfterwards &) = delete;
+    ~LightAfterwards() { applyTheme(*qApp, false); }
+};
 
 } // namespace toravel::test

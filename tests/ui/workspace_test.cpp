@@ -39,7 +39,7 @@ using namespace std::chrono_literals;
 using test::await;
 using test::waitUntil;
 
-QCoro::Task<void> done()
+QCoro::Task<void> workspaceDone()
 {
     co_return;
 }
@@ -70,12 +70,12 @@ protected:
         fields.now = [this] { return clock; };
         fields.join = [this](QWidget *, OrvoController &, QString given) {
             joined.append(given);
-            return done();
+            return workspaceDone();
         };
         fields.importDocument
             = [this](QWidget *, OrvoController &, QString name, QByteArray bytes) {
                   imported.append({ name, bytes });
-                  return done();
+                  return workspaceDone();
               };
         delete workspace;
         workspace = new Workspace(std::move(fields), window.get());

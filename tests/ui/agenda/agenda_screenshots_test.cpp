@@ -14,11 +14,6 @@
 namespace toravel::agenda::test {
 namespace {
 
-// The theme goes back to light whatever happens, for the tests that follow.
-struct LightAfterwards {
-    ~LightAfterwards() { applyTheme(*qApp, false); }
-};
-
 class AgendaScreenshots : public AgendaTest {
 protected:
     void SetUp() override
@@ -58,7 +53,7 @@ protected:
 
     template <typename Body> void inEveryLook(Body body)
     {
-        const LightAfterwards restore;
+        const toravel::test::LightAfterwards restore;
         for (const QSize size : toravel::test::lookSizes()) {
             for (const bool dark : { false, true }) {
                 SCOPED_TRACE(dark ? "dark" : "light");
@@ -113,7 +108,7 @@ TEST_F(AgendaScreenshots, TheRemindersWithTheDoneOnes)
 
 TEST_F(AgendaScreenshots, TheDayOnAShortWindowScrollsWithItsHeader)
 {
-    const LightAfterwards restore;
+    const toravel::test::LightAfterwards restore;
     for (const bool dark : { false, true }) {
         applyTheme(*qApp, dark);
         resize(QSize(1280, 520));

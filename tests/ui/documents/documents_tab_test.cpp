@@ -38,7 +38,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::await;
 
-struct Paper {
+struct TabPaper {
     QString title;
     QString category;
     QString holder = {};
@@ -69,11 +69,11 @@ protected:
         await(controller->shutdown().result());
     }
 
-    void add(const QList<Paper> &papers)
+    void add(const QList<TabPaper> &papers)
     {
         QList<Entity> records;
         int n = 0;
-        for (const Paper &paper : papers) {
+        for (const TabPaper &paper : papers) {
             const QByteArray bytes = "%PDF-" + paper.title.toUtf8();
             Json data = documents::documentData({ bytes, paper.title + u".pdf"_s });
             data["title"] = paper.title.toStdString();
@@ -143,7 +143,7 @@ TEST_F(DocumentsTabTest, AnEmptyHouseholdOnANarrowWindowShowsItsHints)
 
 TEST_F(DocumentsTabTest, TheLatestAdditionsShowFromSixDocuments)
 {
-    QList<Paper> papers;
+    QList<TabPaper> papers;
     for (int i = 0; i < 5; ++i)
         papers.append({ u"Facture %1"_s.arg(i), u"Factures"_s });
     add(papers);

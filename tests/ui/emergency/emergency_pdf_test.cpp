@@ -58,8 +58,8 @@ protected:
     }
 };
 
-const QString footerLeft = u"Toravel · à jour le 13 juin 2025"_s;
-const QString footerRight = u"Informations personnelles : à garder à l’abri des regards."_s;
+const QString pdfFooterLeft = u"Toravel · à jour le 13 juin 2025"_s;
+const QString pdfFooterRight = u"Informations personnelles : à garder à l’abri des regards."_s;
 
 TEST_F(EmergencyPdfTest, TheSampleSheetIsAnA4DocumentInRobotoWithItsTitleTextsAndFooter)
 {
@@ -95,12 +95,12 @@ TEST_F(EmergencyPdfTest, TheSampleSheetIsAnA4DocumentInRobotoWithItsTitleTextsAn
              u"Robinet de gaz"_s, u"Un quart de tour : la poignée en travers du tuyau."_s,
              u"Odeur de gaz : n’actionnez aucun interrupteur"_s, u"Numéros d’urgence"_s,
              u"0 800 47 33 33"_s, u"Contacts utiles"_s, u"Téléphone"_s, u"06 39 98 00 11"_s,
-             u"Consignes"_s, u"Un double des clés"_s, u"Famille"_s, u"Animaux"_s, footerLeft,
-             footerRight })
+             u"Consignes"_s, u"Un double des clés"_s, u"Famille"_s, u"Animaux"_s, pdfFooterLeft,
+             pdfFooterRight })
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
     for (int page = 1; page <= pages(path); ++page) {
         const QString shown = pageText(path, page);
-        EXPECT_TRUE(shown.contains(footerLeft) && shown.contains(footerRight)) << page;
+        EXPECT_TRUE(shown.contains(pdfFooterLeft) && shown.contains(pdfFooterRight)) << page;
     }
 
     // The first page as a picture, beside the screenshots.
@@ -150,8 +150,8 @@ TEST_F(EmergencyPdfTest, ALongSheetFlowsOntoMorePagesEachWithTheSameFooter)
         << sizes.toStdString();
     for (int page = 1; page <= count; ++page) {
         const QString shown = pageText(path, page);
-        EXPECT_TRUE(shown.contains(footerLeft)) << page;
-        EXPECT_TRUE(shown.contains(footerRight)) << page;
+        EXPECT_TRUE(shown.contains(pdfFooterLeft)) << page;
+        EXPECT_TRUE(shown.contains(pdfFooterRight)) << page;
     }
     EXPECT_EQ(run(u"pdftotext"_s, { path, u"-"_s }).count(u"Qui"_s), 1)
         << "the header row is not repeated";

@@ -25,18 +25,13 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::await;
 
-// The theme goes back to light whatever happens, for the tests that follow.
-struct LightAfterwards {
-    ~LightAfterwards() { applyTheme(*qApp, false); }
-};
-
 class FormScreenshots : public test::FormFixture { };
 
 // The task form as a dialog on a wide window and over the whole of a narrow one, in both
 // palettes, filled as a user would.
 TEST_F(FormScreenshots, TaskFormWideAndNarrowLightAndDark)
 {
-    const LightAfterwards restore;
+    const toravel::test::LightAfterwards restore;
     const QString folder = test::screenshotFolder();
     openWindow({ 1280, 860 });
     for (const QSize size : { QSize(1280, 860), QSize(600, 900) }) {
@@ -72,7 +67,7 @@ TEST_F(FormScreenshots, TaskFormWideAndNarrowLightAndDark)
 // a long note in its field, the makes offered under "Marque", and a list of two choices open.
 TEST_F(FormScreenshots, FieldsOfAnApplianceAndAPanel)
 {
-    const LightAfterwards restore;
+    const toravel::test::LightAfterwards restore;
     openWindow({ 1400, 900 });
     const QString homeId = controller->list(u"home"_s).first()->id();
     for (const QSize size : test::lookSizes()) {

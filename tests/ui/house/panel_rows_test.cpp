@@ -94,7 +94,7 @@ TEST_F(PanelRowsTest, MovingARowUpRecountsTheMarksInTheNewOrder)
 }
 
 // The marks the page shows, on the board and on the card of modules to place.
-QStringList shownMarks(PanelPage *page)
+QStringList panelMarksShown(PanelPage *page)
 {
     QList<ModuleTile *> tiles = page->boardView()->board()->tiles();
     if (page->boardView()->unplacedCard())
@@ -109,7 +109,7 @@ QStringList shownMarks(PanelPage *page)
 }
 
 // Removes the row of that index through its menu and the confirmation, as a person does.
-void removeRow(PanelPage *page, QMenu *menu, int index, QString *title, QString *message)
+void removePanelRow(PanelPage *page, QMenu *menu, int index, QString *title, QString *message)
 {
     QWidget *opener = nullptr;
     for (MenuButton *button : page->boardView()->findChildren<MenuButton *>(u"rowMenu"_s)) {
@@ -140,7 +140,7 @@ TEST_F(PanelRowsTest, ARemovedRowSendsItsModulesToPlaceWithoutMarksAndNoMarkTwic
     PanelPage *page = open(samplePanel->id());
     QString title;
     QString message;
-    removeRow(page, rowMenuOf(page, 1), 1, &title, &message);
+    removePanelRow(page, rowMenuOf(page, 1), 1, &title, &message);
     ASSERT_TRUE(waitUntil([&] { return rowLabels().size() == 2; }));
     EXPECT_EQ(title, u"Retirer « Rangée 2 » ?"_s);
     EXPECT_EQ(message, u"Ses 5 modules ne sont pas supprimés : ils passent dans « À placer »."_s);
@@ -154,7 +154,7 @@ TEST_F(PanelRowsTest, ARemovedRowSendsItsModulesToPlaceWithoutMarksAndNoMarkTwic
     }));
     for (const EntityPtr &module : unplaced(*controller, homeId))
         EXPECT_EQ(module->text("number"), QString()) << titleText(*module).toStdString();
-    const QStringList marks = shownMarks(page);
+    const QStringList marks = panelMarksShown(page);
     EXPECT_EQ(QSet<QString>(marks.cbegin(), marks.cend()).size(), marks.size())
         << marks.join(u' ').toStdString();
     EXPECT_EQ(page->findChild<Pill *>(u"panelSummary"_s)->text(),
@@ -166,7 +166,7 @@ TEST_F(PanelRowsTest, ARemovedRowSendsItsModulesToPlaceWithoutMarksAndNoMarkTwic
     ASSERT_TRUE(waitUntil([&] { return rowLabels().size() == 3; }));
     EXPECT_EQ(rowLabels().last(), u"Rangée 3"_s);
     ASSERT_TRUE(waitUntil([&] { return page->boardView() && rowMenuOf(page, 2); }));
-    removeRow(page, rowMenuOf(page, 2), 2, &title, &message);
+    removePanelRow(page, rowMenuOf(page, 2), 2, &title, &message);
     ASSERT_TRUE(waitUntil([&] { return rowLabels().size() == 2; }));
     EXPECT_EQ(message, u"Cette rangée est vide."_s);
 }
@@ -182,7 +182,7 @@ TEST_F(PanelRowsTest, AModuleBackInARowTakesTheProtectorOfItsPlace)
     const qsizetype before = protectedCount();
     QString title;
     QString message;
-    removeRow(page, rowMenuOf(page, 1), 1, &title, &message);
+    removePanelRow(page, rowMenuOf(page, 1), 1, &title, &message);
     ASSERT_TRUE(waitUntil([&] {
         return page->boardView() && page->boardView()->unplacedCard()
             && page->boardView()->unplacedCard()->tiles().size() == 5;

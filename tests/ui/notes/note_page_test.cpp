@@ -21,7 +21,7 @@ namespace {
 using NoteEditor = NotesTest;
 namespace person = toravel::test::person;
 
-QAction *menuItem(MenuButton *menu, const QString &name)
+QAction *noteMenuItem(MenuButton *menu, const QString &name)
 {
     for (QAction *action : menu->itemMenu()->actions()) {
         if (action->objectName() == name)
@@ -38,7 +38,7 @@ TEST_F(NoteEditor, ANewNoteIsCreatedOnlyOnceItHoldsSomething)
     leave();
     // Given only a colour and a pin: still nothing written.
     NotePage *editor = openNew(u"list"_s);
-    menuItem(editor->colorMenu(), u"color_green"_s)->trigger();
+    noteMenuItem(editor->colorMenu(), u"color_green"_s)->trigger();
     editor->findChild<QAbstractButton *>(u"notePin"_s)->click();
     leave();
     settle();
@@ -172,17 +172,17 @@ TEST_F(NoteEditor, ListBoxesTickMoveAndSaveAtOnce)
 
     // "Tout décocher", then ticking two and "Retirer les cases cochées".
     settle();
-    ASSERT_NE(menuItem(editor->moreMenu(), u"uncheckAll"_s), nullptr);
-    menuItem(editor->moreMenu(), u"uncheckAll"_s)->trigger();
+    ASSERT_NE(noteMenuItem(editor->moreMenu(), u"uncheckAll"_s), nullptr);
+    noteMenuItem(editor->moreMenu(), u"uncheckAll"_s)->trigger();
     settle();
-    EXPECT_EQ(menuItem(editor->moreMenu(), u"uncheckAll"_s), nullptr);
+    EXPECT_EQ(noteMenuItem(editor->moreMenu(), u"uncheckAll"_s), nullptr);
     for (const Box &box : boxesOf(controller->find(shopping->id())->data()))
         EXPECT_FALSE(box.done) << box.label.toStdString();
     editor->row(order[0])->tick()->click();
     editor->row(order[1])->tick()->click();
     settle();
-    ASSERT_NE(menuItem(editor->moreMenu(), u"removeChecked"_s), nullptr);
-    menuItem(editor->moreMenu(), u"removeChecked"_s)->trigger();
+    ASSERT_NE(noteMenuItem(editor->moreMenu(), u"removeChecked"_s), nullptr);
+    noteMenuItem(editor->moreMenu(), u"removeChecked"_s)->trigger();
     settle();
     labels.clear();
     for (const Box &box : boxesOf(controller->find(shopping->id())->data()))
@@ -388,7 +388,7 @@ TEST_F(NoteEditor, SharingIsOfferedToTheOwnerWithOthersToShareWith)
     // The owner of a note in a household of three.
     NotePage *editor = openNew();
     EXPECT_TRUE(editor->shareButton()->isVisibleTo(editor));
-    EXPECT_EQ(menuItem(editor->moreMenu(), u"deleteNote"_s), nullptr);
+    EXPECT_EQ(noteMenuItem(editor->moreMenu(), u"deleteNote"_s), nullptr);
     leave();
 
     // A note of another member.
@@ -478,7 +478,7 @@ TEST_F(NoteEditor, DeletingAsksFirstThenClosesThePage)
         asked = dialog.findChild<QLabel *>(u"confirmTitle"_s)->text() + u" / "_s
             + dialog.findChild<QLabel *>(u"confirmMessage"_s)->text();
     });
-    menuItem(editor->moreMenu(), u"deleteNote"_s)->trigger();
+    noteMenuItem(editor->moreMenu(), u"deleteNote"_s)->trigger();
     ASSERT_TRUE(waitUntil([&] { return controller->find(gifts->id())->deleted(); }));
     ASSERT_TRUE(waitUntil([&] { return !guard; }));
     EXPECT_EQ(asked, u"Supprimer cette note\u00a0? / Idées de cadeaux"_s);

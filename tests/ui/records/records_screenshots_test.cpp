@@ -16,11 +16,6 @@
 namespace toravel::records::test {
 namespace {
 
-// The theme goes back to light whatever happens, for the tests that follow.
-struct LightAfterwards {
-    ~LightAfterwards() { applyTheme(*qApp, false); }
-};
-
 class RecordsScreenshots : public RecordsTest {
 protected:
     void shoot(const QString &name, bool dark)
@@ -31,7 +26,7 @@ protected:
 
     template <typename Body> void inEveryLook(Body body)
     {
-        const LightAfterwards restore;
+        const toravel::test::LightAfterwards restore;
         for (const QSize size : toravel::test::lookSizes()) {
             for (const bool dark : { false, true }) {
                 SCOPED_TRACE(dark ? "dark" : "light");

@@ -92,7 +92,7 @@ TEST(SettingsWords, LockDelaysDeletionWordAndHouseholds)
         u"Dans vos autres foyers, ce que vous aviez partagé reste à leurs membres."_s);
 }
 
-Json side(Json data, bool deleted = false)
+Json conflictSide(Json data, bool deleted = false)
 {
     return Json { { "id", "r1" }, { "kind", "equipment" }, { "data", std::move(data) },
         { "deleted", deleted } };
@@ -105,7 +105,8 @@ TEST(OperationDifferences, ComparesTheTwoCopiesKeyByKey)
             return u"Nom"_s;
         return key == u"brand"_s ? u"Marque"_s : key;
     };
-    const Json mine = side({ { "title", "Chaudière" }, { "panelId", "p1" }, { "position", 1 } });
+    const Json mine
+        = conflictSide({ { "title", "Chaudière" }, { "panelId", "p1" }, { "position", 1 } });
     const struct {
         const char *name;
         Json operation;
@@ -113,20 +114,21 @@ TEST(OperationDifferences, ComparesTheTwoCopiesKeyByKey)
     } cases[] = {
         { "gone from the server", Json { { "entity", mine } }, { u"Supprimé sur le serveur."_s } },
         { "deleted here",
-            Json { { "entity", side({ { "title", "Chaudière" } }, true) },
-                { "remote", side({ { "title", "Chaudière gaz" } }) } },
+            Json { { "entity", conflictSide({ { "title", "Chaudière" } }, true) },
+                { "remote", conflictSide({ { "title", "Chaudière gaz" } }) } },
             { u"Supprimé ici, modifié sur le serveur."_s } },
-        { "deleted there", Json { { "entity", mine }, { "remote", side(mine["data"], true) } },
+        { "deleted there",
+            Json { { "entity", mine }, { "remote", conflictSide(mine["data"], true) } },
             { u"Modifié ici, supprimé sur le serveur."_s } },
         { "title changed",
             Json { { "entity", mine },
                 { "remote",
-                    side({ { "title", "Chaudière gaz" }, { "panelId", "p2" },
+                    conflictSide({ { "title", "Chaudière gaz" }, { "panelId", "p2" },
                         { "position", 4 } }) } },
             { u"Nom\u00a0: « Chaudière » ici, « Chaudière gaz » sur le serveur"_s } },
         { "a key only on the server, after the local ones",
             Json { { "entity", mine },
-                { "remote", side({ { "brand", "Atlas" }, { "title", "Chaudière" } }) } },
+                { "remote", conflictSide({ { "brand", "Atlas" }, { "title", "Chaudière" } }) } },
             { u"Marque\u00a0: «  » ici, « Atlas » sur le serveur"_s } },
         { "equal data", Json { { "entity", mine }, { "remote", mine } }, {} },
     };
@@ -158,7 +160,7 @@ TEST(DevicesSection, SubtitlesAndIcons)
     EXPECT_EQ(DevicesSection::iconOf(u"haiku"_s), u"devices"_s);
 }
 
-QString labelText(const QWidget &root, const QString &name)
+QString settingsLabelText(const QWidget &root, const QString &name)
 {
     const auto *label = root.findChild<QLabel *>(name);
     return label ? label->text() : u"<none>"_s;
@@ -242,8 +244,10 @@ TEST_F(DemoSettingsTest, TheDemonstrationShowsNoServerAndExportsAnArchive)
 {
     SettingsWindow shown(*demo);
     SettingsPage &page = *shown.page;
-    EXPECT_EQ(labelText(page, u"settingsAccount"_s), u"Démonstration\u00a0: rien n’est conservé"_s);
-    EXPECT_EQ(labelText(page, u"syncState"_s), u"La démonstration fonctionne sans serveur."_s);
+    EXPECT_EQ(settingsLabelText(page, u"settingsAccount"_s),
+        u"Démonstration\u00a0: rien n’est conservé"_s);
+    EXPECT_EQ(
+        settingsLabelText(page, u"syncState"_s), u"La démonstration fonctionne sans serveur."_s);
     EXPECT_EQ(shown.button(u"syncNow"_s), nullptr);
     EXPECT_EQ(page.findChild<DevicesSection *>(), nullptr);
     auto *security = page.findChild<Section *>(u"securitySection"_s);
@@ -253,7 +257,7 @@ TEST_F(DemoSettingsTest, TheDemonstrationShowsNoServerAndExportsAnArchive)
     for (const QPushButton *button : security->findChildren<QPushButton *>())
         buttons.append(button->text());
     EXPECT_EQ(buttons, QStringList { u"Quitter la démonstration"_s });
-    EXPECT_EQ(labelText(page, u"versionLine"_s), u"Toravel 1.4.0"_s);
+    EXPECT_EQ(settingsLabelText(page, u"versionLine"_s), u"Toravel 1.4.0"_s);
 
     shown.button(u"lockButton"_s)->click();
     EXPECT_EQ(shown.locks, QList<LockReason> { LockReason::manual });
@@ -343,7 +347,7 @@ TEST_F(SignedInSettingsTest, DevicesAreListedAndAnotherOneSignedOut)
     auto *devices = shown.page->findChild<DevicesSection *>();
     ASSERT_NE(devices, nullptr);
     ASSERT_TRUE(waitUntil([&] { return devices->findChildren<ItemTile *>().size() == 2; }));
-    EXPECT_EQ(labelText(*shown.page, u"syncState"_s), u"Tout est à jour sur le serveur."_s);
+    EXPECT_EQ(settingsLabelText(*shown.page, u"syncState"_s), u"Tout est à jour sur le serveur."_s);
     QStringList titles;
     for (const ItemTile *tile : devices->findChildren<ItemTile *>())
         titles.append(tile->title());
@@ -371,10 +375,11 @@ TEST_F(SignedInSettingsTest, TurnedBackChangesAreSettledFromTheirRow)
     SettingsWindow shown(*controller);
     auto *issue = shown.page->findChild<OperationIssue *>();
     ASSERT_NE(issue, nullptr);
-    EXPECT_EQ(labelText(*issue, u"issueHeading"_s), u"Chaudière · modifié sur deux appareils"_s);
-    EXPECT_EQ(labelText(*issue, u"issueLine"_s),
+    EXPECT_EQ(
+        settingsLabelText(*issue, u"issueHeading"_s), u"Chaudière · modifié sur deux appareils"_s);
+    EXPECT_EQ(settingsLabelText(*issue, u"issueLine"_s),
         u"Nom\u00a0: « Chaudière » ici, « Chaudière gaz » sur le serveur"_s);
-    EXPECT_EQ(labelText(*shown.page, u"syncState"_s), u"Action requise"_s);
+    EXPECT_EQ(settingsLabelText(*shown.page, u"syncState"_s), u"Action requise"_s);
     // The server's version, without a question.
     issue->findChild<QPushButton *>(u"keepServer"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return controller->operations().isEmpty(); }));
@@ -385,9 +390,10 @@ TEST_F(SignedInSettingsTest, TurnedBackChangesAreSettledFromTheirRow)
     turnedBack("r1", "blocked");
     ASSERT_TRUE(waitUntil([&] {
         issue = shown.page->findChild<OperationIssue *>();
-        return issue && labelText(*issue, u"issueHeading"_s).endsWith(u"refusé par le serveur"_s);
+        return issue
+            && settingsLabelText(*issue, u"issueHeading"_s).endsWith(u"refusé par le serveur"_s);
     }));
-    EXPECT_EQ(labelText(*issue, u"issueLine"_s), u"Une information est à corriger."_s);
+    EXPECT_EQ(settingsLabelText(*issue, u"issueLine"_s), u"Une information est à corriger."_s);
     EXPECT_NE(issue->findChild<QPushButton *>(u"correct"_s), nullptr);
     DialogService::setNextAnswer(QDialog::Rejected);
     issue->findChild<QPushButton *>(u"drop"_s)->click();
@@ -401,7 +407,7 @@ TEST_F(SignedInSettingsTest, TurnedBackChangesAreSettledFromTheirRow)
     turnedBack("r1", "forbidden");
     ASSERT_TRUE(waitUntil([&] {
         issue = shown.page->findChild<OperationIssue *>();
-        return issue && labelText(*issue, u"issueHeading"_s).endsWith(u"accès refusé"_s);
+        return issue && settingsLabelText(*issue, u"issueHeading"_s).endsWith(u"accès refusé"_s);
     }));
     EXPECT_EQ(issue->findChild<QPushButton *>(u"correct"_s), nullptr);
     EXPECT_NE(issue->findChild<QPushButton *>(u"drop"_s), nullptr);
@@ -410,7 +416,7 @@ TEST_F(SignedInSettingsTest, TurnedBackChangesAreSettledFromTheirRow)
 TEST_F(SignedInSettingsTest, SigningOutLocksOnceTheSessionIsDropped)
 {
     SettingsWindow shown(*controller);
-    EXPECT_EQ(labelText(*shown.page, u"lockDelays"_s),
+    EXPECT_EQ(settingsLabelText(*shown.page, u"lockDelays"_s),
         u"Toravel se verrouille après 1 heure en arrière-plan ou 1 heure sans utilisation, et "
         u"redemande alors le déverrouillage de l’appareil."_s);
     auto *google = shown.page->findChild<GoogleSection *>();
@@ -440,7 +446,7 @@ TEST_F(SignedInSettingsTest, TheDeletionDialogNamesTheHouseholdsErased)
     bool enabledBefore = true;
     bool enabledAfter = false;
     DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &dialog) {
-        alone = labelText(dialog, u"deleteAloneText"_s);
+        alone = settingsLabelText(dialog, u"deleteAloneText"_s);
         auto *accept = dialog.findChild<QPushButton *>(u"deleteAccept"_s);
         enabledBefore = accept->isEnabled();
         dialog.findChild<QLineEdit *>(u"field0"_s)->setText(u" supprimer "_s);
@@ -544,8 +550,8 @@ TEST_F(DemoSettingsTest, ANewHouseholdListsItsCreatorAsItsAdministrator)
         auto *household = page->findChild<HouseholdSection *>();
         for (const QWidget *tile : household->findChildren<MemberTile *>()) {
             if (tile->isVisible())
-                rows.append(labelText(*tile, u"memberName"_s) + u" · "_s
-                    + labelText(*tile, u"memberRole"_s));
+                rows.append(settingsLabelText(*tile, u"memberName"_s) + u" · "_s
+                    + settingsLabelText(*tile, u"memberRole"_s));
         }
         return rows.size() == 1;
     }));
@@ -577,7 +583,7 @@ TEST_F(SignedInSettingsTest, AManagerInvitesWithACodeOverPlainHttp)
         dialog.findChild<QPushButton *>(u"invitationCreate"_s)->click();
         ASSERT_TRUE(waitUntil([&] { return dialog.findChild<QrCode *>() != nullptr; }));
         modules = dialog.findChild<QrCode *>()->modules();
-        terms = labelText(dialog, u"invitationTerms"_s);
+        terms = settingsLabelText(dialog, u"invitationTerms"_s);
         copy = dialog.findChild<QPushButton *>(u"invitationCopy"_s)->text();
         QApplication::processEvents();
         // The code is drawn whole: the dialog is as tall as its content needs.

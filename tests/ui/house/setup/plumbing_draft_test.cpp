@@ -16,7 +16,7 @@ using namespace setup;
 using test::J;
 using test::RecordFixture;
 
-const QDate today(2025, 3, 12);
+const QDate draftToday(2025, 3, 12);
 
 class PlumbingDraftTest : public ::testing::Test {
 protected:
@@ -24,7 +24,7 @@ protected:
 
     std::unique_ptr<PlumbingDraft> draft()
     {
-        return std::make_unique<PlumbingDraft>(fx, u"home1"_s, today);
+        return std::make_unique<PlumbingDraft>(fx, u"home1"_s, draftToday);
     }
 
     EntityPtr coldManifold()

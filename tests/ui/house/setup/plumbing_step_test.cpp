@@ -31,11 +31,11 @@ namespace {
 
 using setup::SetupPage;
 
-struct Ended {
+struct PlumbingWizardEnd {
     bool done = false;
 };
 
-QCoro::Task<> keep(QCoro::Task<std::optional<QString>> task, Ended *ended)
+QCoro::Task<> keepPlumbingWizard(QCoro::Task<std::optional<QString>> task, PlumbingWizardEnd *ended)
 {
     co_await task;
     ended->done = true;
@@ -63,7 +63,8 @@ protected:
 
     SetupPage *openStep()
     {
-        keep(setup::openSetup(page(), context(), { home->id(), u"plumbing"_s }), &ended);
+        keepPlumbingWizard(
+            setup::openSetup(page(), context(), { home->id(), u"plumbing"_s }), &ended);
         waitUntil([&] {
             for (SetupPage *candidate : window->findChildren<SetupPage *>()) {
                 if (!candidate->isClosed() && candidate->isVisible()
@@ -167,7 +168,7 @@ protected:
 
     EntityPtr home;
     QPointer<SetupPage> wizard;
-    Ended ended;
+    PlumbingWizardEnd ended;
 };
 
 TEST_F(PlumbingStepTest, TheKeyPointsAskTheirQuestionsAndTheManifoldsShowEmpty)

@@ -26,12 +26,12 @@ using setup::SetupPage;
 namespace person = toravel::test::person;
 
 // What an opened wizard ended with, once it has.
-struct Ended {
+struct WizardEnd {
     bool done = false;
     std::optional<QString> homeId;
 };
 
-QCoro::Task<> keep(QCoro::Task<std::optional<QString>> task, Ended *ended)
+QCoro::Task<> keepWizard(QCoro::Task<std::optional<QString>> task, WizardEnd *ended)
 {
     const std::optional<QString> result = co_await task;
     ended->homeId = result;
@@ -56,9 +56,9 @@ protected:
     }
 
     // The wizard opened from the workspace, shown and drawn.
-    SetupPage *open(setup::SetupOpening opening, Ended &ended)
+    SetupPage *open(setup::SetupOpening opening, WizardEnd &ended)
     {
-        keep(setup::openSetup(page(), context(), std::move(opening)), &ended);
+        keepWizard(setup::openSetup(page(), context(), std::move(opening)), &ended);
         return shownWizard();
     }
 
@@ -137,7 +137,7 @@ protected:
 TEST_F(SetupPageTest, AHomeIsSetUpStepByStepEachStepWrittenOnlyWhenLeftByNext)
 {
     emptyHousehold();
-    Ended ended;
+    WizardEnd ended;
     SetupPage *wizard = open({}, ended);
     ASSERT_TRUE(wizard);
     EXPECT_EQ(title(wizard), u"Étape 1 sur 8 · La maison"_s);
@@ -279,7 +279,7 @@ TEST_F(SetupPageTest, SeeingTheHomeAtTheEndOpensTheHomeTheWizardDescribed)
 TEST_F(SetupPageTest, APanelDrawnInTheWizardIsWrittenOnNextWithItsNumberingAndProtection)
 {
     emptyHousehold();
-    Ended ended;
+    WizardEnd ended;
     SetupPage *wizard = open({}, ended);
     ASSERT_TRUE(wizard);
     wizard->home().name()->setText(u"Maison Neuve"_s);
@@ -316,7 +316,7 @@ TEST_F(SetupPageTest, APanelDrawnInTheWizardIsWrittenOnNextWithItsNumberingAndPr
 TEST_F(SetupPageTest, APanelDrawnButNotWrittenIsNeverLostWithoutSayingSo)
 {
     emptyHousehold();
-    Ended ended;
+    WizardEnd ended;
     SetupPage *wizard = open({}, ended);
     ASSERT_TRUE(wizard);
     wizard->home().name()->setText(u"Maison Neuve"_s);
@@ -338,7 +338,7 @@ TEST_F(SetupPageTest, APanelDrawnButNotWrittenIsNeverLostWithoutSayingSo)
 TEST_F(SetupPageTest, LeavingAStepWithLinesNotWrittenAsksAndKeepsThem)
 {
     const EntityPtr home = newHome(u"Chez nous"_s);
-    Ended ended;
+    WizardEnd ended;
     SetupPage *wizard = open({ home->id(), u"garden"_s }, ended);
     ASSERT_TRUE(wizard);
     ASSERT_EQ(wizard->stepKey(), u"garden"_s);
@@ -407,7 +407,7 @@ TEST_F(SetupPageTest, WhereTheWizardOpens)
         { {}, 0 },
     };
     for (const Case &c : cases) {
-        Ended ended;
+        WizardEnd ended;
         SetupPage *wizard = open(c.opening, ended);
         ASSERT_TRUE(wizard);
         EXPECT_EQ(wizard->index(), c.index);
@@ -426,8 +426,8 @@ TEST_F(SetupPageTest, AddingEquipmentAloneStartsWithOneLineAndSavesOnlyWhatIsTyp
         if (withAppliance)
             saved(u"equipment"_s,
                 Json { { "title", "Chaudière" }, { "homeId", home->id().toStdString() } });
-        Ended ended;
-        keep(setup::addEquipment(page(), context(), home->id()), &ended);
+        WizardEnd ended;
+        keepWizard(setup::addEquipment(page(), context(), home->id()), &ended);
         SetupPage *wizard = shownWizard();
         ASSERT_TRUE(wizard);
         EXPECT_EQ(title(wizard), u"Ajouter des équipements"_s);
@@ -444,8 +444,8 @@ TEST_F(SetupPageTest, AddingEquipmentAloneStartsWithOneLineAndSavesOnlyWhatIsTyp
     }
 
     // An idea fills the empty line; closing then asks, and giving up writes nothing.
-    Ended ended;
-    keep(setup::addEquipment(page(), context(), home->id()), &ended);
+    WizardEnd ended;
+    keepWizard(setup::addEquipment(page(), context(), home->id()), &ended);
     SetupPage *wizard = shownWizard();
     ASSERT_TRUE(wizard);
     idea(wizard, u"Four"_s);
@@ -467,7 +467,7 @@ TEST_F(SetupPageTest, AddingEquipmentAloneStartsWithOneLineAndSavesOnlyWhatIsTyp
 TEST_F(SetupPageTest, ALineWhoseRecordWasRemovedMeanwhileIsNotWrittenAgainUnderItsId)
 {
     const EntityPtr home = newHome(u"Entre-temps"_s);
-    Ended ended;
+    WizardEnd ended;
     SetupPage *wizard = open({ home->id(), u"equipment"_s }, ended);
     ASSERT_TRUE(wizard);
     idea(wizard, u"Four"_s);
@@ -500,7 +500,7 @@ TEST_F(SetupPageTest, ALineWhoseRecordWasRemovedMeanwhileIsNotWrittenAgainUnderI
 TEST_F(SetupPageTest, EquipmentIdeasLeaveOutWhatIsThereAndShowFourUntilAskedForMore)
 {
     const EntityPtr home = newHome(u"Idées"_s);
-    Ended ended;
+    WizardEnd ended;
     SetupPage *wizard = open({ home->id(), u"equipment"_s }, ended);
     ASSERT_TRUE(wizard);
     const auto chips = [&] { return wizard->findChildren<QAbstractButton *>(u"idea"_s).size(); };
@@ -556,7 +556,7 @@ TEST(SetupDetails, TheToggleCountsWhatIsFilledAndProposed)
 TEST_F(SetupPageTest, APageDroppedWithTheWorkspaceStillAnswersItsOpener)
 {
     emptyHousehold();
-    Ended ended;
+    WizardEnd ended;
     SetupPage *wizard = open({}, ended);
     ASSERT_TRUE(wizard);
     wizard->home().name()->setText(u"Verrouillée"_s);
@@ -599,7 +599,7 @@ TEST_F(SetupPageTest, ScreenshotsOfTheFirstStepAndTheSummary)
             for (const auto &[step, name] :
                 { std::pair { u"home"_s, u"first"_s }, std::pair { u"equipment"_s, u"equipment"_s },
                     std::pair { u"garden"_s, u"garden"_s } }) {
-                Ended ended;
+                WizardEnd ended;
                 SetupPage *wizard = open({ home->id(), step }, ended);
                 ASSERT_TRUE(wizard);
                 if (step == u"garden")
@@ -621,7 +621,7 @@ TEST_F(SetupPageTest, ScreenshotsOfTheFirstStepAndTheSummary)
                 ASSERT_TRUE(waitUntil([&] { return ended.done; }));
                 DialogService::clearAnswers();
             }
-            Ended ended;
+            WizardEnd ended;
             SetupPage *wizard = open({ home->id(), u"pets"_s }, ended);
             click(wizard, u"skipStep"_s);
             ASSERT_EQ(wizard->index(), setup::summaryPosition);
