@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "data/appearance.h"
+#include "ui/components/box_style.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -364,7 +365,7 @@ QPlainTextEdit[plainValue="true"] { background: transparent; border: none; }
 QFrame[qrBox="true"] { background: #ffffff; border: 1px solid %line; border-radius: 16px; }
 QDialog { background: %surface; }
 QDialog[ownFrame="true"] { border: 1px solid %outline; }
-QDialog > QScrollArea, QDialog > QScrollArea > QWidget > QWidget { background: %surface; }
+QDialog QScrollArea, QDialog QScrollArea > QWidget > QWidget { background: %surface; }
 QWidget#sidebar, QWidget#bottomBar, QWidget#sidebarContent { background: %surface; }
 QScrollArea#sidebarScroll { background: %surface; }
 QFrame#brandPanel { background: %brand; }
@@ -383,8 +384,14 @@ QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus { border: 2px solid %prim
 QLineEdit:disabled, QTextEdit:disabled, QComboBox:disabled { color: %muted; }
 QLineEdit[bare="true"], QLineEdit[bare="true"]:focus, QPlainTextEdit[bare="true"],
 QPlainTextEdit[bare="true"]:focus { background: transparent; border: none; padding: 4px 0; }
+QLineEdit[struck="true"] { text-decoration: line-through; }
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox QAbstractItemView { background: %surface; color: %ink; selection-background-color: %selected; selection-color: %ink; border: 1px solid %line; }
+QComboBox { combobox-popup: 0; }
+QComboBox QAbstractItemView::item { min-height: 36px; padding: 0 8px; }
+QListView#suggestions { background: %surface; color: %ink; border: 1px solid %line; border-radius: 8px; }
+QListView#suggestions::item { padding: 8px; border-radius: 6px; }
+QListView#suggestions::item:selected, QListView#suggestions::item:hover { background: %selected; color: %ink; }
 
 QPushButton {
   min-height: 46px; min-width: 46px; padding: 0 20px; border-radius: 12px;
@@ -443,6 +450,7 @@ QFrame[card="true"] QLabel { background: transparent; border: none; }
 QFrame[card="true"][highlighted="true"] { background: %highlight; }
 QFrame[card="caution"] { background: %cautionTint; border: none; border-radius: 16px; }
 QFrame[card="caution"] QLabel { background: transparent; border: none; }
+QLabel#rowHint { background: %surface; border: 1px solid %line; border-radius: 8px; padding: 4px 8px; }
 
 QWidget#panelSheet, QWidget#panelFrame, QWidget#panelBody { background: %surface; }
 QWidget#panelSheet QScrollArea, QWidget#panelFrame QScrollArea { background: %surface; }
@@ -518,6 +526,11 @@ void applyTheme(QApplication &application, bool dark)
     loadFonts();
     themePalette = dark ? &darkPalette : &lightPalette;
     application.setFont(textFont(TextStyle::bodyMedium));
+    // Once: under a style sheet the application's style reads as the sheet's own.
+    if (!application.property("boxStyle").toBool()) {
+        application.setStyle(new BoxStyle);
+        application.setProperty("boxStyle", true);
+    }
     application.setPalette(qtPaletteOf(*themePalette));
     application.setStyleSheet(styleSheetOf(*themePalette));
 }

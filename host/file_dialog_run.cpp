@@ -1,12 +1,19 @@
 #include "file_dialog_run.h"
 
+#include "file_list_french.h"
+
 #include <QApplication>
 #include <QCoro/QCoroSignal>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
+#include <QSettings>
 
 namespace toravel {
 
 namespace {
+
+const QString lastFolderKey = QStringLiteral("fileDialogs/lastFolder");
 
 // Ends once, whether the dialog finished or was destroyed under the wait.
 class DialogEnd : public QObject {
@@ -34,13 +41,18 @@ QCoro::Task<std::optional<QString>> runFileDialog(QFileDialog *dialog)
     if (!alive)
         co_return std::nullopt;
     const QStringList chosen = alive->selectedFiles();
+    const bool folders = alive->fileMode() == QFileDialog::Directory;
     alive->deleteLater();
     if (result != QDialog::Accepted || chosen.isEmpty())
         co_return std::nullopt;
+    // Where the file went (a path typed whole included), or the folder chosen.
+    QSettings().setValue(
+        lastFolderKey, folders ? chosen.first() : QFileInfo(chosen.first()).absolutePath());
     co_return chosen.first();
 }
 
-QFileDialog *newFileDialog(const QString &title, const QString &objectName)
+QFileDialog *newFileDialog(
+    const QString &title, const QString &objectName, QStandardPaths::StandardLocation fallback)
 {
     // A window already closed (a dialog waiting for its deletion) would take the new dialog
     // down with it.
@@ -52,6 +64,10 @@ QFileDialog *newFileDialog(const QString &title, const QString &objectName)
     // Qt's dialog rather than the desktop's: the same on every desktop, and one that never
     // runs a nested event loop behind our back.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setProxyModel(new FileListInFrench(dialog));
+    const QString last = QSettings().value(lastFolderKey).toString();
+    dialog->setDirectory(
+        !last.isEmpty() && QDir(last).exists() ? last : QStandardPaths::writableLocation(fallback));
     return dialog;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QString>
 
 #include <optional>
@@ -13,9 +14,11 @@ namespace toravel {
 // with its parent. Deletes the dialog.
 QCoro::Task<std::optional<QString>> runFileDialog(QFileDialog *dialog);
 
-// A file dialog of the application: Qt's own (the same everywhere, and drivable in tests),
-// over the active window, found by tests under objectName.
-QFileDialog *newFileDialog(const QString &title, const QString &objectName);
+// A file dialog of the application: Qt's own (the same everywhere, and drivable in tests), in
+// French, over the active window, found by tests under objectName. It opens in the folder
+// where the user last accepted one (kept across runs), else in `fallback`.
+QFileDialog *newFileDialog(const QString &title, const QString &objectName,
+    QStandardPaths::StandardLocation fallback = QStandardPaths::DocumentsLocation);
 
 // The answer a test scripted for the next dialog of one kind, in place of the dialog.
 // An empty name stands for a cancelled dialog.

@@ -25,10 +25,10 @@ QCoro::Task<std::optional<QString>> QtFileDialogs::chooseFolder(QString title)
 {
     if (auto scripted = nextFolder().take())
         co_return *scripted;
-    QFileDialog *dialog = newFileDialog(title, QStringLiteral("folderDialog"));
+    QFileDialog *dialog
+        = newFileDialog(title, QStringLiteral("folderDialog"), QStandardPaths::HomeLocation);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
     QCoro::Task<std::optional<QString>> choosing = runFileDialog(dialog);
     co_return co_await std::move(choosing);
 }

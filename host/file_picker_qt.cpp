@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -110,7 +109,6 @@ QCoro::Task<std::optional<PickedFile>> QtFilePicker::pickFile(
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilter(nameFilter(extensions));
-        dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         QCoro::Task<std::optional<QString>> choosing = runFileDialog(dialog);
         path = co_await std::move(choosing);
     }
@@ -127,7 +125,6 @@ QCoro::Task<std::optional<QString>> QtFilePicker::saveFileName(QString proposedN
         = newFileDialog(QStringLiteral("Enregistrer sous"), QStringLiteral("saveFileDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     dialog->selectFile(fileNameOnly(proposedName));
     QCoro::Task<std::optional<QString>> choosing = runFileDialog(dialog);
     co_return co_await std::move(choosing);

@@ -102,15 +102,40 @@ QList<EntityPtr> people(const RecordSource &source)
     return persons;
 }
 
+QList<Json> membershipsOf(const RecordSource &source, const QString &householdId)
+{
+    const QString user = source.userId();
+    QList<Json> found;
+    bool listsUser = false;
+    for (const Json &membership : source.memberships()) {
+        if (dataText(membership, "householdId") != householdId)
+            continue;
+        listsUser = listsUser || dataText(membership, "userId") == user;
+        found.append(membership);
+    }
+    // The server makes the creator's membership when it accepts the household; until then (and
+    // for good in the demonstration, which sends nothing) it would list nobody.
+    const EntityPtr household = source.find(householdId);
+    if (!listsUser && household && !household->deleted()
+        && household->kind() == QStringLiteral("household") && household->revision() == 0
+        && household->ownerId() == user) {
+        Json creator { { "householdId", householdId.toStdString() },
+            { "userId", user.toStdString() } };
+        if (const Json *name = dataValue(source.user(), "name"); name && name->is_string())
+            creator["name"] = *name;
+        creator["role"] = "admin";
+        found.append(std::move(creator));
+    }
+    return found;
+}
+
 QList<MemberWithoutPage> membersWithoutPage(const RecordSource &source)
 {
     if (!source.householdId())
         return {};
-    const QString household = *source.householdId();
     QList<MemberWithoutPage> candidates;
-    for (const Json &membership : source.memberships()) {
-        if (dataText(membership, "householdId") != household
-            || dataText(membership, "role") == u"reader")
+    for (const Json &membership : membershipsOf(source, *source.householdId())) {
+        if (dataText(membership, "role") == u"reader")
             continue;
         const QString name = firstName(dataText(membership, "name"));
         if (!name.isEmpty())

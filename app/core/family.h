@@ -50,6 +50,10 @@ QStringList personEmergencyLines(const Entity &person);
 // The current household's persons: dated births first, eldest first, then by title.
 QList<EntityPtr> people(const RecordSource &source);
 
+// The memberships of the household, in their order. A household the user created and the
+// server has not accepted yet has none: its creator is listed as its administrator.
+QList<Json> membershipsOf(const RecordSource &source, const QString &householdId);
+
 // The members of the current household who may be put in charge and have no person record.
 QList<MemberWithoutPage> membersWithoutPage(const RecordSource &source);
 

@@ -1,6 +1,9 @@
 #include "core/panel_arrangement.h"
 
 #include "core/panel.h"
+#include "core/queries.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -73,6 +76,55 @@ QCoro::Task<void> nothing()
     co_return;
 }
 
+// The panel's residual-current switches that stand in one of its rows: the only ones that
+// protect anything.
+QSet<QString> placedProtectors(const QList<RowPlacement> &placement)
+{
+    QSet<QString> ids;
+    for (const RowPlacement &row : placement) {
+        for (const EntityPtr &module : row.modules) {
+            if (deviceOf(*module) == u"rcd")
+                ids.insert(module->id());
+        }
+    }
+    return ids;
+}
+
+// The panel's modules in none of its rows ("À placer") as they are once their marks and
+// protectors are automatic: a mark and a protection come from a place, and these have none.
+// Without the change, a module sent there by a row's removal would keep the mark that the
+// renumbered modules hand to another, and come back into a row tied to a switch that protects
+// nothing. A protector standing in a row was chosen by hand and stays.
+QList<Entity> unplacedUnmarked(
+    const RecordSource &source, const Entity &panel, const QList<RowPlacement> &placement)
+{
+    QSet<QString> placed;
+    for (const RowPlacement &row : placement) {
+        for (const EntityPtr &module : row.modules)
+            placed.insert(module->id());
+    }
+    const QSet<QString> protectors = placedProtectors(placement);
+    QList<Entity> changed;
+    for (const EntityPtr &module : linked(source, u"circuit"_s, u"panelId"_s, panel.id())) {
+        if (placed.contains(module->id()))
+            continue;
+        Json data = module->data();
+        bool differs = false;
+        if (!prefixOf(deviceOf(*module)).isEmpty() && !module->text("number").isEmpty()) {
+            data.erase("number");
+            differs = true;
+        }
+        const QString protector = module->text("protectedBy");
+        if (!protector.isEmpty() && !protectors.contains(protector)) {
+            data.erase("protectedBy");
+            differs = true;
+        }
+        if (differs)
+            changed.append(module->copy({ .data = std::move(data) }));
+    }
+    return changed;
+}
+
 } // namespace
 
 std::map<QString, QString> numbersByPosition(const BoardOrder &board)
@@ -141,8 +193,10 @@ QList<Entity> arrange(const RecordSource &source, const Entity &panel,
     const BoardOrder board = boardOf(placement);
     const std::map<QString, QString> numbers
         = automatic ? numbersByPosition(board) : std::map<QString, QString>();
-    const auto oldProtectors = protectorsByPosition(boardOf(placementOf(rowsOf(source, panel))));
+    const QList<RowPlacement> before = placementOf(rowsOf(source, panel));
+    const auto oldProtectors = protectorsByPosition(boardOf(before));
     const auto newProtectors = protectorsByPosition(board);
+    const QSet<QString> protecting = placedProtectors(before);
 
     static constexpr std::array<const char *, 5> compared { "panelId", "rowId", "position",
         "number", "protectedBy" };
@@ -163,7 +217,11 @@ QList<Entity> arrange(const RecordSource &source, const Entity &panel,
                 const auto old = oldProtectors.find(module.id());
                 const QString oldAutomatic
                     = old != oldProtectors.end() ? old->second.value_or(QString()) : QString();
-                if (module.text("protectedBy") == oldAutomatic) {
+                // A switch that stood in no row protected nothing: the module had no protector.
+                QString current = module.text("protectedBy");
+                if (!protecting.contains(current))
+                    current.clear();
+                if (current == oldAutomatic) {
                     if (protector->second)
                         data["protectedBy"] = protector->second->toStdString();
                     else
@@ -230,7 +288,9 @@ QCoro::Task<void> renumber(RecordSource &source, const Entity &panel, bool on)
         return nothing();
     const EntityPtr found = source.find(panel.id());
     const Entity &current = found ? *found : panel;
-    QList<Entity> changes = arrange(source, current, placementOf(rowsOf(source, current)), true);
+    const QList<RowPlacement> placement = placementOf(rowsOf(source, current));
+    QList<Entity> changes = arrange(source, current, placement, true);
+    changes += unplacedUnmarked(source, current, placement);
     if (!isTrue(current.data(), "autoNumber"))
         changes.append(withAutoNumber(current, true));
     return source.saveAll(std::move(changes));

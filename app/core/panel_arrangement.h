@@ -58,7 +58,8 @@ QCoro::Task<void> moveModule(RecordSource &source, const Entity &panel, const En
 // none, whether every stored number is empty or the computed one.
 bool autoNumbered(const RecordSource &source, const Entity &panel);
 // With `on`: numbers the whole panel automatically, positions rewritten 0, 1, 2 … in their
-// current order, and stores the automatic mode. Without it: nothing.
+// current order, takes the marks and the protectors standing in no row off the modules in no
+// row, and stores the automatic mode. Without it: nothing.
 QCoro::Task<void> renumber(RecordSource &source, const Entity &panel, bool on);
 // Switches between computed numbers (renumbering at once) and typed ones (numbers kept).
 QCoro::Task<void> setAutoNumber(RecordSource &source, const Entity &panel, bool on);

@@ -269,8 +269,10 @@ TEST(DemoData, DatesMoveWithTheOpeningDay)
     } cases[] = {
         { "across a month end", demoAt(2026, 1, 28), demoAt(2026, 2, 3) },
         { "across a year end", demoAt(2026, 12, 30, 23, 0), demoAt(2027, 1, 2, 8, 0) },
-        { "into the spring daylight-saving day", demoAt(2026, 3, 28, 23, 30), demoAt(2026, 3, 29, 3, 0) },
-        { "over the autumn daylight-saving day", demoAt(2026, 10, 24, 0, 30), demoAt(2026, 10, 26, 0, 30) },
+        { "into the spring daylight-saving day", demoAt(2026, 3, 28, 23, 30),
+            demoAt(2026, 3, 29, 3, 0) },
+        { "over the autumn daylight-saving day", demoAt(2026, 10, 24, 0, 30),
+            demoAt(2026, 10, 26, 0, 30) },
         { "over a leap day", demoAt(2028, 2, 27), demoAt(2028, 3, 1) },
     };
     for (const auto &row : cases) {

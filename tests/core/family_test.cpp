@@ -1,5 +1,6 @@
 #include "core/family.h"
 
+#include "core/data_values.h"
 #include "core/errors.h"
 #include "support/async.h"
 #include "support/record_fixture.h"
@@ -9,14 +10,15 @@
 namespace toravel {
 namespace {
 
+using namespace Qt::StringLiterals;
 using test::RecordFixture;
 
-QDateTime morningOf(const char *iso)
+QDateTime familyTime(const char *iso)
 {
     return QDateTime(QDate::fromString(QString::fromLatin1(iso), Qt::ISODate), QTime(10, 0));
 }
 
-Entity person(Json data)
+Entity familyPerson(Json data)
 {
     if (!data.contains("title"))
         data["title"] = "Léa";
@@ -55,15 +57,15 @@ TEST(Family, AgeGrowsOnTheBirthday)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        const Entity entity = person({ { "born", row.born } });
-        EXPECT_EQ(yearsOf(entity, morningOf(row.now)), row.years);
-        EXPECT_EQ(isChild(entity, morningOf(row.now)), row.child);
+        const Entity entity = familyPerson({ { "born", row.born } });
+        EXPECT_EQ(yearsOf(entity, familyTime(row.now)), row.years);
+        EXPECT_EQ(isChild(entity, familyTime(row.now)), row.child);
     }
 }
 
 TEST(Family, MeasuresReadWithAPointAndSortByDate)
 {
-    const Entity entity = person({ { "measures", Json::parse(R"([
+    const Entity entity = familyPerson({ { "measures", Json::parse(R"([
             {"id": "m1", "date": "2024-05-01", "height": 120.5, "weight": "22.4"},
             "not a measure",
             {"id": "m2", "date": "hier", "height": 130},
@@ -73,7 +75,7 @@ TEST(Family, MeasuresReadWithAPointAndSortByDate)
     const QList<Measure> measures = measuresOf(entity);
     ASSERT_EQ(measures.size(), 3);
     EXPECT_EQ(measures[0].id, QStringLiteral("7"));
-    EXPECT_EQ(measures[0].date, morningOf("2023-01-15").addSecs(-10 * 3600));
+    EXPECT_EQ(measures[0].date, familyTime("2023-01-15").addSecs(-10 * 3600));
     EXPECT_EQ(measures[0].height, std::nullopt);
     EXPECT_EQ(measures[0].weight, 20.0);
     EXPECT_EQ(measures[1].id, QStringLiteral("m1"));
@@ -82,12 +84,12 @@ TEST(Family, MeasuresReadWithAPointAndSortByDate)
     EXPECT_EQ(measures[2].id, QStringLiteral("m4"));
     EXPECT_EQ(measures[2].weight, std::nullopt);
 
-    EXPECT_TRUE(measuresOf(person({ { "measures", { { "id", "m1" } } } })).isEmpty());
+    EXPECT_TRUE(measuresOf(familyPerson({ { "measures", { { "id", "m1" } } } })).isEmpty());
 }
 
 TEST(Family, EmergencyLinesJoinLinesAndSkipEmptyValues)
 {
-    const Entity entity = person({ { "bloodType", "A+" }, { "allergies", "" },
+    const Entity entity = familyPerson({ { "bloodType", "A+" }, { "allergies", "" },
         { "treatments", "Ventoline\r\nDoliprane\rSirop\nGouttes" }, { "doctor", "Dr Martin" } });
     EXPECT_EQ(personEmergencyLines(entity),
         (QStringList { QStringLiteral("Groupe sanguin : A+"),
@@ -135,6 +137,40 @@ TEST(Family, MembersWithoutPageUntilARecordStandsForThem)
     fixture.add(QStringLiteral("person"), QStringLiteral("p2"), { { "title", "elise Durand" } });
     EXPECT_EQ(membersWithoutPage(fixture),
         (QList<MemberWithoutPage> { { QStringLiteral("Camille"), QStringLiteral("u1") } }));
+}
+
+// The server makes a household's first membership when it accepts it: until then the user who
+// created it is its one member, as its administrator.
+TEST(Family, AHouseholdNotYetAcceptedListsItsCreator)
+{
+    struct Case {
+        const char *name;
+        const char *owner;
+        qint64 revision;
+        bool member; // the user already has a membership there
+        QStringList expected; // "userId role name" of each membership
+    };
+    for (const Case &c : {
+             Case { "created here, not yet accepted", "u1", 0, false, { u"u1 admin Camille"_s } },
+             Case { "already listed by the server", "u1", 0, true, { u"u1 member Camille"_s } },
+             Case { "accepted without the user", "u1", 3, false, {} },
+             Case { "another's household", "u2", 0, false, {} },
+         }) {
+        SCOPED_TRACE(c.name);
+        RecordFixture fixture;
+        fixture.add(Entity(u"h2"_s, u"household"_s, QString::fromLatin1(c.owner), std::nullopt,
+            Json { { "title", "Chalet" } }, u"household"_s, c.revision));
+        if (c.member)
+            fixture.addMembership(u"h2"_s, u"u1"_s, u"member"_s, u"Camille"_s);
+        QStringList listed;
+        for (const Json &membership : membershipsOf(fixture, u"h2"_s))
+            listed.append(QStringList { dataText(membership, "userId"),
+                dataText(membership, "role"), dataText(membership, "name") }
+                              .join(u' '));
+        EXPECT_EQ(listed, c.expected);
+        fixture.setHousehold(u"h2"_s);
+        EXPECT_EQ(membersWithoutPage(fixture).size(), c.expected.size());
+    }
 }
 
 TEST(Family, MeasuresAreAddedAndRemovedThroughOneSave)

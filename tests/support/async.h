@@ -80,5 +80,4 @@ template <typename T> QCoro::Task<> withoutResult(QCoro::Task<T> task)
     co_await running;
 }
 
-
 } // namespace toravel::test

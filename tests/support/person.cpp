@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -38,11 +39,13 @@ QString described(const QWidget *widget)
 QRect shownPart(const QWidget *widget)
 {
     QRect shown = widget->rect();
-    for (const QWidget *parent = widget->parentWidget(); parent && !shown.isEmpty();
-         parent = parent->parentWidget()) {
+    // Up to the widget's own window: a menu or a dialog is a window of its own, which its
+    // parent does not clip.
+    for (const QWidget *child = widget;
+         !child->isWindow() && child->parentWidget() && !shown.isEmpty();
+         child = child->parentWidget()) {
+        const QWidget *parent = child->parentWidget();
         shown &= QRect(widget->mapFrom(parent, QPoint(0, 0)), parent->size());
-        if (parent->isWindow())
-            break;
     }
     return shown;
 }
@@ -125,9 +128,27 @@ QString whyNotClickable(const QWidget *target, QPoint at)
     return {};
 }
 
+namespace {
+
+// A click in a window the person was not using brings it to the front, as the window manager
+// does, so that the keys typed next go there; a menu or a popup never takes the front.
+void bringToFront(QWidget *target)
+{
+    QWidget *window = target->window();
+    if (window->isActiveWindow() || window->windowType() == Qt::Popup)
+        return;
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        fail(QStringLiteral("click"), target,
+            QStringLiteral("its window does not come to the front"));
+}
+
+} // namespace
+
 void click(QWidget *target, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     check(QStringLiteral("click"), target, at);
+    bringToFront(target);
     const QPoint point = target->mapTo(target->window(), aimedAt(target, at));
     QTest::mouseClick(handleOf(target), button, modifiers, point);
 }
@@ -135,6 +156,7 @@ void click(QWidget *target, QPoint at, Qt::MouseButton button, Qt::KeyboardModif
 void doubleClick(QWidget *target, QPoint at)
 {
     check(QStringLiteral("double-click"), target, at);
+    bringToFront(target);
     const QPoint point = target->mapTo(target->window(), aimedAt(target, at));
     QTest::mouseDClick(handleOf(target), Qt::LeftButton, {}, point);
 }
@@ -147,42 +169,87 @@ void clickItem(QAbstractItemView *view, const QModelIndex &index)
     click(view->viewport(), place.center());
 }
 
-void wheel(QWidget *over, int notches, QPoint at)
+namespace {
+
+// The wheel turned by `notches` over `at` in `over`: up and down, or sideways with `across`.
+void turnWheel(QWidget *over, int notches, QPoint at, bool across)
 {
     if (!over || !over->isVisible())
         fail(QStringLiteral("turn the wheel over"), over, QStringLiteral("it is not shown"));
     QWidget *window = over->window();
     const QPointF inWindow = over->mapTo(window, aimedAt(over, at));
     QWindow *handle = handleOf(over);
-    QWheelEvent turn(inWindow, handle->mapToGlobal(inWindow), QPoint(), QPoint(0, 120 * notches),
-        Qt::NoButton, QApplication::keyboardModifiers(), Qt::NoScrollPhase, false);
+    const QPoint angle = across ? QPoint(120 * notches, 0) : QPoint(0, 120 * notches);
+    QWheelEvent turn(inWindow, handle->mapToGlobal(inWindow), QPoint(), angle, Qt::NoButton,
+        QApplication::keyboardModifiers(), Qt::NoScrollPhase, false);
     // Only a spontaneous wheel event goes on to the parents when a widget leaves it, and
     // sendEvent makes every event it sends not spontaneous.
     qt_sendSpontaneousEvent(handle, &turn);
     QCoreApplication::processEvents();
 }
 
+} // namespace
+
+void wheel(QWidget *over, int notches, QPoint at)
+{
+    turnWheel(over, notches, at, false);
+}
+
 void scrollTo(QWidget *target)
 {
-    QAbstractScrollArea *area = nullptr;
-    for (QWidget *parent = target ? target->parentWidget() : nullptr; parent && !area;
-         parent = parent->parentWidget())
-        area = qobject_cast<QAbstractScrollArea *>(parent);
-    if (!area)
+    // The scrolling areas around the target, the innermost first: a page, and in it a line
+    // that scrolls sideways.
+    QList<QAbstractScrollArea *> areas;
+    for (QWidget *parent = target ? target->parentWidget() : nullptr; parent;
+         parent = parent->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(parent);
+        if (area && area->viewport()->isAncestorOf(target))
+            areas.append(area);
+    }
+    if (areas.isEmpty())
         fail(QStringLiteral("scroll to"), target, QStringLiteral("nothing scrolls around it"));
-    // An outer scroll area first brings this one in view.
-    if (shownPart(area->viewport()).isEmpty())
-        scrollTo(area);
-    QWidget *viewport = area->viewport();
+    const QPointer<QWidget> alive(target);
     for (int turns = 0; turns < 500; ++turns) {
-        const QRect shown = shownPart(target);
-        if (shown.contains(target->rect().center()))
+        if (!alive)
+            throw Unreachable("cannot scroll to it: it went away while the page moved");
+        // In view, and not under something floating over the page (its floating button): a
+        // person scrolls a little further to bring it out from under it.
+        const QString covered = whyNotClickable(target);
+        const bool under = covered.startsWith(QStringLiteral("it is covered"));
+        if (shownPart(target).contains(target->rect().center()) && !under)
             return;
-        const int middle = target->mapTo(viewport, target->rect().center()).y();
-        const int before = area->verticalScrollBar()->value();
-        wheel(viewport, middle < viewport->height() / 2 ? 1 : -1);
-        if (area->verticalScrollBar()->value() == before)
-            fail(QStringLiteral("scroll to"), target, QStringLiteral("the wheel moves nothing"));
+        // The outermost area that does not yet show the target's middle turns first, up and
+        // down before sideways, the wheel over what shows of it.
+        bool moved = false;
+        for (qsizetype index = areas.size() - 1; index >= 0 && !moved; --index) {
+            QAbstractScrollArea *area = areas.at(index);
+            QWidget *viewport = area->viewport();
+            const QRect seen = shownPart(viewport);
+            if (seen.isEmpty())
+                continue;
+            const QPoint middle = target->mapTo(viewport, target->rect().center());
+            const bool down = under || middle.y() < seen.top() || middle.y() > seen.bottom();
+            const bool across = !down && (middle.x() < seen.left() || middle.x() > seen.right());
+            if (!down && !across)
+                continue;
+            QScrollBar *bar = down ? area->verticalScrollBar() : area->horizontalScrollBar();
+            const int towards = down ? middle.y() : middle.x();
+            const int from = down ? seen.top() : seen.left();
+            // Where something under the pointer takes the wheel for itself (a line's own
+            // scroll bar), a person moves the pointer to the page's side.
+            const int row = seen.center().y();
+            for (const QPoint aim :
+                { seen.center(), QPoint(seen.left() + 2, row), QPoint(seen.right() - 2, row) }) {
+                const int before = bar->value();
+                turnWheel(viewport, towards < from && !under ? 1 : -1, aim, across);
+                moved = bar->value() != before;
+                if (moved)
+                    break;
+            }
+        }
+        if (!moved)
+            fail(QStringLiteral("scroll to"), target,
+                under ? covered : QStringLiteral("the wheel moves nothing"));
     }
     fail(QStringLiteral("scroll to"), target, QStringLiteral("still out of view after 500 turns"));
 }

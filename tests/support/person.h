@@ -35,7 +35,8 @@ void clickItem(QAbstractItemView *view, const QModelIndex &index);
 // in `over` (its centre when null); the widget there, or the first of its parents that
 // takes the wheel, gets it.
 void wheel(QWidget *over, int notches, QPoint at = {});
-// Turns the wheel over the scroll area holding `target` until its centre is in view.
+// Turns the wheel over the scroll areas holding `target` (up and down, and sideways for a
+// line that scrolls sideways) until its centre is in view.
 void scrollTo(QWidget *target);
 
 // Presses a key (with its modifiers) on the widget that has the keyboard focus, or on the

@@ -7,6 +7,7 @@
 #include "data/vault.h"
 #include "design.h"
 #include "support/async.h"
+#include "support/person.h"
 #include "support/screenshots.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/messenger.h"
@@ -302,6 +303,33 @@ TEST_F(WorkspaceTest, OpeningASpaceLeavesItAloneOnItsStackAndMarksIt)
         names.append(space.name);
     EXPECT_EQ(names, (QStringList { u"Famille"_s, u"Maison"_s, u"Notes"_s, u"Véhicules"_s }));
     EXPECT_FALSE(Space::named(u"maison"_s));
+}
+
+// On the emergency page its own entry is the one marked, not the tab it stands on; back from
+// it, the tab is marked again.
+TEST_F(WorkspaceTest, TheEmergencyPageMarksItsOwnEntryAlone)
+{
+    open(true);
+    auto *sidebar = workspace->findChild<Sidebar *>();
+    const auto marked = [&] {
+        QStringList names;
+        for (SidebarEntry *entry : sidebar->findChildren<SidebarEntry *>()) {
+            if (entry->isVisible() && entry->selected())
+                names.append(entry->objectName());
+        }
+        return names;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return marked() == QStringList { u"tab0"_s }; }));
+    test::person::click(sidebar->findChild<SidebarEntry *>(u"emergencyEntry"_s));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return workspace->navigator(0)->routes().last().name == u"emergency"_s; }));
+    ASSERT_TRUE(test::waitUntil([&] { return marked() == QStringList { u"emergencyEntry"_s }; }))
+        << marked().join(u' ').toStdString();
+
+    test::person::click(sidebar->findChild<SidebarEntry *>(u"tab0"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return marked() == QStringList { u"tab0"_s }; }))
+        << marked().join(u' ').toStdString();
+    EXPECT_EQ(workspace->navigator(0)->count(), 1);
 }
 
 TEST_F(WorkspaceTest, AChangeOfHouseholdRestartsEveryStackAndKeepsTheTab)

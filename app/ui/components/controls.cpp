@@ -618,13 +618,17 @@ void WrapButton::fitHeight()
 
 void WrapButton::paintEvent(QPaintEvent *)
 {
-    // The frame as the style draws a button; the label and icon are children.
-    QPainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
+    paintButtonFrame(this, option);
+}
+
+void paintButtonFrame(QWidget *button, QStyleOptionButton option)
+{
+    QPainter painter(button);
     option.text.clear();
     option.icon = QIcon();
-    style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+    button->style()->drawControl(QStyle::CE_PushButton, &option, &painter, button);
 }
 
 QPushButton *makeButton(

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 #include <array>
@@ -255,6 +256,10 @@ private:
 
     QLabel *_label = nullptr;
 };
+
+// Draws the frame of `button` as the style draws a button, without its text and icon: for
+// buttons whose label and glyph are child widgets. `option` comes from its initStyleOption.
+void paintButtonFrame(QWidget *button, QStyleOptionButton option);
 
 // A button in one of the theme's styles.
 enum class ButtonStyle { outlined, filled, text, danger };

@@ -86,18 +86,29 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
     const bool toEnd = alignment() & Qt::AlignRight;
+    const bool toTop = alignment() & Qt::AlignTop;
     int y = area.y();
     QList<QLayoutItem *> line;
     int lineWidth = 0;
     int lineHeight = 0;
+    // An item narrower than it would like (a long title on a narrow window) takes the height
+    // its text wraps to at that width.
+    const auto sizeOf = [&area](const QLayoutItem *item) {
+        const QSize hint = item->sizeHint();
+        const int width = std::min(hint.width(), area.width());
+        const int height = width < hint.width() && item->hasHeightForWidth()
+            ? item->heightForWidth(width)
+            : hint.height();
+        return QSize(width, height);
+    };
     const auto flush = [&] {
         if (apply) {
             int x = toEnd ? area.right() + 1 - lineWidth : area.x();
             for (QLayoutItem *item : line) {
-                const QSize hint = item->sizeHint();
-                const int w = std::min(hint.width(), area.width());
-                item->setGeometry(QRect(x, y + (lineHeight - hint.height()) / 2, w, hint.height()));
-                x += w + _horizontal;
+                const QSize size = sizeOf(item);
+                const int below = toTop ? 0 : (lineHeight - size.height()) / 2;
+                item->setGeometry(QRect(QPoint(x, y + below), size));
+                x += size.width() + _horizontal;
             }
         }
         if (!line.isEmpty())
@@ -109,12 +120,11 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
     for (QLayoutItem *item : _items) {
         if (item->isEmpty())
             continue;
-        const QSize hint = item->sizeHint();
-        const int width = std::min(hint.width(), area.width());
-        if (!line.isEmpty() && lineWidth + _horizontal + width > area.width())
+        const QSize size = sizeOf(item);
+        if (!line.isEmpty() && lineWidth + _horizontal + size.width() > area.width())
             flush();
-        lineWidth += (line.isEmpty() ? 0 : _horizontal) + width;
-        lineHeight = std::max(lineHeight, hint.height());
+        lineWidth += (line.isEmpty() ? 0 : _horizontal) + size.width();
+        lineHeight = std::max(lineHeight, size.height());
         line.append(item);
     }
     flush();

@@ -7,7 +7,8 @@ namespace toravel {
 
 // Lays its items left to right and wraps them onto new lines, like words in a paragraph.
 // Qt has no such layout. Each line is aligned to the start, or to the end with
-// Qt::AlignRight (the action buttons of a panel).
+// Qt::AlignRight (the action buttons of a panel). Items are centred in their line's height, or
+// stand at its top with Qt::AlignTop (blocks of a label over a value, whose labels then line up).
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(

@@ -19,22 +19,26 @@ Section::Section(const QString &title, QWidget *parent)
     setObjectName(u"section"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, gap::small, 0, 0);
-    column->setSpacing(gap::small);
-    _title = plainLabel(title, TextStyle::titleMedium, this);
-    _title->setObjectName(u"sectionTitle"_s);
-    _title->setContentsMargins(gap::tiny, 0, 0, 0);
-    _title->setWordWrap(true);
-    _header = new QHBoxLayout;
-    _header->setSpacing(gap::small);
-    _header->addWidget(_title, 1);
-    column->addLayout(_header);
+    column->setSpacing(0);
     _card = new QFrame(this);
     _card->setObjectName(u"sectionCard"_s);
     _card->setProperty("card", true);
     _card->setAccessibleName(title);
-    _rows = new QVBoxLayout(_card);
-    _rows->setContentsMargins(gap::large, gap::medium, gap::large, gap::medium);
+    auto *inside = new QVBoxLayout(_card);
+    inside->setContentsMargins(0, gap::large, 0, 0);
+    inside->setSpacing(10);
+    _title = plainLabel(title, TextStyle::titleMedium, _card);
+    _title->setObjectName(u"sectionTitle"_s);
+    _title->setWordWrap(true);
+    _header = new QHBoxLayout;
+    _header->setContentsMargins(gap::large, 0, gap::large, 0);
+    _header->setSpacing(gap::small);
+    _header->addWidget(_title, 1);
+    inside->addLayout(_header);
+    _rows = new QVBoxLayout;
+    _rows->setContentsMargins(gap::large, 0, gap::large, gap::large);
     _rows->setSpacing(gap::small);
+    inside->addLayout(_rows);
     column->addWidget(_card);
 }
 
@@ -51,6 +55,12 @@ void Section::addWidget(QWidget *row, Qt::Alignment alignment)
 void Section::addTitleAction(QWidget *action)
 {
     _header->addWidget(action, 0, Qt::AlignVCenter);
+}
+
+void Section::setRowsFlush()
+{
+    _rows->setContentsMargins(0, 0, 0, gap::tiny);
+    _rows->setSpacing(0);
 }
 
 SwitchRow::SwitchRow(const QString &title, const QString &subtitle, QWidget *parent)

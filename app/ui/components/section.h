@@ -14,8 +14,8 @@ namespace toravel {
 
 class Switch;
 
-// A titled section of a page (the sections of the settings): its title above a card holding
-// its rows.
+// A titled section of a page (the sections of the settings): a card holding its title, then
+// its rows stretched to the card's width.
 class Section : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +25,8 @@ public:
     void addWidget(QWidget *row, Qt::Alignment alignment = {});
     // A small control at the end of the title's line (a refresh button).
     void addTitleAction(QWidget *action);
+    // Rows that draw their own padding (to-do rows) run from one edge of the card to the other.
+    void setRowsFlush();
     QFrame *card() const { return _card; }
 
 private:

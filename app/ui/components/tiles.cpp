@@ -11,9 +11,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyleOption>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace toravel {
@@ -275,25 +277,51 @@ SectionCard::SectionCard(Fields fields, QWidget *parent)
 
 // InfoGrid
 
+namespace {
+
+constexpr int maxBlockWidth = 300;
+
+// A fact's value, selectable so that it can be copied, wrapped between its words. A word
+// longer than the block (a registration typed without spaces) cannot wrap there: such a value
+// wraps inside its words and ends with an ellipsis past three lines, its whole text kept for
+// assistive technologies and the tooltip.
+QWidget *infoValue(const QString &value, int width)
+{
+    const QFont font = textFont(TextStyle::bodyLarge);
+    const QFontMetrics metrics(font);
+    const QStringList words = value.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+    const bool fits = std::all_of(words.cbegin(), words.cend(),
+        [&](const QString &word) { return metrics.horizontalAdvance(word) <= width; });
+    if (!fits) {
+        ElidedLabel *cut = ElidedLabel::styled(value, TextStyle::bodyLarge, 3);
+        cut->setObjectName(u"infoValue"_s);
+        cut->setToolTip(value.toHtmlEscaped());
+        return cut;
+    }
+    QLabel *text = plainLabel(value, TextStyle::bodyLarge);
+    text->setObjectName(u"infoValue"_s);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return text;
+}
+
+} // namespace
+
 InfoGrid::InfoGrid(const QList<QPair<QString, QString>> &rows, QWidget *parent)
     : QWidget(parent)
 {
     auto *flow = new FlowLayout(this, 24, 14);
+    flow->setAlignment(Qt::AlignTop);
     for (const auto &[label, value] : rows) {
         auto *block = new QWidget;
         block->setObjectName(u"infoBlock"_s);
         block->setMinimumWidth(150);
-        block->setMaximumWidth(300);
+        block->setMaximumWidth(maxBlockWidth);
         auto *column = makeColumn(block, 2);
         auto *labelText = plainLabel(label, TextStyle::bodySmall);
         labelText->setObjectName(u"infoLabel"_s);
-        auto *valueText = plainLabel(value, TextStyle::bodyLarge);
-        valueText->setObjectName(u"infoValue"_s);
-        valueText->setWordWrap(true);
-        valueText->setTextInteractionFlags(
-            Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         column->addWidget(labelText);
-        column->addWidget(valueText);
+        column->addWidget(infoValue(value, maxBlockWidth));
         flow->addWidget(block);
     }
 }

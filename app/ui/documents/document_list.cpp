@@ -4,8 +4,10 @@
 #include "core/deadlines.h"
 #include "core/format.h"
 #include "core/queries.h"
+#include "data/orvo_controller.h"
 #include "design.h"
 #include "ui/components/icons.h"
+#include "ui/records/record_actions.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -26,7 +28,8 @@ Expiry expiryOf(const Entity &document, QDate today)
     return today > ends ? Expiry::expired : Expiry::renew;
 }
 
-QString subtitleOf(const RecordSource &source, const Entity &document, bool showRubric, QDate today)
+QString subtitleOf(
+    const OrvoController &controller, const Entity &document, bool showRubric, QDate today)
 {
     QStringList parts;
     const auto add = [&parts](const QString &part) {
@@ -34,7 +37,7 @@ QString subtitleOf(const RecordSource &source, const Entity &document, bool show
             parts.append(part);
     };
     if (showRubric)
-        add(rubricOf(source, document));
+        add(rubricOf(controller, document));
     add(document.text("category"));
     if (showRubric)
         add(document.text("holder"));
@@ -43,7 +46,8 @@ QString subtitleOf(const RecordSource &source, const Entity &document, bool show
         add(u"Valable jusqu’au "_s
             + format::dayMonth(QDateTime(ends, QTime(0, 0)), QDateTime(today, QTime(0, 0))));
     add(document.text("year"));
-    add(placeOf(source, document));
+    add(placeOf(controller, document));
+    add(records::documentState(controller, document));
     return parts.join(u" · "_s);
 }
 
@@ -73,9 +77,9 @@ QList<EntityPtr> matching(const RecordSource &, const QList<EntityPtr> &document
 
 // --- Model -----------------------------------------------------------------------------------
 
-DocumentListModel::DocumentListModel(const RecordSource &source, QObject *parent)
+DocumentListModel::DocumentListModel(const OrvoController &controller, QObject *parent)
     : QAbstractListModel(parent)
-    , _source(source)
+    , _controller(controller)
 {
 }
 
@@ -111,8 +115,8 @@ QVariant DocumentListModel::data(const QModelIndex &index, int role) const
     case SubtitleRole: {
         auto cached = _subtitles.constFind(index.row());
         if (cached == _subtitles.constEnd())
-            cached = _subtitles.insert(
-                index.row(), documents_page::subtitleOf(_source, document, row.showRubric, _today));
+            cached = _subtitles.insert(index.row(),
+                documents_page::subtitleOf(_controller, document, row.showRubric, _today));
         return *cached;
     }
     case ExpiryRole:
@@ -217,9 +221,9 @@ public:
 
 } // namespace
 
-DocumentList::DocumentList(const RecordSource &source, QWidget *parent)
+DocumentList::DocumentList(const OrvoController &controller, QWidget *parent)
     : RecordList(
-        new DocumentListModel(source), new DocumentDelegate, DocumentListModel::IdRole, parent)
+        new DocumentListModel(controller), new DocumentDelegate, DocumentListModel::IdRole, parent)
     , _model(static_cast<DocumentListModel *>(model()))
 {
     setObjectName(u"documentList"_s);

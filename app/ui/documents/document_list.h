@@ -13,6 +13,8 @@
 
 namespace toravel {
 
+class OrvoController;
+
 // Where a document stands with its end of validity.
 enum class Expiry { none, renew, expired };
 
@@ -21,9 +23,10 @@ namespace documents_page {
 // "Expiré" once the end of validity is past, "À renouveler" from the renewal date up to and
 // including the last day of validity, else nothing.
 Expiry expiryOf(const Entity &document, QDate today);
-// The row's subtitle: rubric, category, holder, validity, year, place, each once.
+// The row's subtitle: rubric, category, holder, validity, year, place and the state of its
+// file on this device, each once.
 QString subtitleOf(
-    const RecordSource &source, const Entity &document, bool showRubric, QDate today);
+    const OrvoController &controller, const Entity &document, bool showRubric, QDate today);
 // The documents whose search text holds every word of the query (folded), in their order.
 QList<EntityPtr> matching(const RecordSource &source, const QList<EntityPtr> &documents,
     const QString &query, const std::function<QString(const EntityPtr &)> &searchText);
@@ -44,7 +47,7 @@ class DocumentListModel : public QAbstractListModel {
 public:
     enum Role { SubtitleRole = Qt::UserRole + 1, ExpiryRole, HeadingRole, PdfRole, IdRole };
 
-    DocumentListModel(const RecordSource &source, QObject *parent = nullptr);
+    DocumentListModel(const OrvoController &controller, QObject *parent = nullptr);
 
     void setRows(QList<DocumentRow> rows, QDate today);
     const QList<DocumentRow> &rows() const { return _rows; }
@@ -52,7 +55,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    const RecordSource &_source;
+    const OrvoController &_controller;
     QList<DocumentRow> _rows;
     QDate _today;
     mutable QHash<int, QString> _subtitles;
@@ -66,7 +69,7 @@ public:
     static constexpr int rowHeight = 64;
     static constexpr int headingHeight = 36;
 
-    DocumentList(const RecordSource &source, QWidget *parent = nullptr);
+    DocumentList(const OrvoController &controller, QWidget *parent = nullptr);
 
     DocumentListModel *rowsModel() const { return _model; }
     void setRows(QList<DocumentRow> rows, QDate today);

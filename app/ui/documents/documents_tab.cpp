@@ -60,6 +60,9 @@ void importDocument(Page &page, const std::optional<QString> &rubric)
 
 namespace {
 
+// The widest the search field grows; the wide layout's list and rubric stand within it.
+constexpr int searchWidth = 980;
+
 QLabel *heading(const QString &title, std::optional<qsizetype> count, QWidget *parent)
 {
     QString text = title;
@@ -98,7 +101,7 @@ DocumentsTab::DocumentsTab(PageContext context, QWidget *parent)
     _search = new SearchField(
         frenchSpacing(u"Chercher : passeport, facture, assurance, 2025…"_s), this);
     _search->setObjectName(u"documentSearch"_s);
-    _search->setMaximumWidth(980);
+    _search->setMaximumWidth(searchWidth);
     searchRow->addWidget(_search);
     outer->addLayout(searchRow);
     _column = new QVBoxLayout;
@@ -157,7 +160,9 @@ QWidget *DocumentsTab::buildSearch(const QList<EntityPtr> &documents)
     auto *body = new PageBody(980);
     QFrame *box = card(body);
     if (found.isEmpty()) {
-        box->layout()->addWidget(new EmptyHint(u"Aucun document ne correspond."_s, {}, {}, box));
+        auto *none = new EmptyHint(u"Aucun document ne correspond."_s, {}, {}, box);
+        none->setContentsMargins(gap::large, 0, gap::large, 0);
+        box->layout()->addWidget(none);
     } else {
         auto *list = new DocumentList(source, box);
         QList<DocumentRow> rows;
@@ -194,12 +199,22 @@ QWidget *DocumentsTab::rubricView(const QString &rubric, const QList<EntityPtr> 
 QWidget *DocumentsTab::buildWide(const QList<EntityPtr> &documents)
 {
     const auto filed = documents_page::byRubric(controller(), documents);
+    // The list and the rubric stand between the search field's edges: as wide as it is at most
+    // and centred as it is.
     auto *wide = new QWidget;
-    auto *row = new QHBoxLayout(wide);
-    row->setContentsMargins(gap::large, 0, 0, 0);
-    row->setSpacing(gap::large);
+    auto *outer = new QHBoxLayout(wide);
+    outer->setContentsMargins(gap::large, 0, gap::large, 0);
+    outer->setSpacing(0);
+    auto *inner = new QWidget(wide);
+    inner->setMaximumWidth(searchWidth);
+    outer->addStretch(1);
+    outer->addWidget(inner, 1000);
+    outer->addStretch(1);
+    auto *row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
 
-    auto *side = new QScrollArea(wide);
+    auto *side = new QScrollArea(inner);
     side->setObjectName(u"rubricList"_s);
     side->setFixedWidth(300);
     side->setFrameShape(QFrame::NoFrame);
@@ -218,7 +233,7 @@ QWidget *DocumentsTab::buildWide(const QList<EntityPtr> &documents)
     side->setWidget(sideContent);
     row->addWidget(side);
 
-    auto *body = new PageBody(760, wide);
+    auto *body = new PageBody(760, inner);
     auto *title = plainLabel(_rubric, TextStyle::headlineSmall, body);
     title->setObjectName(u"rubricTitle"_s);
     body->addWidget(title);
@@ -275,13 +290,15 @@ QWidget *DocumentsTab::buildNarrow(const QList<EntityPtr> &documents)
             others));
     }
     if (!any) {
-        others->layout()->addWidget(new EmptyHint(
+        auto *hint = new EmptyHint(
             frenchSpacing(
                 u"Factures, notices, contrats et attestations (PDF ou photo) se rangent ici par "
                 u"rubrique : maison, factures et garanties, véhicules, animaux. Ils restent "
                 u"disponibles hors connexion."_s),
             u"Importer un document"_s,
-            [this] { documents_page::importDocument(*this, std::nullopt); }, others));
+            [this] { documents_page::importDocument(*this, std::nullopt); }, others);
+        hint->setContentsMargins(gap::large, 0, gap::large, 0);
+        others->layout()->addWidget(hint);
     }
     body->addWidget(others);
     return body;

@@ -3,6 +3,7 @@
 #include "core/data_values.h"
 #include "core/queries.h"
 #include "core/vocabulary.h"
+#include "data/orvo_controller.h"
 #include "design.h"
 #include "ui/components/controls.h"
 #include "ui/components/tiles.h"
@@ -149,7 +150,7 @@ void RubricRow::paintEvent(QPaintEvent *event)
 
 // --- RubricDocuments -------------------------------------------------------------------------
 
-RubricDocuments::RubricDocuments(const RecordSource &source, Fields fields, QWidget *parent)
+RubricDocuments::RubricDocuments(const OrvoController &controller, Fields fields, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(u"rubricDocuments"_s);
@@ -162,6 +163,7 @@ RubricDocuments::RubricDocuments(const RecordSource &source, Fields fields, QWid
         auto *card = new QFrame(this);
         card->setProperty("card", true);
         auto *inside = new QVBoxLayout(card);
+        inside->setContentsMargins(gap::large, gap::tiny, gap::large, gap::tiny);
         inside->addWidget(new EmptyHint(
             papers ? u"Carte d’identité, passeport, livret de famille, carte Vitale, avis "
                      u"d’imposition… Rangés ici, ils restent privés et disponibles hors connexion, "
@@ -206,7 +208,7 @@ RubricDocuments::RubricDocuments(const RecordSource &source, Fields fields, QWid
     }
     QList<DocumentRow> rows;
     if (rubric == u"Papiers importants"_s) {
-        for (const auto &[holder, papers] : documents_page::byHolder(source, shown)) {
+        for (const auto &[holder, papers] : documents_page::byHolder(controller, shown)) {
             rows.append({ .heading = holder });
             for (const EntityPtr &paper : papers)
                 rows.append({ .document = paper });
@@ -219,7 +221,7 @@ RubricDocuments::RubricDocuments(const RecordSource &source, Fields fields, QWid
     card->setProperty("card", true);
     auto *inside = new QVBoxLayout(card);
     inside->setContentsMargins(0, gap::tiny, 0, gap::tiny);
-    _list = new DocumentList(source, card);
+    _list = new DocumentList(controller, card);
     _list->setRows(rows, fields.today);
     inside->addWidget(_list);
     column->addWidget(card);

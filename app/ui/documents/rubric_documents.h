@@ -14,6 +14,7 @@ namespace toravel {
 
 class ChipRow;
 class DocumentList;
+class OrvoController;
 
 namespace documents_page {
 
@@ -65,7 +66,7 @@ public:
         QDate today;
         std::optional<QString> filter; // the category chosen; none for all
     };
-    RubricDocuments(const RecordSource &source, Fields fields, QWidget *parent = nullptr);
+    RubricDocuments(const OrvoController &controller, Fields fields, QWidget *parent = nullptr);
 
     ChipRow *chips() const { return _chips; }
     DocumentList *list() const { return _list; }

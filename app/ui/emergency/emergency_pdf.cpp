@@ -38,6 +38,10 @@ constexpr qreal marginTop = 32;
 constexpr qreal marginBottom = 28;
 // Extra space between the wrapped lines of a text.
 constexpr qreal lineSpacing = 1.5;
+// Text is laid out this many times larger, then drawn scaled back: Qt rounds a font's size to
+// whole device pixels, and the sheet's device pixel is the point, so 12.5 would print at 13.
+// Four times larger, every size of the sheet (halves included) is a whole number of pixels.
+constexpr qreal textScale = 4;
 constexpr qreal tileWidth = 125;
 constexpr qreal tileGap = 6;
 
@@ -97,9 +101,9 @@ public:
     Style style(qreal size, QColor color = ink, const QFont *face = nullptr, qreal spacing = 0)
     {
         QFont font = face ? *face : _fonts.regular;
-        font.setPointSizeF(size);
+        font.setPointSizeF(size * textScale);
         if (spacing != 0)
-            font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+            font.setLetterSpacing(QFont::AbsoluteSpacing, spacing * textScale);
         return { font, std::move(color) };
     }
     Style regular(qreal size, QColor color = ink) { return style(size, std::move(color)); }
@@ -112,7 +116,8 @@ public:
         return style(size, std::move(color), &_fonts.bold);
     }
 
-    // The lines of `text` wrapped in `width`, its own line breaks kept.
+    // The lines of `text` wrapped in `width`, its own line breaks kept; laid out at
+    // `textScale`, as `lineHeight`, `lineWidth` and `drawLine` read them.
     QList<std::pair<std::shared_ptr<QTextLayout>, QTextLine>> laidOut(
         const QString &text, const Style &style, qreal width = textWidth)
     {
@@ -126,7 +131,7 @@ public:
             layout->beginLayout();
             for (QTextLine next = layout->createLine(); next.isValid();
                  next = layout->createLine()) {
-                next.setLineWidth(width);
+                next.setLineWidth(width * textScale);
                 lines.append({ layout, next });
             }
             layout->endLayout();
@@ -134,12 +139,23 @@ public:
         return lines;
     }
 
+    static qreal lineHeight(const QTextLine &line) { return line.height() / textScale; }
+    static qreal lineWidth(const QTextLine &line) { return line.naturalTextWidth() / textScale; }
+    void drawLine(const QTextLine &line, QPointF at)
+    {
+        _painter.save();
+        _painter.translate(at);
+        _painter.scale(1 / textScale, 1 / textScale);
+        line.draw(&_painter, QPointF(0, 0));
+        _painter.restore();
+    }
+
     qreal heightOf(const QString &text, const Style &style, qreal width = textWidth)
     {
         const auto lines = laidOut(text, style, width);
         qreal height = 0;
         for (const auto &[layout, next] : lines)
-            height += next.height();
+            height += lineHeight(next);
         return height + lineSpacing * qreal(std::max<qsizetype>(lines.size() - 1, 0));
     }
 
@@ -152,8 +168,8 @@ public:
         _painter.setPen(style.color);
         for (qsizetype index = 0; index < lines.size(); ++index) {
             const QTextLine &next = lines.at(index).second;
-            next.draw(&_painter, QPointF(x, top));
-            top += next.height() + (index + 1 < lines.size() ? lineSpacing : 0);
+            drawLine(next, QPointF(x, top));
+            top += lineHeight(next) + (index + 1 < lines.size() ? lineSpacing : 0);
         }
         return top - y;
     }
@@ -165,10 +181,10 @@ public:
         _painter.setPen(style.color);
         for (qsizetype index = 0; index < lines.size(); ++index) {
             const QTextLine &next = lines.at(index).second;
-            ensure(next.height());
+            ensure(lineHeight(next));
             _painter.setPen(style.color);
-            next.draw(&_painter, QPointF(marginLeft + indent, _y));
-            _y += next.height() + (index + 1 < lines.size() ? lineSpacing : 0);
+            drawLine(next, QPointF(marginLeft + indent, _y));
+            _y += lineHeight(next) + (index + 1 < lines.size() ? lineSpacing : 0);
         }
     }
 
@@ -226,7 +242,7 @@ private:
         const QString left = u"Toravel · à jour le "_s + _date;
         const QString right = u"Informations personnelles : à garder à l’abri des regards."_s;
         const auto rightLines = laidOut(right, look, textWidth);
-        const qreal rightWidth = rightLines.first().second.naturalTextWidth();
+        const qreal rightWidth = lineWidth(rightLines.first().second);
         drawText(left, look, marginLeft, top, textWidth / 2);
         drawText(right, look, marginLeft + textWidth - rightWidth, top, rightWidth + 1);
     }

@@ -549,7 +549,10 @@ DraftControl *itemsInput(FormDraft &draft, const Field &field, const DraftUpdate
         *hidden = all.size() - limit;
         QList<ChipItem> specs;
         for (const QString &idea : std::as_const(*shown))
-            specs.append({ .text = idea, .checkable = false, .icon = u"add"_s });
+            specs.append({ .text = idea,
+                .checkable = false,
+                .icon = u"add"_s,
+                .aside = draft_inputs::vaccineAside(idea) });
         if (*hidden > 0)
             specs.append({ .text
                 = (pet ? u"Plus de soins (%1)"_s : u"Plus d’opérations (%1)"_s).arg(*hidden),

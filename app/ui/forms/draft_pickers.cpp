@@ -427,9 +427,13 @@ DraftControl *momentPicker(
     QVBoxLayout *column = columnOf(control);
     auto *label = plainLabel(frenchSpacing(caption), TextStyle::bodySmall, control);
     label->setObjectName(u"caption"_s);
+    // Captioned and as tall as a text field, so that a date beside one stands level with it.
+    if (!dense)
+        label->setProperty("textStyle", u"ink"_s);
     column->addWidget(label);
     auto *frame = new QFrame(control);
     frame->setProperty("card", true);
+    frame->setMinimumHeight(CaptionedField::lineHeight(dense));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(gap::medium, dense ? 2 : gap::tiny, gap::tiny, dense ? 2 : gap::tiny);
     const bool isDate = field.input == Input::date;
@@ -460,7 +464,9 @@ DraftControl *momentPicker(
     row->addWidget(glyph);
     column->addWidget(frame);
     if (!field.hint.isEmpty()) {
-        auto *hint = new ElidedLabel(frenchSpacing(field.hint), 2, control);
+        // Small and muted, as every help under a field.
+        auto *hint
+            = ElidedLabel::styled(frenchSpacing(field.hint), TextStyle::bodySmall, 2, control);
         hint->setObjectName(u"help"_s);
         column->addWidget(hint);
     }

@@ -1,6 +1,7 @@
 #include "ui/forms/form_inputs.h"
 
 #include "design.h"
+#include "ui/components/aside_chip.h"
 #include "ui/components/controls.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/flow_layout.h"
@@ -144,10 +145,22 @@ CaptionedField::CaptionedField(Fields fields, QWidget *parent)
     }
     column->addLayout(row);
     if (!fields.help.isEmpty()) {
-        auto *help = new ElidedLabel(frenchSpacing(fields.help), 2, this);
+        auto *help = ElidedLabel::styled(frenchSpacing(fields.help), TextStyle::bodySmall, 2, this);
         help->setObjectName(u"help"_s);
         column->addWidget(help);
     }
+}
+
+int CaptionedField::lineHeight(bool dense)
+{
+    // Measured on a field made as the captioned ones are, under the application's style.
+    QLineEdit probe;
+    if (dense)
+        probe.setFont(textFont(TextStyle::bodyMedium));
+    else
+        probe.setMinimumHeight(40);
+    probe.ensurePolished();
+    return std::max(probe.minimumHeight(), probe.sizeHint().height());
 }
 
 QWidget *CaptionedField::input() const
@@ -312,7 +325,7 @@ void ChipRow::setChips(const QList<ChipItem> &chips)
         const ChipItem &a = chips.at(i);
         const ChipItem &b = _items.at(i);
         same = a.text == b.text && a.checkable == b.checkable && a.icon == b.icon
-            && a.objectName == b.objectName;
+            && a.objectName == b.objectName && a.aside == b.aside;
     }
     if (!same) {
         // A chip that had the focus hands it to its twin, or to the one now in its place.
@@ -326,12 +339,18 @@ void ChipRow::setChips(const QList<ChipItem> &chips)
         _chips.clear();
         for (int i = 0; i < chips.size(); ++i) {
             const ChipItem &item = chips.at(i);
-            auto *chip = new Chip(frenchSpacing(item.text), item.checkable, this);
+            Chip *chip = nullptr;
+            if (item.aside.isEmpty()) {
+                chip = new Chip(frenchSpacing(item.text), item.checkable, this);
+                if (!item.icon.isEmpty())
+                    chip->setIcon(icon(item.icon, QColor::fromRgba(currentPalette().primary)));
+            } else {
+                chip = new AsideChip(frenchSpacing(item.text), frenchSpacing(item.aside),
+                    item.checkable, item.icon, this);
+            }
             if (!item.objectName.isEmpty())
                 chip->setObjectName(item.objectName);
             chip->setAccessibleName(item.text);
-            if (!item.icon.isEmpty())
-                chip->setIcon(icon(item.icon, QColor::fromRgba(currentPalette().primary)));
             // The owner decides what is checked: a click only reports.
             connect(chip, &QAbstractButton::clicked, this, [this, i, chip] {
                 chip->setChecked(_items.value(i).checked);

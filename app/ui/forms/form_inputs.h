@@ -56,6 +56,10 @@ public:
     };
     explicit CaptionedField(Fields fields, QWidget *parent = nullptr);
 
+    // The height of a one-line field as the style draws it: the fields that are not text ones
+    // (a date, a time) stand as tall.
+    static int lineHeight(bool dense);
+
     // Follows the editor both ways from now on.
     void bind(TextEditor *editor);
     QString text() const;
@@ -129,6 +133,7 @@ struct ChipItem {
     bool checkable = true;
     QString icon; // a glyph before the text
     QString objectName;
+    QString aside; // a small remark beneath the text
 
     friend bool operator==(const ChipItem &, const ChipItem &) = default;
 };

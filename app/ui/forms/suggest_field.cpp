@@ -25,8 +25,9 @@ SuggestField::SuggestField(const QString &caption, const QString &hint, bool den
     _completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     _completer->setMaxVisibleItems(8);
     _completer->setWidget(edit());
+    // Framed and lettered as the field it completes (the style sheet draws it).
     _completer->popup()->setObjectName(QStringLiteral("suggestions"));
-    _completer->popup()->setMaximumSize(420, 280);
+    _completer->popup()->setMaximumHeight(280);
     connect(_completer, qOverload<const QString &>(&QCompleter::activated), this,
         [this](const QString &text) {
             edit()->setText(text);
@@ -64,9 +65,9 @@ void SuggestField::offer()
         _completer->popup()->hide();
         return;
     }
-    QRect under = edit()->rect();
-    under.setWidth(std::min(under.width(), 420));
-    _completer->complete(under);
+    // As wide as the field, under it.
+    _completer->popup()->setFont(edit()->font());
+    _completer->complete(edit()->rect());
 }
 
 bool SuggestField::eventFilter(QObject *watched, QEvent *event)

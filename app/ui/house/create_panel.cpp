@@ -71,6 +71,8 @@ FieldsDialog *panelDialog(QWidget *context, bool first, std::shared_ptr<int> row
         QAbstractButton *fewer
             = makeIconButton(u"remove"_s, u"Une rangée de moins"_s, u"fewerRows"_s);
         QAbstractButton *more = makeIconButton(u"add"_s, u"Une rangée de plus"_s, u"moreRows"_s);
+        fewer->setProperty("outlined", true);
+        more->setProperty("outlined", true);
         auto *count = new QLabel;
         count->setObjectName(u"rowCount"_s);
         count->setFont(interfaceFont(17, QFont::Bold));
@@ -93,8 +95,10 @@ FieldsDialog *panelDialog(QWidget *context, bool first, std::shared_ptr<int> row
             show();
         });
         show();
-        column->addWidget(
-            plainLabel(u"Vous pourrez en ajouter ou en retirer ensuite."_s, TextStyle::bodySmall));
+        QLabel *later
+            = plainLabel(u"Vous pourrez en ajouter ou en retirer ensuite."_s, TextStyle::bodySmall);
+        later->setProperty("textStyle", u"muted"_s);
+        column->addWidget(later);
         QPushButton *create = addDialogActions(
             dialog, *column, u"Créer"_s, u"newPanelCancel"_s, u"newPanelCreate"_s)
                                   .action;

@@ -171,7 +171,7 @@ void GardenPage::refresh()
         if (!due.isEmpty()) {
             auto *section = new Section(u"À faire en "_s + monthName(now.date().month()), &parent);
             section->setObjectName(u"dueCares"_s);
-            section->card()->layout()->setContentsMargins(0, gap::tiny, 0, gap::tiny);
+            section->setRowsFlush();
             for (const Todo &todo : due)
                 section->addWidget(new records::TodoTile(context(), todo));
             column.addWidget(section);

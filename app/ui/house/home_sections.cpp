@@ -89,7 +89,7 @@ QWidget *todoCard(HousePage &page, const Entity &home)
         return nullptr;
     auto *section = new Section(u"À faire ici"_s);
     section->setObjectName(u"todoHere"_s);
-    section->card()->layout()->setContentsMargins(0, gap::tiny, 0, gap::tiny);
+    section->setRowsFlush();
     for (const Todo &todo : here)
         section->addWidget(new records::TodoTile(page.context(), todo));
     return section;

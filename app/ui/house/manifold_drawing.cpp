@@ -332,6 +332,9 @@ void ManifoldCanvas::paintEvent(QPaintEvent *)
             const QPointF centre = tile.center();
             tile.setSize(tile.size() * hitScale);
             tile.moveCenter(centre);
+            // It grows sideways and down only: above its row is the drawing's edge, which
+            // would cut its border.
+            tile.moveTop(box.tile.top());
             QColor shadow = palette.color(palette.caution);
             shadow.setAlphaF(0.3);
             painter.setBrush(shadow);

@@ -1,9 +1,12 @@
 #include "ui/house/panel_documents.h"
 
 #include "core/data_values.h"
+#include "data/orvo_controller.h"
 #include "design.h"
 #include "ui/components/controls.h"
+#include "ui/components/icons.h"
 #include "ui/components/tiles.h"
+#include "ui/records/record_actions.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,9 +26,9 @@ QList<EntityPtr> panelDocumentsOf(const RecordSource &source, const QString &hom
     return documents;
 }
 
-QWidget *panelDocuments(const RecordSource &source, PanelDocumentsFields fields)
+QWidget *panelDocuments(const OrvoController &controller, PanelDocumentsFields fields)
 {
-    const QList<EntityPtr> documents = panelDocumentsOf(source, fields.homeId);
+    const QList<EntityPtr> documents = panelDocumentsOf(controller, fields.homeId);
     auto *list = new QWidget;
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
@@ -33,6 +36,7 @@ QWidget *panelDocuments(const RecordSource &source, PanelDocumentsFields fields)
     for (const EntityPtr &document : documents) {
         ItemTile::Fields tile;
         tile.title = titleText(*document);
+        tile.subtitle = records::documentState(controller, *document);
         tile.domain = domainOf(u"document");
         tile.onTap = [onOpen = fields.onOpen, document] {
             if (onOpen)
@@ -43,6 +47,7 @@ QWidget *panelDocuments(const RecordSource &source, PanelDocumentsFields fields)
     if (fields.onAdd) {
         QPushButton *add = makeButton(
             u"Ajouter une photo ou un PDF"_s, ButtonStyle::text, u"addPanelDocument"_s, list);
+        add->setIcon(icon(u"camera_alt"_s, currentPalette().color(currentPalette().primary)));
         QObject::connect(add, &QPushButton::clicked, add, [onAdd = fields.onAdd] { onAdd(); });
         column->addWidget(add, 0, Qt::AlignLeft);
     }

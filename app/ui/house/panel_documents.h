@@ -13,9 +13,11 @@ QT_END_NAMESPACE
 
 namespace toravel {
 
+class OrvoController;
+
 // The card of the home's photos and diagrams of its panel: the household's documents of the
-// home filed under "Tableau électrique". `onAdd` ends the card with the button that adds one;
-// without it the card only lists them.
+// home filed under "Tableau électrique", each with the state of its file on this device. `onAdd`
+// ends the card with the button that adds one; without it the card only lists them.
 struct PanelDocumentsFields {
     QString homeId;
     std::function<void(const Entity &)> onOpen;
@@ -23,6 +25,6 @@ struct PanelDocumentsFields {
 };
 // The documents the card lists, in the source's order.
 QList<EntityPtr> panelDocumentsOf(const RecordSource &source, const QString &homeId);
-QWidget *panelDocuments(const RecordSource &source, PanelDocumentsFields fields);
+QWidget *panelDocuments(const OrvoController &controller, PanelDocumentsFields fields);
 
 } // namespace toravel

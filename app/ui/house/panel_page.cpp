@@ -241,13 +241,7 @@ void PanelPage::showPanel(const Entity &panel)
     column->addWidget(viewSwitch(), 0, Qt::AlignLeft);
     if (_view != PanelView::panel) {
         column->addWidget(otherView(panel));
-        PanelDocumentsFields documents;
-        documents.homeId = _opening.homeId;
-        documents.onOpen = [self = QPointer<PanelPage>(this)](const Entity &document) {
-            if (self)
-                self->navigation().openRecord(document.id());
-        };
-        column->addWidget(panelDocuments(records, std::move(documents)));
+        column->addWidget(documentsCard());
         column->addStretch(1);
         replaceContent(content);
         return;
@@ -324,15 +318,34 @@ void PanelPage::showPanel(const Entity &panel)
     };
     _board = new BoardView(std::move(board), content);
     column->addWidget(_board);
+    column->addWidget(documentsCard());
+    replaceContent(content);
+}
 
+QWidget *PanelPage::documentsCard()
+{
+    QPointer<PanelPage> self(this);
     PanelDocumentsFields documents;
     documents.homeId = _opening.homeId;
     documents.onOpen = [self](const Entity &document) {
         if (self)
             self->navigation().openRecord(document.id());
     };
-    column->addWidget(panelDocuments(records, std::move(documents)));
-    replaceContent(content);
+    documents.onAdd = [self] {
+        if (!self)
+            return;
+        self->run([self]() -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            FormRequest request;
+            request.kind = u"document"_s;
+            request.values = Json { { "homeId", self->_opening.homeId.toStdString() },
+                { "category", "Tableau électrique" } };
+            auto adding = entity_form::openForm(self, self->context(), std::move(request));
+            co_await adding;
+        });
+    };
+    return panelDocuments(controller(), std::move(documents));
 }
 
 QWidget *PanelPage::choiceOfPanels(const QList<EntityPtr> &panels, const Entity &shown)
@@ -370,7 +383,9 @@ QWidget *PanelPage::summaryLine(const Entity &panel)
 
     QStringList naming { titleText(panel), panel.text("location") };
     naming.removeAll(QString());
-    QLabel *title = plainLabel(naming.join(u" · "), TextStyle::titleLarge, line);
+    // A long name and place wrap on a narrow window, cut with an ellipsis past three lines,
+    // rather than widen the page.
+    ElidedLabel *title = ElidedLabel::styled(naming.join(u" · "), TextStyle::titleLarge, 3, line);
     title->setObjectName(u"panelTitle"_s);
     flow->addWidget(title);
 

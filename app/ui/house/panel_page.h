@@ -94,6 +94,8 @@ private:
     QWidget *summaryLine(const Entity &panel);
     QWidget *viewSwitch();
     QWidget *otherView(const Entity &panel);
+    // The card of the panel's photos and diagrams, which adds one too.
+    QWidget *documentsCard();
     void showSearchCard(const Entity &panel);
     void fillMenu(const Entity &panel);
     void addRow(const Entity &panel);

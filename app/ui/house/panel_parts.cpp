@@ -369,10 +369,9 @@ public:
                 fields.label, fields.modules.isEmpty(), drawing.zoom, std::move(fields.onAdd));
         QLabel *hint = nullptr;
         if (!fields.hint.isEmpty()) {
+            // A small framed note, opaque over the rail (the style sheet frames it).
             hint = mutedLabel(fields.hint, nullptr);
             hint->setObjectName(u"rowHint"_s);
-            hint->setProperty("card", true);
-            hint->setContentsMargins(gap::small, gap::tiny, gap::small, gap::tiny);
         }
         auto *line = new RailLine(tilesOf(fields.modules, drawing), drawing.zoom, true, add, hint);
         column->addWidget(new RailScroll(line));
@@ -592,6 +591,14 @@ void ModuleTile::paintEvent(QPaintEvent *)
         paintBody(face, body);
         _cachedBody = body;
         _cachedPalette = &palette;
+    }
+    if (_opacity < 1) {
+        // Faded, the tile stays opaque: the rail behind it would run through its texts.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette.color(palette.raised));
+        const qreal radius = tileCorner * std::max(_fields.zoom, 0.7);
+        painter.drawRoundedRect(body, radius, radius);
     }
     painter.setOpacity(_opacity);
     painter.drawPixmap(QPointF(0, 0), _faceCache);

@@ -125,6 +125,30 @@ QStringList listCells(const RecordSource &source, const panel_summary::Listed &l
         listed.rowLabel, module.text("status") == u"check" ? u"À vérifier"_s : u"Renseigné"_s };
 }
 
+namespace {
+
+// A room's card: 460 wide where there is room, as wide as the window allows on a narrower
+// one.
+class RoomCard : public QFrame {
+public:
+    using QFrame::QFrame;
+
+    QSize sizeHint() const override
+    {
+        const QLayout *column = layout();
+        if (!column)
+            return { cardWidth, 0 };
+        return { cardWidth,
+            column->hasHeightForWidth() ? column->heightForWidth(cardWidth)
+                                        : column->sizeHint().height() };
+    }
+
+private:
+    static constexpr int cardWidth = 460;
+};
+
+} // namespace
+
 QWidget *roomsView(const QList<panel_summary::Listed> &listed, Tap onTap)
 {
     const QList<RoomGroup> groups = roomGroups(listed);
@@ -138,11 +162,12 @@ QWidget *roomsView(const QList<panel_summary::Listed> &listed, Tap onTap)
     view->setObjectName(u"roomsView"_s);
     auto *flow = new FlowLayout(view, gap::medium, gap::medium);
     flow->setContentsMargins(0, 0, 0, 0);
+    // Cards of one line stand at the top of their line, as the longer ones beside them.
+    flow->setAlignment(Qt::AlignTop);
     for (const RoomGroup &group : groups) {
-        auto *card = new QFrame(view);
+        auto *card = new RoomCard(view);
         card->setObjectName(u"roomCard"_s);
         card->setProperty("card", true);
-        card->setFixedWidth(460);
         auto *column = new QVBoxLayout(card);
         column->setSpacing(gap::tiny);
         auto *header = new QHBoxLayout;

@@ -63,9 +63,10 @@ void NoteLineRow::setDone(bool done)
     if (done == _done && _label->property("textStyle").isValid())
         return;
     _done = done;
-    QFont font = _label->font();
-    font.setStrikeOut(done);
-    _label->setFont(font);
+    // Struck through by the style sheet: a font set on the field would give way to the sheet's
+    // when a row made just now is first polished, and the box would read as open until the
+    // note is opened again.
+    _label->setProperty("struck", done);
     _label->setProperty("textStyle", done ? u"muted"_s : u"ink"_s);
     _label->style()->unpolish(_label);
     _label->style()->polish(_label);

@@ -133,7 +133,10 @@ QCoro::Task<bool> confirmRemoval(QWidget *context, const PageContext &page, Enti
 
 QString documentState(const OrvoController &controller, const Entity &document)
 {
-    const Json *upload = dataValue(controller.uploads(), document.id().toStdString().c_str());
+    // The demonstration sends nothing: what it plans to upload stays on this device for good.
+    const Json *upload = controller.demo()
+        ? nullptr
+        : dataValue(controller.uploads(), document.id().toStdString().c_str());
     if (upload != nullptr && dataValue(*upload, "error") != nullptr)
         return u"Envoi du fichier refusé"_s;
     if (upload != nullptr)

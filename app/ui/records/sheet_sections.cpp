@@ -222,12 +222,13 @@ QList<QWidget *> projectDetails(const SheetContext &sheet, const Entity &project
         flow->addWidget(chip);
     }
     QList<QWidget *> parts { label, chips };
-    parts += documentsSection(sheet, project, u"Travaux"_s, u"Devis, factures et photos"_s);
+    parts += documentsSection(
+        sheet, project, u"Travaux"_s, u"Travaux"_s, u"Devis, factures et photos"_s);
     return parts;
 }
 
 QList<QWidget *> documentsSection(const SheetContext &sheet, const Entity &record,
-    const QString &category, const QString &heading)
+    const QString &category, const QString &heading, const QString &hint)
 {
     const OrvoController &controller = *sheet.context.controller;
     Json values { { "parentId", record.id().toStdString() },
@@ -236,6 +237,11 @@ QList<QWidget *> documentsSection(const SheetContext &sheet, const Entity &recor
         values["homeId"] = home.toStdString();
     QList<QWidget *> parts { sheetHeading(
         heading, addButton(sheet, u"addDocument"_s, u"document"_s, std::move(values))) };
+    if (!hint.isEmpty()) {
+        QWidget *under = mutedText(hint);
+        under->setObjectName(u"documentsHint"_s);
+        parts.append(under);
+    }
     const QList<EntityPtr> documents = documentsOf(controller, record);
     if (documents.isEmpty()) {
         parts.append(mutedText(u"Aucun document."_s));

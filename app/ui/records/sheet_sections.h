@@ -32,10 +32,10 @@ struct SheetContext {
 QList<QWidget *> connectionsOf(const SheetContext &sheet, const Entity &record);
 // "Avancement": one chip per stage, then the project's documents.
 QList<QWidget *> projectDetails(const SheetContext &sheet, const Entity &project);
-// The documents attached to the record under `heading`, with "Ajouter" (a document of
-// `category`) when the entry form is there.
+// The documents attached to the record under `heading` (and its `hint`, when given), with
+// "Ajouter" (a document of `category`) when the entry form is there.
 QList<QWidget *> documentsSection(const SheetContext &sheet, const Entity &record,
-    const QString &category, const QString &heading);
+    const QString &category, const QString &heading, const QString &hint = {});
 // "Historique": the interventions on the record, newest first.
 QList<QWidget *> historySection(const SheetContext &sheet, const Entity &record);
 // The operations of an intervention and their total.

@@ -3,6 +3,7 @@
 #include "core/data_values.h"
 
 #include "core/entity.h"
+#include "core/family.h"
 #include "data/invitations.h"
 #include "data/orvo_controller.h"
 #include "design.h"
@@ -253,9 +254,8 @@ void HouseholdSection::refresh()
             pill->setObjectName(u"readerPill"_s);
             column.addWidget(pill, 0, Qt::AlignLeft);
         }
-        for (const Json &membership : controller.memberships()) {
-            if (!current || dataText(membership, "householdId") != *current)
-                continue;
+        const QList<Json> members = current ? membershipsOf(controller, *current) : QList<Json>();
+        for (const Json &membership : members) {
             const bool self = dataText(membership, "userId") == controller.userId();
             auto *tile = new MemberTile(membership, manages && !demo, self, &parent);
             connect(tile, &MemberTile::chosen, this, [this, membership](const QString &choice) {

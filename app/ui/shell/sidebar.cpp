@@ -176,6 +176,7 @@ Sidebar::Sidebar(Workspace &workspace, QWidget *parent)
     connect(&workspace.controller(), &OrvoController::changed, this, &Sidebar::follow);
     connect(&workspace, &Workspace::tabChanged, this, &Sidebar::follow);
     connect(&workspace, &Workspace::spaceChanged, this, &Sidebar::follow);
+    connect(&workspace, &Workspace::emergencyShownChanged, this, &Sidebar::follow);
     build();
 }
 
@@ -261,11 +262,15 @@ void Sidebar::follow()
     if (controller.closed() || !_account)
         return;
     const auto &marked = _workspace.space();
+    // On the emergency page its own entry is the one marked, not the tab that shows it.
+    const bool emergency = _workspace.emergencyShown();
     for (int index = 0; index < int(_tabs.size()); ++index)
-        _tabs.at(index)->setSelected(_workspace.tab() == index && (index != 2 || !marked));
+        _tabs.at(index)->setSelected(
+            _workspace.tab() == index && (index != 2 || !marked) && !emergency);
     for (const auto &[name, entry] : std::as_const(_spaces))
-        entry->setSelected(_workspace.tab() == 2 && marked && marked->name == name);
+        entry->setSelected(_workspace.tab() == 2 && marked && marked->name == name && !emergency);
     _emergency->setVisible(!controller.list(u"home"_s).isEmpty());
+    _emergency->findChild<SidebarEntry *>(u"emergencyEntry"_s)->setSelected(emergency);
     static_cast<AccountRow *>(_account)->follow(controller);
 }
 

@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace toravel {
@@ -228,6 +229,12 @@ Navigator *Workspace::makeNavigator(int tab)
 {
     auto *navigator = new Navigator(pageFor(Route::tab(tab)));
     navigator->setObjectName(u"navigator%1"_s.arg(tab));
+    const auto emergency = [this](const QString &name) {
+        if (name == Route::emergency().name)
+            Q_EMIT emergencyShownChanged();
+    };
+    connect(navigator, &Navigator::routePushed, this, emergency);
+    connect(navigator, &Navigator::routePopped, this, emergency);
     if (tab == spacesTab) {
         connect(navigator, &Navigator::routePushed, this, &Workspace::spaceRoutePushed);
         connect(navigator, &Navigator::routePopped, this,
@@ -307,6 +314,16 @@ void Workspace::select(int tab)
         toBase(tab);
         show(tab);
     }
+}
+
+bool Workspace::emergencyShown() const
+{
+    // The sidebar is first built before the stacks are.
+    if (!currentNavigator())
+        return false;
+    const QList<Route> routes = currentNavigator()->routes();
+    return std::any_of(routes.cbegin(), routes.cend(),
+        [](const Route &route) { return route.name == Route::emergency().name; });
 }
 
 void Workspace::open()

@@ -84,6 +84,8 @@ public:
     OrvoController &controller() const { return *_fields.controller; }
     int tab() const { return _tab; }
     const std::optional<Space> &space() const { return _space; }
+    // The current tab shows the emergency page, or a page opened from it.
+    bool emergencyShown() const;
     Navigator *navigator(int tab) const { return _navigators.at(tab); }
     Navigator *currentNavigator() const { return _navigators.at(_tab); }
     bool wide() const;
@@ -138,6 +140,7 @@ public:
 Q_SIGNALS:
     void tabChanged(int tab);
     void spaceChanged();
+    void emergencyShownChanged();
     void wideChanged(bool wide);
 
 protected:

@@ -119,6 +119,7 @@ void FamilyTab::refresh()
                                 u"animal : santé, vaccins, soignants, papiers, taille et poids au "
                                 u"même endroit."_s,
             TextStyle::bodyMedium, hint);
+        text->setProperty("textStyle", u"muted"_s);
         text->setWordWrap(true);
         inside->addWidget(text);
         column->addWidget(hint);

@@ -8,6 +8,8 @@
 #include "core/format.h"
 #include "core/todos.h"
 #include "data/orvo_controller.h"
+#include "design.h"
+#include "ui/components/aside_chip.h"
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
 #include "ui/components/dialogs.h"
@@ -23,8 +25,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace toravel::upkeep {
@@ -175,9 +179,24 @@ FieldsDialog *itemDialog(QWidget *context, const Entity &owner, const std::optio
     const bool vehicle = isVehicle(owner);
     const QString unit = fields::counterUnit(&owner);
     const auto build = [=](FieldsDialog &dialog, const QList<QLineEdit *> &fields) {
-        dialog.setMinimumWidth(440);
-        QVBoxLayout *column
+        // 440 wide, narrower on a narrow window; a fixed width gives the dialog the height its
+        // suggestions take once wrapped at that width, every line of them shown.
+        const int room = dialog.parentWidget()
+            ? dialog.parentWidget()->window()->width() - 2 * gap::large
+            : 440;
+        dialog.setFixedWidth(std::clamp(room, 280, 440));
+        QVBoxLayout *outer
             = dialogColumn(dialog, item ? u"Modifier"_s : texts.newTitle, u"upkeepDialogTitle"_s);
+        // The fields scroll between the title and the buttons on a window too short for them.
+        auto *scroll = new QScrollArea(&dialog);
+        scroll->setObjectName(u"upkeepScroll"_s);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *content = new QWidget(scroll);
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(outer->spacing());
         QLineEdit *label = fields.at(0);
         QLineEdit *counter = fields.at(1);
         QLineEdit *note = fields.at(2);
@@ -188,11 +207,10 @@ FieldsDialog *itemDialog(QWidget *context, const Entity &owner, const std::optio
             auto *flow = new FlowLayout(chips, 6, 6);
             flow->setContentsMargins(0, 0, 0, 0);
             for (const QString &suggestion : suggestions) {
-                auto *chip = new Chip(suggestion, true, chips);
-                chip->setObjectName(u"suggestion"_s);
                 const QString aside = draft_inputs::vaccineAside(suggestion);
-                if (!aside.isEmpty())
-                    chip->setToolTip(aside);
+                Chip *chip = aside.isEmpty() ? new Chip(suggestion, true, chips)
+                                             : new AsideChip(suggestion, aside, true, {}, chips);
+                chip->setObjectName(u"suggestion"_s);
                 flow->addWidget(chip);
                 QObject::connect(chip, &QPushButton::clicked, label,
                     [label, suggestion] { label->setText(suggestion); });
@@ -301,8 +319,10 @@ FieldsDialog *itemDialog(QWidget *context, const Entity &owner, const std::optio
         }
 
         caption(u"Note"_s, note, note);
+        scroll->setWidget(content);
+        outer->addWidget(scroll, 1);
         const DialogActions actions = addDialogActions(
-            dialog, *column, u"Enregistrer"_s, u"upkeepCancel"_s, u"upkeepSave"_s);
+            dialog, *outer, u"Enregistrer"_s, u"upkeepCancel"_s, u"upkeepSave"_s);
         QObject::connect(actions.action, &QPushButton::clicked, &dialog, [=, d = &dialog] {
             const ItemAnswer answer { label->text(), counter->text(), note->text(), state->date,
                 state->assignee };
@@ -312,6 +332,22 @@ FieldsDialog *itemDialog(QWidget *context, const Entity &owner, const std::optio
             }
             d->accept();
         });
+        // As tall as its lines need at its width (sized from its one-line wish, the wrapped
+        // suggestions would lose every line but the first), at most the window's height.
+        const QMargins margins = outer->contentsMargins();
+        const int inner = dialog.width() - margins.left() - margins.right();
+        int wanted = margins.top() + margins.bottom() + column->totalHeightForWidth(inner);
+        for (int index = 0; index < outer->count(); ++index) {
+            QLayoutItem *part = outer->itemAt(index);
+            if (part->widget() != scroll)
+                wanted += outer->spacing()
+                    + (part->hasHeightForWidth() ? part->heightForWidth(inner)
+                                                 : part->sizeHint().height());
+        }
+        const int tallest = dialog.parentWidget()
+            ? dialog.parentWidget()->window()->height() - 2 * gap::large
+            : wanted;
+        dialog.resize(dialog.width(), std::min(wanted, tallest));
     };
     const QStringList initial = item ? QStringList { dataText(*item, "label"),
         dataText(*item, "counter"), dataText(*item, "note") }

@@ -64,6 +64,7 @@ void VehiclesTab::refresh()
         hint->setObjectName(u"vehiclesHint"_s);
         hint->setProperty("card", true);
         auto *inside = makeColumn(hint);
+        inside->setContentsMargins(gap::large, gap::small, gap::large, gap::small);
         inside->addWidget(new EmptyHint(
             u"Un carnet par véhicule : entretiens, contrôle "
             u"technique, assurance et factures au même endroit."_s,

@@ -258,9 +258,7 @@ QWidget *TodayTab::buildTop(QWidget *parent)
                     if (!from)
                         co_return;
                     auto opening = setup::openSetup(from, page, setup::SetupOpening {});
-                    const std::optional<QString> homeId = co_await opening;
-                    if (homeId && from)
-                        from->navigation().openHome(*homeId);
+                    co_await opening;
                 });
             },
             [this] {

@@ -1,19 +1,18 @@
 #include "agenda_fixture.h"
 
 #include "design.h"
+#include "support/looks.h"
+#include "support/person.h"
 #include "support/screenshots.h"
 
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace toravel::agenda::test {
 namespace {
-
-// The theme goes back to light whatever happens, for the tests that follow.
-struct LightAfterwards {
-    ~LightAfterwards() { applyTheme(*qApp, false); }
-};
 
 class AgendaScreenshots : public AgendaTest {
 protected:
@@ -54,8 +53,8 @@ protected:
 
     template <typename Body> void inEveryLook(Body body)
     {
-        const LightAfterwards restore;
-        for (const QSize size : { QSize(1280, 800), QSize(600, 900) }) {
+        const toravel::test::LightAfterwards restore;
+        for (const QSize size : toravel::test::lookSizes()) {
             for (const bool dark : { false, true }) {
                 SCOPED_TRACE(dark ? "dark" : "light");
                 applyTheme(*qApp, dark);
@@ -86,15 +85,30 @@ TEST_F(AgendaScreenshots, TheRemindersWithTheDoneOnes)
         agenda()->setReminders(true);
         settle();
         if (auto *toggle = agenda()->findChild<QPushButton *>(u"doneToggle"_s);
-            toggle && toggle->text().startsWith(u"Voir"_s))
-            toggle->click();
+            toggle && toggle->text().startsWith(u"Voir"_s)) {
+            toravel::test::person::scrollTo(toggle);
+            toravel::test::person::click(toggle);
+        }
+        settle();
+        // Its label whole, focus ring included: the room the style leaves for the text holds
+        // it.
+        auto *shown = agenda()->findChild<QPushButton *>(u"doneToggle"_s);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->text(), u"Masquer les rappels terminés"_s);
+        QStyleOptionButton option;
+        option.initFrom(shown);
+        option.state |= QStyle::State_HasFocus;
+        option.text = shown->text();
+        EXPECT_GE(
+            shown->style()->subElementRect(QStyle::SE_PushButtonContents, &option, shown).width(),
+            shown->fontMetrics().horizontalAdvance(shown->text()));
         shoot(u"agenda-rappels"_s, dark);
     });
 }
 
 TEST_F(AgendaScreenshots, TheDayOnAShortWindowScrollsWithItsHeader)
 {
-    const LightAfterwards restore;
+    const toravel::test::LightAfterwards restore;
     for (const bool dark : { false, true }) {
         applyTheme(*qApp, dark);
         resize(QSize(1280, 520));

@@ -4,8 +4,11 @@
 #include "core/queries.h"
 #include "data/demonstration.h"
 #include "data/orvo_controller.h"
+#include "data/vault.h"
 #include "design.h"
 #include "support/async.h"
+#include "support/looks.h"
+#include "support/person.h"
 #include "support/screenshots.h"
 #include "ui/components/search_field.h"
 #include "ui/components/tiles.h"
@@ -35,7 +38,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::await;
 
-struct Paper {
+struct TabPaper {
     QString title;
     QString category;
     QString holder = {};
@@ -66,11 +69,11 @@ protected:
         await(controller->shutdown().result());
     }
 
-    void add(const QList<Paper> &papers)
+    void add(const QList<TabPaper> &papers)
     {
         QList<Entity> records;
         int n = 0;
-        for (const Paper &paper : papers) {
+        for (const TabPaper &paper : papers) {
             const QByteArray bytes = "%PDF-" + paper.title.toUtf8();
             Json data = documents::documentData({ bytes, paper.title + u".pdf"_s });
             data["title"] = paper.title.toStdString();
@@ -95,6 +98,10 @@ protected:
         window->resize(size);
         window->show();
         workspace->select(3);
+        QApplication::processEvents();
+        // From wide to narrow, the wide layout's least width holds the first resize back, as
+        // it holds a person's hand until the layout changes.
+        window->resize(size);
         QApplication::processEvents();
         auto *tab = qobject_cast<DocumentsTab *>(workspace->currentNavigator()->top());
         EXPECT_NE(tab, nullptr);
@@ -136,7 +143,7 @@ TEST_F(DocumentsTabTest, AnEmptyHouseholdOnANarrowWindowShowsItsHints)
 
 TEST_F(DocumentsTabTest, TheLatestAdditionsShowFromSixDocuments)
 {
-    QList<Paper> papers;
+    QList<TabPaper> papers;
     for (int i = 0; i < 5; ++i)
         papers.append({ u"Facture %1"_s.arg(i), u"Factures"_s });
     add(papers);
@@ -226,12 +233,25 @@ TEST_F(DocumentsTabTest, AWideWindowShowsTheChosenRubricBesideTheList)
     EXPECT_EQ(tab->importRubric(), std::optional(u"Factures et garanties"_s));
 }
 
-// The tab with a few papers, wide and narrow, in both palettes.
+// The tab narrow and wide, in both palettes: empty, with a few papers, searched, and a
+// rubric's own page.
 TEST_F(DocumentsTabTest, Screenshots)
 {
     struct LightAfterwards {
         ~LightAfterwards() { applyTheme(*qApp, false); }
     } restore;
+    const auto shoot = [&](const QString &name, bool dark) {
+        EXPECT_FALSE(test::shoot(window.get(), name, dark).isEmpty()) << name.toStdString();
+    };
+    for (const QSize size : test::lookSizes()) {
+        for (const bool dark : { false, true }) {
+            applyTheme(*qApp, dark);
+            DocumentsTab *tab = show(size);
+            ASSERT_NE(tab, nullptr);
+            shoot(u"documents-empty"_s, dark);
+        }
+    }
+
     const QStringList holders = toravel::holders(*controller);
     const QDate today = QDate::currentDate();
     add({ { u"Passeport"_s, u"Identité"_s, holders.value(0), isoDate(today.addMonths(4)) },
@@ -240,19 +260,126 @@ TEST_F(DocumentsTabTest, Screenshots)
         { u"Avis d’imposition 2025"_s, u"Impôts"_s }, { u"Facture chaudière"_s, u"Factures"_s },
         { u"Notice lave-linge"_s, u"Garanties et notices"_s },
         { u"Carte grise"_s, u"Véhicule"_s } });
-    const QString folder = test::screenshotFolder();
-    for (const QSize size : { QSize(1280, 800), QSize(600, 900) }) {
+    for (const QSize size : test::lookSizes()) {
         for (const bool dark : { false, true }) {
             applyTheme(*qApp, dark);
             DocumentsTab *tab = show(size);
             ASSERT_NE(tab, nullptr);
             EXPECT_EQ(tab->wideLayout(), size.width() >= 900);
-            const QImage shot = window->grab().toImage();
-            EXPECT_TRUE(shot.save(
-                QDir(folder).filePath(u"documents-%1-%2x%3.png"_s.arg(dark ? u"dark"_s : u"light"_s)
-                                          .arg(size.width())
-                                          .arg(size.height()))));
+            // Nothing runs past the search field's right edge.
+            QWidget *field = tab->search();
+            const int edge = field->mapTo(window.get(), QPoint(field->width(), 0)).x();
+            for (QWidget *part : { tab->findChild<QWidget *>(u"rubricList"_s),
+                     tab->findChild<QWidget *>(u"rubricDocuments"_s) }) {
+                if (part && part->isVisible()) {
+                    EXPECT_LE(part->mapTo(window.get(), QPoint(part->width(), 0)).x(), edge + 1)
+                        << part->objectName().toStdString();
+                }
+            }
+            shoot(u"documents"_s, dark);
+            test::person::click(tab->search()->edit());
+            test::person::type(u"carte"_s);
+            ASSERT_TRUE(test::waitUntil([&] {
+                auto *list = tab->findChild<DocumentList *>();
+                return list && list->isVisible() && list->rowsModel()->rowCount() == 3;
+            }));
+            shoot(u"documents-search"_s, dark);
+            test::person::click(tab->search()->clearButton());
+            QApplication::processEvents();
+            if (!tab->wideLayout()) {
+                QWidget *row = nullptr;
+                ASSERT_TRUE(test::waitUntil([&] {
+                    row = tab->findChild<RubricRow *>();
+                    return row && row->isVisible();
+                }));
+                test::person::scrollTo(row);
+                test::person::click(row);
+                ASSERT_TRUE(test::waitUntil([&] {
+                    return workspace->currentNavigator()->top()->objectName() == u"rubricPage"_s;
+                }));
+                shoot(u"documents-rubric"_s, dark);
+            }
         }
+    }
+}
+
+// Every row of the tab ends with where the document's file stands on this device, in the
+// rubric's list, among the latest additions and in the search results alike. The demonstration
+// sends nothing: a file added there is on this device for good, never waiting to be sent.
+TEST(DocumentRows, EndWithWhereTheirFileStandsWhereverTheyAreListed)
+{
+    struct Case {
+        const char *name;
+        bool demo;
+        bool fileHere;
+        QString state;
+    };
+    for (const Case &c :
+        { Case { "an account, the file added here", false, true, u"Envoi en attente"_s },
+            Case { "the demonstration, the file added here", true, true,
+                u"Disponible sur cet appareil"_s },
+            Case { "the file kept by another device", false, false, u"À télécharger"_s } }) {
+        SCOPED_TRACE(c.name);
+        ControllerOptions options;
+        options.demo = c.demo;
+        auto controller = await(openSampleHousehold(QDateTime::currentDateTime(), options));
+        QList<Entity> papers;
+        std::vector<VaultFile> files;
+        for (int n = 0; n < 6; ++n) {
+            const QByteArray bytes = "%PDF-facture " + QByteArray::number(n);
+            Json data = documents::documentData({ bytes, u"facture.pdf"_s });
+            data["title"] = u"Facture %1"_s.arg(n).toStdString();
+            data["category"] = "Factures";
+            NewEntity made;
+            made.householdId = controller->householdId();
+            made.visibility = u"household"_s;
+            papers.append(Entity::create(u"document"_s, controller->userId(), data, made));
+            if (c.fileHere)
+                files.push_back(VaultFile { papers.last().id(), bytes, Json::object() });
+        }
+        await(controller->saveAll(papers, std::move(files)));
+
+        QWidget window;
+        new Scope(&window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        Workspace::Fields fields;
+        fields.controller = controller.get();
+        auto *workspace = new Workspace(std::move(fields), &window);
+        layout->addWidget(workspace);
+        window.resize(420, 800);
+        window.show();
+        workspace->select(3);
+        QApplication::processEvents();
+        auto *tab = qobject_cast<DocumentsTab *>(workspace->currentNavigator()->top());
+        ASSERT_TRUE(tab);
+        tab->ensureRefreshed();
+        QApplication::processEvents();
+        const auto subtitles = [&](DocumentList *list) {
+            QStringList found;
+            for (int row = 0; row < list->rowsModel()->rowCount(); ++row)
+                found.append(
+                    list->rowsModel()->index(row).data(DocumentListModel::SubtitleRole).toString());
+            return found;
+        };
+        auto *recent = tab->findChild<QFrame *>(u"recent"_s);
+        ASSERT_TRUE(recent);
+        for (const QString &subtitle : subtitles(recent->findChild<DocumentList *>()))
+            EXPECT_TRUE(subtitle.endsWith(u" · "_s + c.state)) << subtitle.toStdString();
+
+        test::person::click(tab->search()->edit());
+        test::person::type(u"facture"_s);
+        DocumentList *found = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            found = tab->findChild<DocumentList *>();
+            return found && found->isVisible() && found->rowsModel()->rowCount() == 6;
+        }));
+        for (const QString &subtitle : subtitles(found))
+            EXPECT_EQ(subtitle, u"Factures et garanties · Factures · "_s + c.state);
+
+        delete workspace;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        await(controller->shutdown().result());
     }
 }
 
@@ -286,7 +413,8 @@ TEST(DocumentRows, ExpiryAndSubtitle)
     }
     const Entity house = Entity::create(u"document"_s, controller->userId(),
         Json { { "title", "Plan" }, { "category", "Maison" }, { "year", "2024" } });
-    EXPECT_EQ(documents_page::subtitleOf(*controller, house, true, today), u"Maison · 2024"_s);
+    EXPECT_EQ(documents_page::subtitleOf(*controller, house, true, today),
+        u"Maison · 2024 · À télécharger"_s);
     await(controller->shutdown().result());
 }
 

@@ -58,8 +58,8 @@ protected:
     }
 };
 
-const QString footerLeft = u"Toravel · à jour le 13 juin 2025"_s;
-const QString footerRight = u"Informations personnelles : à garder à l’abri des regards."_s;
+const QString pdfFooterLeft = u"Toravel · à jour le 13 juin 2025"_s;
+const QString pdfFooterRight = u"Informations personnelles : à garder à l’abri des regards."_s;
 
 TEST_F(EmergencyPdfTest, TheSampleSheetIsAnA4DocumentInRobotoWithItsTitleTextsAndFooter)
 {
@@ -95,12 +95,12 @@ TEST_F(EmergencyPdfTest, TheSampleSheetIsAnA4DocumentInRobotoWithItsTitleTextsAn
              u"Robinet de gaz"_s, u"Un quart de tour : la poignée en travers du tuyau."_s,
              u"Odeur de gaz : n’actionnez aucun interrupteur"_s, u"Numéros d’urgence"_s,
              u"0 800 47 33 33"_s, u"Contacts utiles"_s, u"Téléphone"_s, u"06 39 98 00 11"_s,
-             u"Consignes"_s, u"Un double des clés"_s, u"Famille"_s, u"Animaux"_s, footerLeft,
-             footerRight })
+             u"Consignes"_s, u"Un double des clés"_s, u"Famille"_s, u"Animaux"_s, pdfFooterLeft,
+             pdfFooterRight })
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
     for (int page = 1; page <= pages(path); ++page) {
         const QString shown = pageText(path, page);
-        EXPECT_TRUE(shown.contains(footerLeft) && shown.contains(footerRight)) << page;
+        EXPECT_TRUE(shown.contains(pdfFooterLeft) && shown.contains(pdfFooterRight)) << page;
     }
 
     // The first page as a picture, beside the screenshots.
@@ -110,6 +110,27 @@ TEST_F(EmergencyPdfTest, TheSampleSheetIsAnA4DocumentInRobotoWithItsTitleTextsAn
         { u"-png"_s, u"-r"_s, u"90"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-singlefile"_s, path,
             stem });
     EXPECT_TRUE(QFile::exists(stem + u".png"_s));
+}
+
+// Sizes between whole points print at their own size: a long emergency number at 12.5 points,
+// three quarters of a short one at 16 in the same face, never rounded up to 13.
+TEST_F(EmergencyPdfTest, FractionalSizesPrintAtTheirOwnSize)
+{
+    const QString path = write(emergencyOf(*controller, mainHome()), u"emergency-sizes.pdf"_s);
+    const QString boxes
+        = run(u"pdftotext"_s, { u"-bbox"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, path, u"-"_s });
+    const auto heightOf = [&](const QString &word) {
+        const QRegularExpression box(
+            u"<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" "
+            u"yMax=\"([\\d.]+)\">%1</word>"_s.arg(QRegularExpression::escape(word)));
+        const QRegularExpressionMatch found = box.match(boxes);
+        return found.hasMatch() ? found.captured(2).toDouble() - found.captured(1).toDouble() : 0.0;
+    };
+    const double shortNumber = heightOf(u"112"_s);
+    const double longNumber = heightOf(u"800"_s);
+    ASSERT_GT(shortNumber, 0) << boxes.toStdString();
+    ASSERT_GT(longNumber, 0);
+    EXPECT_NEAR(longNumber / shortNumber, 12.5 / 16, 0.005);
 }
 
 TEST_F(EmergencyPdfTest, ALongSheetFlowsOntoMorePagesEachWithTheSameFooter)
@@ -129,8 +150,8 @@ TEST_F(EmergencyPdfTest, ALongSheetFlowsOntoMorePagesEachWithTheSameFooter)
         << sizes.toStdString();
     for (int page = 1; page <= count; ++page) {
         const QString shown = pageText(path, page);
-        EXPECT_TRUE(shown.contains(footerLeft)) << page;
-        EXPECT_TRUE(shown.contains(footerRight)) << page;
+        EXPECT_TRUE(shown.contains(pdfFooterLeft)) << page;
+        EXPECT_TRUE(shown.contains(pdfFooterRight)) << page;
     }
     EXPECT_EQ(run(u"pdftotext"_s, { path, u"-"_s }).count(u"Qui"_s), 1)
         << "the header row is not repeated";

@@ -1,4 +1,6 @@
 #include "emergency_fixture.h"
+#include "support/looks.h"
+#include "support/person.h"
 #include "support/screenshots.h"
 #include "ui/components/page_body.h"
 
@@ -49,6 +51,38 @@ TEST_F(EmergencyScreenshots, TheSampleSheetInBothPalettesWideAndNarrow)
         }
     }
     EXPECT_NE(lightWide, darkWide);
+}
+
+// The sheet opened from the sidebar's own entry, which is then the one marked, narrow and wide
+// in both palettes.
+TEST_F(EmergencyScreenshots, TheSheetOpenedFromTheSidebarInEveryLook)
+{
+    for (const bool dark : { false, true }) {
+        applyTheme(*qApp, dark);
+        for (const QSize size : toravel::test::lookSizes()) {
+            for (int twice = 0; twice < 2; ++twice)
+                resize(size);
+            workspace->select(0);
+            if (size.width() >= 900) {
+                QWidget *entry = nullptr;
+                ASSERT_TRUE(waitUntil([&] {
+                    for (QWidget *each : workspace->findChildren<QWidget *>(u"emergencyEntry"_s)) {
+                        if (each->isVisible())
+                            entry = each;
+                    }
+                    return entry != nullptr;
+                }));
+                toravel::test::person::click(entry);
+            } else {
+                workspace->open();
+            }
+            auto *page = qobject_cast<EmergencyPage *>(workspace->currentNavigator()->top());
+            ASSERT_TRUE(page);
+            settle(page);
+            EXPECT_FALSE(toravel::test::shoot(window.get(), u"emergency"_s, dark).isEmpty());
+        }
+    }
+    applyTheme(*qApp, false);
 }
 
 // A home with nothing described yet, and the dialog that adds a contact.

@@ -1,5 +1,7 @@
 #include "../house/house_fixture.h"
 #include "design.h"
+#include "support/looks.h"
+#include "support/person.h"
 #include "support/screenshots.h"
 #include "ui/house/equipment_page.h"
 #include "ui/house/garden_page.h"
@@ -33,7 +35,7 @@ protected:
         QImage previous;
         for (const bool dark : { false, true }) {
             applyTheme(*qApp, dark);
-            for (const int width : { 1280, 420 }) {
+            for (const int width : { 1400, 420 }) {
                 resize(QSize(width, height));
                 QApplication::processEvents();
                 QApplication::processEvents();
@@ -50,6 +52,31 @@ protected:
         resize(QSize(1280, 800));
     }
 };
+
+// A project's sheet, its documents under "Travaux", narrow and wide in both palettes.
+TEST_F(EquipmentScreenshots, TheSheetOfAProject)
+{
+    auto *page = new ProjectsPage(context(), mainHome()->id());
+    push(page);
+    for (const bool dark : { false, true }) {
+        applyTheme(*qApp, dark);
+        for (const QSize size : toravel::test::lookSizes()) {
+            for (int twice = 0; twice < 2; ++twice)
+                resize(size);
+            page->ensureRefreshed();
+            auto *row = page->findChild<ItemTile *>(u"projectRow"_s);
+            ASSERT_TRUE(row);
+            toravel::test::person::scrollTo(row);
+            toravel::test::person::click(row);
+            PanelHost *opened = sheet();
+            ASSERT_TRUE(opened);
+            EXPECT_FALSE(toravel::test::shoot(window.get(), u"project-sheet"_s, dark).isEmpty());
+            toravel::test::person::click(opened->findChild<QAbstractButton *>(u"panelClose"_s));
+            ASSERT_TRUE(sheetClosed());
+        }
+    }
+    applyTheme(*qApp, false);
+}
 
 TEST_F(EquipmentScreenshots, TheSampleEquipmentProjectsGardenAndPlant)
 {

@@ -240,5 +240,27 @@ TEST_F(ProjectsTest, AfterAStageIsChosenTheFocusStaysAmongTheStages)
     opened->reject();
 }
 
+// The sheet's documents section is titled after the works, with what to file there beneath.
+TEST_F(ProjectsTest, TheSheetFilesItsDocumentsUnderTheWorksWithTheirHint)
+{
+    project(u"Toiture"_s, Json { { "stage", "quote" } });
+    ProjectsPage *page = openPage();
+    toravel::test::person::click(page->findChild<ItemTile *>(u"projectRow"_s));
+    PanelHost *opened = sheet();
+    ASSERT_TRUE(opened);
+    QStringList texts;
+    for (QLabel *label : opened->findChildren<QLabel *>()) {
+        if (label->isVisible())
+            texts.append(label->text());
+    }
+    const qsizetype heading = texts.indexOf(u"Travaux"_s, texts.indexOf(u"Avancement"_s));
+    ASSERT_GE(heading, 0) << texts.join(u" | "_s).toStdString();
+    auto *hint = opened->findChild<QLabel *>(u"documentsHint"_s);
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->text(), u"Devis, factures et photos"_s);
+    EXPECT_EQ(hint->property("textStyle").toString(), u"muted"_s);
+    EXPECT_EQ(texts.indexOf(u"Devis, factures et photos"_s), heading + 1);
+}
+
 } // namespace
 } // namespace toravel::house::test

@@ -1,5 +1,7 @@
 #include "panel_fixture.h"
 
+#include "core/documents.h"
+#include "support/person.h"
 #include "ui/house/panel_csv.h"
 
 #include <QFile>
@@ -17,7 +19,7 @@ TEST_F(PanelPageTest, TheSamplePanelIsSummedUpAboveItsBoard)
 {
     PanelPage *page = open(homeId);
     ASSERT_TRUE(page->panel());
-    EXPECT_EQ(page->findChild<QLabel *>(u"panelTitle"_s)->text(),
+    EXPECT_EQ(page->findChild<ElidedLabel *>(u"panelTitle"_s)->text(),
         u"Tableau principal · Entrée, placard sous l’escalier"_s);
     EXPECT_EQ(page->findChild<Pill *>(u"panelSummary"_s)->text(),
         u"17 modules · 3 différentiels · 1 libre"_s);
@@ -285,6 +287,46 @@ TEST_F(PanelPageTest, ThePreviewDrawsEveryRowWithABoxPerModule)
     EXPECT_EQ(widthOf(R"({})"), 12);
     EXPECT_EQ(widthOf(R"({"modules": "x"})"), 12);
     EXPECT_EQ(widthOf(R"({"modules": 6})"), 72) << "the preview keeps the record's width";
+}
+
+// The card of the panel's photos and diagrams: each says where its file is, and a person adds
+// another from the page, filed under the panel of this home.
+TEST_F(PanelPageTest, ThePanelsPhotosSayWhereTheirFileIsAndAnotherIsAddedFromThePage)
+{
+    const QByteArray bytes = "%PDF-1.7 schéma";
+    NewEntity options;
+    options.householdId = controller->householdId();
+    options.visibility = u"household"_s;
+    Json data = documents::documentData({ bytes, u"schema.pdf"_s });
+    data["title"] = "Schéma du tableau";
+    data["category"] = "Tableau électrique";
+    data["homeId"] = homeId.toStdString();
+    Entity diagram = Entity::create(u"document"_s, controller->userId(), data, options);
+    await(controller->saveAll({ diagram }, { VaultFile { diagram.id(), bytes, Json::object() } }));
+    PanelPage *page = open(samplePanel->id());
+    QWidget *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        card = page->findChild<QWidget *>(u"panelDocuments"_s);
+        return card && card->isVisible();
+    }));
+    QStringList rows;
+    for (const ItemTile *tile : card->findChildren<ItemTile *>())
+        rows.append(tile->title() + u" · "_s + tile->subtitle());
+    EXPECT_EQ(rows, QStringList { u"Schéma du tableau · Envoi en attente"_s });
+
+    auto *add = card->findChild<QPushButton *>(u"addPanelDocument"_s);
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->text(), u"Ajouter une photo ou un PDF"_s);
+    test::person::scrollTo(add);
+    test::person::click(add);
+    EntityForm *form = openedForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->draft().kind(), u"document"_s);
+    EXPECT_EQ(dataText(form->draft().values(), "category"), u"Tableau électrique"_s);
+    EXPECT_EQ(dataText(form->draft().values(), "homeId"), homeId);
+    DialogService::setNextAnswer(QDialog::Accepted);
+    await(form->leave());
+    DialogService::clearAnswers();
 }
 
 TEST_F(PanelPageTest, ThePanelRouteAnswersEveryIdAndTheHomeLeadsToIt)

@@ -1,15 +1,23 @@
 #include "panel_fixture.h"
 
 #include "support/person.h"
+#include "support/person_menus.h"
+#include "ui/components/page_body.h"
+#include "ui/house/module_sheet.h"
+#include "ui/house/panel_parts.h"
 #include "ui/house/panel_rows.h"
+
+#include <QSet>
 
 namespace toravel {
 namespace {
 
 using namespace Qt::StringLiterals;
+using panel_parts::ModuleTile;
 using panel_test::PanelPageTest;
 using test::await;
 using test::waitUntil;
+namespace person = test::person;
 
 class PanelRowsTest : public PanelPageTest { };
 
@@ -85,48 +93,131 @@ TEST_F(PanelRowsTest, MovingARowUpRecountsTheMarksInTheNewOrder)
     EXPECT_EQ(marksOfRow(1).first(), u"ID3"_s);
 }
 
-TEST_F(PanelRowsTest, ARemovedRowLeavesItsModulesToPlaceWithTheirMarks)
+// The marks the page shows, on the board and on the card of modules to place.
+QStringList panelMarksShown(PanelPage *page)
+{
+    QList<ModuleTile *> tiles = page->boardView()->board()->tiles();
+    if (page->boardView()->unplacedCard())
+        tiles += page->boardView()->unplacedCard()->tiles();
+    QStringList marks;
+    for (ModuleTile *tile : std::as_const(tiles)) {
+        const QString number = tile->module().text("number");
+        if (!number.isEmpty() && tile->face().header == number)
+            marks.append(number);
+    }
+    return marks;
+}
+
+// Removes the row of that index through its menu and the confirmation, as a person does.
+void removePanelRow(PanelPage *page, QMenu *menu, int index, QString *title, QString *message)
+{
+    QWidget *opener = nullptr;
+    for (MenuButton *button : page->boardView()->findChildren<MenuButton *>(u"rowMenu"_s)) {
+        if (button->itemMenu() == menu)
+            opener = button;
+    }
+    ASSERT_TRUE(opener) << "no menu for row " << index;
+    person::scrollTo(opener);
+    // The floating button may stand over the row's end: the page a little further down, the
+    // wheel turned over the page's side.
+    auto *body = page->findChild<PageBody *>();
+    for (int turns = 0; turns < 10 && person::whyNotClickable(opener).contains(u"covered"_s);
+         ++turns)
+        person::wheel(body->viewport(), -1, QPoint(8, body->viewport()->height() / 2));
+    person::choose(opener, u"Retirer la rangée"_s);
+    QDialog *confirm = person::shownDialog();
+    ASSERT_TRUE(confirm);
+    *title = confirm->windowTitle();
+    for (QLabel *label : confirm->findChildren<QLabel *>()) {
+        if (label->text().startsWith(u"Ses "_s) || label->text().startsWith(u"Cette"_s))
+            *message = label->text();
+    }
+    person::click(person::buttonReading(confirm, u"Retirer"_s));
+}
+
+TEST_F(PanelRowsTest, ARemovedRowSendsItsModulesToPlaceWithoutMarksAndNoMarkTwice)
 {
     PanelPage *page = open(samplePanel->id());
     QString title;
     QString message;
-    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
-        title = dialog.windowTitle();
-        for (QLabel *label : dialog.findChildren<QLabel *>()) {
-            if (label->text().startsWith(u"Ses "_s))
-                message = label->text();
-        }
-    });
-    trigger(rowMenuOf(page, 1), u"Retirer la rangée"_s);
+    removePanelRow(page, rowMenuOf(page, 1), 1, &title, &message);
     ASSERT_TRUE(waitUntil([&] { return rowLabels().size() == 2; }));
     EXPECT_EQ(title, u"Retirer « Rangée 2 » ?"_s);
     EXPECT_EQ(message, u"Ses 5 modules ne sont pas supprimés : ils passent dans « À placer »."_s);
-    // The panel follows places: the rows left are counted again; the modules in no row keep
-    // their marks.
+    // The panel follows places: the rows left are counted again, and the modules in no row
+    // lose the marks their places gave them, now handed to others.
     ASSERT_TRUE(waitUntil([&] { return marksOfRow(1).first() == u"ID2"_s; }));
     EXPECT_EQ(marksOfRow(1).at(1), u"Q5"_s);
     ASSERT_TRUE(waitUntil([&] {
         return page->boardView() && page->boardView()->unplacedCard()
             && page->boardView()->unplacedCard()->tiles().size() == 5;
     }));
-    EXPECT_EQ(unplaced(*controller, homeId).at(1)->text("number"), u"Q5"_s);
+    for (const EntityPtr &module : unplaced(*controller, homeId))
+        EXPECT_EQ(module->text("number"), QString()) << titleText(*module).toStdString();
+    const QStringList marks = panelMarksShown(page);
+    EXPECT_EQ(QSet<QString>(marks.cbegin(), marks.cend()).size(), marks.size())
+        << marks.join(u' ').toStdString();
     EXPECT_EQ(page->findChild<Pill *>(u"panelSummary"_s)->text(),
         u"17 modules · 3 différentiels · 1 libre"_s);
 
     // An empty row says so; the next row added is numbered after those left.
-    page->findChild<QAbstractButton *>(u"addRow"_s)->click();
+    person::scrollTo(page->findChild<QAbstractButton *>(u"addRow"_s));
+    person::click(page->findChild<QAbstractButton *>(u"addRow"_s));
     ASSERT_TRUE(waitUntil([&] { return rowLabels().size() == 3; }));
     EXPECT_EQ(rowLabels().last(), u"Rangée 3"_s);
     ASSERT_TRUE(waitUntil([&] { return page->boardView() && rowMenuOf(page, 2); }));
-    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
-        for (QLabel *label : dialog.findChildren<QLabel *>()) {
-            if (label->text().startsWith(u"Cette"_s))
-                message = label->text();
-        }
-    });
-    trigger(rowMenuOf(page, 2), u"Retirer la rangée"_s);
+    removePanelRow(page, rowMenuOf(page, 2), 2, &title, &message);
     ASSERT_TRUE(waitUntil([&] { return rowLabels().size() == 2; }));
     EXPECT_EQ(message, u"Cette rangée est vide."_s);
+}
+
+TEST_F(PanelRowsTest, AModuleBackInARowTakesTheProtectorOfItsPlace)
+{
+    PanelPage *page = open(samplePanel->id());
+    const EntityPtr first = rowsOf(*controller, storedPanel()).first().modules.first();
+    ASSERT_EQ(first->text("device"), u"rcd"_s);
+    const auto protectedCount = [&] {
+        return module_sheet::protectedBy(*controller, *controller->find(first->id())).size();
+    };
+    const qsizetype before = protectedCount();
+    QString title;
+    QString message;
+    removePanelRow(page, rowMenuOf(page, 1), 1, &title, &message);
+    ASSERT_TRUE(waitUntil([&] {
+        return page->boardView() && page->boardView()->unplacedCard()
+            && page->boardView()->unplacedCard()->tiles().size() == 5;
+    }));
+
+    // A breaker of the removed row, sent to the end of the first row from its sheet.
+    ModuleTile *breaker = nullptr;
+    for (ModuleTile *tile : page->boardView()->unplacedCard()->tiles()) {
+        if (tile->module().text("device") == u"breaker"_s)
+            breaker = tile;
+    }
+    ASSERT_TRUE(breaker);
+    const QString id = breaker->module().id();
+    person::scrollTo(breaker);
+    person::click(breaker);
+    PanelHost *sheet = openedPanel(u"moduleSheet"_s);
+    ASSERT_TRUE(sheet);
+    person::choose(sheet->findChild<MenuButton *>(u"changeRow"_s), u"Rangée 1"_s);
+    ASSERT_TRUE(waitUntil([&] {
+        return controller->find(id)->text("rowId") == rowsOf(*controller, storedPanel()).first().id;
+    }));
+    EXPECT_EQ(controller->find(id)->text("protectedBy"), first->id());
+    EXPECT_EQ(protectedCount(), before + 1);
+    // Its protector's sheet counts it.
+    person::click(sheet->findChild<QAbstractButton *>(u"panelClose"_s));
+    ASSERT_TRUE(waitUntil([&] { return !sheet || !sheet->isVisible(); }));
+    QWidget *protector = page->tileOf(first->id());
+    ASSERT_TRUE(protector);
+    person::scrollTo(protector);
+    person::click(protector);
+    PanelHost *protectorSheet = openedPanel(u"moduleSheet"_s);
+    ASSERT_TRUE(protectorSheet);
+    auto *heading = protectorSheet->findChild<QLabel *>(u"protectsHeading"_s);
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->text(), u"Protège %1 modules"_s.arg(before + 1));
 }
 
 TEST_F(PanelRowsTest, TheAddButtonOnAPanelWithoutRowsAddsTheFirstRowOnly)

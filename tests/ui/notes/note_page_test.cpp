@@ -292,6 +292,46 @@ TEST_F(NoteEditor, ListBoxesTickMoveAndSaveAtOnce)
     EXPECT_EQ(labels, (QStringList { u"Pommes vertes"_s, u"Beurre"_s }));
 }
 
+// A box ticked by a person reads as done at once, as one stored done does: struck through and
+// muted; unticked, it reads as before.
+TEST_F(NoteEditor, ATickedBoxIsStruckThroughAtOnce)
+{
+    // Under the application's style sheet, which gives the fields their fonts.
+    applyTheme(*qApp, false);
+    const EntityPtr shopping = titled(u"Courses"_s);
+    NotePage *editor = openNote(shopping->id());
+    const QStringList order = editor->lineIds();
+    ASSERT_EQ(order.size(), 4);
+    const auto struck = [&](const QString &id) {
+        QLineEdit *field = editor->row(id)->labelField();
+        return field->font().strikeOut() && field->property("textStyle").toString() == u"muted"_s;
+    };
+    ASSERT_TRUE(struck(order[1])) << "Lait is stored done";
+    ASSERT_FALSE(struck(order[0]));
+
+    const qint64 start = writes();
+    person::click(editor->row(order[0])->tick());
+    ASSERT_TRUE(writtenSince(start));
+    settle();
+    EXPECT_TRUE(struck(order[0]));
+    person::click(editor->row(order[0])->tick());
+    settle();
+    EXPECT_FALSE(struck(order[0]));
+
+    // A box of a note being written, ticked as soon as it is added: its row is new.
+    leave();
+    editor = openNew(u"list"_s);
+    person::click(editor->addField());
+    person::type(u"Beurre"_s);
+    person::press(Qt::Key_Return);
+    settle();
+    ASSERT_EQ(editor->lineIds().size(), 1);
+    const QString id = editor->lineIds().first();
+    person::click(editor->row(id)->tick());
+    settle();
+    EXPECT_TRUE(struck(id));
+}
+
 TEST_F(NoteEditor, SwitchingModesConvertsLinesAndBoxes)
 {
     NotePage *editor = openNew(u"list"_s);

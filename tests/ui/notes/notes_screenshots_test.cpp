@@ -1,28 +1,23 @@
 #include "notes_fixture.h"
 
 #include "design.h"
-#include "support/screenshots.h"
+#include "support/looks.h"
 #include "ui/notes/notes_tab.h"
-
-#include <QDir>
 
 namespace toravel::notes_ui::test {
 namespace {
 
 class NotesScreenshots : public NotesTest {
 protected:
-    // The page on top, light and dark, on a wide window and on a narrow one.
+    // The page on top, light and dark, on a narrow window and on a wide one.
     void capture(const QString &name)
     {
         for (const bool dark : { false, true }) {
             applyTheme(*qApp, dark);
-            for (const QSize size : { QSize(1280, 800), QSize(600, 900) }) {
+            for (const QSize size : toravel::test::lookSizes()) {
                 resize(size);
                 settle();
-                EXPECT_TRUE(window->grab().save(
-                    QDir(toravel::test::screenshotFolder())
-                        .filePath(u"%1-%2-%3.png"_s.arg(name, dark ? u"dark"_s : u"light"_s)
-                                      .arg(size.width()))));
+                EXPECT_FALSE(toravel::test::shoot(window.get(), name, dark).isEmpty());
             }
         }
         applyTheme(*qApp, false);
@@ -36,7 +31,7 @@ TEST_F(NotesScreenshots, TheListAndTheEditorInBothModes)
         Json { { "mode", "text" }, { "title", "Code du portail" }, { "color", "green" },
             { "text", "4581B\nLe boîtier est à gauche, derrière le lierre." } });
     saved(u"note"_s,
-        Json { { "mode", "list" }, { "title", "Valise" },
+        Json { { "mode", "list" }, { "title", "Valise" }, { "color", "blue" },
             { "checklist",
                 Json::array({ Json { { "id", "a1" }, { "label", "Passeports" } },
                     Json { { "id", "a2" }, { "label", "Chargeurs" } },
@@ -58,6 +53,11 @@ TEST_F(NotesScreenshots, TheListAndTheEditorInBothModes)
     editor = openNote(titled(u"Idées de cadeaux"_s)->id());
     ASSERT_NE(editor, nullptr);
     capture(u"note-text-mode"_s);
+    leave();
+    // A coloured list: its open boxes as readable as its ticked one, struck through.
+    editor = openNote(titled(u"Valise"_s)->id());
+    ASSERT_NE(editor, nullptr);
+    capture(u"note-coloured-list"_s);
     leave();
     editor = openNote(titled(u"Code du portail"_s)->id());
     arrive(

@@ -1,7 +1,7 @@
 #include "core/format.h"
 #include "core/todos.h"
 #include "records_fixture.h"
-#include "support/screenshots.h"
+#include "support/looks.h"
 #include "ui/components/page_body.h"
 #include "ui/components/search_field.h"
 #include "ui/records/record_routing.h"
@@ -16,42 +16,18 @@
 namespace toravel::records::test {
 namespace {
 
-// The theme goes back to light whatever happens, for the tests that follow.
-struct LightAfterwards {
-    ~LightAfterwards() { applyTheme(*qApp, false); }
-};
-
 class RecordsScreenshots : public RecordsTest {
 protected:
     void shoot(const QString &name, bool dark)
     {
-        QApplication::processEvents();
-        const QString file
-            = QDir(toravel::test::screenshotFolder())
-                  .filePath(u"%1-%2-%3x%4.png"_s.arg(name, dark ? u"dark"_s : u"light"_s)
-                                .arg(window->width())
-                                .arg(window->height()));
-        QImage image = window->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        // A panel in the wide layout is a dialog of its own: drawn where it stands, centred
-        // over the dimmed window.
-        QPainter painter(&image);
-        for (PanelHost *host : window->findChildren<PanelHost *>()) {
-            if (!host->isVisible() || !host->isWindow())
-                continue;
-            painter.fillRect(image.rect(), QColor(0, 0, 0, 102));
-            const QPixmap dialog = host->grab();
-            painter.drawPixmap((image.width() - dialog.width()) / 2,
-                (image.height() - dialog.height()) / 2, dialog);
-        }
-        painter.end();
-        EXPECT_TRUE(image.save(file)) << file.toStdString();
+        EXPECT_FALSE(toravel::test::shoot(window.get(), name, dark).isEmpty())
+            << name.toStdString();
     }
 
     template <typename Body> void inEveryLook(Body body)
     {
-        const LightAfterwards restore;
-        for (const QSize size : { QSize(1280, 800), QSize(600, 900) }) {
+        const toravel::test::LightAfterwards restore;
+        for (const QSize size : toravel::test::lookSizes()) {
             for (const bool dark : { false, true }) {
                 SCOPED_TRACE(dark ? "dark" : "light");
                 applyTheme(*qApp, dark);

@@ -8,8 +8,10 @@
 #include "support/async.h"
 #include "support/fake_platform.h"
 #include "support/full_disk.h"
+#include "support/looks.h"
 #include "support/person.h"
 #include "support/screenshots.h"
+#include "support/shown_form.h"
 #include "support/unzip.h"
 #include "ui/components/components.h"
 #include "ui/components/dialogs.h"
@@ -17,6 +19,8 @@
 #include "ui/components/qr_code.h"
 #include "ui/components/section.h"
 #include "ui/components/tiles.h"
+#include "ui/forms/draft_inputs.h"
+#include "ui/forms/entity_form.h"
 #include "ui/forms/form_inputs.h"
 #include "ui/scope.h"
 #include "ui/settings/delete_account_dialog.h"
@@ -24,9 +28,12 @@
 #include "ui/settings/devices_section.h"
 #include "ui/settings/google_section.h"
 #include "ui/settings/household_section.h"
+#include "ui/settings/member_tile.h"
 #include "ui/settings/operation_issue.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/space.h"
 #include "ui/shell/workspace.h"
+#include "ui/spaces/space_figures.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +52,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::await;
 using test::waitUntil;
+namespace person = test::person;
 
 TEST(SettingsWords, LockDelaysDeletionWordAndHouseholds)
 {
@@ -86,7 +94,7 @@ TEST(SettingsWords, LockDelaysDeletionWordAndHouseholds)
         u"Dans vos autres foyers, ce que vous aviez partagé reste à leurs membres."_s);
 }
 
-Json side(Json data, bool deleted = false)
+Json conflictSide(Json data, bool deleted = false)
 {
     return Json { { "id", "r1" }, { "kind", "equipment" }, { "data", std::move(data) },
         { "deleted", deleted } };
@@ -99,7 +107,8 @@ TEST(OperationDifferences, ComparesTheTwoCopiesKeyByKey)
             return u"Nom"_s;
         return key == u"brand"_s ? u"Marque"_s : key;
     };
-    const Json mine = side({ { "title", "Chaudière" }, { "panelId", "p1" }, { "position", 1 } });
+    const Json mine
+        = conflictSide({ { "title", "Chaudière" }, { "panelId", "p1" }, { "position", 1 } });
     const struct {
         const char *name;
         Json operation;
@@ -107,20 +116,21 @@ TEST(OperationDifferences, ComparesTheTwoCopiesKeyByKey)
     } cases[] = {
         { "gone from the server", Json { { "entity", mine } }, { u"Supprimé sur le serveur."_s } },
         { "deleted here",
-            Json { { "entity", side({ { "title", "Chaudière" } }, true) },
-                { "remote", side({ { "title", "Chaudière gaz" } }) } },
+            Json { { "entity", conflictSide({ { "title", "Chaudière" } }, true) },
+                { "remote", conflictSide({ { "title", "Chaudière gaz" } }) } },
             { u"Supprimé ici, modifié sur le serveur."_s } },
-        { "deleted there", Json { { "entity", mine }, { "remote", side(mine["data"], true) } },
+        { "deleted there",
+            Json { { "entity", mine }, { "remote", conflictSide(mine["data"], true) } },
             { u"Modifié ici, supprimé sur le serveur."_s } },
         { "title changed",
             Json { { "entity", mine },
                 { "remote",
-                    side({ { "title", "Chaudière gaz" }, { "panelId", "p2" },
+                    conflictSide({ { "title", "Chaudière gaz" }, { "panelId", "p2" },
                         { "position", 4 } }) } },
             { u"Nom\u00a0: « Chaudière » ici, « Chaudière gaz » sur le serveur"_s } },
         { "a key only on the server, after the local ones",
             Json { { "entity", mine },
-                { "remote", side({ { "brand", "Atlas" }, { "title", "Chaudière" } }) } },
+                { "remote", conflictSide({ { "brand", "Atlas" }, { "title", "Chaudière" } }) } },
             { u"Marque\u00a0: «  » ici, « Atlas » sur le serveur"_s } },
         { "equal data", Json { { "entity", mine }, { "remote", mine } }, {} },
     };
@@ -152,7 +162,7 @@ TEST(DevicesSection, SubtitlesAndIcons)
     EXPECT_EQ(DevicesSection::iconOf(u"haiku"_s), u"devices"_s);
 }
 
-QString labelText(const QWidget &root, const QString &name)
+QString settingsLabelText(const QWidget &root, const QString &name)
 {
     const auto *label = root.findChild<QLabel *>(name);
     return label ? label->text() : u"<none>"_s;
@@ -192,18 +202,19 @@ struct SettingsWindow {
 
     QPushButton *button(const QString &name) const { return page->findChild<QPushButton *>(name); }
 
-    // The page light and dark, on a wide window and on a narrow one.
+    // The page light and dark, on a narrow window and on a wide one, tall enough for most of
+    // its sections.
     void screenshots(const QString &name)
     {
         for (const bool dark : { false, true }) {
             applyTheme(*qApp, dark);
-            for (const QSize size : { QSize(1000, 1400), QSize(600, 1400) }) {
-                window.resize(size);
-                QApplication::processEvents();
-                EXPECT_TRUE(window.grab().save(
-                    QDir(test::screenshotFolder())
-                        .filePath(u"%1-%2-%3.png"_s.arg(name, dark ? u"dark"_s : u"light"_s)
-                                      .arg(size.width()))));
+            for (const QSize look : test::lookSizes()) {
+                // Twice: the sidebar's width holds the first resize back until it goes.
+                for (int twice = 0; twice < 2; ++twice) {
+                    window.resize(look.width(), 1400);
+                    QApplication::processEvents();
+                }
+                EXPECT_FALSE(test::shoot(&window, name, dark).isEmpty());
             }
         }
         applyTheme(*qApp, false);
@@ -235,8 +246,10 @@ TEST_F(DemoSettingsTest, TheDemonstrationShowsNoServerAndExportsAnArchive)
 {
     SettingsWindow shown(*demo);
     SettingsPage &page = *shown.page;
-    EXPECT_EQ(labelText(page, u"settingsAccount"_s), u"Démonstration\u00a0: rien n’est conservé"_s);
-    EXPECT_EQ(labelText(page, u"syncState"_s), u"La démonstration fonctionne sans serveur."_s);
+    EXPECT_EQ(settingsLabelText(page, u"settingsAccount"_s),
+        u"Démonstration\u00a0: rien n’est conservé"_s);
+    EXPECT_EQ(
+        settingsLabelText(page, u"syncState"_s), u"La démonstration fonctionne sans serveur."_s);
     EXPECT_EQ(shown.button(u"syncNow"_s), nullptr);
     EXPECT_EQ(page.findChild<DevicesSection *>(), nullptr);
     auto *security = page.findChild<Section *>(u"securitySection"_s);
@@ -246,7 +259,7 @@ TEST_F(DemoSettingsTest, TheDemonstrationShowsNoServerAndExportsAnArchive)
     for (const QPushButton *button : security->findChildren<QPushButton *>())
         buttons.append(button->text());
     EXPECT_EQ(buttons, QStringList { u"Quitter la démonstration"_s });
-    EXPECT_EQ(labelText(page, u"versionLine"_s), u"Toravel 1.4.0"_s);
+    EXPECT_EQ(settingsLabelText(page, u"versionLine"_s), u"Toravel 1.4.0"_s);
 
     shown.button(u"lockButton"_s)->click();
     EXPECT_EQ(shown.locks, QList<LockReason> { LockReason::manual });
@@ -361,7 +374,7 @@ TEST_F(SignedInSettingsTest, DevicesAreListedAndAnotherOneSignedOut)
     auto *devices = shown.page->findChild<DevicesSection *>();
     ASSERT_NE(devices, nullptr);
     ASSERT_TRUE(waitUntil([&] { return devices->findChildren<ItemTile *>().size() == 2; }));
-    EXPECT_EQ(labelText(*shown.page, u"syncState"_s), u"Tout est à jour sur le serveur."_s);
+    EXPECT_EQ(settingsLabelText(*shown.page, u"syncState"_s), u"Tout est à jour sur le serveur."_s);
     QStringList titles;
     for (const ItemTile *tile : devices->findChildren<ItemTile *>())
         titles.append(tile->title());
@@ -389,10 +402,11 @@ TEST_F(SignedInSettingsTest, TurnedBackChangesAreSettledFromTheirRow)
     SettingsWindow shown(*controller);
     auto *issue = shown.page->findChild<OperationIssue *>();
     ASSERT_NE(issue, nullptr);
-    EXPECT_EQ(labelText(*issue, u"issueHeading"_s), u"Chaudière · modifié sur deux appareils"_s);
-    EXPECT_EQ(labelText(*issue, u"issueLine"_s),
+    EXPECT_EQ(
+        settingsLabelText(*issue, u"issueHeading"_s), u"Chaudière · modifié sur deux appareils"_s);
+    EXPECT_EQ(settingsLabelText(*issue, u"issueLine"_s),
         u"Nom\u00a0: « Chaudière » ici, « Chaudière gaz » sur le serveur"_s);
-    EXPECT_EQ(labelText(*shown.page, u"syncState"_s), u"Action requise"_s);
+    EXPECT_EQ(settingsLabelText(*shown.page, u"syncState"_s), u"Action requise"_s);
     // The server's version, without a question.
     issue->findChild<QPushButton *>(u"keepServer"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return controller->operations().isEmpty(); }));
@@ -403,9 +417,10 @@ TEST_F(SignedInSettingsTest, TurnedBackChangesAreSettledFromTheirRow)
     turnedBack("r1", "blocked");
     ASSERT_TRUE(waitUntil([&] {
         issue = shown.page->findChild<OperationIssue *>();
-        return issue && labelText(*issue, u"issueHeading"_s).endsWith(u"refusé par le serveur"_s);
+        return issue
+            && settingsLabelText(*issue, u"issueHeading"_s).endsWith(u"refusé par le serveur"_s);
     }));
-    EXPECT_EQ(labelText(*issue, u"issueLine"_s), u"Une information est à corriger."_s);
+    EXPECT_EQ(settingsLabelText(*issue, u"issueLine"_s), u"Une information est à corriger."_s);
     EXPECT_NE(issue->findChild<QPushButton *>(u"correct"_s), nullptr);
     DialogService::setNextAnswer(QDialog::Rejected);
     issue->findChild<QPushButton *>(u"drop"_s)->click();
@@ -419,7 +434,7 @@ TEST_F(SignedInSettingsTest, TurnedBackChangesAreSettledFromTheirRow)
     turnedBack("r1", "forbidden");
     ASSERT_TRUE(waitUntil([&] {
         issue = shown.page->findChild<OperationIssue *>();
-        return issue && labelText(*issue, u"issueHeading"_s).endsWith(u"accès refusé"_s);
+        return issue && settingsLabelText(*issue, u"issueHeading"_s).endsWith(u"accès refusé"_s);
     }));
     EXPECT_EQ(issue->findChild<QPushButton *>(u"correct"_s), nullptr);
     EXPECT_NE(issue->findChild<QPushButton *>(u"drop"_s), nullptr);
@@ -428,7 +443,7 @@ TEST_F(SignedInSettingsTest, TurnedBackChangesAreSettledFromTheirRow)
 TEST_F(SignedInSettingsTest, SigningOutLocksOnceTheSessionIsDropped)
 {
     SettingsWindow shown(*controller);
-    EXPECT_EQ(labelText(*shown.page, u"lockDelays"_s),
+    EXPECT_EQ(settingsLabelText(*shown.page, u"lockDelays"_s),
         u"Toravel se verrouille après 1 heure en arrière-plan ou 1 heure sans utilisation, et "
         u"redemande alors le déverrouillage de l’appareil."_s);
     auto *google = shown.page->findChild<GoogleSection *>();
@@ -458,7 +473,7 @@ TEST_F(SignedInSettingsTest, TheDeletionDialogNamesTheHouseholdsErased)
     bool enabledBefore = true;
     bool enabledAfter = false;
     DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &dialog) {
-        alone = labelText(dialog, u"deleteAloneText"_s);
+        alone = settingsLabelText(dialog, u"deleteAloneText"_s);
         auto *accept = dialog.findChild<QPushButton *>(u"deleteAccept"_s);
         enabledBefore = accept->isEnabled();
         dialog.findChild<QLineEdit *>(u"field0"_s)->setText(u" supprimer "_s);
@@ -524,6 +539,54 @@ TEST_F(DemoSettingsTest, TheDemonstrationOffersOnlyANewHousehold)
     EXPECT_TRUE(self);
 }
 
+// A household created here lists its creator among its members at once, in the demonstration
+// too (which never reaches the server that would list him), and its Famille space counts him.
+TEST_F(DemoSettingsTest, ANewHouseholdListsItsCreatorAsItsAdministrator)
+{
+    SettingsWindow shown(*demo);
+    QPushButton *create = shown.button(u"createHousehold"_s);
+    ASSERT_TRUE(create);
+    person::scrollTo(create);
+    person::click(create);
+    EntityForm *form = test::shownForm();
+    ASSERT_TRUE(form);
+    person::click(form->control(u"title"_s)->findChild<QLineEdit *>(u"fieldEdit"_s));
+    person::type(u"Chalet"_s);
+    person::click(form->findChild<QPushButton *>(u"formSave"_s));
+    ASSERT_TRUE(waitUntil([&] {
+        const EntityPtr current = demo->find(demo->householdId());
+        return current && current->title() == u"Chalet"_s;
+    }));
+
+    // The pages of the other household are gone: the settings are opened again from the
+    // account's row.
+    QWidget *account = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        account = shown.workspace->findChild<QWidget *>(u"accountRow"_s);
+        return account && account->isVisible();
+    }));
+    person::click(account);
+    SettingsPage *page = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        page = qobject_cast<SettingsPage *>(shown.workspace->currentNavigator()->top());
+        return page && page->isVisible();
+    }));
+    QStringList rows;
+    ASSERT_TRUE(waitUntil([&] {
+        rows.clear();
+        auto *household = page->findChild<HouseholdSection *>();
+        for (const QWidget *tile : household->findChildren<MemberTile *>()) {
+            if (tile->isVisible())
+                rows.append(settingsLabelText(*tile, u"memberName"_s) + u" · "_s
+                    + settingsLabelText(*tile, u"memberRole"_s));
+        }
+        return rows.size() == 1;
+    }));
+    EXPECT_EQ(rows, QStringList { demo->name() + u" (vous) · Administrateur"_s });
+    EXPECT_EQ(Space::named(u"Famille"_s)->figures(*demo, QDate::currentDate()).first().text,
+        u"1 personne"_s);
+}
+
 TEST_F(SignedInSettingsTest, AManagerInvitesWithACodeOverPlainHttp)
 {
     members({ { "h1", "u1", "admin" }, { "h1", "u2", "reader" } });
@@ -547,7 +610,7 @@ TEST_F(SignedInSettingsTest, AManagerInvitesWithACodeOverPlainHttp)
         dialog.findChild<QPushButton *>(u"invitationCreate"_s)->click();
         ASSERT_TRUE(waitUntil([&] { return dialog.findChild<QrCode *>() != nullptr; }));
         modules = dialog.findChild<QrCode *>()->modules();
-        terms = labelText(dialog, u"invitationTerms"_s);
+        terms = settingsLabelText(dialog, u"invitationTerms"_s);
         copy = dialog.findChild<QPushButton *>(u"invitationCopy"_s)->text();
         QApplication::processEvents();
         // The code is drawn whole: the dialog is as tall as its content needs.

@@ -5,7 +5,12 @@
 #include "core/format.h"
 #include "core/todos.h"
 #include "support/person.h"
+#include "support/person_menus.h"
+#include "support/shown_form.h"
+#include "ui/components/dialogs.h"
 #include "ui/components/tiles.h"
+#include "ui/forms/entity_form.h"
+#include "ui/forms/form_inputs.h"
 #include "ui/records/upkeep_due.h"
 
 #include <QAbstractButton>
@@ -16,6 +21,8 @@
 
 namespace toravel::records::test {
 namespace {
+
+namespace person = toravel::test::person;
 
 // The sample's car runs 68 420 km; its lines are u1 (no date), u2 (at 80 000 km) and u3.
 class UpkeepTest : public RecordsTest {
@@ -245,6 +252,57 @@ TEST_F(UpkeepTest, ARefusedItemKeepsTheDialogOpenWithWhatWasTyped)
     const Json added = upkeepOf(*controller->find(owner->id())).last();
     EXPECT_EQ(dataText(added, "label"), u"Pneus arrière"_s);
     EXPECT_EQ(dataText(added, "counter"), u"80000"_s);
+}
+
+// A vaccine says which diseases it covers under its name, in the care dialog and among the
+// ideas of the care form alike; a person picks it by its chip.
+TEST_F(UpkeepTest, AVaccinesDiseasesShowUnderItsChip)
+{
+    const EntityPtr dog = titled(u"Moka"_s);
+    const QString diseases
+        = u"Maladie de Carré, hépatite de Rubarth, parvovirose, parainfluenza, leptospirose"_s;
+    const auto asideOf = [](QWidget *chip) {
+        auto *remark = chip ? chip->findChild<QLabel *>(u"asideRemark"_s) : nullptr;
+        return remark && remark->isVisible() ? remark->text() : QString();
+    };
+    UpkeepSection *card = section(dog);
+    person::click(named(card, u"upkeepAdd"_s).front());
+    QDialog *dialog = person::shownDialog();
+    ASSERT_TRUE(dialog);
+    QAbstractButton *vaccine = nullptr;
+    for (QAbstractButton *chip : dialog->findChildren<QAbstractButton *>(u"suggestion"_s)) {
+        if (chip->text() == u"Vaccin CHPPiL"_s)
+            vaccine = chip;
+    }
+    ASSERT_TRUE(vaccine);
+    EXPECT_EQ(asideOf(vaccine), diseases);
+    EXPECT_TRUE(vaccine->toolTip().isEmpty());
+    person::click(vaccine);
+    EXPECT_EQ(qobject_cast<FieldsDialog *>(dialog)->fields().at(0)->text(), u"Vaccin CHPPiL"_s);
+    EXPECT_TRUE(vaccine->isChecked());
+    person::click(person::buttonReading(dialog, u"Annuler"_s));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+
+    // The care form of the same pet.
+    auto opening = entity_form::openForm(page(), context(),
+        { .kind = u"intervention"_s, .values = Json { { "parentId", dog->id().toStdString() } } });
+    EntityForm *form = toravel::test::shownForm();
+    ASSERT_TRUE(form);
+    QAbstractButton *idea = nullptr;
+    QAbstractButton *plain = nullptr;
+    for (ChipRow *ideas : form->findChildren<ChipRow *>()) {
+        if (!idea)
+            idea = ideas->chip(u"Vaccin CHPPiL"_s);
+        if (!plain)
+            plain = ideas->chip(u"Vermifuge"_s);
+    }
+    ASSERT_TRUE(idea && plain);
+    EXPECT_EQ(asideOf(idea), diseases);
+    EXPECT_EQ(asideOf(plain), QString());
+    DialogService::setNextAnswer(QDialog::Accepted);
+    await(form->leave());
+    DialogService::clearAnswers();
+    EXPECT_EQ(await(std::move(opening)), std::nullopt);
 }
 
 TEST_F(UpkeepTest, TickedItemsAreRecordedInOneIntervention)

@@ -1,4 +1,5 @@
 #include "design.h"
+#include "support/looks.h"
 #include "support/screenshots.h"
 #include "ui/house/manifold_dialogs.h"
 #include "ui/house/meter_dialogs.h"
@@ -30,31 +31,32 @@ protected:
     }
 };
 
-// The water side of the sample home as a person sees it: both palettes, wide and narrow.
+// The water side of the sample home as a person sees it: both palettes, narrow and wide.
 TEST_F(WaterScreenshots, ThePlumbingPageTheSampleManifoldAndAMeterPage)
 {
     for (const bool dark : { false, true }) {
         applyTheme(*qApp, dark);
         const QString theme = dark ? u"dark"_s : u"light"_s;
-        for (const QSize size : { QSize(1280, 1000), QSize(420, 900) }) {
+        for (const QSize size : toravel::test::lookSizes()) {
             resize(size);
-            const QString width = size.width() > 900 ? u"wide"_s : u"narrow"_s;
             PlumbingPage *page = openPlumbing();
-            shoot(window.get(), u"plumbing-%1-%2"_s.arg(theme, width));
-            if (size.width() > 900) {
+            QApplication::processEvents();
+            EXPECT_FALSE(toravel::test::shoot(window.get(), u"plumbing"_s, dark).isEmpty());
+            if (size.width() > 900)
                 shoot(diagramOf(page, coldManifold()->id()), u"manifold-cold-%1"_s.arg(theme));
-                type(page, u"lavabo"_s);
-                shoot(window.get(), u"plumbing-search-%1"_s.arg(theme));
-            }
+            type(page, u"lavabo"_s);
+            QApplication::processEvents();
+            EXPECT_FALSE(toravel::test::shoot(window.get(), u"plumbing-search"_s, dark).isEmpty());
             auto *meter = new MeterPage(context(), titled(u"Compteur électrique"_s)->id());
             workspace->push(nullptr, meter);
-            shoot(window.get(), u"meter-%1-%2"_s.arg(theme, width));
+            QApplication::processEvents();
+            EXPECT_FALSE(toravel::test::shoot(window.get(), u"meter"_s, dark).isEmpty());
             auto *meters = new MetersPage(context(), mainHome()->id());
             workspace->push(nullptr, meters);
-            shoot(window.get(), u"meters-%1-%2"_s.arg(theme, width));
+            QApplication::processEvents();
+            EXPECT_FALSE(toravel::test::shoot(window.get(), u"meters"_s, dark).isEmpty());
         }
     }
-    SUCCEED();
 }
 
 // The dialogs of the water side, answered as soon as they show, grabbed just before.

@@ -63,11 +63,12 @@ const LabelTable &otherPointTypes()
 ManifoldDraft::ManifoldDraft(const RecordSource &source, const QString &homeId, QString water,
     const EntityPtr &manifold, QDate today)
     : _water(std::move(water))
+    // Under the stored manifold's own data, which wins: a manifold stored without a state is
+    // written back as one in order, as a new one is.
     , _item(source, u"plumbing"_s,
-          manifold ? withHome(homeId, Json::object())
-                   : withHome(homeId,
-                       Json { { "point", "manifold" }, { "water", _water.toStdString() },
-                           { "status", "ok" } }),
+          withHome(homeId,
+              Json {
+                  { "point", "manifold" }, { "water", _water.toStdString() }, { "status", "ok" } }),
           today, manifold)
     , _lines(outletColumns)
 {

@@ -734,8 +734,14 @@ QWidget *SetupPage::bottomBar()
         row->addStretch();
         QPushButton *see = makeButton(u"Voir ma maison"_s, ButtonStyle::filled, u"seeHome"_s);
         connect(see, &QPushButton::clicked, this, [this] {
-            if (!_busy && !_closed)
-                close(homeId());
+            if (_busy || _closed)
+                return;
+            // Whatever opened the wizard (the list of homes, another home's page), the home it
+            // describes is what the button shows.
+            const QString home = homeId();
+            Navigation &to = navigation();
+            close(home);
+            to.openHome(home);
         });
         row->addWidget(see);
         return bar;

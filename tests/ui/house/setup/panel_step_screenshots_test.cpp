@@ -2,15 +2,35 @@
 
 #include "design.h"
 #include "panel_step_fixture.h"
+#include "support/looks.h"
 #include "support/screenshots.h"
 
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 
 namespace toravel::setup::test {
 namespace {
+
+// A fresh draft: its rails empty, the first with its hint to start at the top left, narrow and
+// wide, in both palettes.
+TEST_F(PanelStepTest, ScreenshotsOfAFreshDraft)
+{
+    for (const bool dark : { false, true }) {
+        applyTheme(*qApp, dark);
+        for (const QSize size : toravel::test::lookSizes()) {
+            PanelStep *shown = step(size);
+            ASSERT_TRUE(shown);
+            auto *hint = shown->findChild<QLabel *>(u"rowHint"_s);
+            ASSERT_TRUE(hint);
+            EXPECT_TRUE(hint->isVisible());
+            EXPECT_FALSE(toravel::test::shoot(window.get(), u"panel-step-fresh"_s, dark).isEmpty());
+        }
+    }
+    applyTheme(*qApp, false);
+}
 
 // A small panel drawn in the step, in both palettes, in a wide and a narrow window, and a
 // module's sheet over it.

@@ -108,6 +108,30 @@ TEST_F(PlumbingDraftTest, StoredRecordsAreShownAndAlwaysWrittenBack)
               {"id": "o2", "label": "Salle de bain", "rooms": "Lavabo"}])"));
 }
 
+// A stored manifold is written back in order when it did not say, as a new one is; a state
+// it held stays.
+TEST_F(PlumbingDraftTest, AStoredManifoldIsWrittenBackWithItsStateOrInOrder)
+{
+    struct Case {
+        const char *stored; // the stored "status", none when absent
+        const char *written;
+    };
+    for (const Case &c : { Case { nullptr, "ok" }, Case { "check", "check" } }) {
+        SCOPED_TRACE(c.stored ? c.stored : "none");
+        Json data = J(R"({"title": "Nourrice", "homeId": "home1", "point": "manifold",
+                           "water": "cold", "outlets": [{"id": "o1", "label": "Cuisine"}]})");
+        if (c.stored)
+            data["status"] = c.stored;
+        fx.add(u"plumbing"_s, u"m1"_s, data);
+        const QList<Entity> records = draft()->build();
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(records[0].id(), u"m1"_s);
+        EXPECT_EQ(records[0].text("status"), QString::fromLatin1(c.written));
+        EXPECT_EQ(records[0].text("point"), u"manifold"_s);
+        EXPECT_EQ(records[0].text("water"), u"cold"_s);
+    }
+}
+
 TEST_F(PlumbingDraftTest, OutletsKeepTheirIdsAndKeysAndNewOnesTakeAWholeId)
 {
     coldManifold();

@@ -54,8 +54,7 @@ protected:
 
     SetupPage *openStep()
     {
-        keep(
-            setup::openSetup(page(), context(), { home->id(), u"plumbing"_s }), &ended);
+        keep(setup::openSetup(page(), context(), { home->id(), u"plumbing"_s }), &ended);
         waitUntil([&] {
             for (SetupPage *candidate : window->findChildren<SetupPage *>()) {
                 if (!candidate->isClosed() && candidate->isVisible()
@@ -397,7 +396,7 @@ TEST_F(PlumbingStepTest, ScreenshotsOfTheStep)
                     Json { { "id", "o4" }, { "label", "Jardin" } } }) } });
     for (const bool dark : { false, true }) {
         applyTheme(*qApp, dark);
-        for (const QSize size : { QSize(1280, 900), QSize(420, 900) }) {
+        for (const QSize size : { QSize(1400, 900), QSize(420, 900) }) {
             resize(size);
             ASSERT_TRUE(openStep());
             for (QAbstractButton *chip : wizard->findChildren<QAbstractButton *>(u"idea"_s)) {

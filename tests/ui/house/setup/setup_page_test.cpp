@@ -2,8 +2,11 @@
 
 #include "core/queries.h"
 #include "design.h"
+#include "support/person.h"
+#include "support/person_menus.h"
 #include "support/screenshots.h"
 #include "ui/components/dialogs.h"
+#include "ui/components/tiles.h"
 #include "ui/house/house_fixture.h"
 #include "ui/house/setup/item_steps.h"
 #include "ui/house/setup/panel_draft.h"
@@ -12,6 +15,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -20,6 +24,7 @@ namespace toravel::house::test {
 namespace {
 
 using setup::SetupPage;
+namespace person = toravel::test::person;
 
 // What an opened wizard ended with, once it has.
 
@@ -214,6 +219,51 @@ TEST_F(SetupPageTest, AHomeIsSetUpStepByStepEachStepWrittenOnlyWhenLeftByNext)
     click(wizard, u"seeHome"_s);
     ASSERT_TRUE(waitUntil([&] { return ended.done; }));
     EXPECT_EQ(ended.homeId, homeId);
+}
+
+// Another home added from a home's page: "Voir ma maison" opens the new one, not the list of
+// homes the wizard came back to.
+TEST_F(SetupPageTest, SeeingTheHomeAtTheEndOpensTheHomeTheWizardDescribed)
+{
+    person::click(window->findChild<QWidget *>(u"space:Maison"_s));
+    QWidget *row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *tile : window->findChildren<ItemTile *>(u"homeRow"_s)) {
+            if (tile->isVisible() && tile->title() == u"Maison des Tilleuls"_s)
+                row = tile;
+        }
+        return row != nullptr;
+    }));
+    person::click(row);
+    HousePage *house = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        house = qobject_cast<HousePage *>(workspace->currentNavigator()->top());
+        return house && house->isVisible();
+    }));
+    person::choose(house->findChild<MenuButton *>(u"homeMenu"_s), u"Ajouter une autre maison"_s);
+    SetupPage *wizard = shownWizard();
+    ASSERT_TRUE(wizard);
+    QWidget *name = wizard->findChild<QWidget *>(u"input_title"_s);
+    ASSERT_TRUE(name);
+    person::click(name->findChild<QLineEdit *>(u"fieldEdit"_s));
+    person::type(u"Maison Neuve"_s);
+    person::click(button(wizard, u"nextStep"_s));
+    settle(wizard);
+    const QString homeId = wizard->homeId();
+    ASSERT_TRUE(wizard->homeSaved());
+    while (wizard->index() < setup::summaryPosition) {
+        const int before = wizard->index();
+        person::click(button(wizard, u"skipStep"_s));
+        settle(wizard);
+        ASSERT_GT(wizard->index(), before);
+    }
+    const QPointer<SetupPage> shown(wizard);
+    person::click(button(wizard, u"seeHome"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown.isNull() || !shown->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        auto *top = qobject_cast<HousePage *>(workspace->currentNavigator()->top());
+        return top && top->isVisible() && top->homeId() == homeId;
+    }));
 }
 
 TEST_F(SetupPageTest, APanelDrawnInTheWizardIsWrittenOnNextWithItsNumberingAndProtection)
@@ -534,7 +584,7 @@ TEST_F(SetupPageTest, ScreenshotsOfTheFirstStepAndTheSummary)
     saved(u"equipment"_s, Json { { "title", "Four" }, { "homeId", home->id().toStdString() } });
     for (const bool dark : { false, true }) {
         applyTheme(*qApp, dark);
-        for (const QSize size : { QSize(1280, 860), QSize(420, 860) }) {
+        for (const QSize size : { QSize(1400, 860), QSize(420, 860) }) {
             resize(size);
             for (const auto &[step, name] :
                 { std::pair { u"home"_s, u"first"_s }, std::pair { u"equipment"_s, u"equipment"_s },

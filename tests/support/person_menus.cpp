@@ -1,0 +1,120 @@
+#include "support/person_menus.h"
+
+#include "support/async.h"
+#include "support/person.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace toravel::test::person {
+
+namespace {
+
+struct Choice {
+    QString entry;
+    bool done = false;
+    QString failure;
+};
+
+QString plain(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+// Looks for the open menu on every turn of the event loop (the menu's own one included) and,
+// once it shows, clicks the entry there.
+void pickWhenShown(const std::shared_ptr<Choice> &choice)
+{
+    if (choice->done)
+        return;
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QAction *found = nullptr;
+    for (QAction *action : menu ? menu->actions() : QList<QAction *>()) {
+        if (!action->isSeparator() && plain(action->text()) == choice->entry)
+            found = action;
+    }
+    // Until the menu shows at its size, its entries stand nowhere yet.
+    const bool laidOut = menu && menu->isVisible()
+        && (!found || menu->rect().contains(menu->actionGeometry(found).center()));
+    if (!laidOut) {
+        QTimer::singleShot(0, [choice] { pickWhenShown(choice); });
+        return;
+    }
+    choice->done = true;
+    if (!found || !found->isVisible()) {
+        choice->failure = QStringLiteral("the menu has no entry « %1 »").arg(choice->entry);
+    } else if (!found->isEnabled()) {
+        choice->failure = QStringLiteral("the entry « %1 » is disabled").arg(choice->entry);
+    } else {
+        try {
+            click(menu, menu->actionGeometry(found).center());
+        } catch (const Unreachable &reason) {
+            choice->failure = QString::fromUtf8(reason.what());
+        }
+    }
+    if (!choice->failure.isEmpty())
+        menu->close();
+}
+
+} // namespace
+
+void choose(QWidget *opener, const QString &entry)
+{
+    auto choice = std::make_shared<Choice>();
+    choice->entry = entry;
+    QTimer::singleShot(0, [choice] { pickWhenShown(choice); });
+    try {
+        click(opener);
+    } catch (...) {
+        // No menu will come: the look-out stops rather than choose in the next one.
+        choice->done = true;
+        throw;
+    }
+    // A menu shown without a loop of its own is chosen from here.
+    const bool shown = waitUntil([&] { return choice->done; });
+    choice->done = true;
+    if (!shown)
+        throw Unreachable(
+            QStringLiteral("cannot choose « %1 »: no menu opened").arg(entry).toStdString());
+    if (!choice->failure.isEmpty())
+        throw Unreachable(
+            QStringLiteral("cannot choose « %1 »: %2").arg(entry, choice->failure).toStdString());
+    QApplication::processEvents();
+}
+
+QDialog *shownDialog()
+{
+    QDialog *found = nullptr;
+    waitUntil([&] {
+        found = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!found || !found->isVisible()) {
+            found = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
+                    found = dialog;
+            }
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+QPushButton *buttonReading(QWidget *inside, const QString &text)
+{
+    if (!inside)
+        return nullptr;
+    for (QPushButton *button : inside->findChildren<QPushButton *>()) {
+        if (plain(button->text()) == text)
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace toravel::test::person

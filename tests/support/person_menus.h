@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QPushButton;
+class QWidget;
+
+namespace toravel::test::person {
+
+// Opens the menu of `opener` (a button that shows a menu) with a click, then clicks `entry`
+// where the menu shows it. A menu shown by a button runs its own event loop until it closes,
+// so the entry is clicked from within it. Throws Unreachable when no menu opens, or when it has
+// no such entry or a person could not click it.
+void choose(QWidget *opener, const QString &entry);
+
+// The dialog open on top now (the last shown of the visible ones), once it shows; null when
+// none shows.
+QDialog *shownDialog();
+
+// The button of `inside` that reads `text`, shown or not; null when there is none.
+QPushButton *buttonReading(QWidget *inside, const QString &text);
+
+} // namespace toravel::test::person
