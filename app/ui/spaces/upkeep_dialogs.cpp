@@ -13,6 +13,7 @@
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
 #include "ui/components/dialogs.h"
+#include "ui/components/fit_scroll_area.h"
 #include "ui/components/flow_layout.h"
 #include "ui/components/messenger.h"
 #include "ui/components/tiles.h"
@@ -25,7 +26,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -188,13 +188,10 @@ FieldsDialog *itemDialog(QWidget *context, const Entity &owner, const std::optio
         QVBoxLayout *outer
             = dialogColumn(dialog, item ? u"Modifier"_s : texts.newTitle, u"upkeepDialogTitle"_s);
         // The fields scroll between the title and the buttons on a window too short for them.
-        auto *scroll = new QScrollArea(&dialog);
-        scroll->setObjectName(u"upkeepScroll"_s);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto *content = new QWidget(scroll);
+        auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);
+        auto *scroll = new FitScrollArea(content, &dialog);
+        scroll->setObjectName(u"upkeepScroll"_s);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(outer->spacing());
         QLineEdit *label = fields.at(0);
@@ -319,7 +316,6 @@ FieldsDialog *itemDialog(QWidget *context, const Entity &owner, const std::optio
         }
 
         caption(u"Note"_s, note, note);
-        scroll->setWidget(content);
         outer->addWidget(scroll, 1);
         const DialogActions actions = addDialogActions(
             dialog, *outer, u"Enregistrer"_s, u"upkeepCancel"_s, u"upkeepSave"_s);
@@ -332,22 +328,6 @@ FieldsDialog *itemDialog(QWidget *context, const Entity &owner, const std::optio
             }
             d->accept();
         });
-        // As tall as its lines need at its width (sized from its one-line wish, the wrapped
-        // suggestions would lose every line but the first), at most the window's height.
-        const QMargins margins = outer->contentsMargins();
-        const int inner = dialog.width() - margins.left() - margins.right();
-        int wanted = margins.top() + margins.bottom() + column->totalHeightForWidth(inner);
-        for (int index = 0; index < outer->count(); ++index) {
-            QLayoutItem *part = outer->itemAt(index);
-            if (part->widget() != scroll)
-                wanted += outer->spacing()
-                    + (part->hasHeightForWidth() ? part->heightForWidth(inner)
-                                                 : part->sizeHint().height());
-        }
-        const int tallest = dialog.parentWidget()
-            ? dialog.parentWidget()->window()->height() - 2 * gap::large
-            : wanted;
-        dialog.resize(dialog.width(), std::min(wanted, tallest));
     };
     const QStringList initial = item ? QStringList { dataText(*item, "label"),
         dataText(*item, "counter"), dataText(*item, "note") }
