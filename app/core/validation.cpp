@@ -353,7 +353,7 @@ void Entity::validate() const
 {
     const Json &data = _data;
 
-    // 1 to 6: the envelope.
+    // The envelope.
     if (!isIdentifier(_id))
         fail(u"Cet élément est incorrect."_s);
     if (std::find(kinds.begin(), kinds.end(), _kind) == kinds.end())
@@ -372,7 +372,7 @@ void Entity::validate() const
                 fail(u"Les destinataires sont incorrects."_s);
     }
 
-    // 7, 8: title and size.
+    // Title and size.
     if (!isLabel(member(data, "title"), 180))
         fail(u"Indiquez un titre de 1 à 180 caractères."_s, "title");
     // Written out only when a bound on its length leaves it in doubt, which a record of a
@@ -383,7 +383,7 @@ void Entity::validate() const
             fail(u"Le texte est trop volumineux."_s);
     }
 
-    // 9 to 14: what some kinds require.
+    // What some kinds require.
     if (_kind == u"vehicle" && !isOneOf(data.value("type", Json()), vehicleTypes()))
         fail(u"Choisissez le type de véhicule."_s);
     if (_kind == u"pet" && !isOneOf(data.value("species", Json()), petSpecies()))
@@ -401,7 +401,7 @@ void Entity::validate() const
         && !isDate(member(data, "date")))
         fail(u"La date est incorrecte."_s);
 
-    // 15 to 19: dates, times, reminders, year.
+    // Dates, times, reminders, year.
     for (const char *key : { "date", "verified", "purchased", "warranty", "finished", "born",
              "registered", "inspected", "expires" }) {
         const Json *value = given(data, key);
@@ -430,7 +430,7 @@ void Entity::validate() const
             fail(u"Indiquez l’année sur quatre chiffres."_s, "year");
     }
 
-    // 20: links to other records.
+    // Links to other records.
     for (const char *key :
         { "homeId", "vehicleId", "parentId", "panelId", "protectedBy", "circuitId", "rowId" }) {
         const Json *value = given(data, key);
@@ -438,7 +438,7 @@ void Entity::validate() const
             fail(u"Un rattachement est incorrect."_s);
     }
 
-    // 21 to 24: documents, panel modules and rows.
+    // Documents, panel modules and rows.
     if (_kind == u"document") {
         const Json mime = data.value("mime", Json());
         const bool accepted = mime.is_string() && documents::typeOfMime(textOf(mime));
@@ -453,7 +453,7 @@ void Entity::validate() const
         fail(u"La position est incorrecte."_s);
     checkLines(data, { "rows", 40, noExtra, u"Les rangées sont incorrectes." });
 
-    // 25 to 32: notes and the other line lists.
+    // Notes and the other line lists.
     if (const Json *mode = given(data, "mode"); mode && !isOneOf(*mode, { "text", "list" }))
         fail(u"Choisissez un texte ou une liste de cases."_s);
     if (const Json *color = given(data, "color");
@@ -468,7 +468,7 @@ void Entity::validate() const
     checkLines(data, { "loads", 30, loadLine, u"Ce qu’alimente le disjoncteur est incorrect." });
     checkLines(data, { "contacts", 30, contactLine, u"Les contacts sont incorrects." });
 
-    // 33: meter readings.
+    // Meter readings.
     if (const Json *readings = present(data, "readings")) {
         const QString message = u"Les relevés sont incorrects."_s;
         if (!readings->is_array() || readings->size() > 500)
@@ -485,7 +485,7 @@ void Entity::validate() const
         }
     }
 
-    // 34, 35: people.
+    // People.
     if (const Json *blood = given(data, "bloodType"); blood && !isOneOf(*blood, bloodTypes()))
         fail(u"Choisissez le groupe sanguin dans la liste."_s);
     if (const Json *measures = present(data, "measures")) {
@@ -506,7 +506,7 @@ void Entity::validate() const
         }
     }
 
-    // 36 to 43: sides and flags.
+    // Sides and flags.
     if (const Json *inlet = present(data, "inlet"); inlet && !isOneOf(*inlet, { "left", "right" }))
         fail(u"Choisissez de quel côté arrive l’eau."_s);
     const std::pair<const char *, const char16_t *> flags[] = {
@@ -522,7 +522,7 @@ void Entity::validate() const
         if (!isAbsentOrBoolean(data, key))
             fail(QString::fromUtf16(message));
 
-    // 44 to 48: plumbing, works, garden and set-up.
+    // Plumbing, works, garden and set-up.
     if (const Json *supplies = present(data, "supplies")) {
         const QString message = u"Les arrivées d’eau sont incorrectes."_s;
         if (!supplies->is_array() || supplies->size() > 10)
@@ -557,14 +557,14 @@ void Entity::validate() const
             fail(u"Les étapes de configuration sont incorrectes."_s);
     }
 
-    // 49: amounts.
+    // Amounts.
     for (const char *key : { "counter", "amount", "budget", "weight", "cost" }) {
         const Json *value = given(data, key);
         if (value && !isNonNegativeNumber(value))
             fail(amountRefusal(key), key);
     }
 
-    // 50 to 58: repetition.
+    // Repetition.
     const QString badRepeat = u"La récurrence est incorrecte."_s;
     if (const Json *repeat = present(data, "repeat");
         repeat && !isOneOf(*repeat, { "none", "weekly", "monthly", "yearly" }))
@@ -613,7 +613,7 @@ void Entity::validate() const
     if (const Json *planned = given(data, "planned"); planned && !isDate(planned))
         fail(badRepeat);
 
-    // 59, 60: who takes care of it.
+    // Who takes care of it.
     if (const Json *assignee = given(data, "assigneeId"); assignee && !isIdentifier(*assignee))
         fail(u"La personne qui s’en charge est incorrecte."_s);
     if (const Json *rotation = present(data, "rotation")) {

@@ -22,16 +22,16 @@ Json noteJson(const Json &data, qint64 revision = 3, bool deleted = false)
 Json checklist(std::initializer_list<const char *> boxes)
 {
     Json list = Json::array();
-    for (std::string spec : boxes) {
+    for (std::string written : boxes) {
         bool done = false;
-        if (spec.back() == '+') {
+        if (written.back() == '+') {
             done = true;
-            spec.pop_back();
+            written.pop_back();
         }
-        const std::size_t equals = spec.find('=');
-        const std::string id = spec.substr(0, equals);
+        const std::size_t equals = written.find('=');
+        const std::string id = written.substr(0, equals);
         Json box { { "id", id },
-            { "label", equals == std::string::npos ? id : spec.substr(equals + 1) } };
+            { "label", equals == std::string::npos ? id : written.substr(equals + 1) } };
         if (done)
             box["done"] = true;
         list.push_back(box);

@@ -112,7 +112,7 @@ std::vector<Case> cases()
 
     return {
         { "valid_note", "note", Json::object(), {} },
-        // 1 to 6: the envelope.
+        // The envelope.
         { "id_with_space", "note", Json::object(), incorrect, J(R"({"id": "a b"})") },
         { "id_with_final_newline", "note", Json::object(), incorrect, J(R"({"id": "abc\n"})") },
         { "id_of_81", "note", Json::object(), incorrect, Json { { "id", repeated("a", 81) } } },
@@ -136,7 +136,7 @@ std::vector<Case> cases()
         { "hundred_and_one_writers", "note", Json::object(),
             u"Les destinataires sont incorrects."_s,
             Json { { "writers", repeatedArray("u2", 101) } } },
-        // 7, 8: title and size, in UTF-16 code units.
+        // Title and size, in UTF-16 code units.
         { "title_missing", "note", J(R"({"title": null})"), title },
         { "title_blank", "note", J(R"({"title": " \t\u00a0"})"), title },
         { "title_not_text", "note", J(R"({"title": 12})"), title },
@@ -149,7 +149,7 @@ std::vector<Case> cases()
         { "title_of_91_surrogate_pairs", "note", Json { { "title", repeated(emoji, 91) } }, title },
         { "data_of_50000", "note", padded(50000), {} },
         { "data_of_50001", "note", padded(50001), u"Le texte est trop volumineux."_s },
-        // 9 to 14: what some kinds require.
+        // What some kinds require.
         { "vehicle_type", "vehicle", J(R"({"type": "Vélo"})"), {} },
         { "vehicle_unknown_type", "vehicle", J(R"({"type": "Camion"})"),
             u"Choisissez le type de véhicule."_s },
@@ -168,7 +168,7 @@ std::vector<Case> cases()
             J(R"({"date": "2025-01-01", "parentId": "eq1"})"), {} },
         { "task_without_date", "task", Json::object(), date },
         { "event_with_impossible_date", "event", J(R"({"date": "2025-02-30"})"), date },
-        // 15 to 19: dates, times, reminders and year.
+        // Dates, times, reminders and year.
         { "bad_verified", "note", J(R"({"verified": "2025-13-01"})"),
             u"La date de vérification est incorrecte."_s },
         { "bad_expires", "note", J(R"({"expires": "01/02/2025"})"), date },
@@ -206,11 +206,11 @@ std::vector<Case> cases()
         { "year_fullwidth", "note", J(R"({"year": "２０２４"})"),
             u"Indiquez l’année sur quatre chiffres."_s },
         { "year_empty_skipped", "note", J(R"({"year": ""})"), {} },
-        // 20: links.
+        // Links.
         { "link_with_slash", "note", J(R"({"homeId": "a/b"})"), link },
         { "link_as_number", "note", J(R"({"rowId": 3})"), link },
         { "link_empty_skipped", "note", J(R"({"parentId": ""})"), {} },
-        // 21 to 24: documents, modules, rows.
+        // Documents, modules, rows.
         { "document_ok", "document", doc, {} },
         { "document_too_big", "document", withDoc(J(R"({"size": 26214401})")), document },
         { "document_empty", "document", withDoc(J(R"({"size": 0})")), document },
@@ -241,7 +241,7 @@ std::vector<Case> cases()
             rows },
         { "rows_not_a_map", "note", J(R"({"rows": ["A"]})"), rows },
         { "rows_numeric_id", "note", J(R"({"rows": [{"id":1,"label":"A"}]})"), rows },
-        // 25 to 32: notes and line lists.
+        // Notes and line lists.
         { "mode_unknown", "note", J(R"({"mode": "grid"})"),
             u"Choisissez un texte ou une liste de cases."_s },
         { "mode_empty_skipped", "note", J(R"({"mode": ""})"), {} },
@@ -279,7 +279,7 @@ std::vector<Case> cases()
             u"Les contacts sont incorrects."_s },
         { "contacts_name_number", "note", Json { { "contacts", lines(1, J(R"({"name": 3})")) } },
             u"Les contacts sont incorrects."_s },
-        // 33: readings.
+        // Readings.
         { "readings_500", "note", Json { { "readings", readings(500) } }, {} },
         { "readings_501", "note", Json { { "readings", readings(501) } }, readingsError },
         { "readings_negative", "note",
@@ -294,7 +294,7 @@ std::vector<Case> cases()
         { "readings_repeated_id", "note",
             J(R"({"readings": [{"id":"r","date":"2025-01-01","value":1},{"id":"r","date":"2025-01-02","value":2}]})"),
             readingsError },
-        // 34, 35: people.
+        // People.
         { "blood_type_minus_sign", "person", J(R"({"bloodType": "A−"})"), {} },
         { "blood_type_hyphen", "person", J(R"({"bloodType": "A-"})"),
             u"Choisissez le groupe sanguin dans la liste."_s },
@@ -311,7 +311,7 @@ std::vector<Case> cases()
             measures },
         { "measure_height_empty_text", "person",
             J(R"({"measures": [{"id":"m","date":"2025-01-01","height":""}]})"), measures },
-        // 36 to 43: sides and flags.
+        // Sides and flags.
         { "inlet_unknown", "note", J(R"({"inlet": ""})"),
             u"Choisissez de quel côté arrive l’eau."_s },
         { "spare_text", "note", J(R"({"spare": "true"})"),
@@ -331,7 +331,7 @@ std::vector<Case> cases()
             J(R"({"spare": false, "neutered": true, "done": null, "autoNumber": true,
                  "annualService": false, "pinned": true, "autoTitle": true, "afterDone": true})"),
             {} },
-        // 44 to 48: plumbing, works, garden, set-up.
+        // Plumbing, works, garden, set-up.
         { "supplies_ten", "note",
             J(R"({"supplies": ["a","b","c","d","e","f","g","h","i","p1/l-1"]})"), {} },
         { "supplies_eleven", "note",
@@ -355,7 +355,7 @@ std::vector<Case> cases()
         { "setup_ok", "home", J(R"({"setup": {"a": "done", "b": "skipped"}})"), {} },
         { "setup_unknown", "home", J(R"({"setup": {"a": "todo"}})"),
             u"Les étapes de configuration sont incorrectes."_s },
-        // 49: amounts.
+        // Amounts.
         { "amount_real", "note", J(R"({"amount": 12.5})"), {} },
         { "amount_text", "note", J(R"({"amount": " 12.5 "})"), {} },
         { "amount_comma", "note", J(R"({"amount": "12,5"})"), amount },
@@ -370,7 +370,7 @@ std::vector<Case> cases()
             u"Le poids doit être un nombre positif."_s },
         { "budget_negative", "note", J(R"({"budget": "-3"})"), amount },
         { "cost_hexadecimal", "note", J(R"({"cost": "0x10"})"), amount },
-        // 50 to 58: repetition.
+        // Repetition.
         { "repeat_unknown", "note", J(R"({"repeat": "daily"})"), repeat },
         { "repeat_every_99", "note", J(R"({"repeatEvery": 99})"), {} },
         { "repeat_every_100", "note", J(R"({"repeatEvery": 100})"),
@@ -400,7 +400,7 @@ std::vector<Case> cases()
         { "repeat_day_31", "note", J(R"({"repeatDay": 31})"), {} },
         { "repeat_day_32", "note", J(R"({"repeatDay": 32})"), repeat },
         { "planned_bad", "note", J(R"({"planned": "demain"})"), repeat },
-        // 59, 60: who takes care of it.
+        // Who takes care of it.
         { "assignee_bad", "note", J(R"({"assigneeId": "a b"})"),
             u"La personne qui s’en charge est incorrecte."_s },
         { "rotation_two", "note",
