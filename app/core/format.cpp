@@ -185,4 +185,10 @@ QString oneLine(QString text)
     return text.replace(u"\n"_s, u", "_s);
 }
 
+QString joined(QStringList parts)
+{
+    parts.removeAll(QString());
+    return parts.join(u" · "_s);
+}
+
 } // namespace toravel::format

@@ -45,6 +45,8 @@ QString age(const QString &birthDate, const QDateTime &today);
 QString capitalize(const QString &text);
 // The text on one line: every line break (CR LF, LF or CR) becomes ", ".
 QString oneLine(QString text);
+// The parts that are not empty, in order, between middle dots: "Cuisine · 16 A".
+QString joined(QStringList parts);
 
 } // namespace format
 } // namespace toravel

@@ -1,5 +1,6 @@
 #include "core/panel_arrangement.h"
 
+#include "core/data_values.h"
 #include "core/panel.h"
 #include "core/queries.h"
 
@@ -56,12 +57,6 @@ QList<RowPlacement> placementOf(const QList<PanelRow> &rows)
     for (const PanelRow &row : rows)
         placement.append({ row.id, row.modules });
     return placement;
-}
-
-bool isTrue(const Json &data, const char *key)
-{
-    const auto found = data.find(key);
-    return found != data.end() && found->is_boolean() && found->get<bool>();
 }
 
 Entity withAutoNumber(const Entity &panel, bool on)
@@ -291,7 +286,7 @@ QCoro::Task<void> renumber(RecordSource &source, const Entity &panel, bool on)
     const QList<RowPlacement> placement = placementOf(rowsOf(source, current));
     QList<Entity> changes = arrange(source, current, placement, true);
     changes += unplacedUnmarked(source, current, placement);
-    if (!isTrue(current.data(), "autoNumber"))
+    if (!dataFlag(current.data(), "autoNumber"))
         changes.append(withAutoNumber(current, true));
     return source.saveAll(std::move(changes));
 }

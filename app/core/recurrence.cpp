@@ -1,5 +1,6 @@
 #include "core/recurrence.h"
 
+#include "core/data_values.h"
 #include "core/entity.h"
 #include "core/errors.h"
 #include "core/format.h"
@@ -16,32 +17,10 @@ namespace toravel {
 
 namespace {
 
-const Json *valueAt(const Json &data, const char *key)
-{
-    if (!data.is_object())
-        return nullptr;
-    const auto it = data.find(key);
-    if (it == data.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
-QString textAt(const Json &data, const char *key)
-{
-    const Json *value = valueAt(data, key);
-    return value == nullptr ? QString() : plainText(*value);
-}
-
-bool isTrue(const Json &data, const char *key)
-{
-    const Json *value = valueAt(data, key);
-    return value != nullptr && value->is_boolean() && value->get<bool>();
-}
-
 // A stored integer (not a real): the form a day of the month is kept in.
 std::optional<qint64> integerAt(const Json &data, const char *key)
 {
-    const Json *value = valueAt(data, key);
+    const Json *value = dataValue(data, key);
     if (value == nullptr)
         return std::nullopt;
     if (value->is_number_unsigned()) {
@@ -86,8 +65,8 @@ QDate lenientDate(const QString &text)
 // The date a task's next occurrence counts from: "planned" when it holds a value, else "date".
 QDate baseDate(const Json &data)
 {
-    const char *key = valueAt(data, "planned") != nullptr ? "planned" : "date";
-    const QDate base = strictDate(textAt(data, key));
+    const char *key = dataValue(data, "planned") != nullptr ? "planned" : "date";
+    const QDate base = strictDate(dataText(data, key));
     if (!base.isValid())
         throw FormatError(QStringLiteral("La date est incorrecte."));
     return base;
@@ -109,7 +88,7 @@ public:
         , _from(from)
         , _end(end)
     {
-        const Json *skipped = valueAt(data, "skipped");
+        const Json *skipped = dataValue(data, "skipped");
         if (skipped == nullptr || !skipped->is_array())
             return;
         for (const Json &entry : *skipped)
@@ -187,16 +166,16 @@ void steppedOccurrences(
 
 bool repeats(const Json &data)
 {
-    const QString repeat = textAt(data, "repeat");
+    const QString repeat = dataText(data, "repeat");
     return repeat == u"weekly" || repeat == u"monthly" || repeat == u"yearly";
 }
 
 QString unitOf(const Json &data)
 {
-    const QString unit = textAt(data, "repeatUnit");
+    const QString unit = dataText(data, "repeatUnit");
     if (unit == u"day" || unit == u"week" || unit == u"month" || unit == u"year")
         return unit;
-    const QString repeat = textAt(data, "repeat");
+    const QString repeat = dataText(data, "repeat");
     if (repeat == u"weekly")
         return QStringLiteral("week");
     if (repeat == u"monthly")
@@ -208,7 +187,7 @@ QString unitOf(const Json &data)
 
 int everyOf(const Json &data)
 {
-    const Json *value = valueAt(data, "repeatEvery");
+    const Json *value = dataValue(data, "repeatEvery");
     const std::optional<double> every = value != nullptr ? numberOf(*value) : std::nullopt;
     if (!every || *every < 1)
         return 1;
@@ -219,7 +198,7 @@ int everyOf(const Json &data)
 QList<int> weekdaysOf(const Json &data, QDate date)
 {
     QList<int> days;
-    const Json *list = valueAt(data, "weekdays");
+    const Json *list = dataValue(data, "weekdays");
     if (list != nullptr && list->is_array()) {
         for (const Json &entry : *list) {
             const std::optional<double> day = numberOf(entry);
@@ -261,7 +240,7 @@ QString nextDate(const Json &data, const QDateTime &now)
     const int count = everyOf(data);
     if (unit.isEmpty())
         return isoDate(base);
-    if (isTrue(data, "afterDone"))
+    if (dataFlag(data, "afterDone"))
         return isoDate(stepped(today, unit, count));
     std::optional<int> day;
     // Brought near the month lengths first: a huge stored day must not wrap when narrowed.
@@ -273,9 +252,9 @@ QString nextDate(const Json &data, const QDateTime &now)
 Json seriesOf(const Json &data)
 {
     const QString unit = unitOf(data);
-    if (isTrue(data, "afterDone") || (unit != u"month" && unit != u"year"))
+    if (dataFlag(data, "afterDone") || (unit != u"month" && unit != u"year"))
         return Json::object();
-    if (valueAt(data, "repeatDay") != nullptr) {
+    if (dataValue(data, "repeatDay") != nullptr) {
         const std::optional<qint64> day = integerAt(data, "repeatDay");
         if (day && *day > 28)
             return Json { { "repeatDay", *data.find("repeatDay") } };
@@ -296,7 +275,7 @@ Entity occurrence(const Entity &entity, QDate date)
 
 QList<QDate> occurrences(const Json &data, QDate from, QDate to)
 {
-    const QDate start = lenientDate(textAt(data, "date"));
+    const QDate start = lenientDate(dataText(data, "date"));
     if (!start.isValid() || !from.isValid() || !to.isValid())
         return {};
     if (!repeats(data)) {
@@ -304,7 +283,7 @@ QList<QDate> occurrences(const Json &data, QDate from, QDate to)
             return {};
         return { start };
     }
-    const QDate until = lenientDate(textAt(data, "until"));
+    const QDate until = lenientDate(dataText(data, "until"));
     const QDate end = until.isValid() && until < to ? until : to;
     const QString unit = unitOf(data);
     const qint64 count = everyOf(data);
@@ -347,8 +326,8 @@ std::optional<QString> repeatSummary(const Json &data)
         head = QStringLiteral("Tous les %1 %2").arg(count).arg(plural);
     }
 
-    const Json *weekdays = valueAt(data, "weekdays");
-    const QDate date = lenientDate(textAt(data, "date"));
+    const Json *weekdays = dataValue(data, "weekdays");
+    const QDate date = lenientDate(dataText(data, "date"));
     if (unit == u"week" && weekdays != nullptr && weekdays->is_array() && date.isValid()) {
         QStringList days;
         for (int day : weekdaysOf(data, date))
@@ -358,9 +337,9 @@ std::optional<QString> repeatSummary(const Json &data)
     }
 
     QStringList pieces { head };
-    if (isTrue(data, "afterDone"))
+    if (dataFlag(data, "afterDone"))
         pieces.append(QStringLiteral("à partir du jour où c’est fait"));
-    const QString until = textAt(data, "until");
+    const QString until = dataText(data, "until");
     if (strictDate(until).isValid())
         pieces.append(QStringLiteral("jusqu’au ") + format::longDate(until));
     return pieces.join(u", ");

@@ -11,7 +11,7 @@ namespace toravel {
 
 namespace {
 
-QString cancelledText()
+QString unlockCancelledText()
 {
     return QStringLiteral("Déverrouillage annulé.");
 }
@@ -130,7 +130,7 @@ QCoro::Task<> SystemDeviceKeys::_confirmPresence(QString reason) const
     case AuthOutcome::NotAuthenticated:
     case AuthOutcome::CancelledByUser:
     case AuthOutcome::CancelledBySystem:
-        throw DeviceKeyRefused(cancelledText());
+        throw DeviceKeyRefused(unlockCancelledText());
     case AuthOutcome::LockedOut:
         throw DeviceKeyRefused(QStringLiteral("Trop d’essais : réessayez dans quelques instants."));
     case AuthOutcome::OtherFailure:

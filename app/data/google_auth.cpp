@@ -18,7 +18,7 @@ namespace {
 
 const QString authorisationHost = QStringLiteral("accounts.google.com");
 
-QString cancelledText()
+QString googleCancelledText()
 {
     return QStringLiteral("Connexion Google annulée.");
 }
@@ -176,7 +176,7 @@ QCoro::Task<Json> doBrowserGrant(bool calendar, std::shared_ptr<GrantCancel> can
                 grant["calendar"] = true;
             pending.succeed(std::move(grant));
         } else if (error == u"access_denied") {
-            pending.fail(cancelledText());
+            pending.fail(googleCancelledText());
         } else {
             pending.fail(
                 QStringLiteral("Google a refusé la connexion (") + error + QStringLiteral(")."));
@@ -187,7 +187,7 @@ QCoro::Task<Json> doBrowserGrant(bool calendar, std::shared_ptr<GrantCancel> can
     redirect = QStringLiteral("http://127.0.0.1:") + QString::number(listener.port());
 
     QObject::connect(cancelled.get(), &GrantCancel::completed, &pending,
-        [&pending] { pending.fail(cancelledText()); });
+        [&pending] { pending.fail(googleCancelledText()); });
     const QUrl address
         = authorisationAddress(calendar, clientId, redirect, scopes, challenge, state);
     QCoro::Task<bool> opening = open->open(address);
@@ -196,7 +196,7 @@ QCoro::Task<Json> doBrowserGrant(bool calendar, std::shared_ptr<GrantCancel> can
         throw FormatError(QStringLiteral("Le navigateur n’a pas pu s’ouvrir."));
 
     if (cancelled->isCompleted())
-        pending.fail(cancelledText());
+        pending.fail(googleCancelledText());
     QTimer timeLimit;
     timeLimit.setSingleShot(true);
     QObject::connect(&timeLimit, &QTimer::timeout, &pending,

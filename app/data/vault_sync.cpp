@@ -39,12 +39,6 @@ Json member(const Json &map, const char *key)
     return found == map.end() ? Json() : *found;
 }
 
-bool isTrue(const Json &map, const char *key)
-{
-    const auto found = map.find(key);
-    return found != map.end() && *found == Json(true);
-}
-
 FormatError unexpectedAnswer()
 {
     return FormatError(unexpectedAnswerText());
@@ -118,7 +112,7 @@ void Vault::saveNow(const std::vector<Entity> &entities, const std::vector<Vault
         blobs.push_back({ file.id,
             _cipher->encodeBytes(file.bytes, placeOf(QStringLiteral("blobs"), file.id)) });
         rows.push_back({ files, file.id, file.metadata });
-        if (!isTrue(file.metadata, "uploaded"))
+        if (!dataFlag(file.metadata, "uploaded"))
             rows.push_back({ uploads, file.id, Json { { "id", std(file.id) } } });
     }
     _commit(rows, {}, blobs);
@@ -166,7 +160,7 @@ void Vault::mergeNow(const Json &snapshot)
         }
         const QString id = stringOf(record["id"]);
         listed.insert(id);
-        const bool deleted = isTrue(record, "deleted");
+        const bool deleted = dataFlag(record, "deleted");
         if (!deleted)
             available.push_back(std(id));
 
@@ -354,7 +348,7 @@ void Vault::discardNow(const QString &id)
     std::vector<Key> deletions { { ops, id }, { meta, snapshotId } };
     if (back) {
         rows.push_back({ records, id, *back });
-        if (isTrue(*back, "deleted")) {
+        if (dataFlag(*back, "deleted")) {
             deletions.push_back({ files, id });
             deletions.push_back({ uploads, id });
         }
@@ -399,7 +393,7 @@ void Vault::resolveNow(const QString &id, bool keepMine)
         rows.push_back({ records, id, remote });
     else
         deletions.push_back({ records, id });
-    if (remote.is_null() || isTrue(remote, "deleted")) {
+    if (remote.is_null() || dataFlag(remote, "deleted")) {
         deletions.push_back({ files, id });
         deletions.push_back({ uploads, id });
     }

@@ -37,12 +37,6 @@ bool isTechnical(const std::string &key)
     return std::find(technicalKeys.begin(), technicalKeys.end(), key) != technicalKeys.end();
 }
 
-bool isTrue(const Json &data, const char *key)
-{
-    const Json *value = dataValue(data, key);
-    return value != nullptr && value->is_boolean() && value->get<bool>();
-}
-
 // The record of that id when it exists and is not deleted.
 EntityPtr living(const FindRecord &find, const QString &id)
 {
@@ -89,7 +83,7 @@ QStringList derived(const FindRecord &find, const Entity &record, const CircuitT
         words.append(u"tableau électrique"_s);
         for (const Json &load : mapsAt(data, "loads"))
             words.append(dataText(load, "label") + u' ' + dataText(load, "room"));
-        if (isTrue(data, "spare"))
+        if (dataFlag(data, "spare"))
             words.append(u"libre non relié réserve"_s);
         words.append(onCircuit(record.id()));
     }
@@ -118,7 +112,7 @@ QStringList derived(const FindRecord &find, const Entity &record, const CircuitT
     }
     if (kind == u"pet"_s) {
         words.append(u"animal"_s);
-        if (isTrue(data, "neutered"))
+        if (dataFlag(data, "neutered"))
             words.append(u"stérilisé"_s);
         labelsOfItems(words, data, "todo");
     }

@@ -18,12 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString joined(QStringList parts)
-{
-    parts.removeAll(QString());
-    return parts.join(u" · "_s);
-}
-
 } // namespace
 
 QFrame *card(QWidget *parent, const QString &objectName, int padding)
@@ -57,13 +51,14 @@ QWidget *itemRow(
     }
     const QString time = item->text("time");
     const QString source = item->text("source") == u"google" ? u"Google Agenda"_s : QString();
-    auto *row = new ItemTile(
-        { .title = titleText(*item),
-            .subtitle = joined({ time.isEmpty() ? u"Toute la journée"_s : format::timeRange(*item),
-                item->text("location"), source }),
-            .domain = domainOf(u"event"),
-            .onTap = tap },
-        parent);
+    auto *row
+        = new ItemTile({ .title = titleText(*item),
+                           .subtitle = format::joined(
+                               { time.isEmpty() ? u"Toute la journée"_s : format::timeRange(*item),
+                                   item->text("location"), source }),
+                           .domain = domainOf(u"event"),
+                           .onTap = tap },
+            parent);
     row->setObjectName(u"eventRow"_s);
     return row;
 }

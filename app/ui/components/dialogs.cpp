@@ -28,14 +28,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Answer {
+struct DialogAnswer {
     int result;
     DialogService::Inspect inspect;
 };
 
-std::deque<Answer> &answers()
+std::deque<DialogAnswer> &answers()
 {
-    static std::deque<Answer> queue;
+    static std::deque<DialogAnswer> queue;
     return queue;
 }
 
@@ -148,7 +148,7 @@ QCoro::Task<int> awaitDialog(QDialog *dialog)
     dialog->open();
     input::focusStart(dialog, chosen);
     if (!answers().empty()) {
-        Answer answer = std::move(answers().front());
+        DialogAnswer answer = std::move(answers().front());
         answers().pop_front();
         QPointer<QDialog> guard(dialog);
         QTimer::singleShot(0, dialog, [guard, answer = std::move(answer)] {

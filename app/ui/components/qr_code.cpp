@@ -11,7 +11,7 @@ namespace toravel {
 
 namespace {
 
-constexpr QRgb moduleColor = 0xFF1C2B27;
+constexpr QRgb qrModuleColor = 0xFF1C2B27;
 
 } // namespace
 
@@ -51,7 +51,7 @@ void QrCode::paintEvent(QPaintEvent *)
     const int cell = std::max(1, deviceSide / _width);
     const int offset = (deviceSide - cell * _width) / 2;
     painter.scale(1 / ratio, 1 / ratio);
-    const QColor color = QColor::fromRgba(moduleColor);
+    const QColor color = QColor::fromRgba(qrModuleColor);
     for (int row = 0; row < _width; ++row) {
         for (int column = 0; column < _width; ++column) {
             if (dark(column, row))

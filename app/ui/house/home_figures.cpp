@@ -22,12 +22,6 @@ namespace {
 // A task further than this many days ahead is not yet "to do here".
 constexpr qint64 taskHorizon = 15;
 
-QString joined(QStringList parts)
-{
-    parts.removeAll(QString());
-    return parts.join(u" · ");
-}
-
 QString counted(qsizetype count, const QString &words, const QString &none)
 {
     return count == 0 ? none : u"%1 %2"_s.arg(count).arg(words);
@@ -37,7 +31,7 @@ QString counted(qsizetype count, const QString &words, const QString &none)
 
 QString typeAndAddress(const Entity &home)
 {
-    return joined({ home.text("type").trimmed(), home.text("address").trimmed() });
+    return format::joined({ home.text("type").trimmed(), home.text("address").trimmed() });
 }
 
 QString panelSubtitle(const RecordSource &source, const QString &homeId)
@@ -136,14 +130,15 @@ QList<EntityPtr> mainValves(const RecordSource &source, const QString &homeId)
 
 QString manifoldLine(const Entity &manifold)
 {
-    return joined({ u"%1 départs"_s.arg(outletsOf(manifold).size()), manifold.text("location") });
+    return format::joined(
+        { u"%1 départs"_s.arg(outletsOf(manifold).size()), manifold.text("location") });
 }
 
 QString logLine(const Entity &intervention)
 {
     const QString amount = intervention.text("amount");
-    return joined({ format::shortDate(intervention.text("date")), intervention.text("garage"),
-               amount.isEmpty() ? QString() : format::amount(amount) })
+    return format::joined({ format::shortDate(intervention.text("date")),
+               intervention.text("garage"), amount.isEmpty() ? QString() : format::amount(amount) })
         + records::operationsLine(intervention);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/house/home_sections.h"
 
 #include "core/data_values.h"
+#include "core/format.h"
 #include "core/panel.h"
 #include "core/plumbing.h"
 #include "core/queries.h"
@@ -30,12 +31,6 @@ namespace toravel::house {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString joined(QStringList parts)
-{
-    parts.removeAll(QString());
-    return parts.join(u" · ");
-}
 
 // The rows of a card, one under the other, flush with the card's header.
 QWidget *rowsOf(const QList<QWidget *> &rows)
@@ -154,7 +149,7 @@ QWidget *plumbingCard(HousePage &page, const Entity &home)
         QList<QWidget *> rows;
         for (const EntityPtr &valve : valves) {
             rows.append(new ItemTile({ .title = u"Couper l’eau"_s,
-                .subtitle = joined({ titleText(*valve), valve->text("location") }),
+                .subtitle = format::joined({ titleText(*valve), valve->text("location") }),
                 .domain = domainOf(u"plumbing"),
                 .icon = u"water_drop"_s,
                 .onTap = [&page, valve] { page.showSheet(valve); } }));
@@ -186,7 +181,8 @@ QWidget *equipmentCard(HousePage &page, const Entity &home)
         for (const EntityPtr &appliance :
             appliances.first(std::min(listedAppliances, appliances.size()))) {
             rows.append(new ItemTile({ .title = titleText(*appliance),
-                .subtitle = joined({ appliance->text("location"), appliance->text("brand") }),
+                .subtitle
+                = format::joined({ appliance->text("location"), appliance->text("brand") }),
                 .domain = domainOf(appliance->kind()),
                 .onTap = [&page, appliance] { page.showSheet(appliance); } }));
         }
@@ -293,7 +289,7 @@ QWidget *documentsCard(HousePage &page, const Entity &home)
         for (const EntityPtr &document :
             documents.first(std::min(listedDocuments, documents.size()))) {
             rows.append(new ItemTile({ .title = titleText(*document),
-                .subtitle = joined({ document->text("category"), document->text("year") }),
+                .subtitle = format::joined({ document->text("category"), document->text("year") }),
                 .domain = domainOf(u"document"),
                 .onTap = [&page, document] { page.showSheet(document); } }));
         }

@@ -1,6 +1,7 @@
 #include "ui/house/plumbing_page.h"
 
 #include "core/data_values.h"
+#include "core/format.h"
 #include "core/plumbing.h"
 #include "core/vocabulary.h"
 #include "data/orvo_controller.h"
@@ -37,12 +38,6 @@ using namespace Qt::StringLiterals;
 namespace toravel {
 
 namespace {
-
-QString joined(QStringList parts)
-{
-    parts.removeAll(QString());
-    return parts.join(u" · ");
-}
 
 QColor plumbingColor(const Palette &palette)
 {
@@ -297,7 +292,7 @@ QWidget *PlumbingPage::keyPoint(const EntityPtr &record, const QString &label, b
     place->setObjectName(u"keyPointPlace"_s);
     place->setWordWrap(true);
     texts->addWidget(place);
-    const QString more = joined({ titleText(*record), record->text("serves") });
+    const QString more = format::joined({ titleText(*record), record->text("serves") });
     if (!more.isEmpty()) {
         QLabel *line = plainLabel(more, TextStyle::bodySmall);
         line->setWordWrap(true);
@@ -327,8 +322,8 @@ QWidget *PlumbingPage::pointRow(const EntityPtr &point, bool outlined)
     if (point->text("status") == u"check")
         trailing = new Pill({ .text = u"À vérifier"_s, .icon = u"error_outline"_s, .warn = true });
     inside->addWidget(new ItemTile({ .title = titleText(*point),
-        .subtitle
-        = joined({ point->text("location"), point->text("serves"), point->text("reference") }),
+        .subtitle = format::joined(
+            { point->text("location"), point->text("serves"), point->text("reference") }),
         .domain = domainOf(u"plumbing"),
         .trailing = trailing,
         .onTap = [this, point] { details(point); } }));

@@ -34,12 +34,6 @@ namespace {
 // The house page lists this many open projects.
 constexpr qsizetype listedOpen = 5;
 
-QString joined(QStringList parts)
-{
-    parts.removeAll(QString());
-    return parts.join(u" · "_s);
-}
-
 void showSheet(QWidget *from, const PageContext &context, const EntityPtr &project)
 {
     components::launch(from, [from = QPointer<QWidget>(from), context, project]() -> QCoro::Task<> {
@@ -83,7 +77,7 @@ QString subtitleOf(const Entity &project)
     else if (!planned.isEmpty())
         when = u"prévus pour "_s + format::shortDate(planned);
     const QString budget = project.text("budget");
-    return joined({ project.text("location"), when,
+    return format::joined({ project.text("location"), when,
         budget.isEmpty() ? QString() : format::amount(budget), project.text("contractor") });
 }
 

@@ -68,12 +68,6 @@ QWidget *sheetOf(QWidget *inside)
     return inside;
 }
 
-QString joined(QStringList parts)
-{
-    parts.removeAll(QString());
-    return parts.join(u" · "_s);
-}
-
 // Opens the entry form for a new record of `kind` with these values on the page.
 QPushButton *addButton(const SheetContext &sheet, const QString &name, QString kind, Json values)
 {
@@ -157,7 +151,7 @@ QList<QWidget *> connectionsOf(const SheetContext &sheet, const Entity &record)
     if (breaker && !breaker->deleted()) {
         const EntityPtr panel = controller.find(breaker->text("panelId"));
         parts.append(tile({ .title = u"Disjoncteur "_s + fields::moduleName(*breaker),
-                              .subtitle = joined({ panel ? titleText(*panel) : QString(),
+                              .subtitle = format::joined({ panel ? titleText(*panel) : QString(),
                                   rowLabelOf(controller, *breaker) }),
                               .domain = domainOf(u"circuit") },
             [sheet, breaker](QWidget *inside) { leaveSheetFor(sheet, inside, breaker); }));
@@ -185,10 +179,11 @@ QList<QWidget *> connectionsOf(const SheetContext &sheet, const Entity &record)
             }));
     }
     for (const EntityPtr &equipment : fed) {
-        parts.append(tile({ .title = titleText(*equipment),
-                              .subtitle = joined({ u"Branché ici"_s, equipment->text("location") }),
-                              .domain = domainOf(u"equipment") },
-            [sheet, equipment](QWidget *inside) { sheetOver(sheet, inside, equipment); }));
+        parts.append(
+            tile({ .title = titleText(*equipment),
+                     .subtitle = format::joined({ u"Branché ici"_s, equipment->text("location") }),
+                     .domain = domainOf(u"equipment") },
+                [sheet, equipment](QWidget *inside) { sheetOver(sheet, inside, equipment); }));
     }
     return parts;
 }
@@ -249,7 +244,7 @@ QList<QWidget *> documentsSection(const SheetContext &sheet, const Entity &recor
     }
     for (const EntityPtr &document : documents) {
         parts.append(tile({ .title = titleText(*document),
-                              .subtitle = joined({ document->text("category"),
+                              .subtitle = format::joined({ document->text("category"),
                                   documentState(controller, *document) }),
                               .domain = domainOf(u"document") },
             [sheet, document](QWidget *inside) { sheetOver(sheet, inside, document); }));
@@ -275,7 +270,7 @@ QList<QWidget *> historySection(const SheetContext &sheet, const Entity &record)
         const QString amount = intervention->text("amount");
         parts.append(tile(
             { .title = titleText(*intervention),
-                .subtitle = joined({
+                .subtitle = format::joined({
                     day ? format::locale().toString(day->date(), u"d MMM yyyy"_s) : date,
                     intervention->text("garage"),
                     amount.isEmpty() ? QString() : format::amount(amount),

@@ -28,12 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString joined(QStringList parts)
-{
-    parts.removeAll(QString());
-    return parts.join(u" · "_s);
-}
-
 QString deadlineIcon(DeadlineType type)
 {
     switch (type) {
@@ -120,7 +114,7 @@ TodoTile::Fields partsOf(const PageContext &page, const Todo &todo, bool showPla
         postpone = editable;
         done = int(Done::task);
     }
-    fields.subtitle = joined(parts);
+    fields.subtitle = format::joined(parts);
     if (late)
         fields.subtitleColor = currentPalette().color(currentPalette().danger);
     return fields;

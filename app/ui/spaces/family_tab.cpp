@@ -27,16 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString joined(const QStringList &parts)
-{
-    QStringList kept;
-    for (const QString &part : parts) {
-        if (!part.isEmpty())
-            kept.append(part);
-    }
-    return kept.join(u" · "_s);
-}
-
 QString ageOf(const Entity &record, const QDateTime &today)
 {
     const QString born = record.text("born");
@@ -74,13 +64,13 @@ QFrame *cardOf(QWidget *row)
 QString personSummary(const Entity &person, const QDateTime &today)
 {
     const QString allergies = person.text("allergies");
-    return joined({ ageOf(person, today), person.text("bloodType"),
+    return format::joined({ ageOf(person, today), person.text("bloodType"),
         allergies.isEmpty() ? QString() : u"Allergies : "_s + allergies.section(u'\n', 0, 0) });
 }
 
 QString petSummary(const Entity &pet, const QDateTime &today)
 {
-    return joined({ pet.text("species"), pet.text("breed"), ageOf(pet, today) });
+    return format::joined({ pet.text("species"), pet.text("breed"), ageOf(pet, today) });
 }
 
 FamilyTab::FamilyTab(PageContext context, QWidget *parent)

@@ -63,12 +63,6 @@ QWidget *gapOf(int height, QWidget *parent)
     return gap;
 }
 
-QString joined(QStringList parts)
-{
-    parts.removeAll(QString());
-    return parts.join(u" · "_s);
-}
-
 } // namespace
 
 TodayTab::TodayTab(PageContext context, QWidget *parent)
@@ -377,7 +371,7 @@ QWidget *TodayTab::eventRow(const EntityPtr &event, QWidget *parent)
         parts.append(format::timeRange(time, end));
     parts.append(event->text("location"));
     auto *row = new ItemTile({ .title = titleText(*event),
-                                 .subtitle = joined(parts),
+                                 .subtitle = format::joined(parts),
                                  .domain = domainOf(u"event"),
                                  .onTap =
                                      [this, event] {
