@@ -6,6 +6,7 @@
 // goal is rows in proportion, each row's menu holding the ids it acts on and no copy of the
 // panel.
 
+#include "offscreen_application.h"
 #include "page_context.h"
 #include "ratio_reporter.h"
 #include "sample_account.h"
@@ -197,10 +198,7 @@ BENCHMARK_CAPTURE(Open, panel_long, panel, "long")->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    applyTheme(application, false);
+    toravel::bench::OffscreenApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     controller();
     toravel::bench::RatioReporter reporter;

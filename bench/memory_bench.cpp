@@ -6,6 +6,7 @@
 
 #include "data/accounts.h"
 #include "data/orvo_controller.h"
+#include "offscreen_application.h"
 
 #include "bench_vault.h"
 #include "main_screens.h"
@@ -177,10 +178,7 @@ BENCHMARK(EveryPageVisited)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    applyTheme(application, false);
+    toravel::bench::OffscreenApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 4 && arguments[1] == QLatin1String("--measure"))
         return measure(arguments[2], arguments[3]);

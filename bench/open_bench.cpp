@@ -6,6 +6,7 @@
 
 #include "data/accounts.h"
 #include "data/orvo_controller.h"
+#include "offscreen_application.h"
 
 #include "bench_vault.h"
 #include "ratio_reporter.h"
@@ -67,10 +68,7 @@ BENCHMARK(ReadAllBaseline)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(benchmark
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    applyTheme(application, false);
+    toravel::bench::OffscreenApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -3,6 +3,7 @@
 // it stands (what scrolling and hovering cost); the other builds, lays out and paints it anew
 // (what a page pays at each change of its records). Both are told against one frame at 60 Hz.
 
+#include "offscreen_application.h"
 #include "ratio_reporter.h"
 
 #include "core/entity.h"
@@ -108,10 +109,7 @@ BENCHMARK(BuildAndPaintBoard)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    applyTheme(application, false);
+    toravel::bench::OffscreenApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     toravel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -11,6 +11,7 @@
 
 #include "main_screens.h"
 #include "mixed_household.h"
+#include "offscreen_application.h"
 #include "sample_account.h"
 #include "workspace_window.h"
 
@@ -185,10 +186,7 @@ std::string runName(const char *measure, const Screen &screen, int count)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    applyTheme(application, false);
+    toravel::bench::OffscreenApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

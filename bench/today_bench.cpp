@@ -5,6 +5,7 @@
 // every row.
 // Each is told against one pass of the to-do list, which the tab cannot do without.
 
+#include "offscreen_application.h"
 #include "page_context.h"
 #include "ratio_reporter.h"
 #include "sample_account.h"
@@ -123,10 +124,7 @@ BENCHMARK(TodayAllRows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    applyTheme(application, false);
+    toravel::bench::OffscreenApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     controller();
     toravel::bench::RatioReporter reporter;
