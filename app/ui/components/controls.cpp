@@ -219,20 +219,35 @@ Pill::Pill(Fields fields, QWidget *parent)
 
 QColor Pill::color() const
 {
-    return orElse(_fields.color, _fields.warn ? &Palette::warning : &Palette::primary);
+    return colorOf(_fields);
 }
 
 QColor Pill::background() const
 {
-    return orElse(_fields.background, _fields.warn ? &Palette::warningTint : &Palette::soft);
+    return backgroundOf(_fields);
+}
+
+QColor Pill::colorOf(const Fields &fields)
+{
+    return orElse(fields.color, fields.warn ? &Palette::warning : &Palette::primary);
+}
+
+QColor Pill::backgroundOf(const Fields &fields)
+{
+    return orElse(fields.background, fields.warn ? &Palette::warningTint : &Palette::soft);
 }
 
 QSize Pill::sizeHint() const
 {
+    return sizeOf(_fields);
+}
+
+QSize Pill::sizeOf(const Fields &fields)
+{
     // Rounded up: a width cut to the pixel below would elide the last letter.
     const QFontMetricsF metrics(pillFont());
-    const int iconWidth = _fields.icon.isEmpty() ? 0 : pillIcon + pillGap;
-    return { 2 * pillPadding + iconWidth + qCeil(textWidth(_fields.text, pillFont())) + 1,
+    const int iconWidth = fields.icon.isEmpty() ? 0 : pillIcon + pillGap;
+    return { 2 * pillPadding + iconWidth + qCeil(textWidth(fields.text, pillFont())) + 1,
         qCeil(metrics.height()) + 8 };
 }
 
@@ -252,22 +267,30 @@ bool Pill::event(QEvent *event)
 void Pill::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paint(painter, rect(), _fields);
+}
+
+void Pill::paint(QPainter &painter, const QRect &box, const Fields &fields)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(background());
-    painter.drawRoundedRect(QRectF(rect()), 8, 8);
-    int x = pillPadding;
-    const QColor ink = color();
-    if (!_fields.icon.isEmpty()) {
-        paintIcon(
-            painter, QRectF(x, (height() - pillIcon) / 2.0, pillIcon, pillIcon), _fields.icon, ink);
+    painter.setBrush(backgroundOf(fields));
+    painter.drawRoundedRect(QRectF(box), 8, 8);
+    int x = box.left() + pillPadding;
+    const QColor ink = colorOf(fields);
+    if (!fields.icon.isEmpty()) {
+        paintIcon(painter,
+            QRectF(x, box.top() + (box.height() - pillIcon) / 2.0, pillIcon, pillIcon), fields.icon,
+            ink);
         x += pillIcon + pillGap;
     }
     painter.setFont(pillFont());
     painter.setPen(ink);
-    const QRect textBox(x, 0, width() - x - pillPadding, height());
+    const QRect textBox(x, box.top(), box.right() + 1 - x - pillPadding, box.height());
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-        painter.fontMetrics().elidedText(_fields.text, Qt::ElideRight, textBox.width()));
+        painter.fontMetrics().elidedText(fields.text, Qt::ElideRight, textBox.width()));
+    painter.restore();
 }
 
 // ElidedLabel

@@ -103,11 +103,18 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // For a list that paints its pills itself: the size a pill asks, and the pill in `box`.
+    static QSize sizeOf(const Fields &fields);
+    static void paint(QPainter &painter, const QRect &box, const Fields &fields);
+
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    static QColor colorOf(const Fields &fields);
+    static QColor backgroundOf(const Fields &fields);
+
     Fields _fields;
 };
 

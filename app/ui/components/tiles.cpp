@@ -83,19 +83,15 @@ void TapRow::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(hasFocus() ? QPen(palette.color(palette.primary), 1.5) : Qt::NoPen);
     painter.setBrush(palette.color(isDown() ? palette.selected : palette.highlight));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+    painter.drawRoundedRect(
+        QRectF(rect()).adjusted(1, 1, -1, -1), item_tile::rowRadius, item_tile::rowRadius);
 }
 
 // ItemTile
 
 namespace {
 
-constexpr int titleLineCount = 6;
-constexpr int badgeSize = 40;
-constexpr int chevronSize = 24;
-constexpr int tileSpacing = 14;
-constexpr int textGap = 2;
-constexpr QMargins tileMargins(16, 10, 12, 10);
+using namespace item_tile;
 constexpr int sectionLines = 4;
 
 } // namespace
@@ -136,7 +132,7 @@ ItemTile::ItemTile(Fields fields, QWidget *parent)
     : TapRow(fields.onTap, parent)
     , _badge { fields.icon, {}, {}, fields.domain, badgeSize }
     , _title(fields.title, interfaceFont(15, QFont::DemiBold), titleLineCount)
-    , _subtitle(fields.subtitle, interfaceFont(13), 2)
+    , _subtitle(fields.subtitle, interfaceFont(13), item_tile::subtitleLineCount)
     , _subtitleColor(fields.subtitleColor)
     , _chevron(!fields.trailing && tappable())
 {

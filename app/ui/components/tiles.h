@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QFrame>
 #include <QList>
+#include <QMargins>
 #include <QPair>
 #include <QWidget>
 
@@ -46,6 +47,18 @@ private:
 // The standard row of every list: badge, title, subtitle, and a chevron when it opens
 // something. Lists build these rows by the hundred, so the tile paints its badge, texts and
 // chevron itself: only the trailing controls are widgets of their own.
+// How an item tile is set out, for lists that paint their rows as such tiles.
+namespace item_tile {
+inline constexpr int titleLineCount = 6;
+inline constexpr int subtitleLineCount = 2;
+inline constexpr int badgeSize = 40;
+inline constexpr int chevronSize = 24;
+inline constexpr int tileSpacing = 14;
+inline constexpr int textGap = 2;
+inline constexpr QMargins tileMargins(16, 10, 12, 10);
+inline constexpr qreal rowRadius = 12; // of the hover and focus marks
+} // namespace item_tile
+
 class ItemTile : public TapRow, public Spoken {
     Q_OBJECT
 public:

@@ -8,13 +8,11 @@
 #include "ui/components/flow_layout.h"
 #include "ui/components/icons.h"
 #include "ui/components/tiles.h"
+#include "ui/house/module_table.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QScrollBar>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -204,55 +202,12 @@ QWidget *listView(const RecordSource &source, const QList<panel_summary::Listed>
     card->setProperty("card", true);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(gap::tiny, gap::tiny, gap::tiny, gap::tiny);
-    const QStringList headings = listHeadings();
-    auto *table = new QTableWidget(int(listed.size()), int(headings.size()), card);
-    table->setObjectName(u"moduleTable"_s);
-    table->setHorizontalHeaderLabels(headings);
-    table->verticalHeader()->hide();
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setFocusPolicy(Qt::NoFocus);
-    table->setFrameShape(QFrame::NoFrame);
-    table->setShowGrid(false);
-    table->setWordWrap(false);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Bold headings and room around each cell; the colours stay the theme's.
-    table->setStyleSheet(u"QHeaderView::section { font-weight: bold; padding: 6px 12px; }"
-                         u" QTableWidget::item { padding: 0px 12px; }"_s);
-    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int row = 0; row < listed.size(); ++row) {
-        const QStringList cells = listCells(source, listed.at(row));
-        for (int col = 0; col < cells.size(); ++col) {
-            if (col == cells.size() - 1 && listed.at(row).module->text("status") == u"check") {
-                // The state to check stands out as a pill.
-                auto *holder = new QWidget;
-                auto *line = new QHBoxLayout(holder);
-                line->setContentsMargins(gap::small, 0, gap::small, 0);
-                auto *pill = new Pill({ .text = cells.at(col), .icon = u"error"_s, .warn = true });
-                pill->setObjectName(u"checkPill"_s);
-                line->addWidget(pill);
-                line->addStretch(1);
-                table->setCellWidget(row, col, holder);
-                continue;
-            }
-            table->setItem(row, col, new QTableWidgetItem(cells.at(col)));
-        }
-    }
-    table->resizeColumnsToContents();
-    for (int col = 0; col < table->columnCount(); ++col)
-        table->setColumnWidth(col, table->columnWidth(col) + 2 * gap::medium);
-    for (int row = 0; row < table->rowCount(); ++row)
-        table->setRowHeight(row, 36);
-    QObject::connect(table, &QTableWidget::cellClicked, table, [listed, onTap](int row, int) {
-        if (onTap && row >= 0 && row < listed.size())
-            onTap(listed.at(row).module);
+    auto *table = new ModuleTable(card);
+    table->setModules(source, listed);
+    QObject::connect(table, &ModuleTable::opened, table, [onTap](const EntityPtr &module) {
+        if (onTap)
+            onTap(module);
     });
-    // The table is as high as its lines: the page scrolls, not the table.
-    int height = table->horizontalHeader()->height() + 2 * table->frameWidth();
-    for (int row = 0; row < table->rowCount(); ++row)
-        height += table->rowHeight(row);
-    table->setFixedHeight(height + table->horizontalScrollBar()->sizeHint().height());
     column->addWidget(table);
     return card;
 }

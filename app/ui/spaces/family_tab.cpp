@@ -10,6 +10,7 @@
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
 #include "ui/components/page_body.h"
+#include "ui/components/tile_list.h"
 #include "ui/components/tiles.h"
 #include "ui/spaces/section_rows.h"
 
@@ -33,31 +34,18 @@ QString ageOf(const Entity &record, const QDateTime &today)
     return born.isEmpty() ? QString() : format::age(born, today);
 }
 
-// The label of the first care of the record falling due, if any.
-QWidget *dueMark(const RecordSource &source, const Entity &record, const QDateTime &today)
+// The label of the first care of the record falling due; empty when none is.
+QString dueMark(const RecordSource &source, const Entity &record, const QDateTime &today)
 {
     for (const Json &item : upkeepOf(record)) {
-        if (!upkeepDue(source, record, item, today))
-            continue;
-        const Domain &domain = domainOf(record.kind());
-        const Palette &palette = currentPalette();
-        auto *pill = new Pill({ dataText(item, "label"), domain.colorIn(palette),
-            domain.tintIn(palette), {}, false });
-        pill->setObjectName(u"dueMark"_s);
-        return pill;
+        if (upkeepDue(source, record, item, today))
+            return dataText(item, "label");
     }
-    return nullptr;
+    return {};
 }
 
-QFrame *cardOf(QWidget *row)
-{
-    auto *frame = new QFrame;
-    frame->setProperty("card", true);
-    auto *column = makeColumn(frame);
-    column->setContentsMargins(gap::tiny, gap::tiny, gap::tiny, gap::tiny);
-    column->addWidget(row);
-    return frame;
-}
+// A member's row reports this before its account, to be told from a record's.
+constexpr QStringView familyMemberKey = u"member:";
 
 } // namespace
 
@@ -84,6 +72,64 @@ FamilyTab::FamilyTab(PageContext context, QWidget *parent)
     column->addWidget(bar);
     _body = new PageBody(980, this);
     column->addWidget(_body, 1);
+
+    auto *content = new QWidget;
+    auto *rows = makeColumn(content, gap::medium);
+    _hint = new QFrame(content);
+    _hint->setObjectName(u"familyHint"_s);
+    _hint->setProperty("card", true);
+    auto *inside = makeColumn(_hint);
+    inside->setContentsMargins(gap::large, gap::large, gap::large, gap::large);
+    auto *text = plainLabel(u"Une fiche par personne du foyer, enfants compris, et par "
+                            u"animal : santé, vaccins, soignants, papiers, taille et poids au "
+                            u"même endroit."_s,
+        TextStyle::bodyMedium, _hint);
+    text->setProperty("textStyle", u"muted"_s);
+    text->setWordWrap(true);
+    inside->addWidget(text);
+    rows->addWidget(_hint);
+    const auto heading = [&](const QString &title, const QString &action, const QString &name,
+                             const QString &kind) {
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(gap::tiny, gap::small, 0, 0);
+        row->addWidget(plainLabel(title, TextStyle::titleMedium, content), 1);
+        QPushButton *add = makeButton(action, ButtonStyle::text, name, content);
+        add->setIcon(icon(u"add"_s, currentPalette().color(currentPalette().primary)));
+        connect(add, &QPushButton::clicked, this,
+            [this, kind] { spaces::openForm(this, this->context(), kind, Json::object()); });
+        row->addWidget(add);
+        rows->addLayout(row);
+    };
+    const auto list = [&](const QString &name, const QString &spoken) {
+        auto *list = new TileList(content);
+        list->setObjectName(name);
+        list->setAccessibleName(spoken);
+        connect(list, &RecordList::opened, this, &FamilyTab::open);
+        rows->addWidget(list);
+        return list;
+    };
+    heading(u"Personnes"_s, u"Ajouter une personne"_s, u"addPerson"_s, u"person"_s);
+    _people = list(u"peopleList"_s, u"Personnes"_s);
+    heading(u"Animaux"_s, u"Ajouter un animal"_s, u"addPet"_s, u"pet"_s);
+    _pets = list(u"petList"_s, u"Animaux"_s);
+    _body->addWidget(content);
+}
+
+void FamilyTab::open(const QString &key)
+{
+    if (!key.startsWith(familyMemberKey)) {
+        navigation().push(this, Route::member(key));
+        return;
+    }
+    const QString account = key.mid(familyMemberKey.size());
+    for (const MemberWithoutPage &member : membersWithoutPage(controller())) {
+        if (member.userId == account) {
+            spaces::openForm(this, context(), u"person"_s,
+                Json { { "title", member.name.toStdString() },
+                    { "account", member.userId.toStdString() } });
+            return;
+        }
+    }
 }
 
 void FamilyTab::refresh()
@@ -96,86 +142,39 @@ void FamilyTab::refresh()
     // Plain character order: capitals before small letters.
     std::stable_sort(pets.begin(), pets.end(),
         [](const EntityPtr &a, const EntityPtr &b) { return titleText(*a) < titleText(*b); });
+    _hint->setVisible(persons.isEmpty() && members.isEmpty() && pets.isEmpty());
 
-    auto *content = new QWidget;
-    auto *column = makeColumn(content, gap::medium);
-    if (persons.isEmpty() && members.isEmpty() && pets.isEmpty()) {
-        auto *hint = new QFrame(content);
-        hint->setObjectName(u"familyHint"_s);
-        hint->setProperty("card", true);
-        auto *inside = makeColumn(hint);
-        inside->setContentsMargins(gap::large, gap::large, gap::large, gap::large);
-        auto *text = plainLabel(u"Une fiche par personne du foyer, enfants compris, et par "
-                                u"animal : santé, vaccins, soignants, papiers, taille et poids au "
-                                u"même endroit."_s,
-            TextStyle::bodyMedium, hint);
-        text->setProperty("textStyle", u"muted"_s);
-        text->setWordWrap(true);
-        inside->addWidget(text);
-        column->addWidget(hint);
-    }
-    const auto heading = [&](const QString &title, const QString &action, const QString &name,
-                             const QString &kind) {
-        auto *row = new QHBoxLayout;
-        row->setContentsMargins(gap::tiny, gap::small, 0, 0);
-        row->addWidget(plainLabel(title, TextStyle::titleMedium, content), 1);
-        QPushButton *add = makeButton(action, ButtonStyle::text, name, content);
-        add->setIcon(icon(u"add"_s, currentPalette().color(currentPalette().primary)));
-        connect(add, &QPushButton::clicked, this,
-            [this, kind] { spaces::openForm(this, context(), kind, Json::object()); });
-        row->addWidget(add);
-        column->addLayout(row);
-    };
-    const auto open = [this](const QString &id) {
-        return [this, id] { navigation().push(this, Route::member(id)); };
-    };
-
-    heading(u"Personnes"_s, u"Ajouter une personne"_s, u"addPerson"_s, u"person"_s);
-    for (const EntityPtr &person : persons) {
-        ItemTile::Fields fields;
-        fields.title = titleText(*person);
-        fields.subtitle = personSummary(*person, now);
-        fields.domain = domainOf(u"person");
-        fields.icon = u"person"_s;
-        fields.trailing = dueMark(source, *person, now);
-        fields.onTap = open(person->id());
-        auto *tile = new ItemTile(std::move(fields));
-        tile->setObjectName(u"personRow"_s);
-        column->addWidget(cardOf(tile));
+    const Domain &person = domainOf(u"person");
+    QList<TileRow> rows;
+    for (const EntityPtr &record : persons) {
+        rows.append({ .id = record->id(),
+            .title = titleText(*record),
+            .subtitle = personSummary(*record, now),
+            .domain = person,
+            .icon = u"person"_s,
+            .mark = dueMark(source, *record, now) });
     }
     const bool reader = source.roleIn(source.householdId()) == u"reader";
     for (const MemberWithoutPage &member : members) {
-        ItemTile::Fields fields;
-        fields.title = member.name;
-        fields.subtitle = reader ? u"Membre du foyer"_s : u"Membre du foyer · Fiche à compléter"_s;
-        fields.domain = domainOf(u"person");
-        fields.icon = u"person"_s;
-        if (!reader) {
-            fields.onTap = [this, member] {
-                spaces::openForm(this, context(), u"person"_s,
-                    Json { { "title", member.name.toStdString() },
-                        { "account", member.userId.toStdString() } });
-            };
-        }
-        auto *tile = new ItemTile(std::move(fields));
-        tile->setObjectName(u"memberRow"_s);
-        column->addWidget(cardOf(tile));
+        rows.append({ .id = reader ? QString() : familyMemberKey.toString() + member.userId,
+            .title = member.name,
+            .subtitle = reader ? u"Membre du foyer"_s : u"Membre du foyer · Fiche à compléter"_s,
+            .domain = person,
+            .icon = u"person"_s });
     }
-    heading(u"Animaux"_s, u"Ajouter un animal"_s, u"addPet"_s, u"pet"_s);
+    _people->setRows(std::move(rows));
+    _people->setVisible(_people->rowsModel()->rowCount() > 0);
+
+    rows.clear();
     for (const EntityPtr &pet : pets) {
-        ItemTile::Fields fields;
-        fields.title = titleText(*pet);
-        fields.subtitle = petSummary(*pet, now);
-        fields.domain = domainOf(u"pet");
-        fields.trailing = dueMark(source, *pet, now);
-        fields.onTap = open(pet->id());
-        auto *tile = new ItemTile(std::move(fields));
-        tile->setObjectName(u"petRow"_s);
-        column->addWidget(cardOf(tile));
+        rows.append({ .id = pet->id(),
+            .title = titleText(*pet),
+            .subtitle = petSummary(*pet, now),
+            .domain = domainOf(u"pet"),
+            .mark = dueMark(source, *pet, now) });
     }
-    delete _content;
-    _content = content;
-    _body->addWidget(_content);
+    _pets->setRows(std::move(rows));
+    _pets->setVisible(!pets.isEmpty());
 }
 
 } // namespace toravel

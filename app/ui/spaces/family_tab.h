@@ -8,6 +8,7 @@
 namespace toravel {
 
 class PageBody;
+class TileList;
 
 // "36 ans · A+ · Allergies : Pénicilline": a person in one line.
 QString personSummary(const Entity &person, const QDateTime &today);
@@ -25,8 +26,13 @@ protected:
     void refresh() override;
 
 private:
+    // Opens the page of a row's record, or the form of a member without one.
+    void open(const QString &key);
+
     PageBody *_body;
-    QWidget *_content = nullptr;
+    QWidget *_hint; // when the household has no one yet
+    TileList *_people; // the people, then the members without a record of their own
+    TileList *_pets;
 };
 
 } // namespace toravel

@@ -7,6 +7,7 @@
 #include "ui/components/fab.h"
 #include "ui/components/layouts.h"
 #include "ui/components/page_body.h"
+#include "ui/components/tile_list.h"
 #include "ui/components/tiles.h"
 #include "ui/spaces/section_rows.h"
 
@@ -48,6 +49,26 @@ VehiclesTab::VehiclesTab(PageContext context, QWidget *parent)
     column->addWidget(bar);
     _body = new PageBody(980, this);
     column->addWidget(_body, 1);
+    auto *content = new QWidget;
+    auto *rows = makeColumn(content, gap::medium);
+    _hint = new QFrame(content);
+    _hint->setObjectName(u"vehiclesHint"_s);
+    _hint->setProperty("card", true);
+    auto *inside = makeColumn(_hint);
+    inside->setContentsMargins(gap::large, gap::small, gap::large, gap::small);
+    inside->addWidget(new EmptyHint(
+        u"Un carnet par véhicule : entretiens, contrôle "
+        u"technique, assurance et factures au même endroit."_s,
+        u"Ajouter un véhicule"_s,
+        [this] { spaces::openForm(this, this->context(), u"vehicle"_s, Json::object()); }, _hint));
+    rows->addWidget(_hint);
+    _list = new TileList(content);
+    _list->setObjectName(u"vehicleList"_s);
+    _list->setAccessibleName(u"Véhicules"_s);
+    connect(_list, &RecordList::opened, this,
+        [this](const QString &id) { navigation().push(this, Route::vehicle(id)); });
+    rows->addWidget(_list);
+    _body->addWidget(content);
     auto *fab = new ExtendedFab(u"add"_s, u"Ajouter un véhicule"_s, this);
     fab->setObjectName(u"vehiclesFab"_s);
     connect(fab, &QAbstractButton::clicked, this,
@@ -56,45 +77,23 @@ VehiclesTab::VehiclesTab(PageContext context, QWidget *parent)
 
 void VehiclesTab::refresh()
 {
-    auto *content = new QWidget;
-    auto *column = makeColumn(content, gap::medium);
     const QList<EntityPtr> all = controller().list(u"vehicle"_s);
-    if (all.isEmpty()) {
-        auto *hint = new QFrame(content);
-        hint->setObjectName(u"vehiclesHint"_s);
-        hint->setProperty("card", true);
-        auto *inside = makeColumn(hint);
-        inside->setContentsMargins(gap::large, gap::small, gap::large, gap::small);
-        inside->addWidget(new EmptyHint(
-            u"Un carnet par véhicule : entretiens, contrôle "
-            u"technique, assurance et factures au même endroit."_s,
-            u"Ajouter un véhicule"_s,
-            [this] { spaces::openForm(this, context(), u"vehicle"_s, Json::object()); }, hint));
-        column->addWidget(hint);
-    }
+    _hint->setVisible(all.isEmpty());
+    QList<TileRow> rows;
+    rows.reserve(all.size());
     for (const EntityPtr &vehicle : all) {
         QStringList parts { vehicle->text("type"), vehicle->text("registration").toUpper() };
         if (const QString counter = vehicle->text("counter"); !counter.isEmpty())
             parts.append(vehicles::counterText(counter, *vehicle));
         parts.removeAll(QString());
-        ItemTile::Fields fields;
-        fields.title = titleText(*vehicle);
-        fields.subtitle = parts.join(u" · "_s);
-        fields.domain = domainOf(u"vehicle");
-        fields.icon = vehicles::iconOf(*vehicle);
-        fields.onTap = [this, id = vehicle->id()] { navigation().push(this, Route::vehicle(id)); };
-        auto *tile = new ItemTile(std::move(fields));
-        tile->setObjectName(u"vehicleRow"_s);
-        auto *card = new QFrame;
-        card->setProperty("card", true);
-        auto *inside = makeColumn(card);
-        inside->setContentsMargins(gap::tiny, gap::tiny, gap::tiny, gap::tiny);
-        inside->addWidget(tile);
-        column->addWidget(card);
+        rows.append({ .id = vehicle->id(),
+            .title = titleText(*vehicle),
+            .subtitle = parts.join(u" · "_s),
+            .domain = domainOf(u"vehicle"),
+            .icon = vehicles::iconOf(*vehicle) });
     }
-    delete _content;
-    _content = content;
-    _body->addWidget(_content);
+    _list->setRows(std::move(rows));
+    _list->setVisible(!all.isEmpty());
 }
 
 } // namespace toravel

@@ -8,6 +8,7 @@
 namespace toravel {
 
 class PageBody;
+class TileList;
 
 namespace vehicles {
 
@@ -18,7 +19,8 @@ QString iconOf(const Entity &vehicle);
 
 } // namespace vehicles
 
-// The page of the "Véhicules" space: one row per vehicle with its type, plate and counter.
+// The page of the "Véhicules" space: one row per vehicle with its type, plate and counter,
+// kept in place as the vehicles change.
 class VehiclesTab : public Page {
     Q_OBJECT
 public:
@@ -29,7 +31,8 @@ protected:
 
 private:
     PageBody *_body;
-    QWidget *_content = nullptr;
+    QWidget *_hint; // when there is no vehicle
+    TileList *_list;
 };
 
 } // namespace toravel

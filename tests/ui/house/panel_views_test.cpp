@@ -4,7 +4,10 @@
 #include "ui/components/search_field.h"
 #include "ui/house/panel_views.h"
 
-#include <QTableWidget>
+#include "support/person.h"
+#include "ui/house/module_table.h"
+
+#include <QAbstractItemModelTester>
 
 namespace toravel {
 namespace {
@@ -107,11 +110,12 @@ TEST_F(PanelViewsTest, BothViewsFollowTheSearchAndOpenAModulesSheet)
 
     page->searchField()->setText(u"four"_s);
     QApplication::processEvents();
-    auto *table = page->findChild<QTableWidget *>(u"moduleTable"_s);
+    auto *table = page->findChild<ModuleTable *>(u"moduleTable"_s);
     ASSERT_TRUE(table);
-    ASSERT_EQ(table->rowCount(), 1);
-    EXPECT_EQ(table->item(0, 0)->text(), u"Q6"_s);
-    Q_EMIT table->cellClicked(0, 1);
+    QAbstractItemModelTester tester(table->modules());
+    ASSERT_EQ(table->modules()->rowCount(), 1);
+    EXPECT_EQ(table->modules()->index(0, 0).data().toString(), u"Q6"_s);
+    test::person::clickItem(table, table->modules()->index(0, 1));
     PanelHost *sheet = openedPanel(u"moduleSheet"_s);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->windowTitle(), u"Q6 · Four"_s);

@@ -5,17 +5,23 @@
 
 #include "core/family.h"
 #include "spaces_fixture.h"
+#include "support/person.h"
 #include "ui/components/app_bar.h"
 #include "ui/components/controls.h"
+#include "ui/components/tile_list.h"
 #include "ui/components/tiles.h"
 #include "ui/records/record_routing.h"
 #include "ui/records/todo_tile.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QPushButton>
+#include <QSignalSpy>
 
 namespace toravel::records::test {
 namespace {
+
+namespace person = toravel::test::person;
 
 class FamilyTest : public SpacesScreens {
 protected:
@@ -32,11 +38,15 @@ protected:
         QApplication::processEvents();
         return qobject_cast<MemberPage *>(page());
     }
-    static QStringList titles(QWidget *in, const QString &name)
+    static TileList *familyList(QWidget *in, const QString &name)
+    {
+        return in->findChild<TileList *>(name);
+    }
+    static QStringList familyTitles(TileList *list)
     {
         QStringList found;
-        for (ItemTile *tile : in->findChildren<ItemTile *>(name))
-            found.append(tile->title());
+        for (int row = 0; row < list->rowsModel()->rowCount(); ++row)
+            found.append(list->rowsModel()->row(row).title);
         return found;
     }
     static QString subtitle(QWidget *card)
@@ -68,24 +78,40 @@ TEST_F(FamilyTest, TheFamilyListsPeopleThenPetsWithTheirDueCare)
     saved(u"pet"_s, Json { { "title", "Zorro" }, { "species", "Chat" } });
     FamilyTab *family = openFamily();
     ASSERT_TRUE(family);
-    QStringList people;
+    TileList *people = familyList(family, u"peopleList"_s);
+    TileList *pets = familyList(family, u"petList"_s);
+    ASSERT_TRUE(people && pets);
+    QAbstractItemModelTester peopleTester(people->rowsModel());
+    QAbstractItemModelTester petsTester(pets->rowsModel());
+    QStringList persons;
     for (const EntityPtr &person : toravel::people(*controller))
-        people.append(titleText(*person));
-    EXPECT_EQ(titles(family, u"personRow"_s), people);
-    // A member who has a person record under the same first name is not listed again.
-    for (const QString &member : titles(family, u"memberRow"_s))
-        EXPECT_FALSE(people.contains(member)) << member.toStdString();
-    EXPECT_EQ(titles(family, u"petRow"_s),
-        (QStringList { u"Moka"_s, u"Pixel"_s, u"Zorro"_s, u"bella"_s }));
-    // Moka's wormer falls due within the week.
-    ItemTile *moka = family->findChildren<ItemTile *>(u"petRow"_s).front();
-    auto *mark = moka->findChild<Pill *>(u"dueMark"_s);
-    ASSERT_TRUE(mark);
-    EXPECT_EQ(mark->text(), u"Vermifuge"_s);
-    EXPECT_FALSE(moka->hasChevron());
-    EXPECT_FALSE(family->findChild<QWidget *>(u"familyHint"_s));
-    moka->click();
-    QApplication::processEvents();
+        persons.append(titleText(*person));
+    // The people first, then the members without a record of their own; a member who has a
+    // person record under the same first name is not listed again.
+    const QStringList listed = familyTitles(people);
+    ASSERT_GE(listed.size(), persons.size());
+    EXPECT_EQ(listed.mid(0, persons.size()), persons);
+    for (const QString &member : listed.mid(persons.size()))
+        EXPECT_FALSE(persons.contains(member)) << member.toStdString();
+    EXPECT_EQ(familyTitles(pets), (QStringList { u"Moka"_s, u"Pixel"_s, u"Zorro"_s, u"bella"_s }));
+    // Moka's wormer falls due within the week: it is marked, and read out after its summary.
+    const QModelIndex moka = pets->rowsModel()->index(0);
+    EXPECT_EQ(moka.data(TileListModel::MarkRole).toString(), u"Vermifuge"_s);
+    EXPECT_TRUE(moka.data(Qt::AccessibleDescriptionRole).toString().endsWith(u", Vermifuge"_s));
+    EXPECT_FALSE(family->findChild<QWidget *>(u"familyHint"_s)->isVisible());
+
+    // A change of one pet changes its row in place.
+    QSignalSpy resets(pets->rowsModel(), &QAbstractItemModel::modelReset);
+    const EntityPtr zorro = titled(u"Zorro"_s);
+    Json data = zorro->data();
+    data["breed"] = "Européen";
+    await(controller->save(zorro->copy({ .data = std::move(data) })));
+    ASSERT_TRUE(
+        waitUntil([&] { return pets->rowsModel()->row(2).subtitle == u"Chat · Européen"_s; }));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(familyList(family, u"petList"_s), pets);
+
+    person::clickItem(pets, moka);
     auto *member = qobject_cast<MemberPage *>(page());
     ASSERT_TRUE(member);
     EXPECT_EQ(member->bar()->title(), u"Moka"_s);

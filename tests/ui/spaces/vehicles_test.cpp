@@ -2,16 +2,22 @@
 #include "ui/spaces/vehicles_tab.h"
 
 #include "spaces_fixture.h"
+#include "support/person.h"
 #include "ui/components/app_bar.h"
+#include "ui/components/tile_list.h"
 #include "ui/components/tiles.h"
 #include "ui/records/record_routing.h"
 #include "ui/records/todo_tile.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QPushButton>
+#include <QSignalSpy>
 
 namespace toravel::records::test {
 namespace {
+
+namespace person = toravel::test::person;
 
 class VehiclesTest : public SpacesScreens {
 protected:
@@ -20,6 +26,13 @@ protected:
         openEntity(page(), context(), record);
         QApplication::processEvents();
         return qobject_cast<VehiclePage *>(page());
+    }
+    VehiclesTab *openVehicles()
+    {
+        workspace->select(2);
+        workspace->openSpace(u"Véhicules"_s);
+        QApplication::processEvents();
+        return qobject_cast<VehiclesTab *>(page());
     }
     static QString subtitle(QWidget *card)
     {
@@ -43,19 +56,61 @@ TEST(VehicleWords, CountersAndIcons)
     EXPECT_EQ(vehicles::iconOf(vehicle(Json { { "type", "Voiture" } })), domainOf(u"vehicle").icon);
 }
 
-TEST_F(VehiclesTest, TheTabListsEveryVehicle)
+TEST_F(VehiclesTest, TheTabListsEveryVehicleAndKeepsItsRowsInPlace)
 {
-    workspace->select(2);
-    workspace->openSpace(u"Véhicules"_s);
-    QApplication::processEvents();
-    auto *tab = qobject_cast<VehiclesTab *>(page());
+    VehiclesTab *tab = openVehicles();
     ASSERT_TRUE(tab);
-    const auto rows = tab->findChildren<ItemTile *>(u"vehicleRow"_s);
-    ASSERT_EQ(rows.size(), 2);
+    auto *list = tab->findChild<TileList *>(u"vehicleList"_s);
+    ASSERT_TRUE(list);
+    QAbstractItemModelTester tester(list->rowsModel());
+    ASSERT_EQ(list->rowsModel()->rowCount(), 2);
     const QString grouped = QLocale(QLocale::French).groupSeparator();
-    EXPECT_EQ(rows.at(0)->subtitle(), u"Voiture · AB-123-CD · 68"_s + grouped + u"420 km"_s);
-    EXPECT_FALSE(tab->findChild<QWidget *>(u"vehiclesHint"_s));
+    const QModelIndex first = list->rowsModel()->index(0);
+    EXPECT_EQ(first.data(TileListModel::SubtitleRole).toString(),
+        u"Voiture · AB-123-CD · 68"_s + grouped + u"420 km"_s);
+    EXPECT_EQ(first.data(Qt::AccessibleTextRole).toString(), first.data().toString());
+    EXPECT_FALSE(tab->findChild<QWidget *>(u"vehiclesHint"_s)->isVisible());
     EXPECT_TRUE(tab->findChild<QAbstractButton *>(u"vehiclesFab"_s));
+
+    // A new counter changes that row alone; a vehicle more starts the rows afresh.
+    QSignalSpy resets(list->rowsModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(list->rowsModel(), &QAbstractItemModel::dataChanged);
+    const EntityPtr car = titled(first.data().toString());
+    Json data = car->data();
+    data["counter"] = "70000";
+    await(controller->save(car->copy({ .data = std::move(data) })));
+    ASSERT_TRUE(waitUntil(
+        [&] { return first.data(TileListModel::SubtitleRole).toString().endsWith(u"000 km"_s); }));
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.front().at(0).toModelIndex().row(), 0);
+    saved(u"vehicle"_s, Json { { "title", "Vélo de ville" }, { "type", "Vélo" } });
+    ASSERT_TRUE(waitUntil([&] { return list->rowsModel()->rowCount() == 3; }));
+    EXPECT_EQ(tab->findChild<TileList *>(u"vehicleList"_s), list);
+}
+
+TEST_F(VehiclesTest, ARowOpensOnAClickAndOnReturnOrSpace)
+{
+    for (const Qt::Key key : { Qt::Key_unknown, Qt::Key_Return, Qt::Key_Space }) {
+        VehiclesTab *tab = openVehicles();
+        ASSERT_TRUE(tab);
+        auto *list = tab->findChild<TileList *>(u"vehicleList"_s);
+        const QModelIndex second = list->rowsModel()->index(1);
+        if (key == Qt::Key_unknown) {
+            person::clickItem(list, second);
+        } else {
+            // Tab to the list, down to the second row.
+            for (int presses = 0; presses < 20 && person::focused() != list; ++presses)
+                person::press(Qt::Key_Tab);
+            ASSERT_EQ(person::focused(), list);
+            person::press(Qt::Key_Down);
+            ASSERT_EQ(list->currentIndex().row(), 1);
+            person::press(key);
+        }
+        auto *shown = qobject_cast<VehiclePage *>(page());
+        ASSERT_TRUE(shown) << key;
+        EXPECT_EQ(shown->bar()->title(), second.data().toString());
+    }
 }
 
 TEST_F(VehiclesTest, ACarWithoutRegistrationDateAsksForIt)
