@@ -7,6 +7,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace toravel {
 
@@ -32,6 +33,7 @@ size_t qHash(const Shaping &key, size_t seed = 0)
 
 QHash<Shaping, qreal> &widths();
 QHash<Shaping, QStringList> &wrappings();
+QHash<Shaping, QList<QList<QGlyphRun>>> &shapings();
 
 // What was shaped was shaped with the fonts of the moment: a font added to the application
 // (the shipped ones, loaded when first needed) can change how a text already kept is drawn.
@@ -45,6 +47,7 @@ int fontGeneration()
                 ++generation;
                 widths().clear();
                 wrappings().clear();
+                shapings().clear();
             });
         }
         return true;
@@ -76,7 +79,37 @@ QHash<Shaping, QStringList> &wrappings()
     return cache;
 }
 
+QHash<Shaping, QList<QList<QGlyphRun>>> &shapings()
+{
+    static QHash<Shaping, QList<QList<QGlyphRun>>> cache;
+    return cache;
+}
+
+// The glyphs of one line of text, as drawing it on one line places them.
+QList<QGlyphRun> shapedLine(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(std::numeric_limits<int>::max() / 4);
+    layout.endLayout();
+    return layout.glyphRuns();
+}
+
 } // namespace
+
+const QList<QList<QGlyphRun>> &shapedLines(
+    const QString &text, const QFont &font, qreal width, int maxLines)
+{
+    // Kept by the width in 64ths of a pixel, the precision of the shaper's positions.
+    return kept(shapings(), { font, text, qRound(width * 64), maxLines }, [&] {
+        QList<QList<QGlyphRun>> lines;
+        for (const QString &line : wrappedLines(text, font, width, maxLines))
+            lines.append(shapedLine(line, font));
+        return lines;
+    });
+}
 
 QStringList wrappedLines(const QString &source, const QFont &font, qreal width, int maxLines)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +19,10 @@ namespace toravel {
 QStringList wrappedLines(const QString &text, const QFont &font, qreal width, int maxLines);
 // The width of `text` on one line, shaped once for the whole process.
 qreal textWidth(const QString &text, const QFont &font);
+// The lines wrappedLines gives, each shaped into the glyphs that draw it: kept for the whole
+// process, so that drawings that repeat their texts (ratings, rooms, devices) shape each once.
+const QList<QList<QGlyphRun>> &shapedLines(
+    const QString &text, const QFont &font, qreal width, int maxLines);
 
 // The lines a text takes at a given width: wrapped between words (inside a word too long for
 // a line), a line break of the text starting a new line, and the last line allowed cut with

@@ -5,6 +5,7 @@
 #include "ui/components/controls.h"
 #include "ui/components/flow_layout.h"
 #include "ui/components/icons.h"
+#include "ui/components/painted.h"
 #include "ui/components/text_lines.h"
 #include "ui/components/tiles.h"
 
@@ -20,12 +21,10 @@
 #include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -43,18 +42,6 @@ constexpr int menuHeight = 32;
 qreal ratioOf(const QPainter &painter)
 {
     return painter.device() ? painter.device()->devicePixelRatioF() : 1;
-}
-
-// The glyphs of one line, shaped once: a repaint only draws them.
-QList<QGlyphRun> shaped(const QString &text, const QFont &font)
-{
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid())
-        line.setLineWidth(std::numeric_limits<int>::max() / 4);
-    layout.endLayout();
-    return layout.glyphRuns();
 }
 
 void paintRail(QPainter &painter, const QRectF &rail)
@@ -79,8 +66,13 @@ void paintSurface(QPainter &painter, const QRectF &area)
     const QRectF frame = geometry::crisp(area, 1, ratioOf(painter));
     const qreal radius = cornerRadius;
     painter.setRenderHint(QPainter::Antialiasing, false);
+    // Each pixel once: the band between the corners, then the strips above and below it.
     painter.fillRect(frame.adjusted(0, radius, 0, -radius), fill);
-    painter.fillRect(frame.adjusted(radius, 0, -radius, 0), fill);
+    painter.fillRect(
+        QRectF(frame.left() + radius, frame.top(), frame.width() - 2 * radius, radius), fill);
+    painter.fillRect(
+        QRectF(frame.left() + radius, frame.bottom() - radius, frame.width() - 2 * radius, radius),
+        fill);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.save();
     const QSizeF corner(radius + 1, radius + 1);
@@ -455,6 +447,12 @@ void ModuleTile::setDimmed(bool dimmed)
     animate(_opacityAnimation, dimmed ? geometry::dimmedOpacity : 1, geometry::dimmedMilliseconds);
 }
 
+bool ModuleTile::event(QEvent *event)
+{
+    // A tile paints all of itself from the palette: the style sheet has nothing for it.
+    return polishWithoutStyleSheet(this, event) || QAbstractButton::event(event);
+}
+
 void ModuleTile::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange)
@@ -484,12 +482,15 @@ void ModuleTile::layoutTexts(qreal width)
     qreal top = geometry::stripHeight * zoom + 6 * zoom;
     const auto add = [&](const QString &text, const QFont &font, int maxLines, QRgb Palette::*role,
                          qreal reserve = 0, qreal indent = 0) {
+        if (text.isEmpty())
+            return;
         const QFontMetricsF metrics(font);
-        const QStringList lines = wrappedLines(text, font, inner - reserve - indent, maxLines);
+        const QList<QList<QGlyphRun>> &lines
+            = shapedLines(text, font, inner - reserve - indent, maxLines);
         for (qsizetype index = 0; index < lines.size(); ++index) {
             const qreal left = pad + (index == 0 ? indent : 0);
-            _lines.append({ shaped(lines.at(index), font), font, QPointF(left, top),
-                metrics.ascent(), metrics.height(), role, index == 0 && indent > 0 });
+            _lines.append({ lines.at(index), font, QPointF(left, top), metrics.ascent(),
+                metrics.height(), role, index == 0 && indent > 0 });
             top += metrics.lineSpacing();
         }
         if (!lines.isEmpty())

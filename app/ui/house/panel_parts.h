@@ -65,6 +65,7 @@ public:
     void paintBody(QPainter &painter, const QRectF &body);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void nextCheckState() override { }
