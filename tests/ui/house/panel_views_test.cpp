@@ -88,6 +88,23 @@ TEST_F(PanelViewsTest, TheTableSaysWhatEachModuleFeedsAndWhereItStands)
     EXPECT_EQ(spare.at(2), u"Libre"_s);
     EXPECT_EQ(spare.at(3), u"16 A · 30 mA"_s);
     EXPECT_EQ(spare.at(7), u"À vérifier"_s);
+
+    // In the table, that state alone is drawn as a pill, and the line is read out cell by cell.
+    ModuleTableModel table;
+    QAbstractItemModelTester tester(&table);
+    const Listed checked = listed(u"s"_s, Json { { "spare", true }, { "status", "check" } });
+    table.setModules(*controller, { { oven, u"Rangée 2"_s }, checked });
+    ASSERT_EQ(table.rowCount(), 2);
+    const int state = table.columnCount() - 1;
+    EXPECT_EQ(table.headerData(state, Qt::Horizontal, Qt::DisplayRole).toString(),
+        panel_views::listHeadings().last());
+    for (int column = 0; column < table.columnCount(); ++column) {
+        EXPECT_EQ(
+            table.index(1, column).data(ModuleTableModel::CheckRole).toBool(), column == state);
+        EXPECT_FALSE(table.index(0, column).data(ModuleTableModel::CheckRole).toBool());
+    }
+    EXPECT_EQ(table.index(1, state).data(Qt::AccessibleTextRole).toString(), u"À vérifier"_s);
+    EXPECT_EQ(table.moduleAt(0), oven);
 }
 
 TEST_F(PanelViewsTest, BothViewsFollowTheSearchAndOpenAModulesSheet)
