@@ -5,6 +5,7 @@
 #include "ui/components/tiles.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -65,6 +66,11 @@ int tileListTileHeight(const TileListModel &model, int index, int listWidth)
     if (!row.mark.isEmpty())
         inner = std::max(inner, Pill::sizeOf(tileListPill(row)).height());
     return inner + tileMargins.top() + tileMargins.bottom();
+}
+
+int tileListCardHeight(const TileListModel &model, int index, int listWidth)
+{
+    return tileListTileHeight(model, index, listWidth) + 2 * tileListCardInset;
 }
 
 // Each tile on its card, as a tile in a card frame is drawn.
@@ -234,8 +240,26 @@ void TileList::setRows(QList<TileRow> rows)
 
 int TileList::rowHeightOf(int row) const
 {
-    const int card = tileListTileHeight(*_model, row, viewport()->width()) + 2 * tileListCardInset;
+    const int card = tileListCardHeight(*_model, row, viewport()->width());
     return row + 1 < _model->rowCount() ? card + gap::medium : card;
+}
+
+QModelIndex TileList::indexAt(const QPoint &point) const
+{
+    const QModelIndex index = RecordList::indexAt(point);
+    if (!index.isValid())
+        return index;
+    const int card = tileListCardHeight(*_model, index.row(), viewport()->width());
+    return point.y() < visualRect(index).top() + card ? index : QModelIndex();
+}
+
+void TileList::mouseMoveEvent(QMouseEvent *event)
+{
+    RecordList::mouseMoveEvent(event);
+    // The hand over a row that opens, as over any button.
+    const bool opens
+        = !indexAt(event->position().toPoint()).data(TileListModel::IdRole).toString().isEmpty();
+    viewport()->setCursor(opens ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void TileList::updateHeight()

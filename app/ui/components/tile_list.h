@@ -69,10 +69,13 @@ public:
     void setRows(QList<TileRow> rows);
     // A row's height at the list's width, the gap under it included.
     int rowHeightOf(int row) const;
+    // The gap between two cards belongs to no row: nothing opens or lights up there.
+    QModelIndex indexAt(const QPoint &point) const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     void updateHeight();

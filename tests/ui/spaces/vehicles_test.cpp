@@ -91,6 +91,15 @@ TEST_F(VehiclesTest, TheTabListsEveryVehicleAndKeepsItsRowsInPlace)
 
 TEST_F(VehiclesTest, ARowOpensOnAClickAndOnReturnOrSpace)
 {
+    {
+        // Between two cards, a click opens nothing.
+        VehiclesTab *tab = openVehicles();
+        ASSERT_TRUE(tab);
+        auto *list = tab->findChild<TileList *>(u"vehicleList"_s);
+        const QRect first = list->visualRect(list->rowsModel()->index(0));
+        person::click(list->viewport(), QPoint(first.center().x(), first.bottom() - 2));
+        EXPECT_EQ(page(), tab);
+    }
     for (const Qt::Key key : { Qt::Key_unknown, Qt::Key_Return, Qt::Key_Space }) {
         VehiclesTab *tab = openVehicles();
         ASSERT_TRUE(tab);
