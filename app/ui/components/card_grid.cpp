@@ -2,6 +2,7 @@
 
 #include "ui/components/record_list.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -41,10 +42,13 @@ CardGrid::CardGrid(CardColumns columns, QAbstractItemModel *model, QAbstractItem
                 _heights.erase(_heights.begin() + first, _heights.begin() + last + 1);
             layOut();
         });
-    connect(model, &QAbstractItemModel::rowsMoved, this, [this] {
+    // Moved rows, and texts shaped before a font was loaded, are measured again.
+    const auto remeasure = [this] {
         _heights.assign(_heights.size(), -1);
         layOut();
-    });
+    };
+    connect(model, &QAbstractItemModel::rowsMoved, this, remeasure);
+    connect(qApp, &QGuiApplication::fontDatabaseChanged, this, remeasure);
     layOut();
 }
 
