@@ -1,45 +1,85 @@
 #pragma once
 
-#include <QLayout>
-#include <QList>
+#include <QListView>
+#include <QPersistentModelIndex>
 
 #include <utility>
 #include <vector>
 
 namespace toravel {
 
-// Cards of equal width in as many columns as the width allows, flowing left to right and
-// wrapping onto new rows; each card keeps the height of its own content, rows top-aligned.
-// The columns come from width thresholds: {{900, 3}, {560, 2}} gives 3 columns from 900
-// pixels, 2 from 560, else 1.
-class CardGrid : public QLayout {
-public:
-    using Thresholds = std::vector<std::pair<int, int>>;
+// How many cards of equal width a width holds, `spacing` apart. The columns come from width
+// thresholds: {{900, 3}, {560, 2}} gives 3 columns from 900 pixels, 2 from 560, else 1.
+struct CardColumns {
+    std::vector<std::pair<int, int>> thresholds;
+    int spacing = 0;
 
-    explicit CardGrid(Thresholds thresholds, int spacing, QWidget *parent = nullptr);
-    ~CardGrid() override;
-
-    // The columns at a width, and the width of each card then.
     int columnsAt(int width) const;
+    // The width of each card at that width.
     int cardWidthAt(int width) const;
+};
 
-    void addItem(QLayoutItem *item) override;
-    int count() const override { return int(_items.size()); }
-    QLayoutItem *itemAt(int index) const override { return _items.value(index); }
-    QLayoutItem *takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize minimumSize() const override;
+// Cards drawn by one delegate in as many columns as the width allows, flowing left to right
+// and wrapping onto new rows; each card as tall as the delegate asks at the card's width,
+// rows top-aligned. As tall as its cards, so that the page around it scrolls; only the cards
+// in view are painted, and a card is measured again only when its row or the width changes.
+// A click on a card, or Return or Space on the current one, reports its record id. A list
+// view to readers, card by card; none of the list view's own layout runs.
+class CardGrid : public QListView {
+    Q_OBJECT
+public:
+    // `idRole`: the model's role that gives a card's record id.
+    CardGrid(CardColumns columns, QAbstractItemModel *model, QAbstractItemDelegate *delegate,
+        int idRole, QWidget *parent = nullptr);
+
+    const CardColumns &columns() const { return _columns; }
+
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint &point) const override;
     QSize sizeHint() const override;
-    void setGeometry(const QRect &rect) override;
+    QSize minimumSizeHint() const override;
+    void reset() override;
+    void doItemsLayout() override;
+
+Q_SIGNALS:
+    void opened(const QString &id);
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override { return 0; }
+    bool isIndexHidden(const QModelIndex &) const override { return false; }
+    void setSelection(const QRect &, QItemSelectionModel::SelectionFlags) override { }
+    QRegion visualRegionForSelection(const QItemSelection &) const override { return {}; }
+
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+        const QList<int> &roles = {}) override;
+    void rowsInserted(const QModelIndex &parent, int first, int last) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) override;
+    void updateGeometries() override;
+
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
-    int arrange(const QRect &rect, bool apply) const;
+    // Measures the rows not measured at this width, places every card and takes their height.
+    void layOut();
+    void setHovered(const QModelIndex &index);
+    void setPressed(const QModelIndex &index);
 
-    Thresholds _thresholds;
-    int _spacing;
-    QList<QLayoutItem *> _items;
+    CardColumns _columns;
+    int _cardWidth = -1; // of the measured heights
+    std::vector<int> _heights; // a row's card height, -1 until measured
+    std::vector<QRect> _rects;
+    int _height = 0;
+    QPersistentModelIndex _hovered;
+    QPersistentModelIndex _pressed;
 };
 
 } // namespace toravel

@@ -2,32 +2,38 @@
 
 namespace toravel {
 
+void showRecords(QAbstractItemView *view, QAbstractItemModel *model,
+    QAbstractItemDelegate *delegate, int idRole, std::function<void(const QString &)> opened)
+{
+    model->setParent(view);
+    delegate->setParent(view);
+    view->setModel(model);
+    view->setItemDelegate(delegate);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setMouseTracking(true);
+    // The page scrolls, not the list: it shows all its rows.
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    view->viewport()->setAutoFillBackground(false);
+    view->setAutoFillBackground(false);
+    const auto open = [idRole, opened = std::move(opened)](const QModelIndex &index) {
+        const QString id = index.data(idRole).toString();
+        if (!id.isEmpty())
+            opened(id);
+    };
+    QObject::connect(view, &QAbstractItemView::clicked, view, open);
+    QObject::connect(view, &QAbstractItemView::activated, view, open);
+}
+
 RecordList::RecordList(
     QAbstractItemModel *model, QAbstractItemDelegate *delegate, int idRole, QWidget *parent)
     : QListView(parent)
 {
-    model->setParent(this);
-    delegate->setParent(this);
-    setModel(model);
-    setItemDelegate(delegate);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    // The page scrolls, not the list: it shows all its rows.
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    showRecords(this, model, delegate, idRole, [this](const QString &id) { Q_EMIT opened(id); });
     setLayoutMode(QListView::Batched);
     setBatchSize(200);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
-    const auto open = [this, idRole](const QModelIndex &index) {
-        const QString id = index.data(idRole).toString();
-        if (!id.isEmpty())
-            Q_EMIT opened(id);
-    };
-    connect(this, &QListView::clicked, this, open);
-    connect(this, &QListView::activated, this, open);
 }
 
 void RecordList::setContentHeight(int height)

@@ -10,7 +10,8 @@
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
 #include "ui/components/page_body.h"
-#include "ui/notes/note_card.h"
+#include "ui/components/tiles.h"
+#include "ui/notes/note_cards.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -51,10 +52,14 @@ NotesTab::NotesTab(PageContext context, QWidget *parent)
     _hint = hint;
     _body->addWidget(_hint);
 
-    _cards = new QWidget;
-    _cards->setObjectName(u"noteCards"_s);
-    _grid = new CardGrid({ { 900, 3 }, { 560, 2 } }, gap::medium, _cards);
-    _body->addWidget(_cards);
+    _cards = new notes_ui::NoteCardsModel;
+    _grid = new CardGrid({ { { 900, 3 }, { 560, 2 } }, gap::medium }, _cards,
+        new notes_ui::NoteCardDelegate, notes_ui::NoteCardsModel::IdRole);
+    _grid->setObjectName(u"noteCards"_s);
+    _grid->setAccessibleName(u"Notes"_s);
+    connect(_grid, &CardGrid::opened, this,
+        [this](const QString &id) { navigation().push(this, Route::note(id)); });
+    _body->addWidget(_grid);
 
     _fab = new ExtendedFab(u"add"_s, u"Nouvelle note"_s, this);
     _fab->setObjectName(u"newNote"_s);
@@ -75,18 +80,7 @@ void NotesTab::refresh()
 
     const QList<EntityPtr> notes = toravel::notes(controller());
     _hint->setVisible(notes.isEmpty());
-    // The cards are rebuilt whole: a card holds nothing of its own.
-    while (QLayoutItem *item = _grid->takeAt(0)) {
-        if (QWidget *card = item->widget()) {
-            card->hide();
-            card->deleteLater();
-        }
-        delete item;
-    }
-    for (const EntityPtr &note : notes) {
-        _grid->addWidget(new notes_ui::NoteCard(
-            *note, [this, id = note->id()] { navigation().push(this, Route::note(id)); }, _cards));
-    }
+    _cards->setNotes(notes);
 }
 
 } // namespace toravel

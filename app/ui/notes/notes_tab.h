@@ -15,6 +15,10 @@ class CardGrid;
 class ExtendedFab;
 class PageBody;
 
+namespace notes_ui {
+class NoteCardsModel;
+}
+
 // The page of the "Notes" space: every note of the household as a card, pinned ones first,
 // with the buttons that start a new note or a new list for those who may add.
 class NotesTab : public Page {
@@ -25,6 +29,7 @@ public:
     // Whether the user may add notes: any role but reader, and no role at all.
     bool mayAdd() const;
     CardGrid *grid() const { return _grid; }
+    notes_ui::NoteCardsModel *cards() const { return _cards; }
 
 protected:
     void refresh() override;
@@ -35,7 +40,7 @@ private:
     ExtendedFab *_fab;
     QPushButton *_newList;
     QWidget *_hint;
-    QWidget *_cards;
+    notes_ui::NoteCardsModel *_cards;
     CardGrid *_grid;
 };
 

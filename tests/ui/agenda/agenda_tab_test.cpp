@@ -1,5 +1,6 @@
 #include "agenda_fixture.h"
 
+#include "support/person.h"
 #include "ui/components/choices.h"
 #include "ui/components/tiles.h"
 #include "ui/records/todo_tile.h"
@@ -14,23 +15,33 @@
 namespace toravel::agenda::test {
 namespace {
 
+namespace person = toravel::test::person;
+
 class AgendaTabTest : public AgendaTest {
 protected:
+    // Brings `target` into view when it is out of it and clicks it, then lets what it started
+    // happen.
+    void tap(QWidget *target)
+    {
+        if (!person::whyNotClickable(target).isEmpty())
+            person::scrollTo(target);
+        person::click(target);
+        settle();
+    }
+
     // Clicks the chip of a view in the header.
     void chooseChip(CalendarView view)
     {
         auto *chips = agenda()->findChild<ChoiceChips *>(u"agendaViews"_s);
         ASSERT_TRUE(chips);
-        chips->chip(int(view))->click();
-        settle();
+        tap(chips->chip(int(view)));
     }
 
     void press(const QString &button)
     {
         auto *found = agenda()->findChild<QAbstractButton *>(button);
         ASSERT_TRUE(found) << button.toStdString();
-        found->click();
-        settle();
+        tap(found);
     }
 
     // Presses the empty slot of `hour` in the day view's column.
@@ -186,7 +197,7 @@ TEST_F(AgendaTabTest, AReaderOpensItemsButCreatesNothing)
     EXPECT_TRUE(openForms().isEmpty());
 
     ASSERT_EQ(agenda()->timeGrid()->scale()->blocks().size(), 1);
-    agenda()->timeGrid()->scale()->blocks().at(0)->click();
+    tap(agenda()->timeGrid()->scale()->blocks().at(0));
     ASSERT_TRUE(waitUntil([&] {
         const auto hosts = window->findChildren<PanelHost *>();
         return std::any_of(
@@ -230,8 +241,7 @@ TEST_F(AgendaTabTest, TheWeekShowsTheDaysLayoutAndATappedHeadingOpensThatDay)
     const QList<time_grid::GridButton *> headings = grid->headings();
     ASSERT_EQ(headings.size(), 7);
     EXPECT_EQ(headings.at(3)->accessibleName(), u"jeudi 18 septembre"_s);
-    headings.at(3)->click();
-    settle();
+    tap(headings.at(3));
     EXPECT_EQ(agenda()->view(), CalendarView::day);
     EXPECT_EQ(agenda()->focusDay(), QDate(2025, 9, 18));
 }
@@ -252,8 +262,7 @@ TEST_F(AgendaTabTest, RemindersListTheOpenTasksAndOnRequestTheLatestFiftyDone)
     settle();
     auto *modes = agenda()->findChild<SegmentedSelector *>(u"agendaModes"_s);
     ASSERT_TRUE(modes);
-    modes->segment(1)->click();
-    settle();
+    tap(modes->segment(1));
     ASSERT_TRUE(agenda()->reminders());
     const qsizetype count = agenda::doneReminders(*controller).size();
     ASSERT_GE(count, 60);
@@ -261,8 +270,7 @@ TEST_F(AgendaTabTest, RemindersListTheOpenTasksAndOnRequestTheLatestFiftyDone)
     ASSERT_TRUE(toggle);
     EXPECT_EQ(toggle->text(), u"Voir les rappels terminés (%1)"_s.arg(count));
     EXPECT_FALSE(agenda()->findChild<QWidget *>(u"doneReminders"_s));
-    toggle->click();
-    settle();
+    tap(toggle);
     const QList<ItemTile *> rows = agenda()->findChildren<ItemTile *>(u"doneRow"_s);
     ASSERT_EQ(rows.size(), 50);
     EXPECT_EQ(rows.at(0)->title(), agenda::doneReminders(*controller).at(0)->text("title"));
@@ -294,8 +302,7 @@ TEST_F(AgendaTabTest, AHouseholdWithNothingPlannedShowsOnlyTheDayList)
     const QList<QAbstractButton *> cells = agenda()->findChildren<QAbstractButton *>(u"dayCell"_s);
     ASSERT_EQ(cells.size(), 7);
     EXPECT_EQ(cells.at(0)->accessibleName(), u"lundi 7 juillet"_s);
-    cells.at(4)->click();
-    settle();
+    tap(cells.at(4));
     EXPECT_EQ(agenda()->focusDay(), QDate(2025, 7, 11));
     EXPECT_EQ(agenda()->findChild<QLabel *>(u"dayListTitle"_s)->text(), u"Vendredi 11 juillet"_s);
 
@@ -338,7 +345,7 @@ TEST_F(AgendaTabTest, TheTitlePicksADateAndAddingStartsOnTheFocusedDay)
     settle();
 
     // In the calendar, a choice between an appointment and a reminder, dated on the focus.
-    static_cast<QAbstractButton *>(agenda()->fab())->click();
+    tap(agenda()->fab());
     PanelHost *panel = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         panel = window->findChild<PanelHost *>(u"agendaAddPanel"_s);
@@ -348,7 +355,7 @@ TEST_F(AgendaTabTest, TheTitlePicksADateAndAddingStartsOnTheFocusedDay)
     for (ItemTile *row : panel->findChildren<ItemTile *>())
         rows.append(row->title());
     EXPECT_EQ(rows, (QStringList { u"Un rendez-vous"_s, u"Un rappel"_s }));
-    panel->findChild<ItemTile *>(u"agendaAdd-task"_s)->click();
+    tap(panel->findChild<ItemTile *>(u"agendaAdd-task"_s));
     EntityForm *form = openedForm();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->draft().kind(), u"task"_s);
@@ -358,7 +365,7 @@ TEST_F(AgendaTabTest, TheTitlePicksADateAndAddingStartsOnTheFocusedDay)
     // Among the reminders, a reminder at once.
     agenda()->setReminders(true);
     settle();
-    static_cast<QAbstractButton *>(agenda()->fab())->click();
+    tap(agenda()->fab());
     form = openedForm();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->draft().kind(), u"task"_s);

@@ -1,13 +1,15 @@
 #include "notes_fixture.h"
 
+#include "support/person.h"
 #include "ui/components/card_grid.h"
-#include "ui/components/controls.h"
-#include "ui/notes/note_card.h"
+#include "ui/notes/note_cards.h"
 #include "ui/notes/note_colors.h"
 #include "ui/notes/notes_tab.h"
 
-#include <QLabel>
+#include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QPushButton>
+#include <QSignalSpy>
 
 namespace toravel::notes_ui::test {
 namespace {
@@ -32,11 +34,7 @@ Json boxes(int open, int done)
     return list;
 }
 
-QString shown(const QWidget &card, const QString &name)
-{
-    const auto *line = card.findChild<ElidedLabel *>(name);
-    return line ? line->text() : u"<none>"_s;
-}
+namespace person = toravel::test::person;
 
 TEST(NoteWords, WhoSeesTheNote)
 {
@@ -64,37 +62,50 @@ TEST(NoteCards, PreviewTheOpenBoxesAndCountTheRest)
         QString more;
         QString checked;
     } cases[] = {
-        { "8 boxes, 2 done", 6, 2, 6, u"<none>"_s, u"2 cases cochées"_s },
-        { "9 open boxes", 9, 0, 6, u"+ 3 autres"_s, u"<none>"_s },
-        { "all done", 0, 3, 0, u"<none>"_s, u"3 cases cochées"_s },
-        { "one done", 2, 1, 2, u"<none>"_s, u"1 case cochée"_s },
+        { "8 boxes, 2 done", 6, 2, 6, QString(), u"2 cases cochées"_s },
+        { "9 open boxes", 9, 0, 6, u"+ 3 autres"_s, QString() },
+        { "all done", 0, 3, 0, QString(), u"3 cases cochées"_s },
+        { "one done", 2, 1, 2, QString(), u"1 case cochée"_s },
     };
     for (const auto &c : cases) {
-        const NoteCard card(
-            note({ { "mode", "list" }, { "checklist", boxes(c.open, c.done) } }), {});
-        EXPECT_EQ(card.findChildren<BoxPreview *>().size(), c.previews) << c.name;
-        EXPECT_EQ(shown(card, u"noteCardMore"_s), c.more) << c.name;
-        EXPECT_EQ(shown(card, u"noteCardChecked"_s), c.checked) << c.name;
-        EXPECT_EQ(shown(card, u"noteCardSharing"_s), u"Moi uniquement"_s) << c.name;
+        const NoteFace card(note({ { "mode", "list" }, { "checklist", boxes(c.open, c.done) } }));
+        EXPECT_EQ(card.boxes().size(), c.previews) << c.name;
+        if (c.previews > 0) {
+            EXPECT_EQ(card.boxes().constFirst(), u"Case 0"_s) << c.name;
+        }
+        EXPECT_EQ(card.more(), c.more) << c.name;
+        EXPECT_EQ(card.checked(), c.checked) << c.name;
+        EXPECT_EQ(card.sharing(), u"Moi uniquement"_s) << c.name;
+        EXPECT_TRUE(card.text().isEmpty()) << c.name;
     }
 
     // A text note without text shows its title and who sees it, nothing else.
-    const NoteCard empty(note({ { "mode", "text" }, { "title", "Vide" }, { "pinned", true } }), {});
-    EXPECT_EQ(shown(empty, u"noteCardTitle"_s), u"Vide"_s);
-    EXPECT_EQ(shown(empty, u"noteCardText"_s), u"<none>"_s);
-    EXPECT_NE(empty.findChild<QWidget *>(u"noteCardPin"_s), nullptr);
+    const NoteFace empty(note({ { "mode", "text" }, { "title", "Vide" }, { "pinned", true } }));
+    EXPECT_EQ(empty.title(), u"Vide"_s);
+    EXPECT_TRUE(empty.text().isEmpty());
+    EXPECT_TRUE(empty.pinned());
     EXPECT_FALSE(empty.tint().isValid());
-    const NoteCard text(note({ { "text", "Une ligne\nUne autre" }, { "color", "orange" } }), {});
-    EXPECT_EQ(shown(text, u"noteCardText"_s), u"Une ligne\nUne autre"_s);
-    EXPECT_EQ(text.findChild<QWidget *>(u"noteCardPin"_s), nullptr);
+    const NoteFace text(note({ { "text", "Une ligne\nUne autre" }, { "color", "orange" } }));
+    EXPECT_EQ(text.text(), u"Une ligne\nUne autre"_s);
+    EXPECT_FALSE(text.pinned());
     EXPECT_FALSE(text.tint().isValid());
-    const NoteCard blue(note({ { "color", "blue" } }), {});
+    const NoteFace blue(note({ { "color", "blue" } }));
     EXPECT_EQ(blue.tint(), QColor::fromRgba(0xFFE1EDFA));
+
+    // The card grows with what it shows, and with the lines a narrow card wraps.
+    const int plain = empty.heightAt(300);
+    EXPECT_GT(
+        NoteFace(note({ { "mode", "list" }, { "checklist", boxes(3, 0) } })).heightAt(300), plain);
+    std::string words;
+    for (int i = 0; i < 40; ++i)
+        words += "mot ";
+    const NoteFace wordy(note({ { "text", words } }));
+    EXPECT_GT(wordy.heightAt(150), wordy.heightAt(600));
 }
 
 TEST(CardGrids, ColumnsFollowTheWidth)
 {
-    CardGrid grid({ { 900, 3 }, { 560, 2 } }, 12);
+    const CardColumns grid { { { 900, 3 }, { 560, 2 } }, 12 };
     const struct {
         int width;
         int columns;
@@ -117,28 +128,34 @@ TEST_F(NotesList, ShowsThePinnedNotesFirstAndOpensThem)
     auto *tab = qobject_cast<NotesTab *>(page());
     ASSERT_NE(tab, nullptr);
     tab->ensureRefreshed();
-    QList<NoteCard *> cards = tab->findChildren<NoteCard *>();
-    // Cards of an earlier refresh may wait for their deletion, out of the grid.
-    cards.removeIf([tab](NoteCard *card) { return tab->grid()->indexOf(card) < 0; });
-    ASSERT_EQ(cards.size(), 3);
-    std::sort(cards.begin(), cards.end(), [tab](NoteCard *a, NoteCard *b) {
-        return tab->grid()->indexOf(a) < tab->grid()->indexOf(b);
-    });
-    EXPECT_EQ(cards[0]->accessibleName(), u"Courses"_s);
-    EXPECT_EQ(cards[1]->accessibleName(), u"Récente"_s);
+    settle();
+    NoteCardsModel *cards = tab->cards();
+    QAbstractItemModelTester tester(cards, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(cards->rowCount(), 3);
+    EXPECT_EQ(cards->noteAt(0)->id(), titled(u"Courses"_s)->id());
+    EXPECT_EQ(cards->noteAt(1)->id(), titled(u"Récente"_s)->id());
     EXPECT_TRUE(tab->findChild<QAbstractButton *>(u"newNote"_s)->isVisible());
     EXPECT_TRUE(tab->findChild<QPushButton *>(u"newList"_s)->isVisible());
     EXPECT_FALSE(tab->findChild<QWidget *>(u"notesHint"_s)->isVisible());
 
-    cards[0]->click();
-    QApplication::processEvents();
+    // A reader hears each card by its title, then what it shows.
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(tab->grid());
+    ASSERT_NE(grid, nullptr);
+    QStringList heard;
+    for (int i = 0; i < grid->childCount(); ++i)
+        heard.append(grid->child(i)->text(QAccessible::Name));
+    EXPECT_EQ(heard, (QStringList { u"Courses"_s, u"Récente"_s, u"Idées de cadeaux"_s }))
+        << grid->childCount();
+    EXPECT_TRUE(
+        cards->index(1).data(Qt::AccessibleDescriptionRole).toString().contains(u"Du jour"_s));
+
+    person::clickItem(tab->grid(), cards->index(0));
     auto *editor = qobject_cast<NotePage *>(page());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->base()->id(), titled(u"Courses"_s)->id());
     leave();
 
-    tab->findChild<QPushButton *>(u"newList"_s)->click();
-    QApplication::processEvents();
+    person::click(tab->findChild<QPushButton *>(u"newList"_s));
     editor = qobject_cast<NotePage *>(page());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->base(), nullptr);
@@ -153,6 +170,100 @@ TEST_F(NotesList, ShowsThePinnedNotesFirstAndOpensThem)
     editor = qobject_cast<NotePage *>(page());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->textField()->toPlainText(), titled(u"Idées de cadeaux"_s)->text("text"));
+}
+
+TEST_F(NotesList, CardsFlowByWidthAndOpenFromTheKeyboard)
+{
+    for (int i = 0; i < 4; ++i) {
+        saved(u"note"_s,
+            Json { { "mode", "text" }, { "title", "Carte " + std::to_string(i) },
+                { "text", i == 2 ? std::string(300, 'x') + " fin" : "" } });
+    }
+    workspace->openSpace(u"Notes"_s);
+    settle();
+    auto *tab = qobject_cast<NotesTab *>(page());
+    ASSERT_NE(tab, nullptr);
+    CardGrid *grid = tab->grid();
+    NoteCardsModel *cards = tab->cards();
+    QAbstractItemModelTester tester(cards, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(cards->rowCount(), liveNotes().size());
+    ASSERT_GE(cards->rowCount(), 6);
+
+    // Read row by row: as many cards side by side as the width holds, each row below the
+    // tallest card of the one above, and the grid as tall as its cards.
+    const struct {
+        QSize window;
+        int columns;
+    } widths[] = { { { 1280, 800 }, 3 }, { { 760, 800 }, 2 }, { { 420, 800 }, 1 } };
+    for (const auto &w : widths) {
+        resize(w.window);
+        settle();
+        const int width = grid->viewport()->width();
+        ASSERT_EQ(grid->columns().columnsAt(width), w.columns) << w.window.width();
+        int rowTop = 0;
+        int rowBottom = -1;
+        for (int row = 0; row < cards->rowCount(); ++row) {
+            const QRect card = grid->visualRect(cards->index(row));
+            EXPECT_EQ(card.width(), grid->columns().cardWidthAt(width));
+            if (row % w.columns == 0) {
+                EXPECT_EQ(card.left(), 0) << row;
+                EXPECT_GT(card.top(), rowBottom) << row;
+                rowTop = card.top();
+            } else {
+                EXPECT_EQ(card.top(), rowTop) << row;
+                EXPECT_GT(card.left(), grid->visualRect(cards->index(row - 1)).right()) << row;
+            }
+            rowBottom = std::max(rowBottom, card.bottom());
+            EXPECT_EQ(grid->indexAt(card.center()).row(), row);
+        }
+        EXPECT_EQ(grid->height(), rowBottom + 1) << w.window.width();
+    }
+    resize(QSize(1280, 800));
+    settle();
+
+    // The keyboard reaches the cards: Tab to the grid, an arrow to the next card, Return or
+    // Space to open it.
+    const auto tabToGrid = [grid] {
+        QStringList passed;
+        for (int i = 0; i < 40 && person::focused() != grid; ++i) {
+            person::press(Qt::Key_Tab);
+            passed.append(person::focused() ? person::focused()->objectName() : u"-"_s);
+        }
+        EXPECT_EQ(person::focused(), grid) << passed.join(u", "_s).toStdString();
+        return person::focused() == grid;
+    };
+    ASSERT_TRUE(tabToGrid());
+    person::press(Qt::Key_Home);
+    person::press(Qt::Key_Right);
+    person::press(Qt::Key_Return);
+    auto *editor = qobject_cast<NotePage *>(page());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->base()->id(), cards->noteAt(1)->id());
+    leave();
+    ASSERT_TRUE(tabToGrid());
+    person::press(Qt::Key_Home);
+    person::press(Qt::Key_Down);
+    EXPECT_EQ(grid->currentIndex().row(), 3);
+    person::press(Qt::Key_Space);
+    editor = qobject_cast<NotePage *>(page());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->base()->id(), cards->noteAt(3)->id());
+    leave();
+
+    // A change to the first note redraws its card alone, the others kept as they were.
+    QSignalSpy resets(cards, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(cards, &QAbstractItemModel::dataChanged);
+    const EntityPtr first = cards->noteAt(0);
+    Json data = first->data();
+    data["title"] = "Courses du samedi";
+    await(controller->save(first->copy({ .data = std::move(data) })));
+    tab->ensureRefreshed();
+    settle();
+    EXPECT_EQ(resets.size(), 0);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.at(0).at(0).value<QModelIndex>().row(), 0);
+    EXPECT_EQ(cards->faceAt(0).title(), u"Courses du samedi"_s);
+    EXPECT_EQ(cards->index(0).data(Qt::AccessibleTextRole), u"Courses du samedi"_s);
 }
 
 TEST_F(NotesList, AReaderWithoutNotesSeesTheHintAlone)
@@ -175,7 +286,7 @@ TEST_F(NotesList, AReaderWithoutNotesSeesTheHintAlone)
     tab->ensureRefreshed();
     EXPECT_FALSE(tab->mayAdd());
     EXPECT_TRUE(tab->findChild<QWidget *>(u"notesHint"_s)->isVisible());
-    EXPECT_TRUE(tab->findChildren<NoteCard *>().isEmpty());
+    EXPECT_EQ(tab->cards()->rowCount(), 0);
     EXPECT_FALSE(tab->findChild<QAbstractButton *>(u"newNote"_s)->isVisible());
     EXPECT_FALSE(tab->findChild<QPushButton *>(u"newList"_s)->isVisible());
 
