@@ -131,16 +131,23 @@ QString whyNotClickable(const QWidget *target, QPoint at)
 namespace {
 
 // A click in a window the person was not using brings it to the front, as the window manager
-// does, so that the keys typed next go there; a menu or a popup never takes the front.
-void bringToFront(QWidget *target)
+// does, so that the keys typed next go there; a menu or a popup never takes the front. What
+// the screen did meanwhile may have taken the target away or put something over it: the
+// person then looks again.
+void bringToFront(QWidget *target, QPoint at)
 {
     QWidget *window = target->window();
     if (window->isActiveWindow() || window->windowType() == Qt::Popup)
         return;
+    const QPointer<QWidget> alive(target);
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window))
+    const bool active = QTest::qWaitForWindowActive(window);
+    if (!alive)
+        throw Unreachable("cannot click it: it went away while its window came to the front");
+    if (!active)
         fail(QStringLiteral("click"), target,
             QStringLiteral("its window does not come to the front"));
+    check(QStringLiteral("click"), target, at);
 }
 
 } // namespace
@@ -148,7 +155,7 @@ void bringToFront(QWidget *target)
 void click(QWidget *target, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     check(QStringLiteral("click"), target, at);
-    bringToFront(target);
+    bringToFront(target, at);
     const QPoint point = target->mapTo(target->window(), aimedAt(target, at));
     QTest::mouseClick(handleOf(target), button, modifiers, point);
 }
@@ -156,7 +163,7 @@ void click(QWidget *target, QPoint at, Qt::MouseButton button, Qt::KeyboardModif
 void doubleClick(QWidget *target, QPoint at)
 {
     check(QStringLiteral("double-click"), target, at);
-    bringToFront(target);
+    bringToFront(target, at);
     const QPoint point = target->mapTo(target->window(), aimedAt(target, at));
     QTest::mouseDClick(handleOf(target), Qt::LeftButton, {}, point);
 }

@@ -104,7 +104,7 @@ TEST_F(EmergencyEditingTest, ANewContactPickedFromTheChipsGoesLastWithoutItsEmpt
         ASSERT_EQ(chips.size(), 10);
         Chip *plumber = chips.at(0);
         EXPECT_EQ(plumber->text(), u"Plombier"_s);
-        plumber->click();
+        house::test::tap(plumber);
         EXPECT_EQ(field(dialog, 0)->text(), u"Plombier"_s);
         EXPECT_TRUE(plumber->isChecked());
         EXPECT_TRUE(save->isEnabled());
@@ -114,7 +114,7 @@ TEST_F(EmergencyEditingTest, ANewContactPickedFromTheChipsGoesLastWithoutItsEmpt
         field(dialog, 0)->setText(u"Syndic"_s);
         EXPECT_TRUE(syndic->isChecked());
         EXPECT_FALSE(plumber->isChecked());
-        plumber->click();
+        house::test::tap(plumber);
         field(dialog, 1)->setText(u"  M. Rivière "_s);
     });
     const QList<Json> stored = contacts();

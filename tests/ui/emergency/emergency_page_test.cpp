@@ -297,14 +297,14 @@ TEST_F(EmergencyPageTest, PeopleOpenTheirSheetAndTheInvitationLeadsToTheSettings
     QWidget *people = page->findChild<QWidget *>(u"peopleCard"_s);
     auto *first = people->findChild<TapRow *>(u"emergencyRow"_s);
     ASSERT_TRUE(first && first->tappable());
-    first->click();
+    house::test::tap(first);
     PanelHost *shown = sheet();
     ASSERT_TRUE(shown);
     EXPECT_EQ(sheetTitle(shown), first->accessibleName());
     shown->reject();
     ASSERT_TRUE(sheetClosed());
 
-    button(page, u"inviteReader"_s)->click();
+    house::test::tap(button(page, u"inviteReader"_s));
     EXPECT_TRUE(waitUntil([&] { return qobject_cast<SettingsPage *>(this->page()) != nullptr; }));
 }
 

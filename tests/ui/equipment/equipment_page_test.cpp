@@ -269,7 +269,7 @@ TEST_F(EquipmentPageTest, TheHouseCardOpensThePageAndARowOpensTheApplianceSheet)
     house->ensureRefreshed();
     auto *card = house->findChild<QWidget *>(u"equipmentCard"_s);
     ASSERT_TRUE(card);
-    card->findChild<QAbstractButton *>(u"sectionCardHeader"_s)->click();
+    house::test::tap(card->findChild<QAbstractButton *>(u"sectionCardHeader"_s));
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<EquipmentPage *>(page()) != nullptr; }));
     auto *shown = qobject_cast<EquipmentPage *>(page());
     EXPECT_EQ(shown->homeId(), home);

@@ -97,7 +97,7 @@ TEST_F(EquipmentScreenshots, TheSampleEquipmentProjectsGardenAndPlant)
     // One care noted, to show the history.
     const auto due = plant->findChildren<records::TodoTile *>();
     ASSERT_FALSE(due.isEmpty());
-    due.first()->doneButton()->click();
+    house::test::tap(due.first()->doneButton());
     ASSERT_TRUE(waitUntil([&] { return plant->findChild<QWidget *>(u"careRecord"_s); }));
     shoot(u"plant"_s, 1200);
 

@@ -142,7 +142,7 @@ TEST_F(GardenTest, TheGardenPageShowsTheDueCaresTheCalendarAndThePlantsByTitle)
     EXPECT_EQ(cares.first()->title(), u"Arroser · Rosier"_s) << "the to-do's own title";
 
     // A row opens the plant's page.
-    rows.at(1)->click();
+    house::test::tap(rows.at(1));
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<PlantPage *>(this->page()) != nullptr; }));
 }
 
@@ -168,12 +168,12 @@ TEST_F(GardenTest, ACareNotedFromItsRowGoesToTheHistoryAndComesBackOnUndo)
 
     auto dueRows = [&] { return page->findChildren<records::TodoTile *>(); };
     ASSERT_EQ(dueRows().size(), 1);
-    dueRows().first()->doneButton()->click();
+    house::test::tap(dueRows().first()->doneButton());
     ASSERT_TRUE(waitUntil([&] { return message() == u"Noté dans l’historique de Rosier."_s; }));
     ASSERT_TRUE(waitUntil([&] { return dueRows().isEmpty(); }));
     EXPECT_EQ(visibleTitles(page, u"careRecord"_s), QStringList { u"Arrosage"_s });
 
-    messageAction()->click();
+    house::test::tap(messageAction());
     ASSERT_TRUE(waitUntil([&] { return dueRows().size() == 1; }));
     EXPECT_TRUE(visibleTitles(page, u"careRecord"_s).isEmpty());
 }
@@ -199,7 +199,7 @@ TEST_F(GardenTest, TheFloatingButtonsOpenTheFormsOfAPlantAndOfACare)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        shown(c.page)->findChild<QAbstractButton *>(c.button)->click();
+        house::test::tap(shown(c.page)->findChild<QAbstractButton *>(c.button));
         EntityForm *form = openedForm();
         ASSERT_TRUE(form);
         EXPECT_EQ(form->draft().kind(), c.kind);
@@ -232,14 +232,14 @@ TEST_F(GardenTest, TheHouseCardOpensTheGardenAndAPlantChipItsPage)
     HousePage *house = openHome(home);
     house->ensureRefreshed();
     auto *card = house->findChild<QWidget *>(u"gardenCard"_s);
-    card->findChild<QAbstractButton *>(u"sectionCardHeader"_s)->click();
+    house::test::tap(card->findChild<QAbstractButton *>(u"sectionCardHeader"_s));
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<GardenPage *>(page()) != nullptr; }));
     EXPECT_EQ(qobject_cast<GardenPage *>(page())->homeId(), home);
     workspace->currentNavigator()->pop();
     QApplication::processEvents();
 
     card = house->findChild<QWidget *>(u"gardenCard"_s);
-    card->findChild<QAbstractButton *>(u"plantChip"_s)->click();
+    house::test::tap(card->findChild<QAbstractButton *>(u"plantChip"_s));
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<PlantPage *>(page()) != nullptr; }));
     EXPECT_EQ(qobject_cast<PlantPage *>(page())->recordId(), rose->id());
 }

@@ -177,7 +177,7 @@ TEST_F(ProjectsTest, TheHouseCardListsFiveOpenProjectsAndOpensThePage)
     EXPECT_EQ(titles,
         QStringList({ u"Projet 1"_s, u"Projet 2"_s, u"Projet 3"_s, u"Projet 4"_s, u"Projet 5"_s }));
 
-    card()->findChild<QAbstractButton *>(u"sectionCardHeader"_s)->click();
+    house::test::tap(card()->findChild<QAbstractButton *>(u"sectionCardHeader"_s));
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<ProjectsPage *>(page()) != nullptr; }));
     EXPECT_EQ(qobject_cast<ProjectsPage *>(page())->homeId(), home);
 }
@@ -192,11 +192,11 @@ TEST_F(ProjectsTest, AProjectMovesThroughItsStagesFromItsSheet)
         return opened ? opened->findChild<QAbstractButton *>(u"stage-"_s + key) : nullptr;
     };
 
-    page->findChild<ItemTile *>(u"projectRow"_s)->click();
+    house::test::tap(page->findChild<ItemTile *>(u"projectRow"_s));
     QAbstractButton *ongoing = stageChip(u"ongoing"_s);
     ASSERT_TRUE(ongoing);
     EXPECT_FALSE(stageChip(u"done"_s)->isEnabled()) << "the current stage";
-    ongoing->click();
+    house::test::tap(ongoing);
     ASSERT_TRUE(
         waitUntil([&] { return controller->find(made->id())->text("stage") == u"ongoing"; }));
     EXPECT_FALSE(controller->find(made->id())->data().contains("finished"));
@@ -209,7 +209,7 @@ TEST_F(ProjectsTest, AProjectMovesThroughItsStagesFromItsSheet)
         done = stageChip(u"done"_s);
         return done && done->isEnabled();
     }));
-    done->click();
+    house::test::tap(done);
     ASSERT_TRUE(waitUntil([&] { return controller->find(made->id())->text("stage") == u"done"; }));
     EXPECT_EQ(controller->find(made->id())->text("finished"), isoDate(fixedNow.date()));
     ASSERT_TRUE(

@@ -112,7 +112,7 @@ TEST_F(HousePageTest, ThePanelCardLeadsToThePanelPage)
     const QString panelId = controller->list(u"panel"_s).first()->id();
     auto *header = card(page, u"panelCard"_s)->findChild<QAbstractButton *>(u"sectionCardHeader"_s);
     ASSERT_TRUE(card(page, u"panelCard"_s)->findChild<ElidedLabel *>(u"sectionCardLink"_s));
-    header->click();
+    house::test::tap(header);
     PanelPage *shown = panelPageOnTop();
     ASSERT_TRUE(shown && shown->panel());
     EXPECT_EQ(shown->panel()->id(), panelId);
@@ -130,7 +130,7 @@ TEST_F(HousePageTest, ThePanelCardLeadsToThePanelPage)
         back();
     }
 
-    card(page, u"panelCard"_s)->findChild<PanelPreview *>()->click();
+    house::test::tap(card(page, u"panelCard"_s)->findChild<PanelPreview *>());
     shown = panelPageOnTop();
     ASSERT_TRUE(shown && shown->panel());
     EXPECT_EQ(shown->panel()->id(), panelId);
@@ -151,7 +151,7 @@ TEST_F(HousePageTest, AFirstPanelIsDescribedWithItsRowsFromTheHousePage)
     // Cancelled: nothing saved, nothing opened.
     bool asked = false;
     DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &) { asked = true; });
-    describe->click();
+    house::test::tap(describe);
     ASSERT_TRUE(waitUntil([&] { return asked; }));
     QApplication::processEvents();
     EXPECT_TRUE(panelsOf(*controller, home).isEmpty());
@@ -160,7 +160,7 @@ TEST_F(HousePageTest, AFirstPanelIsDescribedWithItsRowsFromTheHousePage)
     QString name;
     DialogService::setNextAnswer(QDialog::Accepted,
         [&](QDialog &dialog) { name = dialog.findChild<QLineEdit *>(u"field0"_s)->text(); });
-    describe->click();
+    house::test::tap(describe);
     PanelPage *shown = panelPageOnTop();
     ASSERT_TRUE(shown);
     ASSERT_TRUE(waitUntil([&] { return shown->panel() != nullptr; }));
@@ -197,7 +197,8 @@ TEST_F(HousePageTest, APanelRefusedToAReaderIsToldAndOpensNothing)
     becomeReader();
     QApplication::processEvents();
     DialogService::setNextAnswer(QDialog::Accepted);
-    card(page, u"noPanelHint"_s)->findChild<QAbstractButton *>(u"emptyHintAction"_s)->click();
+    house::test::tap(
+        card(page, u"noPanelHint"_s)->findChild<QAbstractButton *>(u"emptyHintAction"_s));
     ASSERT_TRUE(waitUntil([&] { return !message().isEmpty(); }));
     EXPECT_TRUE(panelsOf(*controller, home).isEmpty());
     EXPECT_EQ(top(), page);
@@ -230,7 +231,7 @@ TEST_F(HousePageTest, TheCardsButtonsOpenTheEntryFormOfTheHome)
         if (!button)
             button = holder->findChild<QAbstractButton *>(u"emptyHintAction"_s);
         ASSERT_TRUE(button);
-        button->click();
+        house::test::tap(button);
         EntityForm *form = openedForm();
         ASSERT_TRUE(form);
         EXPECT_EQ(form->draft().kind(), c.kind);
@@ -248,7 +249,7 @@ TEST_F(HousePageTest, TheCardsButtonsOpenTheEntryFormOfTheHome)
     if (!button)
         button = holder->findChild<QAbstractButton *>(u"emptyHintAction"_s);
     ASSERT_TRUE(button);
-    button->click();
+    house::test::tap(button);
     setup::SetupPage *wizard = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         wizard = window->findChild<setup::SetupPage *>();
@@ -258,7 +259,7 @@ TEST_F(HousePageTest, TheCardsButtonsOpenTheEntryFormOfTheHome)
     EXPECT_EQ(wizard->stepKey(), u"equipment"_s);
     EXPECT_EQ(wizard->homeId(), home);
     const QPointer<setup::SetupPage> shown(wizard);
-    wizard->findChild<QAbstractButton *>(u"closeSetup"_s)->click();
+    house::test::tap(wizard->findChild<QAbstractButton *>(u"closeSetup"_s));
     ASSERT_TRUE(waitUntil([&] { return shown.isNull() || !shown->isVisible(); }));
 }
 

@@ -51,7 +51,7 @@ TEST_F(HomesSpaceTest, TwoHomesAreListedAndEachOpensItsPage)
     EXPECT_TRUE(add->isVisible());
     EXPECT_EQ(add->text(), u"Ajouter une maison"_s);
 
-    space->findChildren<ItemTile *>(u"homeRow"_s).at(1)->click();
+    house::test::tap(space->findChildren<ItemTile *>(u"homeRow"_s).at(1));
     QApplication::processEvents();
     auto *home = qobject_cast<HousePage *>(workspace->currentNavigator()->top());
     ASSERT_TRUE(home);
@@ -84,7 +84,7 @@ TEST_F(HomesSpaceTest, TheSpaceFollowsTheHomesFromTwoToOneToNone)
     EXPECT_TRUE(rowsOf(space).isEmpty());
 
     // A home is described in the set-up wizard, from its first step.
-    configure->click();
+    house::test::tap(configure);
     setup::SetupPage *wizard = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         wizard = window->findChild<setup::SetupPage *>();
@@ -93,7 +93,7 @@ TEST_F(HomesSpaceTest, TheSpaceFollowsTheHomesFromTwoToOneToNone)
     EXPECT_EQ(wizard->index(), 0);
     EXPECT_FALSE(wizard->homeSaved());
     const QPointer<setup::SetupPage> shown(wizard);
-    wizard->findChild<QAbstractButton *>(u"closeSetup"_s)->click();
+    house::test::tap(wizard->findChild<QAbstractButton *>(u"closeSetup"_s));
     ASSERT_TRUE(waitUntil([&] { return shown.isNull() || !shown->isVisible(); }));
 }
 

@@ -4,10 +4,8 @@
 #include "ui/components/menu_button.h"
 #include "ui/forms/entity_form.h"
 #include "ui/house/home_page.h"
+#include "ui/house/tap.h"
 #include "ui/records/records_fixture.h"
-
-#include <QAction>
-#include <QMenu>
 
 namespace toravel::house::test {
 
@@ -32,16 +30,8 @@ protected:
         return page;
     }
 
-    static void choose(MenuButton *menu, const QString &entry)
-    {
-        for (QAction *action : menu->itemMenu()->actions()) {
-            if (action->text() == entry) {
-                action->trigger();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no menu entry " << entry.toStdString();
-    }
+    // Opens the menu with a click and clicks its entry, as a person does.
+    static void choose(MenuButton *menu, const QString &entry) { chooseIn(menu, entry); }
 
     // The entry form open now, once it shows; null when none opens.
     EntityForm *openedForm() const

@@ -33,7 +33,7 @@ protected:
     {
         auto *button = sheet->findChild<QAbstractButton *>(name);
         ASSERT_TRUE(button) << name.toStdString();
-        button->click();
+        house::test::tap(button);
     }
     qsizetype indexIn(int row, const QString &id) const
     {
@@ -78,7 +78,7 @@ TEST_F(ModuleSheetTest, MarkingVerifiedSavesTodayAndKeepsWhatChangedMeanwhile)
     }));
 
     changeElsewhere(garden->id(), "notes", "Noté sur un autre appareil");
-    verify->click();
+    house::test::tap(verify);
     ASSERT_TRUE(waitUntil([&] { return controller->find(garden->id())->text("status") == u"ok"; }));
     EXPECT_EQ(controller->find(garden->id())->text("verified"), isoDate(page->today()));
     EXPECT_EQ(controller->find(garden->id())->text("notes"), u"Noté sur un autre appareil"_s);
@@ -156,7 +156,7 @@ TEST_F(ModuleSheetTest, MovesFollowThePlaceAndTheNumberingOfThePanel)
     auto *change = part<MenuButton>(sheet, u"changeRow"_s);
     ASSERT_TRUE(change);
     EXPECT_EQ(entriesOf(change->itemMenu()), (QStringList { u"Rangée 2"_s, u"Rangée 3"_s }));
-    trigger(change->itemMenu(), u"Rangée 3"_s);
+    choose(change, u"Rangée 3"_s);
     ASSERT_TRUE(waitUntil([&] { return indexIn(2, first) == 7; }));
     sheet->reject();
     QApplication::processEvents();
@@ -229,7 +229,7 @@ TEST_F(ModuleSheetTest, OneRowOffersNoOtherRowUnlessTheModuleIsInNone)
     auto *change = part<MenuButton>(sheet, u"changeRow"_s);
     ASSERT_TRUE(change);
     const QString placed = moduleNumbered(u"Q5"_s)->id();
-    trigger(change->itemMenu(), u"Rangée 1"_s);
+    choose(change, u"Rangée 1"_s);
     ASSERT_TRUE(waitUntil([&] { return indexIn(0, placed) == 5; }));
     sheet->reject();
 }

@@ -22,6 +22,7 @@
 #include "ui/house/panel_board_view.h"
 #include "ui/house/panel_page.h"
 #include "ui/house/panel_preview.h"
+#include "ui/house/tap.h"
 #include "ui/scope.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/routes.h"
@@ -89,15 +90,10 @@ protected:
         return page;
     }
 
-    void choose(PanelPage *page, const QString &entry)
+    // Chooses the entry of the page's menu, as a person does.
+    static void choose(PanelPage *page, const QString &entry)
     {
-        for (QAction *action : page->menu()->itemMenu()->actions()) {
-            if (action->text() == entry) {
-                action->trigger();
-                return;
-            }
-        }
-        FAIL() << "no menu entry " << entry.toStdString();
+        house::test::chooseIn(page->menu(), entry);
     }
 
     QString lastMessage() const { return Messenger::of(workspace)->text(); }
@@ -151,18 +147,20 @@ protected:
     // The module's sheet, opened from its tile on the board.
     PanelHost *openSheet(PanelPage *page, const QString &number)
     {
+        // A person sees the board as it is once the page has caught up, then clicks.
+        test::settle();
         const EntityPtr module = moduleNumbered(number);
         if (!module)
             return nullptr;
         auto *tile = qobject_cast<QAbstractButton *>(page->tileOf(module->id()));
         if (!tile)
             return nullptr;
-        tile->click();
+        house::test::tap(tile);
         return openedPanel(u"moduleSheet"_s);
     }
 
-    // The row's menu entries, by the row's index on the board.
-    QMenu *rowMenuOf(PanelPage *page, int index) const
+    // The button that opens the row's menu, by the row's index on the board.
+    static MenuButton *rowOpenerOf(PanelPage *page, int index)
     {
         const QList<MenuButton *> menus
             = page->boardView()->findChildren<MenuButton *>(u"rowMenu"_s);
@@ -170,9 +168,15 @@ protected:
             return nullptr;
         for (MenuButton *menu : menus) {
             if (page->boardView()->board()->row(index)->isAncestorOf(menu))
-                return menu->itemMenu();
+                return menu;
         }
         return nullptr;
+    }
+    // The row's menu entries, by the row's index on the board.
+    static QMenu *rowMenuOf(PanelPage *page, int index)
+    {
+        MenuButton *opener = rowOpenerOf(page, index);
+        return opener ? opener->itemMenu() : nullptr;
     }
 
     static QStringList entriesOf(QMenu *menu)
@@ -183,15 +187,11 @@ protected:
         return texts;
     }
 
-    static void trigger(QMenu *menu, const QString &entry)
+    // Chooses the entry of the menu that `opener` opens, as a person does.
+    static void choose(MenuButton *opener, const QString &entry)
     {
-        for (QAction *action : menu->actions()) {
-            if (action->text() == entry) {
-                action->trigger();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no entry " << entry.toStdString();
+        ASSERT_TRUE(opener);
+        house::test::chooseIn(opener, entry);
     }
 
     // Saves a new record of the current household, visible to the household.

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace toravel {
 namespace {
@@ -39,7 +40,7 @@ TEST_F(PanelPageTest, TheSamplePanelIsSummedUpAboveItsBoard)
     EXPECT_TRUE(page->tileOf(moduleNumbered(u"Q11"_s)->id()));
 
     // The chip keeps only the modules to check: the others fade.
-    check->click();
+    house::test::tap(check);
     QApplication::processEvents();
     int faded = 0;
     for (const auto *tile : page->boardView()->board()->tiles())
@@ -105,9 +106,9 @@ TEST_F(PanelPageTest, TheZoomStepsHoldOnEveryPanelPageOfTheRun)
     const int smallest = board->board()->tiles().first()->width();
     EXPECT_EQ(smallest, qRound(2 * 96 * 0.8)) << "a two-slot protector at 0.8";
 
-    board->zoomIn()->click();
+    house::test::tap(board->zoomIn());
     QApplication::processEvents();
-    page->boardView()->zoomIn()->click();
+    house::test::tap(page->boardView()->zoomIn());
     QApplication::processEvents();
     board = page->boardView();
     EXPECT_FALSE(board->zoomIn()->isEnabled()) << "the largest size";
@@ -132,7 +133,7 @@ TEST_F(PanelPageTest, AFoldedOverviewStaysFolded)
     QApplication::processEvents();
     ASSERT_TRUE(page->boardView()->wide());
     ASSERT_EQ(page->boardView()->overview()->lines().size(), 3);
-    page->boardView()->overview()->toggle()->click();
+    house::test::tap(page->boardView()->overview()->toggle());
     QApplication::processEvents();
     EXPECT_FALSE(BoardSettings::shared().overviewOpen);
     EXPECT_TRUE(page->boardView()->overview()->lines().isEmpty());
@@ -195,7 +196,7 @@ TEST_F(PanelPageTest, ARowAddedFromTheBoardIsNumberedAfterTheOthers)
     PanelPage *page = open(homeId);
     auto *add = page->findChild<QAbstractButton *>(u"addRow"_s);
     ASSERT_TRUE(add);
-    add->click();
+    house::test::tap(add);
     ASSERT_TRUE(waitUntil(
         [&] { return rowsOf(*controller, *controller->find(samplePanel->id())).size() == 4; }));
     const QList<PanelRow> rows = rowsOf(*controller, *controller->find(samplePanel->id()));
@@ -230,12 +231,12 @@ TEST_F(PanelPageTest, TheFirstPanelOfAHomeIsDescribedFromTheEmptyPage)
         auto *fewer = dialog.findChild<QAbstractButton *>(u"fewerRows"_s);
         auto *count = dialog.findChild<QLabel *>(u"rowCount"_s);
         counts.append(count->text());
-        fewer->click();
-        fewer->click();
+        house::test::tap(fewer);
+        house::test::tap(fewer);
         counts.append(count->text());
         fewerAtOne = fewer->isEnabled();
     });
-    describe->click();
+    house::test::tap(describe);
     ASSERT_TRUE(waitUntil([&] { return page->panel() != nullptr; }));
     EXPECT_EQ(name, u"Tableau principal"_s) << "the first panel of the home";
     EXPECT_EQ(counts, QStringList({ u"3 rangées"_s, u"1 rangée"_s }));
@@ -278,7 +279,9 @@ TEST_F(PanelPageTest, ThePreviewDrawsEveryRowWithABoxPerModule)
     EXPECT_EQ(boxes.first()->width(), 24) << "a protector of two slots";
     EXPECT_EQ(boxes.at(1)->toolTip(),
         u"Q1 · Éclairage rez-de-chaussée · Entrée, Salon, Cuisine"_s.toHtmlEscaped());
-    preview.click();
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    house::test::tap(&preview);
     EXPECT_EQ(taps, 1);
     const auto widthOf = [](const char *data) {
         return PanelPreview::boxWidth(
@@ -343,7 +346,7 @@ TEST_F(PanelPageTest, ThePanelRouteAnswersEveryIdAndTheHomeLeadsToIt)
     auto *openPanel = home->findChild<QWidget *>(u"panelCard"_s)
                           ->findChild<QAbstractButton *>(u"sectionCardHeader"_s);
     ASSERT_TRUE(openPanel);
-    openPanel->click();
+    house::test::tap(openPanel);
     QApplication::processEvents();
     auto *shown = qobject_cast<PanelPage *>(workspace->currentNavigator()->top());
     ASSERT_TRUE(shown);

@@ -48,7 +48,7 @@ TEST_F(PanelRowsTest, ARenameIsTrimmedAndKeepsWhatAnotherDeviceChangedMeanwhile)
     // Blanks only: nothing changes.
     DialogService::setNextAnswer(QDialog::Accepted,
         [](QDialog &dialog) { dialog.findChild<QLineEdit *>(u"field0"_s)->setText(u"   "_s); });
-    trigger(rowMenuOf(page, 1), u"Renommer"_s);
+    choose(rowOpenerOf(page, 1), u"Renommer"_s);
     ASSERT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
     QApplication::processEvents();
     EXPECT_EQ(rowLabels(), (QStringList { u"Rangée 1"_s, u"Rangée 2"_s, u"Rangée 3"_s }));
@@ -64,7 +64,7 @@ TEST_F(PanelRowsTest, ARenameIsTrimmedAndKeepsWhatAnotherDeviceChangedMeanwhile)
         rows.push_back(Json { { "id", "elsewh" }, { "label", "Rangée ajoutée" } });
         changeElsewhere(samplePanel->id(), "rows", rows);
     });
-    trigger(rowMenuOf(page, 1), u"Renommer"_s);
+    choose(rowOpenerOf(page, 1), u"Renommer"_s);
     ASSERT_TRUE(waitUntil([&] { return rowLabels().contains(u"Cuisine"_s); }));
     EXPECT_EQ(offered, u"Rangée 2"_s);
     EXPECT_EQ(rowLabels(),
@@ -76,7 +76,7 @@ TEST_F(PanelRowsTest, ARenameIsTrimmedAndKeepsWhatAnotherDeviceChangedMeanwhile)
 TEST_F(PanelRowsTest, MovingARowUpRecountsTheMarksInTheNewOrder)
 {
     PanelPage *page = open(samplePanel->id());
-    trigger(rowMenuOf(page, 1), u"Monter"_s);
+    choose(rowOpenerOf(page, 1), u"Monter"_s);
     ASSERT_TRUE(waitUntil([&] { return rowLabels().first() == u"Rangée 2"_s; }));
     EXPECT_EQ(rowLabels(), (QStringList { u"Rangée 2"_s, u"Rangée 1"_s, u"Rangée 3"_s }));
     ASSERT_TRUE(waitUntil([&] { return marksOfRow(0).first() == u"ID1"_s; }));
@@ -88,7 +88,7 @@ TEST_F(PanelRowsTest, MovingARowUpRecountsTheMarksInTheNewOrder)
     // By hand: the rows move, the marks stay.
     changeElsewhere(samplePanel->id(), "autoNumber", false);
     QApplication::processEvents();
-    trigger(rowMenuOf(page, 2), u"Monter"_s);
+    choose(rowOpenerOf(page, 2), u"Monter"_s);
     ASSERT_TRUE(waitUntil([&] { return rowLabels().at(1) == u"Rangée 3"_s; }));
     EXPECT_EQ(marksOfRow(1).first(), u"ID3"_s);
 }
@@ -225,7 +225,7 @@ TEST_F(PanelRowsTest, TheAddButtonOnAPanelWithoutRowsAddsTheFirstRowOnly)
     changeElsewhere(samplePanel->id(), "rows", Json::array());
     PanelPage *page = open(samplePanel->id());
     ASSERT_TRUE(page->addButton()->isVisible());
-    page->addButton()->click();
+    house::test::tap(page->addButton());
     ASSERT_TRUE(waitUntil([&] { return rowLabels() == QStringList { u"Rangée 1"_s }; }));
     QApplication::processEvents();
     EXPECT_TRUE(rowsOf(*controller, storedPanel()).first().modules.isEmpty());
@@ -311,7 +311,7 @@ TEST_F(PanelRowsTest, ARowsAddEntryPlacesTheModuleAndDecidesAnUndecidedNumbering
     changeElsewhere(moduleNumbered(u"Q6"_s)->id(), "number", "F1");
     ASSERT_FALSE(autoNumbered(*controller, storedPanel()));
     PanelPage *page = open(samplePanel->id());
-    trigger(rowMenuOf(page, 1), u"Ajouter un module"_s);
+    choose(rowOpenerOf(page, 1), u"Ajouter un module"_s);
     EntityForm *form = openedForm();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->draft().values().value("position", Json()), "5");

@@ -110,13 +110,13 @@ TEST_F(PanelSearchTest, TypingHighlightsTheMatchesFadesTheOthersAndListsThem)
     EXPECT_TRUE(chipsOf(page).isEmpty());
 
     // The clear button: no card, nothing faded.
-    page->searchField()->clearButton()->click();
+    house::test::tap(page->searchField()->clearButton());
     QApplication::processEvents();
     EXPECT_FALSE(page->searchCard());
     EXPECT_FALSE(tileNumbered(page, u"Q1"_s)->dimmed());
 
     // The filter alone fades what is not to check and finds nothing; the card lists the rest.
-    page->findChild<QAbstractButton *>(u"checkChip"_s)->click();
+    house::test::tap(page->findChild<QAbstractButton *>(u"checkChip"_s));
     QApplication::processEvents();
     EXPECT_EQ(chipsOf(page), QStringList { u"Q11 · Portail et éclairage jardin · Rangée 3"_s });
     EXPECT_FALSE(tileNumbered(page, u"Q11"_s)->found());
@@ -212,7 +212,7 @@ TEST_F(PanelSearchTest, AChipRevealsItsModuleAndOpensItsSheet)
 {
     PanelPage *page = open(samplePanel->id());
     type(page, u"four"_s);
-    page->searchCard()->findChild<QAbstractButton *>(u"searchChip"_s)->click();
+    house::test::tap(page->searchCard()->findChild<QAbstractButton *>(u"searchChip"_s));
     PanelHost *sheet = openedPanel(u"moduleSheet"_s);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->windowTitle(), u"Q6 · Four"_s);

@@ -28,7 +28,7 @@ protected:
 
     static void choose(PanelPage *page, int view)
     {
-        page->findChild<SegmentedSelector *>(u"viewSwitch"_s)->segment(view)->click();
+        house::test::tap(page->findChild<SegmentedSelector *>(u"viewSwitch"_s)->segment(view));
         QApplication::processEvents();
     }
 };

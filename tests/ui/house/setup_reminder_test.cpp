@@ -111,7 +111,7 @@ TEST_F(SetupReminderTest, TheFreshCardGuidesThenMasquerHidesItForGood)
     EXPECT_TRUE(chipsOf(card).isEmpty());
     EXPECT_EQ(card->findChild<QAbstractButton *>(u"setupStart"_s)->text(), u"Commencer"_s);
 
-    card->findChild<QAbstractButton *>(u"setupDismiss"_s)->click();
+    house::test::tap(card->findChild<QAbstractButton *>(u"setupDismiss"_s));
     ASSERT_TRUE(waitUntil([&] { return !page->findChild<QWidget *>(u"setupReminder"_s); }));
     const EntityPtr after = controller->find(home->id());
     EXPECT_EQ(after->data().value("setupDismissed", Json()), Json(true));
@@ -128,7 +128,7 @@ TEST_F(SetupReminderTest, AReaderPressingMasquerIsToldWhyAndKeepsTheCard)
     QApplication::processEvents();
     auto *card = page->findChild<QWidget *>(u"setupReminder"_s);
     ASSERT_TRUE(card);
-    card->findChild<QAbstractButton *>(u"setupDismiss"_s)->click();
+    house::test::tap(card->findChild<QAbstractButton *>(u"setupDismiss"_s));
     ASSERT_TRUE(waitUntil([&] { return !message().isEmpty(); }));
     EXPECT_FALSE(controller->find(home->id())->data().contains("setupDismissed"));
     EXPECT_TRUE(page->findChild<QWidget *>(u"setupReminder"_s));

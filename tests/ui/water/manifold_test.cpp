@@ -182,7 +182,7 @@ TEST_F(ManifoldTest, ANewOutletGoesToTheRightEndAndNeedsADestination)
         dialog.findChild<QLineEdit *>(u"outletLabel"_s)->setText(u" Cuisine "_s);
         const auto fixtures = dialog.findChildren<QAbstractButton *>(u"fixtureChip"_s);
         ASSERT_FALSE(fixtures.isEmpty());
-        fixtures.first()->click();
+        house::test::tap(fixtures.first());
     });
     tapColumn(hot, 4); // the add tile, after the three outlets
     ASSERT_TRUE(waitUntil([&] { return outletsOf(*fresh(hotManifold())).size() == 4; }));
@@ -216,8 +216,10 @@ TEST_F(ManifoldTest, TheInletDialogStoresTheSideAndSourceAndRemovesAPlug)
         source = dialog.findChild<QLineEdit *>(u"inletFrom"_s)->text();
         dialog.findChild<SegmentedSelector *>(u"inletSide"_s)->setCurrent(1);
         for (QAbstractButton *chip : dialog.findChildren<QAbstractButton *>(u"endsChip"_s)) {
-            if (chip->text() == u"Bouchon"_s)
-                chip->click();
+            if (chip->text() == u"Bouchon"_s) {
+                house::test::tap(chip);
+                break; // the chips are drawn again
+            }
         }
     });
     tapColumn(diagramOf(page, hotManifold()->id()), 0);
@@ -237,7 +239,7 @@ TEST_F(ManifoldTest, ANewManifoldIsCreatedFromThePlumbingPage)
         dialog.findChild<QPlainTextEdit *>(u"manifoldOutlets"_s)
             ->setPlainText(u" Cuisine \n\nWC\n"_s);
     });
-    page->findChild<QAbstractButton *>(u"addManifold"_s)->click();
+    house::test::tap(page->findChild<QAbstractButton *>(u"addManifold"_s));
     ASSERT_TRUE(waitUntil([&] { return manifoldsOf(*controller, mainHome()->id()).size() == 3; }));
     EXPECT_EQ(chosen, 0) << "cold and hot present: cold again";
     EntityPtr made;

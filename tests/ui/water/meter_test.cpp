@@ -69,7 +69,7 @@ TEST_F(MeterTest, AReadingBelowThePreviousOneWarnsWithoutRefusing)
         }
         dialog.findChild<QLineEdit *>(u"field1"_s)->setText(u"  Nouveau compteur posé  "_s);
     });
-    page->fab()->click();
+    house::test::tap(page->fab());
     ASSERT_TRUE(waitUntil(
         [&] { return meters::readingsOf(*fresh(waterMeter())).size() == before.size() + 1; }));
     EXPECT_EQ(previous, u"Précédent : "_s + meters::quantity(u"m³"_s, last) + u" le 1 juin 2025"_s);
@@ -115,7 +115,7 @@ TEST_F(MeterTest, TheUsageChartShowsMonthsAndYearsWithTheirRemarks)
     const auto facts = meter_values::meterFacts(*electricity(), QDateTime(QDate(2025, 6, 13), {}));
     EXPECT_EQ(facts.first(), qMakePair(u"Énergie"_s, u"Électricité"_s));
 
-    page->findChild<ChoiceChips *>(u"periodChoice"_s)->chip(1)->click();
+    house::test::tap(page->findChild<ChoiceChips *>(u"periodChoice"_s)->chip(1));
     QApplication::processEvents();
     chart = page->findChild<MonthBars *>(u"usageChart"_s);
     ASSERT_TRUE(chart);
@@ -195,7 +195,7 @@ TEST_F(MeterTest, TheHouseCardListsTheMetersAndOffersTheReadingTask)
         titles.append(tile->title());
     EXPECT_EQ(titles, QStringList({ u"Compteur d’eau"_s, u"Compteur électrique"_s }));
     EXPECT_EQ(card->findChildren<QAbstractButton *>(u"readMeter"_s).size(), 2);
-    card->findChild<QAbstractButton *>(u"remindReadings"_s)->click();
+    house::test::tap(card->findChild<QAbstractButton *>(u"remindReadings"_s));
     EntityForm *form = openedForm();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->draft().kind(), u"task"_s);
@@ -226,7 +226,7 @@ TEST_F(MeterTest, TheHouseCardListsTheMetersAndOffersTheReadingTask)
     QApplication::processEvents();
     card = metersCard(home);
 
-    card->findChild<TapRow *>()->click();
+    house::test::tap(card->findChild<TapRow *>());
     QApplication::processEvents();
     auto *meters = qobject_cast<MetersPage *>(page());
     ASSERT_TRUE(meters);
@@ -254,7 +254,7 @@ TEST_F(MeterTest, ANewMeterProposesTheMissingEnergy)
         hint = dialog.findChild<QLineEdit *>(u"field1"_s)->placeholderText();
         dialog.findChild<QLineEdit *>(u"field2"_s)->setText(u"1 234,5"_s);
     });
-    metersCard(home)->findChild<QAbstractButton *>(u"addMeter"_s)->click();
+    house::test::tap(metersCard(home)->findChild<QAbstractButton *>(u"addMeter"_s));
     ASSERT_TRUE(waitUntil([&] { return metersOf(*controller, mainHome()->id()).size() == 3; }));
     EXPECT_EQ(hint, u"Point de comptage (PCE)"_s);
     const EntityPtr gas = metersOf(*controller, mainHome()->id()).at(2);

@@ -91,7 +91,7 @@ TEST_F(PlumbingPageTest, ASearchCountsMatchingPointsAndOutletsAndOutlinesThem)
 
     // Emptied with its button: everything back, no count, no scroll.
     const int reveals = page->reveals();
-    page->search()->clearButton()->click();
+    house::test::tap(page->search()->clearButton());
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_FALSE(page->countLine()->isVisible());
@@ -153,7 +153,7 @@ TEST_F(PlumbingPageTest, ARecordToRevealIsOutlinedUnlessTheSearchDecides)
 TEST_F(PlumbingPageTest, PlumbingRecordsAndTheHouseCardOpenThePage)
 {
     HousePage *home = openHome(mainHome()->id());
-    home->findChild<QWidget *>(u"plumbingCard"_s)->findChild<TapRow *>()->click();
+    house::test::tap(home->findChild<QWidget *>(u"plumbingCard"_s)->findChild<TapRow *>());
     QApplication::processEvents();
     auto *page = qobject_cast<PlumbingPage *>(this->page());
     ASSERT_TRUE(page);
@@ -174,7 +174,7 @@ TEST_F(PlumbingPageTest, TheAddPanelAndButtonsOpenTheFormsPrefilled)
 {
     const EntityPtr home = newHome(u"Studio"_s);
     PlumbingPage *page = openPlumbing(PlumbingPage::Opening { home->id(), {}, std::nullopt });
-    page->fab()->click();
+    house::test::tap(page->fab());
     PanelHost *panel = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         panel = window->findChild<PanelHost *>();
@@ -184,7 +184,7 @@ TEST_F(PlumbingPageTest, TheAddPanelAndButtonsOpenTheFormsPrefilled)
     ASSERT_EQ(types.size(), 10);
     EXPECT_EQ(types.at(1)->title(), u"Nourrice (eau froide ou chaude)"_s);
     EXPECT_EQ(types.at(2)->title(), u"Robinet d’arrêt"_s);
-    types.at(2)->click();
+    house::test::tap(types.at(2));
     EntityForm *form = openedForm();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->draft().kind(), u"plumbing"_s);
@@ -194,7 +194,7 @@ TEST_F(PlumbingPageTest, TheAddPanelAndButtonsOpenTheFormsPrefilled)
     ASSERT_TRUE(waitUntil([&] { return form->isClosed(); }));
     QApplication::processEvents();
 
-    page->findChild<QAbstractButton *>(u"addWaterMeter"_s)->click();
+    house::test::tap(page->findChild<QAbstractButton *>(u"addWaterMeter"_s));
     form = openedForm();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->draft().kind(), u"meter"_s);

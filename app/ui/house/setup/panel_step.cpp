@@ -237,8 +237,13 @@ void PanelStep::redrawHeader()
 
 void PanelStep::redrawBoard()
 {
-    if (_boardArea)
-        delete _boardArea.data();
+    // A row's menu or a tile of the old board may be what asked for this drawing, still on the
+    // stack: the old board leaves the step now and goes once the event loop is back.
+    if (QWidget *old = _boardArea.data()) {
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
     _board = nullptr;
 
     const ProtectorColors colors = groups();

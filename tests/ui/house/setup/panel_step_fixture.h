@@ -82,7 +82,7 @@ protected:
         PanelHost *choice = panelNamed(u"deviceChoice"_s);
         if (!choice)
             return nullptr;
-        choice->findChild<QAbstractButton *>(u"device-"_s + key)->click();
+        house::test::tap(choice->findChild<QAbstractButton *>(u"device-"_s + key));
         return panelNamed(u"moduleSheetPanel"_s);
     }
 
@@ -96,7 +96,7 @@ protected:
     static void press(PanelHost *sheet, const QString &button)
     {
         QPointer<PanelHost> open(sheet);
-        sheet->findChild<QAbstractButton *>(button)->click();
+        house::test::tap(sheet->findChild<QAbstractButton *>(button));
         waitUntil([&] { return !open || !open->isVisible(); });
         QApplication::processEvents();
     }

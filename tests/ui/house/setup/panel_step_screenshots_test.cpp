@@ -63,7 +63,7 @@ TEST_F(PanelStepTest, ScreenshotsOfASmallPanel)
         }
         // The sheet of the second breaker of the top row.
         PanelStep *shown = step({ 1100, 1000 });
-        tileOf(shown, moduleAt(0, 3))->click();
+        house::test::tap(tileOf(shown, moduleAt(0, 3)));
         PanelHost *sheet = panelNamed(u"moduleSheetPanel"_s);
         ASSERT_TRUE(sheet);
         QApplication::processEvents();
@@ -72,7 +72,7 @@ TEST_F(PanelStepTest, ScreenshotsOfASmallPanel)
         // Its end, with "Plus de détails" open.
         auto *details = sheet->findChild<QAbstractButton *>(u"moreDetailsToggle"_s);
         if (!details->isChecked())
-            details->click();
+            house::test::tap(details);
         QApplication::processEvents();
         for (QScrollArea *area : sheet->findChildren<QScrollArea *>())
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
@@ -82,7 +82,7 @@ TEST_F(PanelStepTest, ScreenshotsOfASmallPanel)
         press(sheet, u"doneModule"_s);
 
         // The choice of a device, from the add button of the last row.
-        addButtonOf(shown, 2)->click();
+        house::test::tap(addButtonOf(shown, 2));
         PanelHost *choice = panelNamed(u"deviceChoice"_s);
         ASSERT_TRUE(choice);
         QApplication::processEvents();
@@ -95,7 +95,7 @@ TEST_F(PanelStepTest, ScreenshotsOfASmallPanel)
 
     // In a narrow window the sheet rises from the bottom.
     PanelStep *shown = step({ 420, 900 });
-    tileOf(shown, moduleAt(1, 0))->click();
+    house::test::tap(tileOf(shown, moduleAt(1, 0)));
     PanelHost *sheet = panelNamed(u"moduleSheetPanel"_s);
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isSheet());

@@ -92,7 +92,7 @@ TEST_F(PanelStepTest, AModuleAddedThroughTheChoiceGetsItsNumberAndFollowsItsProt
     ASSERT_TRUE(shown);
 
     // Closing the choice adds nothing.
-    addButtonOf(shown, 0)->click();
+    house::test::tap(addButtonOf(shown, 0));
     PanelHost *choice = panelNamed(u"deviceChoice"_s);
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->findChildren<ItemTile *>().size(), panelDevices().size());
@@ -100,7 +100,7 @@ TEST_F(PanelStepTest, AModuleAddedThroughTheChoiceGetsItsNumberAndFollowsItsProt
     QApplication::processEvents();
     EXPECT_TRUE(draft->empty());
 
-    addButtonOf(shown, 0)->click();
+    house::test::tap(addButtonOf(shown, 0));
     PanelHost *sheet = chooseDevice(u"breaker"_s);
     ASSERT_TRUE(sheet);
     const QString breaker = moduleAt(0, 0);
@@ -114,7 +114,7 @@ TEST_F(PanelStepTest, AModuleAddedThroughTheChoiceGetsItsNumberAndFollowsItsProt
     EXPECT_FALSE(shown->board()->row(0)->findChild<QLabel *>(u"rowHint"_s));
 
     // "Module suivant" asks for the next device and places it right after this one.
-    sheet->findChild<QAbstractButton *>(u"nextModule"_s)->click();
+    house::test::tap(sheet->findChild<QAbstractButton *>(u"nextModule"_s));
     sheet = chooseDevice(u"rcd"_s);
     ASSERT_TRUE(sheet);
     const QString rcd = moduleAt(0, 1);
@@ -122,7 +122,7 @@ TEST_F(PanelStepTest, AModuleAddedThroughTheChoiceGetsItsNumberAndFollowsItsProt
     EXPECT_EQ(textOf(sheet, u"modulePlace"_s), u"Rangée 1, position 2 sur 2"_s);
 
     // Moved to the left of the breaker, the switch protects it.
-    sheet->findChild<QAbstractButton *>(u"moveLeft"_s)->click();
+    house::test::tap(sheet->findChild<QAbstractButton *>(u"moveLeft"_s));
     ASSERT_TRUE(waitUntil(
         [&] { return textOf(sheet, u"modulePlace"_s) == u"Rangée 1, position 1 sur 2"_s; }));
     EXPECT_EQ(moduleAt(0, 0), rcd);
@@ -130,7 +130,7 @@ TEST_F(PanelStepTest, AModuleAddedThroughTheChoiceGetsItsNumberAndFollowsItsProt
     const QColor switchColor = shown->groups().value(rcd);
     EXPECT_EQ(tileOf(shown, breaker)->face().header, u"Q1"_s);
 
-    tileOf(shown, breaker)->click();
+    house::test::tap(tileOf(shown, breaker));
     sheet = panelNamed(u"moduleSheetPanel"_s);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(textOf(sheet, u"moduleProtector"_s), u"Protégé par ID1 à sa gauche"_s);
@@ -141,14 +141,14 @@ TEST_F(PanelStepTest, AModuleAddedThroughTheChoiceGetsItsNumberAndFollowsItsProt
         switchColor);
 
     // Moved back to its right, it stops protecting it.
-    tileOf(shown, rcd)->click();
+    house::test::tap(tileOf(shown, rcd));
     sheet = panelNamed(u"moduleSheetPanel"_s);
     ASSERT_TRUE(sheet);
-    sheet->findChild<QAbstractButton *>(u"moveRight"_s)->click();
+    house::test::tap(sheet->findChild<QAbstractButton *>(u"moveRight"_s));
     ASSERT_TRUE(waitUntil(
         [&] { return textOf(sheet, u"modulePlace"_s) == u"Rangée 1, position 2 sur 2"_s; }));
     press(sheet, u"doneModule"_s);
-    tileOf(shown, breaker)->click();
+    house::test::tap(tileOf(shown, breaker));
     sheet = panelNamed(u"moduleSheetPanel"_s);
     ASSERT_TRUE(sheet);
     EXPECT_FALSE(sheet->findChild<QLabel *>(u"moduleProtector"_s));
@@ -158,7 +158,7 @@ TEST_F(PanelStepTest, AModuleAddedThroughTheChoiceGetsItsNumberAndFollowsItsProt
         switchColor);
 
     // "Retirer" takes the module out.
-    tileOf(shown, breaker)->click();
+    house::test::tap(tileOf(shown, breaker));
     sheet = panelNamed(u"moduleSheetPanel"_s);
     ASSERT_TRUE(sheet);
     press(sheet, u"removeModule"_s);
@@ -243,7 +243,7 @@ TEST_F(PanelStepTest, RowsMoveAndGoThroughTheirMenus)
     EXPECT_TRUE(entriesOf(shown->board()->row(0)).isEmpty());
 
     // "Ajouter une rangée" puts an empty one at the bottom.
-    shown->findChild<QAbstractButton *>(u"addRow"_s)->click();
+    house::test::tap(shown->findChild<QAbstractButton *>(u"addRow"_s));
     EXPECT_EQ(draft->rows().size(), 2u);
     EXPECT_EQ(shown->board()->rowCount(), 2);
 }
@@ -256,7 +256,7 @@ TEST_F(PanelStepTest, TheSheetMovesAModuleToAnotherRow)
     PanelStep *shown = step();
     ASSERT_TRUE(shown);
     const QString module = moduleAt(0, 0);
-    tileOf(shown, module)->click();
+    house::test::tap(tileOf(shown, module));
     PanelHost *sheet = panelNamed(u"moduleSheetPanel"_s);
     ASSERT_TRUE(sheet);
     EXPECT_FALSE(sheet->findChild<MenuButton *>(u"changeRow"_s));
@@ -266,7 +266,7 @@ TEST_F(PanelStepTest, TheSheetMovesAModuleToAnotherRow)
     draft->addModule(*draft->rows().at(1), u"rcd"_s);
     draft->addModule(*draft->rows().at(1), u"breaker"_s);
     shown->redraw();
-    tileOf(shown, module)->click();
+    house::test::tap(tileOf(shown, module));
     sheet = panelNamed(u"moduleSheetPanel"_s);
     ASSERT_TRUE(sheet);
     auto *rows = sheet->findChild<MenuButton *>(u"changeRow"_s);
@@ -289,7 +289,7 @@ TEST_F(PanelStepTest, ChangingTheDeviceInTheSheetRedrawsTheSheetAndTheBoard)
     PanelStep *shown = step();
     ASSERT_TRUE(shown);
     const QString first = moduleAt(0, 0);
-    tileOf(shown, first)->click();
+    house::test::tap(tileOf(shown, first));
     PanelHost *sheet = panelNamed(u"moduleSheetPanel"_s);
     ASSERT_TRUE(sheet);
     const auto visibleCaption = [&](const QString &caption) {
@@ -306,7 +306,7 @@ TEST_F(PanelStepTest, ChangingTheDeviceInTheSheetRedrawsTheSheetAndTheBoard)
             chip = button;
     }
     ASSERT_TRUE(chip);
-    chip->click();
+    house::test::tap(chip);
     ASSERT_TRUE(waitUntil(
         [&] { return textOf(sheet, u"moduleTitle"_s) == u"ID1 · Interrupteur différentiel"_s; }));
     // The switch's own inputs show, its width is the device's, and the board follows.
@@ -317,7 +317,7 @@ TEST_F(PanelStepTest, ChangingTheDeviceInTheSheetRedrawsTheSheetAndTheBoard)
     EXPECT_EQ(tileOf(shown, first)->face().header, u"ID1"_s);
     EXPECT_EQ(textOf(sheet, u"moduleTitle"_s), u"ID1 · Interrupteur différentiel"_s);
     press(sheet, u"doneModule"_s);
-    tileOf(shown, moduleAt(0, 1))->click();
+    house::test::tap(tileOf(shown, moduleAt(0, 1)));
     sheet = panelNamed(u"moduleSheetPanel"_s);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(textOf(sheet, u"moduleProtector"_s), u"Protégé par ID1 à sa gauche"_s);
@@ -332,22 +332,23 @@ TEST_F(PanelStepTest, AnAnswerAfterTheStepHasGoneChangesNothing)
         PanelStep *shown = step(size);
         ASSERT_TRUE(shown);
         // A device chosen once the step has gone adds nothing.
-        addButtonOf(shown, 1)->click();
+        house::test::tap(addButtonOf(shown, 1));
         PanelHost *choice = panelNamed(u"deviceChoice"_s);
         ASSERT_TRUE(choice);
         QPointer<QAbstractButton> breaker
             = choice->findChild<QAbstractButton *>(u"device-breaker"_s);
         delete holder;
-        QApplication::processEvents();
-        if (breaker)
-            breaker->click();
+        toravel::test::settle();
+        // Should the choice still show, a person could still pick in it.
+        if (breaker && toravel::test::person::whyNotClickable(breaker).isEmpty())
+            toravel::test::person::click(breaker);
         QApplication::processEvents();
         EXPECT_TRUE(draft->rows().at(1)->modules.items().empty());
 
         // A sheet left open closes with the step: its inputs would edit a draft the wizard
         // may release.
         shown = step(size);
-        tileOf(shown, moduleAt(0, 0))->click();
+        house::test::tap(tileOf(shown, moduleAt(0, 0)));
         QPointer<PanelHost> sheet = panelNamed(u"moduleSheetPanel"_s);
         ASSERT_TRUE(sheet);
         delete holder;

@@ -79,7 +79,7 @@ protected:
 
     void next()
     {
-        wizard->findChild<QAbstractButton *>(u"nextStep"_s)->click();
+        house::test::tap(wizard->findChild<QAbstractButton *>(u"nextStep"_s));
         settle();
         ASSERT_EQ(wizard->stepKey(), u"equipment"_s) << wizard->error().toStdString();
     }
@@ -206,8 +206,10 @@ TEST_F(PlumbingStepTest, OutletsAddedInTheStepAreWrittenOnNext)
     });
     for (QAbstractButton *chip :
         block(u"cold"_s)->findChildren<QAbstractButton *>(u"destination"_s)) {
-        if (chip->text() == u"Salle de bain"_s)
-            chip->click();
+        if (chip->text() == u"Salle de bain"_s) {
+            house::test::tap(chip);
+            break; // the chips are drawn again
+        }
     }
     answered();
     EXPECT_TRUE(named);
@@ -348,8 +350,10 @@ TEST_F(PlumbingStepTest, FurtherPointsAreAddedRetypedAndRemovedInTheStep)
         << "points stored before are not listed";
     for (const QString &idea : { u"Robinet extérieur"_s, u"Adoucisseur / filtre"_s }) {
         for (QAbstractButton *chip : wizard->findChildren<QAbstractButton *>(u"idea"_s)) {
-            if (chip->text() == idea)
-                chip->click();
+            if (chip->text() == idea) {
+                house::test::tap(chip);
+                break; // the chips are drawn again
+            }
         }
         settle();
     }
@@ -367,7 +371,7 @@ TEST_F(PlumbingStepTest, FurtherPointsAreAddedRetypedAndRemovedInTheStep)
     name->setFocus();
     QTest::keyClicks(name, u"Purge de la cave"_s);
     settle();
-    cards[1]->findChild<QAbstractButton *>(u"removeLine"_s)->click();
+    house::test::tap(cards[1]->findChild<QAbstractButton *>(u"removeLine"_s));
     settle();
     ASSERT_EQ(wizard->findChildren<QWidget *>(u"otherPoint"_s).size(), 1);
 
@@ -400,8 +404,10 @@ TEST_F(PlumbingStepTest, ScreenshotsOfTheStep)
             resize(size);
             ASSERT_TRUE(openStep());
             for (QAbstractButton *chip : wizard->findChildren<QAbstractButton *>(u"idea"_s)) {
-                if (chip->text() == u"Robinet extérieur"_s)
-                    chip->click();
+                if (chip->text() == u"Robinet extérieur"_s) {
+                    house::test::tap(chip);
+                    break; // the chips are drawn again
+                }
             }
             settle();
             const QString suffix = u"%1-%2"_s.arg(
