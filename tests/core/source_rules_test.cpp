@@ -165,5 +165,80 @@ TEST(SourceRules, EveryAwaitAwaitsAName)
                                   << faults.join(u'\n').toStdString();
 }
 
+// The lines (from 1) of `code` where a button is pressed or an action run by a call on the
+// object itself, as no person can: click(), animateClick() or trigger() on it, or the same
+// member handed to a call.
+QList<int> callsStandingForAPerson(const QString &code)
+{
+    static const QRegularExpression call(
+        u"(?:(?:\\.|->)\\s*(?:click|animateClick|trigger)\\s*\\("
+        u"|&\\s*\\w+\\s*::\\s*(?:click|animateClick|trigger)\\b)"_s);
+    QList<int> lines;
+    QRegularExpressionMatchIterator found = call.globalMatch(code);
+    while (found.hasNext()) {
+        const int line = int(code.left(found.next().capturedStart()).count(u'\n')) + 1;
+        if (lines.isEmpty() || lines.last() != line)
+            lines.append(line);
+    }
+    return lines;
+}
+
+TEST(SourceRules, TheScannerTellsAPersonFromACallOnTheWidget)
+{
+    struct Case {
+        QString code;
+        QList<int> faults;
+    };
+    const Case cases[] = {
+        { u"person::click(button);"_s, {} },
+        { u"person::click(row->toggle(), QPoint(2, 3));"_s, {} },
+        { u"QTest::mouseClick(window, Qt::LeftButton);"_s, {} },
+        { u"const auto clickable = whyNotClickable(button);"_s, {} },
+        { u"button->click();"_s, { 1 } },
+        { u"x = 1;\nbox.animateClick();"_s, { 2 } },
+        { u"menu->actions().at(0)->trigger ();"_s, { 1 } },
+        { u"QTimer::singleShot(0, ok, &QPushButton::click);"_s, { 1 } },
+        { u"// button->click();\ns = \"a.trigger()\";"_s, {} },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        EXPECT_EQ(callsStandingForAPerson(codeOnly(c.code)), c.faults);
+    }
+}
+
+// The screen tests act as a person does, through the helper in tests/support that clicks where
+// a widget is on screen: a click() on the object reaches a button that is hidden, covered or
+// scrolled away, and so proves nothing about what a person can do.
+TEST(SourceRules, ScreenTestsClickAsAPersonDoes)
+{
+    // Still being moved to the helper on other branches; emptied once they are all merged.
+    const QStringList notYetMoved {
+        u"tests/ui/agenda/agenda_tab_test.cpp"_s,
+        u"tests/ui/emergency/"_s,
+        u"tests/ui/equipment/"_s,
+        u"tests/ui/house/"_s,
+        u"tests/ui/notes/notes_tab_test.cpp"_s,
+        u"tests/ui/spaces/family_test.cpp"_s,
+        u"tests/ui/water/"_s,
+    };
+    const QDir root(QStringLiteral(TORAVEL_SOURCE_DIR));
+    QStringList faults;
+    for (const QString &path : sources()) {
+        if (!path.startsWith(u"tests/ui/"_s)
+            || std::any_of(notYetMoved.begin(), notYetMoved.end(),
+                [&path](const QString &open) { return path.startsWith(open); }))
+            continue;
+        QFile file(root.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString code = codeOnly(QString::fromUtf8(file.readAll()));
+        for (const int line : callsStandingForAPerson(code))
+            faults.append(path + u':' + QString::number(line));
+    }
+    EXPECT_TRUE(faults.isEmpty())
+        << "a click, animateClick or trigger on the object in place of a person (use "
+           "person::click, person::choose or person::press from tests/support/person.h):\n"
+        << faults.join(u'\n').toStdString();
+}
+
 } // namespace
 } // namespace toravel

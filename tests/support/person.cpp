@@ -3,8 +3,12 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCheckBox>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
@@ -50,10 +54,23 @@ QRect shownPart(const QWidget *widget)
     return shown;
 }
 
-// The point a person aims at: `at` when given, else the middle of what shows.
+// The point a person aims at: `at` when given, else the middle of what shows; on a check box
+// or a radio button, which take a click on their box and label only, the middle of the box.
 QPoint aimedAt(const QWidget *widget, QPoint at)
 {
-    return at.isNull() ? shownPart(widget).center() : at;
+    if (!at.isNull())
+        return at;
+    const bool check = qobject_cast<const QCheckBox *>(widget);
+    if (check || qobject_cast<const QRadioButton *>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(widget);
+        const QRect box = widget->style()->subElementRect(
+            check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option,
+            widget);
+        if (!box.isEmpty())
+            return box.center();
+    }
+    return shownPart(widget).center();
 }
 
 // Whether another window takes the mouse before `widget`'s: a modal dialog that blocks its

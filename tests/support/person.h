@@ -18,7 +18,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Why a click at `at` (the centre of what shows of `target` when null) would not reach
+// Why a click at `at` (when null, the centre of what shows of `target`, or of its box for a
+// check box or a radio button, the only part of them that takes a click) would not reach
 // `target`: hidden, disabled, transparent to the mouse, zero-sized, scrolled out of view or
 // covered by another widget there. Empty when it would.
 QString whyNotClickable(const QWidget *target, QPoint at = {});

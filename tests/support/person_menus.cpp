@@ -3,8 +3,10 @@
 #include "support/async.h"
 #include "support/person.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QMenu>
 #include <QPushButton>
@@ -87,6 +89,30 @@ void choose(QWidget *opener, const QString &entry)
         throw Unreachable(
             QStringLiteral("cannot choose « %1 »: %2").arg(entry, choice->failure).toStdString());
     QApplication::processEvents();
+}
+
+void choose(QComboBox *list, const QString &entry)
+{
+    const int wanted = list ? list->findText(entry) : -1;
+    if (wanted < 0)
+        throw Unreachable(QStringLiteral("cannot choose « %1 »: the list has no such entry")
+                              .arg(entry)
+                              .toStdString());
+    click(list);
+    QAbstractItemView *view = list->view();
+    if (!waitUntil([view] { return view->isVisible(); }))
+        throw Unreachable(
+            QStringLiteral("cannot choose « %1 »: the list did not open").arg(entry).toStdString());
+    while (view->currentIndex().row() != wanted) {
+        const int before = view->currentIndex().row();
+        press(view->currentIndex().row() < wanted ? Qt::Key_Down : Qt::Key_Up);
+        if (view->currentIndex().row() == before)
+            throw Unreachable(QStringLiteral("cannot choose « %1 »: the arrows do not reach it")
+                                  .arg(entry)
+                                  .toStdString());
+    }
+    press(Qt::Key_Return);
+    waitUntil([view] { return !view->isVisible(); });
 }
 
 QDialog *shownDialog()

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QComboBox;
 class QDialog;
 class QPushButton;
 class QWidget;
@@ -13,6 +14,10 @@ namespace toravel::test::person {
 // so the entry is clicked from within it. Throws Unreachable when no menu opens, or when it has
 // no such entry or a person could not click it.
 void choose(QWidget *opener, const QString &entry);
+// Opens the drop-down `list` with a click and goes to `entry` with the arrow keys, then Enter,
+// as a person does: a click right after the list opens is taken for the end of the one that
+// opened it. Throws Unreachable when the list does not open or has no such entry.
+void choose(QComboBox *list, const QString &entry);
 
 // The dialog open on top now (the last shown of the visible ones), once it shows; null when
 // none shows.

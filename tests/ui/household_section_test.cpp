@@ -4,6 +4,7 @@
 #include "data/demonstration.h"
 #include "data/orvo_controller.h"
 #include "support/async.h"
+#include "support/person.h"
 #include "ui/components/dialogs.h"
 #include "ui/scope.h"
 
@@ -20,6 +21,8 @@
 
 namespace toravel {
 namespace {
+
+namespace person = toravel::test::person;
 
 using namespace Qt::StringLiterals;
 using test::await;
@@ -110,16 +113,17 @@ TEST_F(JoinDialogTest, TheFieldIsFocusedAndPasteReplacesItsWholeText)
         ASSERT_NE(paste, nullptr);
         EXPECT_EQ(paste->toolTip(), u"Coller"_s);
 
-        field->setText(u"déjà là "_s);
-        field->selectAll();
+        person::click(field);
+        person::type(u"déjà là "_s);
+        person::press(Qt::Key_A, Qt::ControlModifier);
         clipboard->setText(link);
-        paste->click();
+        person::click(paste);
         EXPECT_EQ(field->text(), link);
         EXPECT_FALSE(field->hasSelectedText());
         EXPECT_TRUE(joinButtonOf(dialog)->isEnabled());
 
         clipboard->clear();
-        paste->click();
+        person::click(paste);
         EXPECT_EQ(field->text(), QString());
         EXPECT_FALSE(joinButtonOf(dialog)->isEnabled());
     });

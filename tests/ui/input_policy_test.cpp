@@ -153,7 +153,11 @@ TEST_F(InputTest, ARowThatReactsToATapReactsToReturnAndSpace)
     int taps = 0;
     auto *row = new ItemTile({ .title = u"Rangée 2"_s, .onTap = [&taps] { ++taps; } });
     column->addWidget(row);
-    auto *inert = new ItemTile({ .title = u"Texte seul"_s });
+    // An inert row may still hold a control of its own, as a device's "Déconnecter".
+    int signedOut = 0;
+    auto *signOut = new QPushButton(u"Déconnecter"_s);
+    QObject::connect(signOut, &QPushButton::clicked, [&signedOut] { ++signedOut; });
+    auto *inert = new ItemTile({ .title = u"Texte seul"_s, .trailing = signOut });
     column->addWidget(inert);
     column->addStretch(1);
     QApplication::processEvents();
@@ -167,9 +171,15 @@ TEST_F(InputTest, ARowThatReactsToATapReactsToReturnAndSpace)
     EXPECT_EQ(taps, 2);
     person::press(Qt::Key_Space);
     EXPECT_EQ(taps, 3);
-    // A row without a tap is text: nothing to click, no place for the focus.
-    EXPECT_FALSE(person::whyNotClickable(inert).isEmpty());
+    // A row without a tap is text: a click on it does nothing and takes no focus, while the
+    // control it holds takes its own clicks.
+    person::click(first);
+    person::click(inert, QPoint(8, inert->height() / 2));
+    EXPECT_EQ(person::focused(), first);
+    EXPECT_EQ(taps, 3);
     EXPECT_EQ(inert->focusPolicy(), Qt::NoFocus);
+    person::click(signOut);
+    EXPECT_EQ(signedOut, 1);
 }
 
 // With a window manager, its frame would repeat the dialog's own title and close button and

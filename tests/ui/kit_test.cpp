@@ -8,6 +8,8 @@
 #include "ui/components/section.h"
 
 #include "design.h"
+#include "support/person.h"
+#include "support/person_menus.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,16 @@ namespace toravel {
 namespace {
 
 using namespace Qt::StringLiterals;
+namespace person = test::person;
+
+// Shows a lone control in a window of its own, at the size it asks for, and waits until it is
+// on screen for the mouse to reach.
+void showKitControl(QWidget &control)
+{
+    control.resize(control.sizeHint().expandedTo(QSize(320, 40)));
+    control.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+}
 
 TEST(ExtendedFab, StaysAtTheBottomRightOfItsPageAboveWhatComesLater)
 {
@@ -102,17 +114,18 @@ TEST(PaintedButton, DrawsTheFabIconInTheColourOfItsLabel)
 TEST(SearchField, OffersEffacerOnlyWhileThereIsText)
 {
     SearchField field(u"Rechercher"_s);
-    field.show();
+    showKitControl(field);
     EXPECT_EQ(field.edit()->accessibleName(), u"Rechercher"_s);
     EXPECT_EQ(field.edit()->placeholderText(), u"Rechercher"_s);
     QSignalSpy changed(&field, &SearchField::textChanged);
     QAbstractButton *clear = field.clearButton();
     EXPECT_EQ(clear->accessibleName(), u"Effacer"_s);
     EXPECT_FALSE(clear->isVisible());
-    QTest::keyClicks(field.edit(), u"chaudiere"_s);
+    person::click(field.edit());
+    person::type(u"chaudiere"_s);
     EXPECT_EQ(field.text(), u"chaudiere"_s);
     EXPECT_TRUE(clear->isVisible());
-    clear->click();
+    person::click(clear);
     EXPECT_TRUE(field.text().isEmpty());
     EXPECT_FALSE(clear->isVisible());
     EXPECT_TRUE(field.edit()->hasFocus() || !QApplication::focusWindow());
@@ -123,10 +136,11 @@ TEST(SegmentedSelector, KeepsExactlyOneSegmentChosen)
 {
     SegmentedSelector selector({ u"Tableau"_s, u"Par pièce"_s, u"Liste"_s }, 0, u"Affichage"_s);
     QSignalSpy chosen(&selector, &SegmentedSelector::chosen);
+    showKitControl(selector);
     EXPECT_EQ(selector.accessibleName(), u"Affichage"_s);
     EXPECT_EQ(selector.current(), 0);
-    selector.segment(2)->click();
-    selector.segment(2)->click();
+    person::click(selector.segment(2));
+    person::click(selector.segment(2));
     EXPECT_EQ(selector.current(), 2);
     EXPECT_FALSE(selector.segment(0)->isChecked());
     ASSERT_EQ(chosen.size(), 2);
@@ -146,11 +160,12 @@ TEST(ChoiceChips, OneChipAtMostAndNoneOnlyWhenAllowed)
         QObject::connect(&chips, &ChoiceChips::chosen,
             [&told](std::optional<int> index) { told.push_back(index); });
         EXPECT_FALSE(chips.current());
-        chips.chip(1)->click();
-        chips.chip(2)->click();
+        showKitControl(chips);
+        person::click(chips.chip(1));
+        person::click(chips.chip(2));
         EXPECT_EQ(chips.current(), 2);
         EXPECT_FALSE(chips.chip(1)->isChecked());
-        chips.chip(2)->click();
+        person::click(chips.chip(2));
         EXPECT_EQ(chips.current(), allowNone ? std::nullopt : std::optional<int>(2));
         const std::vector<std::optional<int>> expected = allowNone
             ? std::vector<std::optional<int>> { 1, 2, std::nullopt }
@@ -171,10 +186,11 @@ TEST(MenuButton, RunsItsItemsAndPaintsTheDestructiveOneRed)
     QAction *check = button.addCheckable(
         u"Administrateur"_s, false, [&admin](bool on) { admin.push_back(on); });
     QAction *danger = button.addDanger(u"Retirer du foyer"_s, [&removed] { ++removed; });
-    button.itemMenu()->actions().at(0)->trigger();
-    check->trigger();
-    check->trigger();
-    danger->trigger();
+    showKitControl(button);
+    person::choose(&button, u"Renommer"_s);
+    person::choose(&button, u"Administrateur"_s);
+    person::choose(&button, u"Administrateur"_s);
+    person::choose(&button, u"Retirer du foyer"_s);
     EXPECT_EQ(renamed, 1);
     EXPECT_EQ(admin, (std::vector<bool> { true, false }));
     EXPECT_EQ(removed, 1);
@@ -214,14 +230,14 @@ TEST(SwitchRow, TheWholeRowFlipsItsNamedSwitch)
     section.addWidget(row);
     section.resize(400, 200);
     section.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
     EXPECT_EQ(section.title(), u"Notifications"_s);
     EXPECT_TRUE(section.card()->isAncestorOf(row));
     EXPECT_EQ(row->toggle()->accessibleName(), u"Rappels sur cet appareil"_s);
     QSignalSpy toggled(row->toggle(), &QAbstractButton::toggled);
-    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+    person::click(row, QPoint(20, row->height() / 2));
     EXPECT_TRUE(row->toggle()->isChecked());
-    row->toggle()->click();
+    person::click(row->toggle());
     EXPECT_FALSE(row->toggle()->isChecked());
     EXPECT_EQ(toggled.size(), 2);
 }

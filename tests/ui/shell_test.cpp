@@ -11,6 +11,7 @@
 #include "main.h"
 #include "support/async.h"
 #include "support/fake_platform.h"
+#include "support/person.h"
 #include "support/temp_dir.h"
 #include "ui/scope.h"
 #include "ui/shell/navigator.h"
@@ -33,6 +34,8 @@
 
 namespace toravel {
 namespace {
+
+namespace person = toravel::test::person;
 
 using namespace Qt::StringLiterals;
 using test::await;
@@ -93,7 +96,7 @@ TEST_F(ShellTest, DemonstrationOpensFromTheWelcomeScreenAndLocksBack)
 
     auto *demo = app.page()->findChild<QPushButton *>(u"demoButton"_s);
     ASSERT_TRUE(demo);
-    demo->click();
+    person::click(demo);
     ASSERT_TRUE(waitUntil([&] { return app.controller() != nullptr; }));
     auto *workspace = qobject_cast<Workspace *>(app.page());
     ASSERT_TRUE(workspace);
@@ -110,7 +113,7 @@ TEST_F(ShellTest, DemonstrationOpensFromTheWelcomeScreenAndLocksBack)
     auto *leave = workspace->currentNavigator()->top()->findChild<QPushButton *>(u"lockButton"_s);
     ASSERT_TRUE(leave);
     EXPECT_EQ(leave->text(), u"Quitter la démonstration"_s);
-    leave->click();
+    person::click(leave);
     ASSERT_TRUE(waitUntil([&] {
         // Deferred deletions run only from an event loop of their own level.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -135,7 +138,7 @@ TEST_F(ShellTest, FailureIsShownInPlaceAsPlainText)
     ToravelApp &app = install(services);
     auto *screen = welcome(app);
     ASSERT_TRUE(screen);
-    screen->findChild<QPushButton *>(u"demoButton"_s)->click();
+    person::click(screen->findChild<QPushButton *>(u"demoButton"_s));
     ASSERT_TRUE(waitUntil([&] { return !screen->error().isEmpty(); }));
     const auto *label = screen->findChild<QLabel *>(u"welcomeError"_s);
     ASSERT_TRUE(label);
@@ -220,7 +223,7 @@ TEST_F(ShellTest, DemonstrationLeavesTheQueuedAnswersAlone)
     services.accounts = [] { return QList<DeviceAccount> {}; };
     services.demonstration = [] { return openDemonstration(QDateTime::currentDateTime()); };
     ToravelApp &app = install(services);
-    app.page()->findChild<QPushButton *>(u"demoButton"_s)->click();
+    person::click(app.page()->findChild<QPushButton *>(u"demoButton"_s));
     ASSERT_TRUE(waitUntil([&] { return app.controller() != nullptr; }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(app.planPending());

@@ -11,6 +11,7 @@
 #include "platform/cipher_openssl.h"
 #include "support/async.h"
 #include "support/fake_server.h"
+#include "support/person.h"
 #include "ui/components/controls.h"
 #include "ui/scope.h"
 #include "ui/shell/navigator.h"
@@ -20,10 +21,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QToolButton>
 
 namespace toravel {
 namespace {
+
+namespace person = toravel::test::person;
 
 using namespace Qt::StringLiterals;
 using test::await;
@@ -203,7 +207,12 @@ TEST(Sidebar, AccountRowAndEmergencyEntryFollowTheHousehold)
     const auto *today = sidebar->findChild<SidebarEntry *>(u"tab0"_s);
     EXPECT_EQ(emergency->labelLeft(), today->labelLeft());
     EXPECT_EQ(emergency->sizeHint().height(), today->sizeHint().height());
-    emergency->click();
+    // On screen, for the mouse to reach it.
+    window.resize(1280, 800);
+    workspace->resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    person::click(emergency);
     EXPECT_EQ(workspace->tab(), 0);
     EXPECT_EQ(workspace->navigator(0)->routes().last().name, u"emergency"_s);
     EXPECT_EQ(sidebar->findChild<SyncStatus *>(u"syncStatus"_s)->text(), u"Démonstration"_s);

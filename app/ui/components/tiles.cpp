@@ -42,8 +42,9 @@ TapRow::TapRow(std::function<void()> onTap, QWidget *parent)
         setFocusPolicy(Qt::StrongFocus);
         connect(this, &QAbstractButton::clicked, this, [this] { _onTap(); });
     } else {
+        // Not transparent to the mouse: that would hide the controls it holds from the mouse
+        // too. A press it does not take goes on to its parent all the same.
         setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -62,6 +63,11 @@ QSize TapRow::minimumSizeHint() const
 bool TapRow::event(QEvent *event)
 {
     return polishWithoutStyleSheet(this, event) || QAbstractButton::event(event);
+}
+
+bool TapRow::hitButton(const QPoint &pos) const
+{
+    return tappable() && QAbstractButton::hitButton(pos);
 }
 
 void TapRow::keyPressEvent(QKeyEvent *event)

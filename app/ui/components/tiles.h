@@ -23,7 +23,8 @@ QT_END_NAMESPACE
 namespace toravel {
 
 // A row that runs `onTap` when clicked, or from the keyboard with Space or Return once it has
-// the focus; without it, inert (no focus, no pointer hand, no hover, transparent to the mouse).
+// the focus; without it, inert (no focus, no pointer hand, no hover), and its clicks go on to
+// what holds it while the controls it holds still take theirs.
 // A row that reacts to a tap is given its `onTap`: one connected to clicked() afterwards would
 // never be reached.
 class TapRow : public QAbstractButton {
@@ -37,6 +38,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 

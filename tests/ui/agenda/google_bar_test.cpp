@@ -2,6 +2,7 @@
 #include "design.h"
 #include "platform/plugin_registry.h"
 #include "support/fake_server.h"
+#include "support/person.h"
 #include "support/screenshots.h"
 #include "ui/agenda/agenda_tab.h"
 #include "ui/scope.h"
@@ -18,6 +19,8 @@
 
 namespace toravel {
 namespace {
+
+namespace person = toravel::test::person;
 
 using namespace Qt::StringLiterals;
 using test::await;
@@ -86,7 +89,7 @@ TEST_F(AgendaGoogleTest, TellsTheLastSynchronisationOrTheErrorAndSynchronisesOnR
     server->setGoogleSyncError("Le calendrier Google n’a pas pu être lu.");
     // The server holds its answer long enough for the page to show the wait.
     server->delayNext("google/sync", std::chrono::milliseconds(1000));
-    agenda()->findChild<QPushButton *>(u"googleSync"_s)->click();
+    person::click(agenda()->findChild<QPushButton *>(u"googleSync"_s));
     // While the server works, the button waits and cannot be pressed again.
     ASSERT_TRUE(waitUntil(
         [&] { return agenda()->findChild<QProgressBar *>(u"googleSyncing"_s) != nullptr; }));

@@ -35,6 +35,8 @@
 namespace toravel {
 namespace {
 
+namespace person = toravel::test::person;
+
 using namespace Qt::StringLiterals;
 using test::await;
 
@@ -176,7 +178,7 @@ TEST_F(DocumentsTabTest, ImportantPapersByHolderAndCategoryChips)
             u"Avis d’imposition"_s }));
     EXPECT_EQ(view->chips()->texts(),
         (QStringList { u"Tous"_s, u"Identité"_s, u"Santé"_s, u"Impôts"_s }));
-    view->chips()->chip(1)->click();
+    person::click(view->chips()->chip(1));
     QApplication::processEvents();
     view = tab->findChild<RubricDocuments *>();
     QStringList shown = titles(view->list());
@@ -226,7 +228,7 @@ TEST_F(DocumentsTabTest, AWideWindowShowsTheChosenRubricBesideTheList)
     QList<RubricRow *> rows = tab->findChildren<RubricRow *>();
     ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(rows.front()->chosen(), std::optional(true));
-    rows.at(2)->click();
+    person::click(rows.at(2));
     QApplication::processEvents();
     EXPECT_EQ(tab->chosenRubric(), u"Factures et garanties"_s);
     EXPECT_EQ(tab->findChild<QLabel *>(u"rubricTitle"_s)->text(), u"Factures et garanties"_s);

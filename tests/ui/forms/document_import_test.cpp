@@ -1,6 +1,7 @@
 #include "form_fixture.h"
 
 #include "core/documents.h"
+#include "support/person.h"
 #include "ui/forms/capture.h"
 #include "ui/forms/document_source.h"
 #include "ui/forms/draft.h"
@@ -12,6 +13,8 @@
 
 namespace toravel {
 namespace {
+
+namespace person = toravel::test::person;
 
 using namespace Qt::StringLiterals;
 using test::await;
@@ -155,7 +158,10 @@ TEST_F(DocumentImportTest, AFileAlreadyKeptIsToldAndCanBeImportedAnyway)
     auto *warning = form->findChild<QLabel *>(u"alreadyKeptTitle"_s);
     ASSERT_NE(warning, nullptr);
     EXPECT_EQ(warning->text(), u"Ce fichier est déjà dans Toravel\u00a0: « Assurance »."_s);
-    form->findChild<QPushButton *>(u"keepAnyway"_s)->click();
+    auto *keep = form->findChild<QPushButton *>(u"keepAnyway"_s);
+    ASSERT_NE(keep, nullptr);
+    ASSERT_TRUE(waitUntil([keep] { return keep->isVisible(); }));
+    person::click(keep);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(form->findChild<QLabel *>(u"alreadyKeptTitle"_s), nullptr);
     await(form->save());

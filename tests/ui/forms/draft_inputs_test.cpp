@@ -3,6 +3,8 @@
 #include "data/demonstration.h"
 #include "data/orvo_controller.h"
 #include "support/async.h"
+#include "support/person.h"
+#include "support/person_menus.h"
 #include "ui/components/dialogs.h"
 #include "ui/forms/draft.h"
 #include "ui/forms/form_inputs.h"
@@ -14,7 +16,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,16 +30,14 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using test::await;
+namespace person = test::person;
 
-// Types text as keys do, accents included (QTest types plain ASCII only).
-void typeText(QWidget *widget, const QString &text)
+// Shows a lone control in a window of its own, as a form would show it.
+void showDraftInput(QWidget *input)
 {
-    for (const QChar character : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(character));
-        QApplication::sendEvent(widget, &release);
-    }
+    input->resize(480, input->sizeHint().height());
+    input->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(input));
 }
 
 // A draft of the sample household shown in a window, one control per field, every control
@@ -125,15 +124,17 @@ TEST(FormInputs, FreeChoicesAndRadioChoices)
     FreeChoices size(u"Taille"_s, { { u"s"_s, u"Petit"_s }, { u"l"_s, u"Grand"_s } });
     int changes = 0;
     QObject::connect(&size, &FreeChoices::changed, [&changes] { ++changes; });
-    size.chips()->chip(1)->click();
+    showDraftInput(&size);
+    person::click(size.chips()->chip(1));
     EXPECT_EQ(size.value(), std::optional(u"l"_s));
-    QTest::keyClicks(size.other(), u" 42 "_s);
+    person::click(size.other());
+    person::type(u" 42 "_s);
     EXPECT_EQ(size.value(), std::optional(u"42"_s)) << "the free value, trimmed";
     EXPECT_FALSE(size.chips()->chip(1)->isChecked());
-    size.chips()->chip(0)->click();
+    person::click(size.chips()->chip(0));
     EXPECT_EQ(size.value(), std::optional(u"s"_s));
     EXPECT_TRUE(size.other()->text().isEmpty());
-    size.chips()->chip(0)->click();
+    person::click(size.chips()->chip(0));
     EXPECT_EQ(size.value(), std::nullopt) << "tapped again: none";
     EXPECT_EQ(changes, 7);
     size.setValue(u"XL"_s);
@@ -144,7 +145,8 @@ TEST(FormInputs, FreeChoicesAndRadioChoices)
     QString chosen;
     QObject::connect(
         &role, &RadioChoices::chosen, [&chosen](const QString &value) { chosen = value; });
-    role.button(u"reader"_s)->click();
+    showDraftInput(&role);
+    person::click(role.button(u"reader"_s));
     EXPECT_EQ(chosen, u"reader"_s);
     EXPECT_EQ(role.value(), u"reader"_s);
 }
@@ -162,10 +164,11 @@ TEST_F(DraftInputsTest, TypingKeepsTheFocusAndTheCursorAndFollowsTheEditorBack)
 {
     make(u"task"_s);
     auto *edit = control(u"title"_s)->findChild<QLineEdit *>(u"fieldEdit"_s);
-    edit->setFocus();
-    QTest::keyClicks(edit, u"Gaz"_s);
-    edit->setCursorPosition(1);
-    QTest::keyClicks(edit, u"r"_s);
+    person::click(edit);
+    person::type(u"Gaz"_s);
+    person::press(Qt::Key_Home);
+    person::press(Qt::Key_Right);
+    person::type(u"r"_s);
     EXPECT_GE(updates, 4) << "every keystroke updates the host";
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(edit->cursorPosition(), 2);
@@ -184,14 +187,15 @@ TEST_F(DraftInputsTest, TitleIdeasShowForANewEmptyTitleOnly)
     ASSERT_EQ(shown.size(), 9);
     EXPECT_TRUE(shown.last().startsWith(u"Plus d’idées ("_s));
     const int hidden = shown.last().mid(14).chopped(1).toInt();
-    ideas->chip(8)->click();
+    person::click(ideas->chip(8));
     EXPECT_EQ(ideas->count(), 8 + hidden);
-    QTest::keyClicks(control(u"title"_s)->findChild<QLineEdit *>(u"fieldEdit"_s), u"F"_s);
+    person::click(control(u"title"_s)->findChild<QLineEdit *>(u"fieldEdit"_s));
+    person::type(u"F"_s);
     EXPECT_TRUE(ideas->isHidden());
 
     // Taking an idea fills the title; an edited record never shows ideas.
     make(u"equipment"_s, Json { { "homeId", home->id().toStdString() } });
-    chips(u"title"_s)->chip(0)->click();
+    person::click(chips(u"title"_s)->chip(0));
     EXPECT_FALSE(draft->text(u"title"_s)->text().isEmpty());
     const QList<EntityPtr> kept = controller->list(u"equipment"_s);
     ASSERT_FALSE(kept.isEmpty());
@@ -205,10 +209,10 @@ TEST_F(DraftInputsTest, TheLastWeekdayStays)
     ChipRow *days = chips(u"weekdays"_s);
     ASSERT_EQ(days->texts(), draft_inputs::weekdayNames());
     EXPECT_TRUE(days->chip(u"Mer"_s)->isChecked()) << "a Wednesday";
-    days->chip(u"Mer"_s)->click();
+    person::click(days->chip(u"Mer"_s));
     EXPECT_TRUE(days->chip(u"Mer"_s)->isChecked());
     EXPECT_TRUE(value("weekdays").is_null()) << "nothing written";
-    days->chip(u"Ven"_s)->click();
+    person::click(days->chip(u"Ven"_s));
     EXPECT_EQ(value("weekdays"), Json({ 3, 5 }));
 }
 
@@ -223,7 +227,7 @@ TEST_F(DraftInputsTest, RemindersFollowTheTimeOfDay)
     EXPECT_TRUE(reminders->chip(5)->isChecked());
     auto *none = control(u"reminders"_s)->findChild<QLabel *>(u"noReminder"_s);
     EXPECT_TRUE(none->isHidden());
-    reminders->chip(5)->click();
+    person::click(reminders->chip(5));
     EXPECT_FALSE(none->isHidden()) << "Aucune notification";
 
     // Without a time, the chips of a day.
@@ -248,11 +252,11 @@ TEST_F(DraftInputsTest, LoadsOfABreaker)
     ASSERT_EQ(draft->loadLines().size(), 1u);
     EXPECT_EQ(captions(), QStringList { u"Alimente"_s });
     ChipRow *ideas = chips(u"loads"_s);
-    ideas->chip(u"Four"_s)->click();
+    person::click(ideas->chip(u"Four"_s));
     EXPECT_EQ(draft->loadLines().size(), 1u) << "the empty line takes the idea";
     EXPECT_EQ(draft->loadLines().front().label->text(), u"Four"_s);
     EXPECT_EQ(ideas->chip(u"Four"_s), nullptr);
-    ideas->chip(u"Autre chose"_s)->click();
+    person::click(ideas->chip(u"Autre chose"_s));
     QApplication::processEvents();
     EXPECT_EQ(captions(), (QStringList { u"Alimente (1)"_s, u"Alimente (2)"_s }));
     draft->loadLines().back().label->setText(u"four"_s);
@@ -265,14 +269,15 @@ TEST_F(DraftInputsTest, ChipsWithAFreeValue)
     const EntityPtr panel = controller->list(u"panel"_s).front();
     make(u"circuit"_s, Json { { "panelId", panel->id().toStdString() }, { "device", "breaker" } });
     ChipRow *ratings = chips(u"rating"_s);
-    ratings->chip(u"16 A"_s)->click();
+    person::click(ratings->chip(u"16 A"_s));
     EXPECT_EQ(value("rating"), Json("16"));
-    ratings->chip(u"16 A"_s)->click();
+    person::click(ratings->chip(u"16 A"_s));
     EXPECT_TRUE(value("rating").is_null()) << "unselected";
     auto *other = control(u"rating"_s)->findChild<CaptionedField *>(u"otherValue"_s);
-    QTest::keyClicks(other->edit(), u" 63 "_s);
+    person::click(other->edit());
+    person::type(u" 63 "_s);
     EXPECT_EQ(value("rating"), Json("63"));
-    ratings->chip(u"20 A"_s)->click();
+    person::click(ratings->chip(u"20 A"_s));
     EXPECT_EQ(value("rating"), Json("20"));
     EXPECT_TRUE(other->text().isEmpty()) << "a choice empties the free value";
 
@@ -286,12 +291,12 @@ TEST_F(DraftInputsTest, ChipsWithAFreeValue)
     auto *free = control(u"rating"_s)->findChild<CaptionedField *>(u"freeValue"_s);
     EXPECT_TRUE(free->isVisibleTo(window.get()));
     EXPECT_EQ(free->text(), u"63"_s);
-    list->setCurrentIndex(0);
-    Q_EMIT list->activated(0);
+    person::choose(list, list->itemText(0));
     EXPECT_FALSE(free->isVisibleTo(window.get()));
-    Q_EMIT list->activated(list->count() - 1);
+    person::choose(list, u"Autre…"_s);
     EXPECT_TRUE(value("rating").is_null());
-    QTest::keyClicks(free->edit(), u"  "_s);
+    person::click(free->edit());
+    person::type(u"  "_s);
     EXPECT_TRUE(value("rating").is_null()) << "spaces are no value";
 }
 
@@ -319,7 +324,7 @@ TEST_F(DraftInputsTest, WhoIsInCharge)
     EXPECT_TRUE(people->chip(0)->isChecked());
 
     // A member writes their user id.
-    people->chip(1)->click();
+    person::click(people->chip(1));
     EXPECT_TRUE(value("assigneeId").is_string());
     const QString first = texts.at(1);
     EXPECT_EQ(draft->text(u"assignee"_s)->text(), first);
@@ -327,26 +332,27 @@ TEST_F(DraftInputsTest, WhoIsInCharge)
     // The rotation starts with the person in charge.
     auto *rotation = control(u"assignee"_s)->findChild<QWidget *>(u"rotation"_s);
     ASSERT_TRUE(rotation->isVisibleTo(window.get()));
-    rotation->findChild<QAbstractButton *>(u"switchRowSwitch"_s)->click();
+    person::click(rotation->findChild<QAbstractButton *>(u"switchRowSwitch"_s));
     EXPECT_EQ(people->texts().first(), u"1. "_s + first);
     EXPECT_TRUE(rotation->findChild<QLabel *>(u"switchRowSubtitle"_s)
                     ->text()
                     .startsWith(u"Cette fois\u00a0: "_s + first));
-    people->chip(1)->click();
+    person::click(people->chip(1));
     EXPECT_TRUE(people->texts().at(1).startsWith(u"2. "_s));
-    people->chip(0)->click();
+    person::click(people->chip(0));
     EXPECT_TRUE(people->texts().first().startsWith(u"1. "_s));
     EXPECT_NE(people->texts().first(), u"1. "_s + first) << "the second became the first";
-    rotation->findChild<QAbstractButton *>(u"switchRowSwitch"_s)->click();
+    person::click(rotation->findChild<QAbstractButton *>(u"switchRowSwitch"_s));
     EXPECT_TRUE(value("rotation").is_null());
 
     // "Autre…" empties the name and shows the first-name field.
     people = chips(u"assignee"_s);
-    people->chip(people->count() - 1)->click();
+    person::click(people->chip(people->count() - 1));
     EXPECT_TRUE(value("assigneeId").is_null());
     auto *name = control(u"assignee"_s)->findChild<CaptionedField *>(u"customAssignee"_s);
     EXPECT_TRUE(name->isVisibleTo(window.get()));
-    typeText(name->edit(), first);
+    person::click(name->edit());
+    person::type(first);
     EXPECT_TRUE(people->chip(people->count() - 1)->isChecked());
     EXPECT_FALSE(people->chip(1)->isChecked());
 }
@@ -365,11 +371,11 @@ TEST_F(DraftInputsTest, DatesAndTimes)
     DialogService::setNextAnswer(QDialog::Accepted, [&opened](QDialog &dialog) {
         opened = dialog.findChild<QTimeEdit *>(u"timeEdit"_s)->time();
     });
-    time->findChild<QAbstractButton *>(u"momentOpen"_s)->click();
+    person::click(time->findChild<QAbstractButton *>(u"momentOpen"_s));
     ASSERT_TRUE(test::waitUntil([&] { return value("time") == Json("07:05"); }));
     EXPECT_EQ(opened, QTime(7, 5));
     EXPECT_EQ(time->findChild<QLabel *>(u"momentText"_s)->text(), u"07:05"_s);
-    erase->click();
+    person::click(erase);
     EXPECT_TRUE(value("time").is_null());
 }
 
@@ -385,7 +391,7 @@ TEST_F(DraftInputsTest, ATogglesShowsItsAutomaticValueUntilSet)
     auto *toggle = control(u"annualService"_s)->findChild<QAbstractButton *>(u"toggle"_s);
     const bool automatic = service->automatic(draft->values());
     EXPECT_EQ(toggle->isChecked(), automatic);
-    toggle->click();
+    person::click(toggle);
     EXPECT_EQ(value("annualService"), Json(!automatic));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/queries.h"
 #include "support/person.h"
+#include "support/person_menus.h"
 #include "ui/forms/draft.h"
 #include "ui/forms/draft_inputs.h"
 #include "ui/forms/form_inputs.h"
@@ -23,6 +24,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using test::await;
+namespace person = test::person;
 using test::waitUntil;
 
 class EntityFormTest : public test::FormFixture { };
@@ -95,14 +97,14 @@ TEST_F(EntityFormTest, TheDialogTakesTheHeightItsFieldsNeed)
     auto *scroll = form->findChild<QScrollArea *>(u"formScroll"_s);
     ASSERT_TRUE(waitUntil([&] { return scroll->isVisible(); }));
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "its one field scrolls";
-    test::person::press(Qt::Key_Escape);
+    person::press(Qt::Key_Escape);
     EXPECT_EQ(outcome(), std::nullopt);
 
     form = startForm({ .kind = u"task"_s });
     dialog = qobject_cast<QDialog *>(form->parentWidget());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->height(), 820);
-    test::person::press(Qt::Key_Escape);
+    person::press(Qt::Key_Escape);
     EXPECT_EQ(outcome(), std::nullopt);
 }
 
@@ -110,7 +112,6 @@ TEST_F(EntityFormTest, TheDialogTakesTheHeightItsFieldsNeed)
 // correct comes into view with the focus.
 TEST_F(EntityFormTest, ARefusedSaveIsToldAboveTheButtonAndItsFieldTakesTheFocus)
 {
-    namespace person = test::person;
     openWindow({ 1280, 800 });
     const std::string home = controller->list(u"home"_s).first()->id().toStdString();
     struct Case {
@@ -230,8 +231,11 @@ TEST_F(EntityFormTest, AModuleOfThePanelIsCreatedWithItsLoads)
     EXPECT_TRUE(breaker->isChecked()) << "a new module is a breaker";
     DraftControl *loads = form->control(u"loads"_s);
     ASSERT_TRUE(loads->isVisibleTo(form));
-    loads->findChild<ChipRow *>()->chip(u"Four"_s)->click();
-    form->control(u"rating"_s)->findChild<ChipRow *>()->chip(u"20 A"_s)->click();
+    for (QWidget *chip : { loads->findChild<ChipRow *>()->chip(u"Four"_s),
+             form->control(u"rating"_s)->findChild<ChipRow *>()->chip(u"20 A"_s) }) {
+        person::scrollTo(chip);
+        person::click(chip);
+    }
     await(form->save());
     const std::optional<Entity> saved = outcome();
     ASSERT_TRUE(saved.has_value()) << form;
@@ -254,25 +258,28 @@ TEST_F(EntityFormTest, WhoMaySeeItIsChosenByItsOwner)
     ASSERT_TRUE(visibility->isVisibleTo(form)) << "the household has other members";
     auto *list = visibility->findChild<QComboBox *>(u"dropDown"_s);
     EXPECT_EQ(list->currentText(), u"Tout le foyer"_s);
-    list->setCurrentIndex(2);
-    Q_EMIT list->activated(2);
+    person::scrollTo(list);
+    person::choose(list, list->itemText(2));
     QApplication::processEvents();
     QList<QCheckBox *> checks = visibility->findChildren<QCheckBox *>();
     ASSERT_GE(checks.size(), 1);
     // The rows are made again at each change: the member is found by name each time.
     const QString reader = checks.front()->objectName().mid(7);
-    checks.front()->click();
+    person::scrollTo(checks.front());
+    person::click(checks.front());
     QApplication::processEvents();
     auto *writes = visibility->findChild<QAbstractButton *>(u"writer_"_s + reader);
     ASSERT_NE(writes, nullptr);
-    writes->click();
+    person::click(writes);
     QApplication::processEvents();
     // Unchecking takes both rights back.
-    visibility->findChild<QCheckBox *>(u"reader_"_s + reader)->click();
+    person::click(visibility->findChild<QCheckBox *>(u"reader_"_s + reader));
     QApplication::processEvents();
-    visibility->findChild<QCheckBox *>(u"reader_"_s + reader)->click();
+    person::click(visibility->findChild<QCheckBox *>(u"reader_"_s + reader));
     QApplication::processEvents();
-    QTest::keyClicks(editOf(form, u"title"_s), u"Arroser"_s);
+    person::scrollTo(editOf(form, u"title"_s));
+    person::click(editOf(form, u"title"_s));
+    person::type(u"Arroser"_s);
     form->draft().values()["date"] = "2026-12-21";
     await(form->save());
     const std::optional<Entity> saved = outcome();

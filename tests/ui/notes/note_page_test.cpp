@@ -3,6 +3,7 @@
 #include "core/notes.h"
 #include "design.h"
 #include "support/person.h"
+#include "support/person_menus.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/menu_button.h"
 #include "ui/components/messenger.h"
@@ -30,6 +31,14 @@ QAction *noteMenuItem(MenuButton *menu, const QString &name)
     return nullptr;
 }
 
+// Opens the menu with a click and clicks its entry named `name`, as a person would.
+void chooseNoteEntry(MenuButton *menu, const QString &name)
+{
+    QAction *action = noteMenuItem(menu, name);
+    ASSERT_NE(action, nullptr) << name.toStdString();
+    person::choose(menu, action->text().remove(u'&'));
+}
+
 TEST_F(NoteEditor, ANewNoteIsCreatedOnlyOnceItHoldsSomething)
 {
     const qsizetype before = liveNotes().size();
@@ -38,8 +47,8 @@ TEST_F(NoteEditor, ANewNoteIsCreatedOnlyOnceItHoldsSomething)
     leave();
     // Given only a colour and a pin: still nothing written.
     NotePage *editor = openNew(u"list"_s);
-    noteMenuItem(editor->colorMenu(), u"color_green"_s)->trigger();
-    editor->findChild<QAbstractButton *>(u"notePin"_s)->click();
+    chooseNoteEntry(editor->colorMenu(), u"color_green"_s);
+    person::click(editor->findChild<QAbstractButton *>(u"notePin"_s));
     leave();
     settle();
     EXPECT_EQ(liveNotes().size(), before);
@@ -243,7 +252,7 @@ TEST_F(NoteEditor, ListBoxesTickMoveAndSaveAtOnce)
 
     // Ticking "Pain" saves at once and moves its row; the stored order stays.
     const qint64 start = writes();
-    editor->row(order[0])->tick()->click();
+    person::click(editor->row(order[0])->tick());
     ASSERT_TRUE(writtenSince(start));
     EXPECT_GT(placeOf(editor->row(order[0])), placeOf(addRow));
     EXPECT_EQ(editor->findChild<QLabel *>(u"noteDoneCount"_s)->text(), u"2 cases cochées"_s);
@@ -275,16 +284,16 @@ TEST_F(NoteEditor, ListBoxesTickMoveAndSaveAtOnce)
     // "Tout décocher", then ticking two and "Retirer les cases cochées".
     settle();
     ASSERT_NE(noteMenuItem(editor->moreMenu(), u"uncheckAll"_s), nullptr);
-    noteMenuItem(editor->moreMenu(), u"uncheckAll"_s)->trigger();
+    chooseNoteEntry(editor->moreMenu(), u"uncheckAll"_s);
     settle();
     EXPECT_EQ(noteMenuItem(editor->moreMenu(), u"uncheckAll"_s), nullptr);
     for (const Box &box : boxesOf(controller->find(shopping->id())->data()))
         EXPECT_FALSE(box.done) << box.label.toStdString();
-    editor->row(order[0])->tick()->click();
-    editor->row(order[1])->tick()->click();
+    person::click(editor->row(order[0])->tick());
+    person::click(editor->row(order[1])->tick());
     settle();
     ASSERT_NE(noteMenuItem(editor->moreMenu(), u"removeChecked"_s), nullptr);
-    noteMenuItem(editor->moreMenu(), u"removeChecked"_s)->trigger();
+    chooseNoteEntry(editor->moreMenu(), u"removeChecked"_s);
     settle();
     labels.clear();
     for (const Box &box : boxesOf(controller->find(shopping->id())->data()))
@@ -340,15 +349,15 @@ TEST_F(NoteEditor, SwitchingModesConvertsLinesAndBoxes)
     type(editor->addField(), u"Œufs"_s);
     QTest::keyClick(editor->addField(), Qt::Key_Return);
     const QStringList ids = editor->lineIds();
-    editor->row(ids[0])->tick()->click();
+    person::click(editor->row(ids[0])->tick());
     settle();
 
-    editor->findChild<QAbstractButton *>(u"noteMode"_s)->click();
+    person::click(editor->findChild<QAbstractButton *>(u"noteMode"_s));
     EXPECT_EQ(editor->mode(), u"text"_s);
     EXPECT_EQ(editor->textField()->toPlainText(), u"✓ Lait\nŒufs"_s);
     EXPECT_FALSE(editor->composedData().contains("checklist"));
 
-    editor->findChild<QAbstractButton *>(u"noteMode"_s)->click();
+    person::click(editor->findChild<QAbstractButton *>(u"noteMode"_s));
     EXPECT_EQ(editor->mode(), u"list"_s);
     const std::vector<Box> boxes = boxesOf(editor->composedData());
     ASSERT_EQ(boxes.size(), 2u);
@@ -534,20 +543,20 @@ TEST_F(NoteEditor, TheSharingDialogChoosesReadersAndWriters)
     DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
         auto *share = qobject_cast<NoteShareDialog *>(&dialog);
         ASSERT_NE(share, nullptr);
-        share->findChild<QRadioButton *>(u"radio_selected"_s)->click();
+        person::click(share->findChild<QRadioButton *>(u"radio_selected"_s));
         QApplication::processEvents();
         QList<QCheckBox *> ticks = share->findChildren<QCheckBox *>(u"shareReader"_s);
         ASSERT_EQ(ticks.size(), 2);
         member = ticks.first()->accessibleName();
-        ticks.first()->click();
+        person::click(ticks.first());
         QApplication::processEvents();
         EXPECT_EQ(share->findChild<QLabel *>(u"shareRight"_s)->text(), u"Peut la modifier"_s);
-        share->findChild<QAbstractButton *>(u"shareWriter"_s)->click();
+        person::click(share->findChild<QAbstractButton *>(u"shareWriter"_s));
         QApplication::processEvents();
         EXPECT_EQ(share->findChild<QLabel *>(u"shareRight"_s)->text(), u"Peut seulement la lire"_s);
         inspected = true;
     });
-    editor->shareButton()->click();
+    person::click(editor->shareButton());
     ASSERT_TRUE(waitUntil([&] { return inspected; }));
     ASSERT_TRUE(waitUntil([&] { return controller->find(id)->visibility() == u"selected"_s; }));
     EntityPtr stored = controller->find(id);
@@ -556,10 +565,10 @@ TEST_F(NoteEditor, TheSharingDialogChoosesReadersAndWriters)
 
     inspected = false;
     DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
-        dialog.findChild<QRadioButton *>(u"radio_household"_s)->click();
+        person::click(dialog.findChild<QRadioButton *>(u"radio_household"_s));
         inspected = true;
     });
-    editor->shareButton()->click();
+    person::click(editor->shareButton());
     ASSERT_TRUE(waitUntil([&] { return inspected; }));
     ASSERT_TRUE(waitUntil([&] { return controller->find(id)->visibility() == u"household"_s; }));
     stored = controller->find(id);
@@ -580,7 +589,7 @@ TEST_F(NoteEditor, DeletingAsksFirstThenClosesThePage)
         asked = dialog.findChild<QLabel *>(u"confirmTitle"_s)->text() + u" / "_s
             + dialog.findChild<QLabel *>(u"confirmMessage"_s)->text();
     });
-    noteMenuItem(editor->moreMenu(), u"deleteNote"_s)->trigger();
+    chooseNoteEntry(editor->moreMenu(), u"deleteNote"_s);
     ASSERT_TRUE(waitUntil([&] { return controller->find(gifts->id())->deleted(); }));
     ASSERT_TRUE(waitUntil([&] { return !guard; }));
     EXPECT_EQ(asked, u"Supprimer cette note\u00a0? / Idées de cadeaux"_s);

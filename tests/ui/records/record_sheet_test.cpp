@@ -172,7 +172,7 @@ TEST_F(RecordSheet, RemovalAsksWithItsDependentsCountedAndClosesOnceDone)
     const auto read
         = [&](QDialog &dialog) { asked = dialog.findChild<QLabel *>(u"confirmMessage"_s)->text(); };
     DialogService::setNextAnswer(QDialog::Rejected, read);
-    sheetButton(host, "sheetRemove")->click();
+    person::click(sheetButton(host, "sheetRemove"));
     ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }));
     EXPECT_TRUE(asked.startsWith(u"Les %1 éléments qui en dépendent"_s.arg(dependents)))
         << asked.toStdString();
@@ -182,7 +182,7 @@ TEST_F(RecordSheet, RemovalAsksWithItsDependentsCountedAndClosesOnceDone)
 
     asked.clear();
     DialogService::setNextAnswer(QDialog::Accepted, read);
-    sheetButton(host, "sheetRemove")->click();
+    person::click(sheetButton(host, "sheetRemove"));
     ASSERT_TRUE(sheetClosed());
     EXPECT_TRUE(waitUntil([&] { return controller->find(boiler->id())->deleted(); }));
 
@@ -190,7 +190,7 @@ TEST_F(RecordSheet, RemovalAsksWithItsDependentsCountedAndClosesOnceDone)
     host = open(titled(u"Antiparasitaire"_s));
     asked.clear();
     DialogService::setNextAnswer(QDialog::Rejected, read);
-    sheetButton(host, "sheetRemove")->click();
+    person::click(sheetButton(host, "sheetRemove"));
     ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }));
     EXPECT_EQ(asked, u"Cette suppression sera appliquée sur tous vos appareils."_s);
 }
@@ -204,7 +204,7 @@ TEST_F(RecordSheet, OneDateOfARepeatedEventOrTheWholeSeries)
 
     // "Annuler": nothing at all.
     DialogService::setNextAnswer(QDialog::Rejected);
-    sheetButton(host, "sheetRemove")->click();
+    person::click(sheetButton(host, "sheetRemove"));
     ASSERT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
     QApplication::processEvents();
     EXPECT_TRUE(host->isVisible());
@@ -215,13 +215,13 @@ TEST_F(RecordSheet, OneDateOfARepeatedEventOrTheWholeSeries)
     DialogService::setNextAnswer(onceAllDates);
     DialogService::setNextAnswer(QDialog::Rejected,
         [&](QDialog &dialog) { title = dialog.findChild<QLabel *>(u"confirmTitle"_s)->text(); });
-    sheetButton(host, "sheetRemove")->click();
+    person::click(sheetButton(host, "sheetRemove"));
     ASSERT_TRUE(waitUntil([&] { return !title.isEmpty(); }));
     EXPECT_EQ(title, u"Supprimer « Cours de piano »\u00a0?"_s);
 
     // "Cette fois-ci": the date joins the skipped ones, the series stays.
     DialogService::setNextAnswer(onceThisDate);
-    sheetButton(host, "sheetRemove")->click();
+    person::click(sheetButton(host, "sheetRemove"));
     ASSERT_TRUE(sheetClosed());
     const EntityPtr kept = controller->find(event->id());
     EXPECT_FALSE(kept->deleted());
@@ -248,7 +248,7 @@ TEST_F(RecordSheet, EditingOneDateSavesItAloneAndSkipsItInTheSameWrite)
     ASSERT_TRUE(host);
     ASSERT_TRUE(sheetShows(host, "sheetEdit"));
     DialogService::setNextAnswer(onceThisDate);
-    sheetButton(host, "sheetEdit")->click();
+    person::click(sheetButton(host, "sheetEdit"));
     ASSERT_TRUE(waitUntil(
         [&] { return !dataList(controller->find(event->id())->data(), "skipped").empty(); }));
     ASSERT_TRUE(asked);
@@ -272,7 +272,7 @@ TEST_F(RecordSheet, ActionsOnARecordRemovedMeanwhileDoNothingButSaySo)
     const qsizetype records = controller->entities().size();
     // Removed on another device: the next read brings it deleted.
     await(controller->remove(*task));
-    sheetButton(host, "sheetDone")->click();
+    person::click(sheetButton(host, "sheetDone"));
     ASSERT_TRUE(waitUntil([&] { return message() == goneText(); }));
     EXPECT_EQ(controller->entities().size(), records) << "no next occurrence was made";
 

@@ -1,6 +1,7 @@
 #include "ui/records/search_page.h"
 
 #include "records_fixture.h"
+#include "support/person.h"
 #include "support/record_fixture.h"
 #include "ui/components/search_field.h"
 #include "ui/records/search_lines.h"
@@ -13,6 +14,8 @@
 
 namespace toravel::records::test {
 namespace {
+
+namespace person = toravel::test::person;
 
 using toravel::test::RecordFixture;
 
@@ -114,7 +117,7 @@ TEST_F(Search, HintNoResultGroupsAndClearing)
 
     QAbstractButton *clear = search->field()->clearButton();
     ASSERT_FALSE(clear->isHidden());
-    clear->click();
+    person::click(clear);
     EXPECT_EQ(search->notice(), hint());
     EXPECT_TRUE(clear->isHidden());
     EXPECT_EQ(search->results()->rowCount(), 0);

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/todos.h"
 #include "records_fixture.h"
+#include "support/person.h"
 #include "support/record_helpers.h"
 #include "ui/components/controls.h"
 #include "ui/records/task_actions.h"
@@ -11,9 +12,12 @@
 #include <QAbstractButton>
 #include <QCalendarWidget>
 #include <QPushButton>
+#include <QTableView>
 
 namespace toravel::records::test {
 namespace {
+
+namespace person = toravel::test::person;
 
 using toravel::test::day;
 
@@ -85,8 +89,11 @@ protected:
     }
     TodoTile *row(const EntityPtr &record)
     {
+        // At the top of the page, at its width, over what the page shows there.
         auto *tile = new TodoTile(context(), Todo::ofTask(record), true, page());
+        tile->setGeometry(0, 0, page()->width(), tile->sizeHint().height());
         tile->show();
+        tile->raise();
         return tile;
     }
     QPushButton *messageAction() const
@@ -124,7 +131,7 @@ TEST_F(TodoRows, PostponedToAQuickChoiceOrAPickedDateThenUndone)
 {
     const EntityPtr record = task("Rappeler le plombier", "2025-06-13");
     TodoTile *tile = row(record);
-    tile->postponeButton()->click();
+    person::click(tile->postponeButton());
     PanelHost *panel = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         panel = window->findChild<PanelHost *>(u"postponePanel"_s);
@@ -134,17 +141,17 @@ TEST_F(TodoRows, PostponedToAQuickChoiceOrAPickedDateThenUndone)
     ASSERT_EQ(choices.size(), 2);
     EXPECT_EQ(choices.first()->title(), u"Demain"_s);
     EXPECT_EQ(choices.first()->subtitle(), u"Samedi 14 juin"_s);
-    choices.last()->click();
+    person::click(choices.last());
     ASSERT_TRUE(waitUntil([&] { return message() == u"Reporté au lundi 16 juin."_s; }));
     EXPECT_EQ(controller->find(record->id())->text("date"), u"2025-06-16"_s);
 
-    messageAction()->click();
+    person::click(messageAction());
     ASSERT_TRUE(
         waitUntil([&] { return controller->find(record->id())->text("date") == u"2025-06-13"_s; }));
 
     // Tomorrow picked in the calendar reads as tomorrow.
     tile = row(controller->find(record->id()));
-    tile->postponeButton()->click();
+    person::click(tile->postponeButton());
     ASSERT_TRUE(waitUntil([&] {
         panel = window->findChild<PanelHost *>(u"postponePanel"_s);
         return panel && panel->isVisible();
@@ -153,9 +160,18 @@ TEST_F(TodoRows, PostponedToAQuickChoiceOrAPickedDateThenUndone)
     DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
         auto *calendar = dialog.findChild<QCalendarWidget *>();
         opened = calendar->selectedDate();
-        calendar->setSelectedDate(day("2025-06-14"));
+        // The 14th, in the middle of the month's grid.
+        auto *days = calendar->findChild<QTableView *>(u"qt_calendar_calendarview"_s);
+        ASSERT_NE(days, nullptr);
+        const QAbstractItemModel *grid = days->model();
+        for (int row = 2; row < 5; ++row) {
+            for (int column = 0; column < grid->columnCount(); ++column) {
+                if (grid->index(row, column).data().toInt() == 14)
+                    person::clickItem(days, grid->index(row, column));
+            }
+        }
     });
-    panel->findChild<ItemTile *>(u"postponePick"_s)->click();
+    person::click(panel->findChild<ItemTile *>(u"postponePick"_s));
     ASSERT_TRUE(waitUntil([&] { return message() == u"Reporté à demain."_s; }));
     EXPECT_EQ(opened, day("2025-06-14")) << "the picker opens on the day after the task";
     EXPECT_EQ(controller->find(record->id())->text("date"), u"2025-06-14"_s);
@@ -169,12 +185,12 @@ TEST_F(TodoRows, DoneInTurnThenUndoneRestoresTheTaskAndDropsTheNextOne)
         Json { { "repeat", "weekly" }, { "assignee", "Paul" }, { "rotation", rotation } });
     const qsizetype before = controller->list(u"task"_s).size();
     TodoTile *tile = row(record);
-    tile->doneButton()->click();
+    person::click(tile->doneButton());
     ASSERT_TRUE(waitUntil([&] { return message() == u"Fait. Au tour d’Élise."_s; }));
     EXPECT_EQ(controller->find(record->id())->text("done"), u"true"_s);
     EXPECT_EQ(controller->list(u"task"_s).size(), before + 1) << "done, and its next one made";
 
-    messageAction()->click();
+    person::click(messageAction());
     ASSERT_TRUE(
         waitUntil([&] { return controller->find(record->id())->text("done") != u"true"_s; }));
     const EntityPtr restored = controller->find(record->id());
@@ -190,7 +206,7 @@ TEST_F(TodoRows, DoneInTurnThenUndoneRestoresTheTaskAndDropsTheNextOne)
 TEST_F(TodoRows, APlainTaskIsToldFinished)
 {
     TodoTile *tile = row(task("Classer les papiers", "2025-06-13"));
-    tile->doneButton()->click();
+    person::click(tile->doneButton());
     ASSERT_TRUE(waitUntil([&] { return message() == u"Rappel terminé."_s; }));
 }
 

@@ -261,7 +261,7 @@ TEST_F(DemoSettingsTest, TheDemonstrationShowsNoServerAndExportsAnArchive)
     EXPECT_EQ(buttons, QStringList { u"Quitter la démonstration"_s });
     EXPECT_EQ(settingsLabelText(page, u"versionLine"_s), u"Toravel 1.4.0"_s);
 
-    shown.button(u"lockButton"_s)->click();
+    person::click(shown.button(u"lockButton"_s));
     EXPECT_EQ(shown.locks, QList<LockReason> { LockReason::manual });
 
     EXPECT_NE(shown.button(u"exportButton"_s), nullptr);
@@ -388,7 +388,7 @@ TEST_F(SignedInSettingsTest, DevicesAreListedAndAnotherOneSignedOut)
     QString asked;
     DialogService::setNextAnswer(
         QDialog::Accepted, [&asked](QDialog &dialog) { asked = dialog.windowTitle(); });
-    outs.front()->click();
+    person::click(outs.front());
     ASSERT_TRUE(waitUntil([&] { return devices->findChildren<ItemTile *>().size() == 1; }));
     EXPECT_EQ(asked, u"Déconnecter « Pixel de Ana »\u00a0?"_s);
 }
@@ -408,7 +408,7 @@ TEST_F(SignedInSettingsTest, TurnedBackChangesAreSettledFromTheirRow)
         u"Nom\u00a0: « Chaudière » ici, « Chaudière gaz » sur le serveur"_s);
     EXPECT_EQ(settingsLabelText(*shown.page, u"syncState"_s), u"Action requise"_s);
     // The server's version, without a question.
-    issue->findChild<QPushButton *>(u"keepServer"_s)->click();
+    person::click(issue->findChild<QPushButton *>(u"keepServer"_s));
     ASSERT_TRUE(waitUntil([&] { return controller->operations().isEmpty(); }));
     EXPECT_EQ(find("r1")->title(), u"Chaudière gaz"_s);
     ASSERT_TRUE(waitUntil([&] { return !shown.page->findChild<OperationIssue *>(); }));
@@ -423,12 +423,12 @@ TEST_F(SignedInSettingsTest, TurnedBackChangesAreSettledFromTheirRow)
     EXPECT_EQ(settingsLabelText(*issue, u"issueLine"_s), u"Une information est à corriger."_s);
     EXPECT_NE(issue->findChild<QPushButton *>(u"correct"_s), nullptr);
     DialogService::setNextAnswer(QDialog::Rejected);
-    issue->findChild<QPushButton *>(u"drop"_s)->click();
+    person::click(issue->findChild<QPushButton *>(u"drop"_s));
     ASSERT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
     QApplication::processEvents();
     EXPECT_EQ(controller->operations().size(), 1) << "nothing dropped without consent";
     DialogService::setNextAnswer(QDialog::Accepted);
-    shown.page->findChild<OperationIssue *>()->findChild<QPushButton *>(u"drop"_s)->click();
+    person::click(shown.page->findChild<OperationIssue *>()->findChild<QPushButton *>(u"drop"_s));
     ASSERT_TRUE(waitUntil([&] { return controller->operations().isEmpty(); }));
 
     turnedBack("r1", "forbidden");
@@ -452,13 +452,13 @@ TEST_F(SignedInSettingsTest, SigningOutLocksOnceTheSessionIsDropped)
     shown.screenshots(u"settings-signed-in"_s);
 
     DialogService::setNextAnswer(QDialog::Rejected);
-    shown.button(u"logoutButton"_s)->click();
+    person::click(shown.button(u"logoutButton"_s));
     ASSERT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
     QApplication::processEvents();
     EXPECT_TRUE(shown.locks.isEmpty());
 
     DialogService::setNextAnswer(QDialog::Accepted);
-    shown.button(u"logoutButton"_s)->click();
+    person::click(shown.button(u"logoutButton"_s));
     ASSERT_TRUE(waitUntil([&] { return !shown.locks.isEmpty(); }));
     EXPECT_EQ(shown.locks, QList<LockReason> { LockReason::manual });
     const auto sessions = server->sessions();
@@ -476,10 +476,11 @@ TEST_F(SignedInSettingsTest, TheDeletionDialogNamesTheHouseholdsErased)
         alone = settingsLabelText(dialog, u"deleteAloneText"_s);
         auto *accept = dialog.findChild<QPushButton *>(u"deleteAccept"_s);
         enabledBefore = accept->isEnabled();
-        dialog.findChild<QLineEdit *>(u"field0"_s)->setText(u" supprimer "_s);
+        person::click(dialog.findChild<QLineEdit *>(u"field0"_s));
+        person::type(u" supprimer "_s);
         enabledAfter = accept->isEnabled();
     });
-    shown.button(u"deleteAccountButton"_s)->click();
+    person::click(shown.button(u"deleteAccountButton"_s));
     ASSERT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
     QApplication::processEvents();
     // The pass before the dialog brought the server's copy of the household.
@@ -606,8 +607,8 @@ TEST_F(SignedInSettingsTest, AManagerInvitesWithACodeOverPlainHttp)
     DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
         auto *roles = dialog.findChild<RadioChoices *>();
         ASSERT_NE(roles, nullptr);
-        roles->button(u"reader"_s)->click();
-        dialog.findChild<QPushButton *>(u"invitationCreate"_s)->click();
+        person::click(roles->button(u"reader"_s));
+        person::click(dialog.findChild<QPushButton *>(u"invitationCreate"_s));
         ASSERT_TRUE(waitUntil([&] { return dialog.findChild<QrCode *>() != nullptr; }));
         modules = dialog.findChild<QrCode *>()->modules();
         terms = settingsLabelText(dialog, u"invitationTerms"_s);
@@ -620,7 +621,7 @@ TEST_F(SignedInSettingsTest, AManagerInvitesWithACodeOverPlainHttp)
             dialog.grab().save(QDir(test::screenshotFolder()).filePath(u"invitation-light.png"_s)));
         inspected = true;
     });
-    shown.button(u"inviteButton"_s)->click();
+    person::click(shown.button(u"inviteButton"_s));
     ASSERT_TRUE(waitUntil([&] { return inspected; }));
     EXPECT_GT(modules, 0);
     EXPECT_EQ(terms, u"Lecture seule · une seule utilisation · valable 7 jours"_s);

@@ -1,3 +1,4 @@
+#include "support/person.h"
 #include "ui/spaces/expenses_card.h"
 #include "ui/spaces/expenses_page.h"
 
@@ -9,9 +10,12 @@
 #include "ui/spaces/month_bars.h"
 
 #include <QAbstractButton>
+#include <QTest>
 
 namespace toravel::records::test {
 namespace {
+
+namespace person = toravel::test::person;
 
 using namespace expenses_view;
 
@@ -101,7 +105,10 @@ TEST_F(ExpensesTest, TheCardOfAVehicleSumsItsYearAndTwelveMonths)
     EXPECT_EQ(card.bars()->data().height, 90);
     ASSERT_TRUE(card.card()->linkLabel());
     EXPECT_EQ(card.card()->linkLabel()->text(), u"Détail"_s);
-    card.card()->header()->click();
+    card.resize(480, card.sizeHint().height());
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    person::click(card.card()->header());
     QApplication::processEvents();
     auto *opened = qobject_cast<ExpensesPage *>(page());
     ASSERT_TRUE(opened);
@@ -158,7 +165,7 @@ TEST_F(ExpensesTest, TheHouseholdPageByYearKindAndPlace)
     ASSERT_EQ(tiles.size(), newest.expenses.size());
     EXPECT_EQ(shown->findChildren<ShareBar *>(u"placeShare"_s).size(), newest.places.size());
 
-    shown->yearChips()->chip(1)->click();
+    person::click(shown->yearChips()->chip(1));
     ASSERT_TRUE(waitUntil([&] { return shown->shownYear() == newest.years.at(1); }));
     const ExpenseYear older = yearOf(all, newest.years.at(1), 2025, true);
     EXPECT_EQ(shown->findChildren<ItemTile *>(u"expenseTile"_s).size(), older.expenses.size());

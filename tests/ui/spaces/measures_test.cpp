@@ -71,15 +71,24 @@ TEST(Measures, WhatMayBeSaved)
     EXPECT_EQ(measures::typedMeasure(u"1 12"_s, {})->height, 112);
 }
 
-class MeasuresTest : public SpacesScreens { };
+class MeasuresTest : public SpacesScreens {
+protected:
+    // The section over `person`, shown in the window where the mouse reaches it.
+    void showSection(MeasuresSection &section, const EntityPtr &person)
+    {
+        section.setParent(window.get());
+        section.show(*person);
+        section.setGeometry(0, 0, 600, 500);
+        section.QWidget::show();
+        QApplication::processEvents();
+    }
+};
 
 TEST_F(MeasuresTest, TheDialogFollowsTheFieldsAndTheSaveRereadsThePerson)
 {
     const EntityPtr person = saved(u"person"_s, Json { { "title", "Léa" } });
     MeasuresSection section(context());
-    section.setParent(window.get());
-    section.show(*person);
-    section.QWidget::show();
+    showSection(section, person);
     auto *add = section.findChild<QPushButton *>(u"measureAdd"_s);
     ASSERT_TRUE(add);
     bool inspected = false;
@@ -88,14 +97,20 @@ TEST_F(MeasuresTest, TheDialogFollowsTheFieldsAndTheSaveRereadsThePerson)
         ASSERT_TRUE(fields);
         auto *save = dialog.findChild<QPushButton *>(u"measureSave"_s);
         EXPECT_FALSE(save->isEnabled());
-        fields->fields().at(0)->setText(u"300"_s);
+        // Each value typed over the whole text of the field.
+        const auto typeOver = [&fields](int field, const QString &text) {
+            person::click(fields->fields().at(field));
+            person::press(Qt::Key_A, Qt::ControlModifier);
+            person::type(text);
+        };
+        typeOver(0, u"300"_s);
         EXPECT_TRUE(save->isEnabled());
-        fields->fields().at(0)->setText(u"300,5"_s);
+        typeOver(0, u"300,5"_s);
         EXPECT_FALSE(save->isEnabled());
-        fields->fields().at(0)->setText(u"0"_s);
+        typeOver(0, u"0"_s);
         EXPECT_FALSE(save->isEnabled());
-        fields->fields().at(0)->setText(u"1 12"_s);
-        fields->fields().at(1)->setText(u"19,5"_s);
+        typeOver(0, u"1 12"_s);
+        typeOver(1, u"19,5"_s);
         EXPECT_TRUE(save->isEnabled());
         // A change synced while the dialog is open.
         Json data = controller->find(person->id())->data();
@@ -103,7 +118,7 @@ TEST_F(MeasuresTest, TheDialogFollowsTheFieldsAndTheSaveRereadsThePerson)
         await(controller->save(controller->find(person->id())->copy({ .data = std::move(data) })));
         inspected = true;
     });
-    add->click();
+    person::click(add);
     ASSERT_TRUE(waitUntil([&] { return inspected; }));
     ASSERT_TRUE(waitUntil([&] { return measuresOf(*controller->find(person->id())).size() == 1; }));
     const EntityPtr stored = controller->find(person->id());
@@ -129,8 +144,7 @@ TEST_F(MeasuresTest, RowsNewestFirstAndRemovalAsksFirst)
                 Json::array({ Json { { "id", "a" }, { "date", "2023-01-01" }, { "height", 100 } },
                     Json { { "id", "b" }, { "date", "2025-03-01" }, { "height", 104 } } }) } });
     MeasuresSection section(context());
-    section.setParent(window.get());
-    section.show(*person);
+    showSection(section, person);
     const auto lines = section.findChildren<QLabel *>(u"measureLine"_s);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines.at(0)->text(), u"104 cm"_s);
@@ -143,12 +157,12 @@ TEST_F(MeasuresTest, RowsNewestFirstAndRemovalAsksFirst)
         EXPECT_EQ(dialog.windowTitle(), u"Retirer cette mesure ?"_s);
         asked = true;
     });
-    section.findChildren<QAbstractButton *>(u"measureRemove"_s).at(0)->click();
+    person::click(section.findChildren<QAbstractButton *>(u"measureRemove"_s).at(0));
     ASSERT_TRUE(waitUntil([&] { return asked; }));
     QApplication::processEvents();
     EXPECT_EQ(measuresOf(*controller->find(person->id())).size(), 2);
     DialogService::setNextAnswer(QDialog::Accepted);
-    section.findChildren<QAbstractButton *>(u"measureRemove"_s).at(0)->click();
+    person::click(section.findChildren<QAbstractButton *>(u"measureRemove"_s).at(0));
     ASSERT_TRUE(waitUntil([&] { return measuresOf(*controller->find(person->id())).size() == 1; }));
     EXPECT_EQ(measuresOf(*controller->find(person->id())).front().id, u"a"_s);
 }

@@ -122,8 +122,8 @@ TEST_F(UpkeepTest, RemovingRereadsTheOwnerSoNothingComesBack)
     // Meanwhile another device changed the car.
     changedElsewhere(owner->id(), "registration", "ZZ-999-ZZ");
     // Two quick removals, before the card is shown again.
-    removes.at(0)->click();
-    removes.at(1)->click();
+    person::click(removes.at(0));
+    person::click(removes.at(1));
     ASSERT_TRUE(waitUntil([&] { return labelsOf(owner->id()).size() == 1; }));
     QApplication::processEvents();
     EXPECT_EQ(labelsOf(owner->id()), QStringList { u"Balais d’essuie-glace"_s });
@@ -185,11 +185,17 @@ TEST_F(UpkeepTest, AnEditKeepsTheItemInPlaceAndAnEmptyLabelIsRefused)
         auto *fields = qobject_cast<FieldsDialog *>(&dialog);
         ASSERT_TRUE(fields);
         EXPECT_FALSE(dialog.findChild<QWidget *>(u"upkeepSuggestions"_s));
-        fields->fields().at(0)->setText(u"Vidange et filtres"_s);
-        fields->fields().at(1)->setText(u"85 000"_s);
+        // What was there is replaced: the whole text selected, then typed over.
+        for (const auto &[field, typed] :
+            { std::pair { fields->fields().at(0), u"Vidange et filtres"_s },
+                std::pair { fields->fields().at(1), u"85 000"_s } }) {
+            person::click(field);
+            person::press(Qt::Key_A, Qt::ControlModifier);
+            person::type(typed);
+        }
         inspected = true;
     });
-    card->findChildren<TapRow *>(u"upkeepText"_s).at(1)->click();
+    person::click(card->findChildren<TapRow *>(u"upkeepText"_s).at(1));
     ASSERT_TRUE(waitUntil([&] { return inspected; }));
     ASSERT_TRUE(waitUntil([&] { return labelsOf(owner->id()).at(1) == u"Vidange et filtres"_s; }));
     const QList<Json> items = upkeepOf(*controller->find(owner->id()));
@@ -203,7 +209,7 @@ TEST_F(UpkeepTest, AnEditKeepsTheItemInPlaceAndAnEmptyLabelIsRefused)
         EXPECT_EQ(dialog.findChildren<Chip *>(u"suggestion"_s).size(), 12);
         inspected = true;
     });
-    named(card, u"upkeepAdd"_s).front()->click();
+    person::click(named(card, u"upkeepAdd"_s).front());
     ASSERT_TRUE(
         waitUntil([&] { return inspected && message() == u"Indiquez ce qu’il faudra faire."_s; }));
     EXPECT_EQ(labelsOf(owner->id()).size(), 3);
@@ -325,15 +331,26 @@ TEST_F(UpkeepTest, TickedItemsAreRecordedInOneIntervention)
     UpkeepSection *card = section(owner);
     EXPECT_FALSE(card->findChild<QPushButton *>(u"upkeepDone"_s));
     auto ticks = card->findChildren<QCheckBox *>(u"upkeepTick"_s);
-    ticks.at(0)->click();
+    person::click(ticks.at(0));
     ASSERT_TRUE(waitUntil([&] { return card->selected().size() == 1; }));
-    card->findChildren<QCheckBox *>(u"upkeepTick"_s).at(2)->click();
+    // The card is drawn again after a tick: the boxes on screen are the new ones, once shown.
+    QList<QCheckBox *> shownTicks;
+    ASSERT_TRUE(waitUntil([&] {
+        shownTicks.clear();
+        for (QCheckBox *tick : card->findChildren<QCheckBox *>(u"upkeepTick"_s)) {
+            if (tick->isVisible())
+                shownTicks.append(tick);
+        }
+        return shownTicks.size() == ticks.size();
+    }));
+    person::click(shownTicks.at(2));
     ASSERT_TRUE(waitUntil([&] { return card->selected().size() == 2; }));
     QPushButton *done = card->findChild<QPushButton *>(u"upkeepDone"_s);
     ASSERT_TRUE(done);
+    ASSERT_TRUE(waitUntil([done] { return done->isVisible(); }));
     EXPECT_EQ(done->text(), u"Noter comme fait (2)"_s);
     EXPECT_FALSE(card->findChild<QLabel *>(u"upkeepHint"_s));
-    done->click();
+    person::click(done);
     ASSERT_TRUE(waitUntil([&] { return asked.has_value(); }));
     EXPECT_EQ(asked->kind, u"intervention"_s);
     EXPECT_EQ(dataText(asked->values, "vehicleId"), owner->id());

@@ -1,5 +1,6 @@
 #include "today_fixture.h"
 
+#include "support/person.h"
 #include "ui/components/choices.h"
 #include "ui/components/fab.h"
 #include "ui/components/page_body.h"
@@ -18,9 +19,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 
 namespace toravel::today_tab::test {
 namespace {
+
+namespace person = toravel::test::person;
 
 QStringList headings(const TodayTab *tab)
 {
@@ -131,7 +135,7 @@ TEST_F(TodayTest, TheChipsRestrictTheListToTheUsersOwnToDos)
     ASSERT_TRUE(chips);
     EXPECT_EQ(chips->current(), 1);
     const int others = tab->due().others;
-    chips->chip(0)->click();
+    person::click(chips->chip(0));
     ASSERT_TRUE(waitUntil([&] {
         return controller->mine() && tab->refreshPending() == false
             && tab->findChild<ChoiceChips *>(u"mineChips"_s)->current() == 0;
@@ -141,7 +145,7 @@ TEST_F(TodayTest, TheChipsRestrictTheListToTheUsersOwnToDos)
     for (const Moment moment : moments)
         shown += tab->due().group(moment).size();
     qsizetype before = shown;
-    tab->findChild<ChoiceChips *>(u"mineChips"_s)->chip(1)->click();
+    person::click(tab->findChild<ChoiceChips *>(u"mineChips"_s)->chip(1));
     ASSERT_TRUE(waitUntil([&] { return !controller->mine(); }));
     settle();
     shown = 0;
@@ -161,7 +165,7 @@ TEST_F(TodayTest, QuickAddOpensTheFormOfTheKindChosenAndNothingWhenClosed)
     };
     for (const Case &item : { Case { u"event"_s, u"2025-07-10"_s }, Case { u"vehicle"_s, {} } }) {
         SCOPED_TRACE(item.kind.toStdString());
-        fab->click();
+        person::click(fab);
         PanelHost *panel = quickPanel(window.get());
         ASSERT_TRUE(panel);
         QStringList rows;
@@ -170,7 +174,7 @@ TEST_F(TodayTest, QuickAddOpensTheFormOfTheKindChosenAndNothingWhenClosed)
         EXPECT_EQ(rows,
             (QStringList { u"Un rappel"_s, u"Un rendez-vous"_s, u"Un document"_s, u"Une maison"_s,
                 u"Un véhicule"_s, u"Une personne"_s, u"Un animal"_s, u"Une note"_s }));
-        panel->findChild<ItemTile *>(u"quickAdd-"_s + item.kind)->click();
+        person::click(panel->findChild<ItemTile *>(u"quickAdd-"_s + item.kind));
         EntityForm *form = openedForm(window.get());
         ASSERT_TRUE(form);
         EXPECT_EQ(form->draft().kind(), item.kind);
@@ -181,18 +185,24 @@ TEST_F(TodayTest, QuickAddOpensTheFormOfTheKindChosenAndNothingWhenClosed)
     }
 
     // A note is written in its own editor.
-    fab->click();
+    person::click(fab);
     PanelHost *notePanel = quickPanel(window.get());
     ASSERT_TRUE(notePanel);
-    notePanel->findChild<ItemTile *>(u"quickAdd-note"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<NotePage *>() != nullptr; }));
+    person::click(notePanel->findChild<ItemTile *>(u"quickAdd-note"_s));
+    NotePage *note = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (note = window->findChild<NotePage *>()) != nullptr; }));
     EXPECT_FALSE(formOpen(window.get()));
     settle();
+    // Back to the day's page, where the button is.
+    person::click(note->findChild<QAbstractButton *>(u"backButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return fab->isVisible(); }));
 
-    fab->click();
+    person::click(fab);
     PanelHost *panel = quickPanel(window.get());
     ASSERT_TRUE(panel);
-    panel->reject();
+    const QPointer<PanelHost> closing(panel);
+    person::press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !closing || !closing->isVisible(); }));
     settle();
     EXPECT_FALSE(formOpen(window.get()));
 }
@@ -325,7 +335,7 @@ TEST_F(TodayTest, AHouseholdWithoutHomeIsWelcomedWithoutEmergencyBanner)
     EXPECT_TRUE(tab->findChild<SearchLauncher *>());
 
     // "Configurer ma maison" opens the set-up wizard on its first step.
-    tab->findChild<QPushButton *>(u"setUpHome"_s)->click();
+    person::click(tab->findChild<QPushButton *>(u"setUpHome"_s));
     setup::SetupPage *wizard = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         wizard = window->findChild<setup::SetupPage *>();
@@ -333,7 +343,7 @@ TEST_F(TodayTest, AHouseholdWithoutHomeIsWelcomedWithoutEmergencyBanner)
     }));
     EXPECT_EQ(wizard->index(), 0);
     const QPointer<setup::SetupPage> shown(wizard);
-    wizard->findChild<QAbstractButton *>(u"closeSetup"_s)->click();
+    person::click(wizard->findChild<QAbstractButton *>(u"closeSetup"_s));
     ASSERT_TRUE(waitUntil([&] { return shown.isNull() || !shown->isVisible(); }));
 }
 
@@ -352,7 +362,10 @@ TEST(EmergencyBannerForms, AReaderAlwaysGetsTheFullBanner)
         EmergencyBanner banner(item.prominent, item.compact, [&] { ++opened; });
         EXPECT_EQ(banner.form(), item.form);
         EXPECT_EQ(banner.accessibleName(), u"En cas d’urgence"_s);
-        banner.click();
+        banner.resize(banner.sizeHint().expandedTo(QSize(320, 48)));
+        banner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&banner));
+        person::click(&banner);
         EXPECT_EQ(opened, 1);
     }
 }
@@ -360,7 +373,7 @@ TEST(EmergencyBannerForms, AReaderAlwaysGetsTheFullBanner)
 TEST_F(TodayTest, TheSearchLauncherAndTheSpaceCardsOpenTheirPages)
 {
     TodayTab *tab = today();
-    tab->findChild<SearchLauncher *>()->click();
+    person::click(tab->findChild<SearchLauncher *>());
     ASSERT_TRUE(waitUntil([&] { return workspace->currentNavigator()->count() == 2; }));
     EXPECT_EQ(workspace->currentNavigator()->top()->objectName(), u"searchPage"_s);
     workspace->select(0);
@@ -368,7 +381,7 @@ TEST_F(TodayTest, TheSearchLauncherAndTheSpaceCardsOpenTheirPages)
 
     const auto cards = tab->findChildren<SpaceCard *>();
     ASSERT_EQ(cards.size(), Space::all().size());
-    cards.at(1)->row()->click();
+    person::click(cards.at(1)->row());
     ASSERT_TRUE(waitUntil([&] { return workspace->space().has_value(); }));
     EXPECT_EQ(workspace->tab(), 2);
     EXPECT_EQ(workspace->space()->name, u"Maison"_s);
@@ -391,7 +404,7 @@ TEST_F(TodayTest, TheSpacesTabLaysItsCardsByWidth)
     EXPECT_EQ(tab->grid()->columns(), 1);
     const QList<SpaceCard *> cards = tab->grid()->cards();
     EXPECT_EQ(cards.at(0)->width(), cards.at(1)->width());
-    cards.at(2)->row()->click();
+    person::click(cards.at(2)->row());
     ASSERT_TRUE(waitUntil([&] { return workspace->space().has_value(); }));
     EXPECT_EQ(workspace->space()->name, u"Notes"_s);
 }
