@@ -146,6 +146,10 @@ DbusNotifier::~DbusNotifier()
 {
     if (!_started)
         return;
+    // Once this process is gone the server would send a click on a notification's buttons to
+    // no one: close what is still shown. What stays owed is shown again by the next catch-up.
+    for (auto it = _shown.cbegin(); it != _shown.cend(); ++it)
+        sendClose(it.key());
     _session.disconnect(notificationService, notificationPath, notificationInterface,
         QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
     _session.disconnect(notificationService, notificationPath, notificationInterface,
@@ -355,11 +359,16 @@ void DbusNotifier::onActionInvoked(uint serverId, const QString &actionKey)
     // Some servers leave an answered notification on screen, its buttons still live: close it,
     // and let no later click answer it again.
     _shown.erase(found);
+    sendClose(serverId);
+    Q_EMIT responded(response);
+}
+
+void DbusNotifier::sendClose(uint serverId)
+{
     QDBusMessage close = notificationCall(QStringLiteral("CloseNotification"));
     close << serverId;
     if (!_session.send(close))
-        qCInfo(lcNotify) << "cannot close an answered notification:" << _session.lastError();
-    Q_EMIT responded(response);
+        qCInfo(lcNotify) << "cannot close a notification:" << _session.lastError();
 }
 
 void DbusNotifier::onNotificationClosed(uint serverId, uint)

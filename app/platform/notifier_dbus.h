@@ -61,6 +61,7 @@ private:
     QCoro::Task<bool> serverAnswers();
     void requireStarted() const;
     void settleDue();
+    void sendClose(uint serverId);
     void forget(const ScheduledNotification &delivered);
     void armTimer();
     void onServerChanged(const QString &newOwner);

@@ -345,6 +345,31 @@ TEST_F(DbusNotifierTest, ForgetsANotificationOnceTheServerClosedIt)
     EXPECT_EQ(responses.constFirst().payload, QStringLiteral(R"({"key":"task:2"})"));
 }
 
+TEST_F(DbusNotifierTest, WhatIsStillShownIsClosedWhenTheApplicationQuits)
+{
+    auto notifier = started();
+    for (qint32 id = 1; id <= 3; ++id)
+        await(notifier->schedule(reminder(id, 10)));
+    await(notifier->schedule(reminder(4, 60)));
+    passMinutes(10);
+    await(notifier->replan());
+    ASSERT_EQ(server->received().size(), 3);
+    const uint answered = server->received().at(0).id;
+    const uint dismissed = server->received().at(1).id;
+    const uint left = server->received().at(2).id;
+    server->invokeAction(answered, QStringLiteral("done"));
+    server->close(dismissed);
+    ASSERT_TRUE(waitUntil([&] { return server->closedByClient().size() == 1; }));
+    await(notifier->replan()); // a round trip, so the dismissal has reached the notifier
+
+    // Its buttons would answer a process that is gone.
+    notifier.reset();
+    ASSERT_TRUE(waitUntil([&] { return server->closedByClient().size() == 2; }));
+    EXPECT_EQ(server->closedByClient(), (QList<uint> { answered, left }))
+        << "only what was still on screen is closed, once";
+    EXPECT_EQ(server->received().size(), 3) << "what is not due stays scheduled, unshown";
+}
+
 TEST_F(DbusNotifierTest, TheScheduleOutlivesTheProcessAndShowsWhatFellDueOnce)
 {
     {

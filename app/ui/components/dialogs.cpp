@@ -4,6 +4,7 @@
 #include "ui/components/input_policy.h"
 #include "ui/components/tiles.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
@@ -116,6 +117,7 @@ void present(QDialog *dialog)
         fitToContent(*dialog);
     }
     input::makeScope(dialog);
+    input::orderForReaders(dialog);
 }
 
 } // namespace
@@ -143,6 +145,9 @@ QCoro::Task<int> awaitDialog(QDialog *dialog)
     const auto deleteLater = [](Settled *object) { object->deleteLater(); };
     std::unique_ptr<Settled, decltype(deleteLater)> settled(new Settled(dialog), deleteLater);
     present(dialog);
+    // Where the keyboard was, to go back there once the dialog is gone.
+    const QPointer<QWidget> opener
+        = QApplication::focusWidget() ? QApplication::focusWidget() : dialog->parentWidget();
     // The field the dialog chose to start in, if any; else where a person starts.
     QWidget *chosen = dialog->focusWidget();
     dialog->open();
@@ -164,6 +169,7 @@ QCoro::Task<int> awaitDialog(QDialog *dialog)
         auto settling = qCoro(settled.get(), &Settled::settled);
         co_await settling;
     }
+    input::focusBack(opener);
     co_return settled->result;
 }
 

@@ -15,8 +15,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 
 namespace toravel::input {
 
@@ -171,6 +174,31 @@ private:
     Qt::FocusReason _reason;
 };
 
+// Runs an action once `widget` shows.
+class OnceShown : public QObject {
+public:
+    OnceShown(QWidget *widget, std::function<void()> action)
+        : QObject(widget)
+        , _action(std::move(action))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            deleteLater();
+            _action();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> _action;
+};
+
 void give(QWidget *widget, Qt::FocusReason reason)
 {
     if (widget->isVisible() || widget->window()->isHidden()) {
@@ -223,6 +251,17 @@ void pressReturn(QWidget *scope)
     moveFocus(focus, true);
 }
 
+// Ctrl+S where the scope has "Enregistrer": the button it presses, shown and able to.
+QPushButton *saveButtonOf(const QWidget *scope)
+{
+    for (QPushButton *button : scope->findChildren<QPushButton *>()) {
+        if (button->text() == u"Enregistrer" && button->isEnabled() && shows(button, scope)
+            && scopeOf(button) == scope)
+            return button;
+    }
+    return nullptr;
+}
+
 class InputPolicy : public QObject {
 public:
     using QObject::QObject;
@@ -253,6 +292,9 @@ private:
     {
         if (auto *button = qobject_cast<QPushButton *>(watched))
             button->setAutoDefault(false);
+        // A plain scroll area only holds stops: as one itself it is a silent, unnamed stop.
+        if (auto *area = qobject_cast<QScrollArea *>(watched))
+            area->setFocusPolicy(Qt::NoFocus);
         // Scrolling over a control never gives it the focus (a drop-down, a box, a text area).
         if (auto *control = qobject_cast<QWidget *>(watched);
             control && control->focusPolicy() == Qt::WheelFocus)
@@ -265,11 +307,28 @@ private:
         const int pressed = event->key();
         if ((pressed == Qt::Key_Return || pressed == Qt::Key_Enter)
             && modifiers == Qt::NoModifier) {
+            // Outside a form, Return presses the button that has the focus, as Space does.
+            if (auto *button = qobject_cast<QAbstractButton *>(watched); button
+                && button == QApplication::focusWidget() && !button->isCheckable()
+                && !scopeOf(button) && !QApplication::activePopupWidget()
+                && !(qobject_cast<QToolButton *>(button)
+                    && qobject_cast<QToolButton *>(button)->menu())) {
+                button->click();
+                return true;
+            }
             // Only what reaches the scope itself: the focused control did not use it.
             auto *scope = qobject_cast<QWidget *>(watched);
             if (!scope || !isScope(scope) || QApplication::activePopupWidget())
                 return false;
             pressReturn(scope);
+            return true;
+        }
+        if (pressed == Qt::Key_S && modifiers == Qt::ControlModifier) {
+            auto *scope = qobject_cast<QWidget *>(watched);
+            if (!scope || !isScope(scope) || QApplication::activePopupWidget())
+                return false;
+            if (QPushButton *save = saveButtonOf(scope))
+                save->click();
             return true;
         }
         if ((pressed == Qt::Key_Tab || pressed == Qt::Key_Backtab)
@@ -382,6 +441,75 @@ void focusStart(QWidget *scope, QWidget *chosen)
         return;
     }
     scope->setFocus(Qt::OtherFocusReason);
+}
+
+void orderForReaders(QWidget *root)
+{
+    QList<QWidget *> holders = root->findChildren<QWidget *>();
+    holders.prepend(root);
+    for (QWidget *widget : std::as_const(holders)) {
+        const QLayout *layout = widget->layout();
+        if (!layout || (widget != root && widget->isWindow()))
+            continue;
+        QList<QWidget *> laidOut;
+        addLayout(layout, laidOut);
+        laidOut.removeIf(
+            [widget](const QWidget *child) { return child->parentWidget() != widget; });
+        // Each before the next: the last keeps its place among what lies outside the layout.
+        for (qsizetype i = laidOut.size() - 2; i >= 0; --i)
+            laidOut.at(i)->stackUnder(laidOut.at(i + 1));
+    }
+}
+
+void focusBack(QWidget *opener)
+{
+    if (!opener || !opener->window()->isVisible())
+        return;
+    if (QWidget *now = QApplication::focusWidget(); now && now->isVisible())
+        return;
+    QWidget *window = opener->window();
+    window->activateWindow();
+    if (opener->isVisible() && opener->isEnabled()) {
+        opener->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // What showed `opener` is gone with it (a sheet, a row): the nearest part that still shows
+    // gives its first stop.
+    QWidget *shown = opener;
+    while (shown != window && !shown->isVisible())
+        shown = shown->parentWidget();
+    if (isScope(shown))
+        focusStart(shown);
+    else
+        focusFirstIn(shown);
+}
+
+void focusFirstIn(QWidget *container)
+{
+    if (!container)
+        return;
+    // A screen just put in place shows, and lays out which of its parts show (a sidebar or a
+    // bottom bar), on the turns that follow: its first stop is looked for once it has.
+    const QPointer<QWidget> guard(container);
+    const auto focusFirst = [guard] {
+        if (!guard || !guard->isVisible())
+            return;
+        for (QWidget *next = guard->nextInFocusChain(); next != guard;
+             next = next->nextInFocusChain()) {
+            if (guard->isAncestorOf(next) && next->isVisible() && next->isEnabled() && isStop(next)
+                && safe(next)) {
+                next->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+        guard->setFocus(Qt::OtherFocusReason);
+    };
+    if (container->isVisible()) {
+        QTimer::singleShot(0, container, focusFirst);
+        return;
+    }
+    new OnceShown(
+        container, [container, focusFirst] { QTimer::singleShot(0, container, focusFirst); });
 }
 
 FocusKeeper::FocusKeeper(QWidget *container)

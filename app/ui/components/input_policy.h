@@ -16,12 +16,16 @@ namespace toravel::input {
 // - a drop-down, spin box, slider or date or time box takes the wheel only while it has the
 //   keyboard focus, and the wheel never gives it the focus: otherwise the wheel scrolls what
 //   holds it, so scrolling a page never changes a value;
+// - a plain scroll area is no stop of its own: Tab goes to what it holds, which it scrolls
+//   into view;
 // - no push button becomes a dialog's default by being first or by having the focus: a dialog
 //   names its default, and only an action that loses nothing is one;
+// - outside them, Return presses the focused button, as Space does;
 // - inside a dialog or a form (a scope), Tab and Shift+Tab follow what the eye reads, and a
 //   Return that the focused control leaves unused presses the focused button, or else submits:
 //   it presses the scope's default button, or moves on to the next stop when there is none.
-//   It never presses a chip, a choice or a tile that is not focused.
+//   It never presses a chip, a choice or a tile that is not focused. Ctrl+S presses the
+//   scope's "Enregistrer", wherever the focus is in it.
 
 // Makes `scope` a dialog or a form for the rules above.
 void makeScope(QWidget *scope);
@@ -50,6 +54,19 @@ bool moveFocus(QWidget *from, bool forward = true);
 // destroys anything, else on the scope itself (typing then goes nowhere, and no key presses a
 // button nobody chose).
 void focusStart(QWidget *scope, QWidget *chosen = nullptr);
+
+// Puts the children of `root` and of what it holds in the order of their layouts, which is
+// the order a screen reader follows: a part built after those below it is read where it shows.
+void orderForReaders(QWidget *root);
+
+// Gives the focus back to `opener` once what it opened is gone: its window is made active
+// again (without a window manager nobody else does), and when `opener` itself is gone or
+// hidden, where its window's scope or page starts. Does nothing when the focus is elsewhere
+// in a window that shows.
+void focusBack(QWidget *opener);
+// Puts the focus on the first stop of `container` (a page just shown, a screen that took the
+// window's place), once it shows; on `container` itself when it holds none.
+void focusFirstIn(QWidget *container);
 
 // Keeps the focus across a rebuild of what `container` holds. Made before the old controls
 // go, restore() gives the focus back to the control of the same name and text, else to the

@@ -32,6 +32,11 @@ RoundIconButton::RoundIconButton(const QString &iconName, QRgb Palette::*color, 
     setFixedSize(side, side);
 }
 
+QString RoundIconButton::spokenName() const
+{
+    return _subject.isEmpty() ? _name : QStringLiteral("%1 « %2 »").arg(_name, _subject);
+}
+
 QSize RoundIconButton::sizeHint() const
 {
     return { side, side };

@@ -20,7 +20,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
-    QString spokenName() const override { return _name; }
+    QString spokenName() const override;
+    // What the button acts on, heard after its name where the name alone does not say it:
+    // "Reporter « Vidange »" among the rows of a list.
+    void setSubject(const QString &subject) { _subject = subject; }
 
 protected:
     bool event(QEvent *event) override;
@@ -28,6 +31,7 @@ protected:
 
 private:
     QString _name;
+    QString _subject;
 };
 
 } // namespace toravel

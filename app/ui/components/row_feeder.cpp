@@ -11,6 +11,68 @@ namespace {
 // typing stay smooth while the rest arrives.
 constexpr int sliceRows = 12;
 
+QWidget *widgetAt(const QBoxLayout *column, int index)
+{
+    QLayoutItem *item = index >= 0 && index < column->count() ? column->itemAt(index) : nullptr;
+    return item ? item->widget() : nullptr;
+}
+
+bool takesFocus(const QWidget *widget)
+{
+    return widget->focusPolicy() != Qt::NoFocus;
+}
+
+// The last widget of `widget` and what it holds that the keyboard can reach, in Tab's order.
+QWidget *lastStopOf(QWidget *widget)
+{
+    QWidget *last = takesFocus(widget) ? widget : nullptr;
+    for (QWidget *next = widget->nextInFocusChain(); widget->isAncestorOf(next);
+         next = next->nextInFocusChain()) {
+        if (takesFocus(next))
+            last = next;
+    }
+    return last;
+}
+
+// A row built on a later turn went last in the window's Tab order and last among its siblings,
+// which is where a reader looks: after what the page shows beside and below the column. It
+// takes the place the column gives it in both.
+void placeAsShown(QWidget *row, const QBoxLayout *column, int position)
+{
+    QWidget *after = nullptr;
+    for (int i = position + 1; i < column->count() && !after; ++i)
+        after = widgetAt(column, i);
+    if (after)
+        row->stackUnder(after);
+    QWidget *anchor = nullptr;
+    if (after) {
+        for (QWidget *previous = after->previousInFocusChain(); previous != after && !anchor;
+             previous = previous->previousInFocusChain()) {
+            if (takesFocus(previous) && previous != row && !row->isAncestorOf(previous))
+                anchor = previous;
+        }
+    } else {
+        for (int i = position - 1; i >= 0 && !anchor; --i) {
+            if (QWidget *before = widgetAt(column, i))
+                anchor = lastStopOf(before);
+        }
+    }
+    if (!anchor)
+        return;
+    QList<QWidget *> stops;
+    if (takesFocus(row))
+        stops.append(row);
+    for (QWidget *next = row->nextInFocusChain(); row->isAncestorOf(next);
+         next = next->nextInFocusChain()) {
+        if (takesFocus(next))
+            stops.append(next);
+    }
+    for (QWidget *stop : std::as_const(stops)) {
+        QWidget::setTabOrder(anchor, stop);
+        anchor = stop;
+    }
+}
+
 } // namespace
 
 RowFeeder::RowFeeder(QWidget *owner, QBoxLayout *column, int heightAtOnce)
@@ -28,7 +90,7 @@ RowFeeder::RowFeeder(QWidget *owner, QBoxLayout *column, int heightAtOnce)
 void RowFeeder::add(Maker maker, int height)
 {
     if (_waiting.empty() && _builtHeight < _heightAtOnce) {
-        build(maker);
+        build(maker, false);
         _builtHeight += height;
         return;
     }
@@ -39,12 +101,17 @@ void RowFeeder::add(Maker maker, int height)
         _slice.start();
 }
 
-void RowFeeder::build(const Maker &maker)
+void RowFeeder::build(const Maker &maker, bool late)
 {
     if (!_owner)
         return;
-    if (QWidget *row = maker(_owner))
-        _column->insertWidget(_position++, row);
+    QWidget *row = maker(_owner);
+    if (!row)
+        return;
+    _column->insertWidget(_position, row);
+    if (late)
+        placeAsShown(row, _column, _position);
+    ++_position;
 }
 
 void RowFeeder::feedSlice()
@@ -52,7 +119,7 @@ void RowFeeder::feedSlice()
     for (int count = 0; count < sliceRows && !_waiting.empty(); ++count) {
         const Maker maker = std::move(_waiting.front());
         _waiting.pop_front();
-        build(maker);
+        build(maker, true);
     }
     if (!_waiting.empty())
         _slice.start();
@@ -66,7 +133,7 @@ void RowFeeder::finish()
     while (!_waiting.empty()) {
         const Maker maker = std::move(_waiting.front());
         _waiting.pop_front();
-        build(maker);
+        build(maker, true);
     }
 }
 

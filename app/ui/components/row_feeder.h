@@ -35,7 +35,8 @@ public:
     void finish();
 
 private:
-    void build(const Maker &maker);
+    // `late`: after the rest of the page was built, whose order it then takes.
+    void build(const Maker &maker, bool late);
     void feedSlice();
 
     QPointer<QWidget> _owner;

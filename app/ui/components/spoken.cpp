@@ -1,8 +1,10 @@
 #include "ui/components/spoken.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
 
 namespace toravel {
 
@@ -90,11 +92,70 @@ private:
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
 };
 
+// Qt names a drop-down on this desktop by its current value, leaving its label to a relation
+// that readers do not all follow: "Rien de particulier" is heard, not "Concerne". This one
+// answers its label as its name and its value as its value, its list as its child.
+class NamedDropDown : public QAccessibleWidget {
+public:
+    explicit NamedDropDown(QComboBox *box)
+        : QAccessibleWidget(box, QAccessible::ComboBox)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        switch (kind) {
+        case QAccessible::Name:
+            return box()->accessibleName();
+        case QAccessible::Value:
+            return box()->currentText();
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child->object() == box()->view() ? 0 : -1;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.hasPopup = true;
+        state.expanded = box()->view()->isVisible();
+        state.collapsed = !state.expanded;
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        return box()->isEnabled() ? QStringList { showMenuAction(), pressAction() }
+                                  : QStringList {};
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (box()->isEnabled() && (action == showMenuAction() || action == pressAction()))
+            box()->showPopup();
+    }
+
+private:
+    QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
+};
+
 QAccessibleInterface *describe(const QString &, QObject *object)
 {
     if (object == nullptr || !object->isWidgetType())
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
+    if (auto *box = qobject_cast<QComboBox *>(widget); box && !box->accessibleName().isEmpty())
+        return new NamedDropDown(box);
     if (dynamic_cast<const Spoken *>(widget) == nullptr)
         return nullptr;
     if (auto *button = qobject_cast<QAbstractButton *>(widget))
@@ -120,6 +181,13 @@ void Spoken::listen()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void nameDropDown(QComboBox *box, const QString &label)
+{
+    // Before the name: naming builds the accessible object, and the first one built stays.
+    Spoken::listen();
+    box->setAccessibleName(label);
 }
 
 void Spoken::nameChanged(QWidget *self)

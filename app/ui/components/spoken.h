@@ -3,6 +3,7 @@
 #include <QString>
 
 QT_BEGIN_NAMESPACE
+class QComboBox;
 class QWidget;
 QT_END_NAMESPACE
 
@@ -25,11 +26,15 @@ public:
     virtual QString spokenDescription() const { return {}; }
 
 protected:
+    friend void nameDropDown(QComboBox *box, const QString &label);
     // Makes the application describe Spoken controls; once, whatever the number of calls.
     static void listen();
     // Tells a reader, when one runs, that the name of `self` changed.
     static void nameChanged(QWidget *self);
 };
+
+// Names a drop-down by its label: a reader hears "Concerne", then the value chosen.
+void nameDropDown(QComboBox *box, const QString &label);
 
 // What a reader hears as the name of `widget` (empty when it has no accessible object).
 QString spokenName(const QWidget *widget);

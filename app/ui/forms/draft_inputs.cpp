@@ -186,6 +186,8 @@ DraftControl *chipsInput(FormDraft &draft, const Field &field, const DraftUpdate
             auto *other = new CaptionedField(
                 { .hint = u"Autre"_s, .suffix = field.suffix, .dense = true }, control);
             other->setObjectName(u"otherValue"_s);
+            // Its caption is the chips' own, above them.
+            other->edit()->setAccessibleName(u"%1 : autre valeur"_s.arg(captionOf(field, options)));
             other->edit()->setMaximumWidth(200);
             other->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
             other->bind(free);
@@ -500,6 +502,7 @@ DraftControl *itemsInput(FormDraft &draft, const Field &field, const DraftUpdate
             layout->setContentsMargins(0, 0, 0, 0);
             auto *label = new CaptionedField({ .dense = true }, row);
             label->setObjectName(u"lineLabel"_s);
+            label->edit()->setAccessibleName(pet ? u"Soin"_s : u"Opération"_s);
             label->bind(line.label.get());
             QObject::connect(label, &CaptionedField::edited, row, [update] { update({}); });
             layout->addWidget(label, 1);

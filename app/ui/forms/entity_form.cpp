@@ -249,6 +249,8 @@ EntityForm::EntityForm(PageContext context, FormRequest request, QWidget *parent
     footColumn->addWidget(_message);
     _saveButton = makeButton(u"Enregistrer"_s, ButtonStyle::filled, u"formSave"_s, foot);
     _saveButton->setMinimumHeight(44);
+    // Return in a field saves, as in any desktop form; a refusal names the field to correct.
+    _saveButton->setDefault(true);
     footColumn->addWidget(_saveButton);
     outer->addWidget(foot);
 

@@ -7,6 +7,7 @@
 #include "ui/components/flow_layout.h"
 #include "ui/components/icons.h"
 #include "ui/components/input_policy.h"
+#include "ui/components/spoken.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/text_editor.h"
 
@@ -214,7 +215,7 @@ CaptionedDropDown::CaptionedDropDown(const QString &caption, bool dense, QWidget
     column->addWidget(label);
     _box = new QComboBox(this);
     _box->setObjectName(u"dropDown"_s);
-    _box->setAccessibleName(caption);
+    nameDropDown(_box, caption);
     _box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     _box->setMinimumContentsLength(8);
     _box->view()->setTextElideMode(Qt::ElideRight);

@@ -41,7 +41,7 @@ void PanelPage::addRow(const Entity &panel)
 
 QWidget *PanelPage::rowMenu(const Entity &panel, const QList<PanelRow> &rows, int index)
 {
-    auto *menu = new MenuButton(u"more_vert"_s, u"Actions de la rangée"_s);
+    auto *menu = new MenuButton(u"more_vert"_s, panel_rows::menuName(rows.at(index).label, index));
     menu->setObjectName(u"rowMenu"_s);
     QPointer<PanelPage> self(this);
     // Ids only: every row has such a menu, and the records are read when an item is chosen.

@@ -234,6 +234,8 @@ public:
         : _line(line)
     {
         setObjectName(u"railScroll"_s);
+        // Its tiles take the focus; a stop on the rail itself would show nothing and say less.
+        setFocusPolicy(Qt::NoFocus);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -469,7 +471,57 @@ void ModuleTile::keyPressEvent(QKeyEvent *event)
         click();
         return;
     }
+    if (event->modifiers() == Qt::NoModifier && moveFocusTowards(event->key()))
+        return;
     QAbstractButton::keyPressEvent(event);
+}
+
+bool ModuleTile::moveFocusTowards(int key)
+{
+    QPointF towards;
+    switch (key) {
+    case Qt::Key_Left:
+        towards = { -1, 0 };
+        break;
+    case Qt::Key_Right:
+        towards = { 1, 0 };
+        break;
+    case Qt::Key_Up:
+        towards = { 0, -1 };
+        break;
+    case Qt::Key_Down:
+        towards = { 0, 1 };
+        break;
+    default:
+        return false;
+    }
+    QWidget *board = parentWidget();
+    while (board && !qobject_cast<PanelBoard *>(board))
+        board = board->parentWidget();
+    if (!board)
+        return false;
+    // The nearest tile that way, as the eye goes: along the rail before across the rows.
+    const QPointF from = mapTo(board, rect().center());
+    ModuleTile *nearest = nullptr;
+    qreal best = std::numeric_limits<qreal>::max();
+    for (ModuleTile *tile : board->findChildren<ModuleTile *>()) {
+        if (tile == this || !tile->isVisible() || !tile->isEnabled())
+            continue;
+        const QPointF offset = tile->mapTo(board, tile->rect().center()) - from;
+        const qreal along = offset.x() * towards.x() + offset.y() * towards.y();
+        const qreal across = std::abs(offset.x() * towards.y() + offset.y() * towards.x());
+        if (along <= 0.5)
+            continue;
+        const qreal score = along + 3 * across;
+        if (score < best) {
+            best = score;
+            nearest = tile;
+        }
+    }
+    if (!nearest)
+        return false;
+    nearest->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void ModuleTile::layoutTexts(qreal width)

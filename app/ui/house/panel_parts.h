@@ -72,6 +72,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The arrows go from module to module on the board; false when none lies that way.
+    bool moveFocusTowards(int key);
+
     struct Line {
         QList<QGlyphRun> runs; // shaped once, drawn at every paint
         QFont font;

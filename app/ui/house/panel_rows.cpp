@@ -98,6 +98,12 @@ QString removalTitle(const QString &label)
     return u"Retirer « %1 » ?"_s.arg(label);
 }
 
+QString menuName(const QString &label, int index)
+{
+    return label.trimmed().isEmpty() ? u"Actions de la rangée %1"_s.arg(index + 1)
+                                     : u"Actions de la rangée « %1 »"_s.arg(label.trimmed());
+}
+
 QString removalMessage(qsizetype modules)
 {
     if (modules == 0)

@@ -49,6 +49,8 @@ QList<Json> without(QList<Json> rows, const QString &rowId);
 
 // The question asked before a row is removed.
 QString removalTitle(const QString &label);
+// What a reader hears of a row's menu: which row it acts on, by its label, else its place.
+QString menuName(const QString &label, int index);
 QString removalMessage(qsizetype modules);
 
 } // namespace toravel::panel_rows

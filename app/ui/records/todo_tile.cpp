@@ -149,8 +149,10 @@ TodoTile::TodoTile(const PageContext &page, const Todo &todo, Parts parts, QWidg
 {
     const EntityPtr record = todo.entity();
     if (parts.postpone) {
-        _postpone = new RoundIconButton(
+        auto *postpone = new RoundIconButton(
             u"snooze"_s, &Palette::muted, u"Reporter"_s, u"todoPostpone"_s, 24, this);
+        postpone->setSubject(todo.title());
+        _postpone = postpone;
         addTrailing(_postpone);
         connect(_postpone, &QAbstractButton::clicked, this, [this, page, record] {
             QPointer<QWidget> row = this;
@@ -164,8 +166,10 @@ TodoTile::TodoTile(const PageContext &page, const Todo &todo, Parts parts, QWidg
     }
     if (parts.done == Done::none)
         return;
-    _done = new RoundIconButton(u"radio_button_unchecked"_s, &Palette::primary,
+    auto *doneButton = new RoundIconButton(u"radio_button_unchecked"_s, &Palette::primary,
         u"Marquer comme fait"_s, u"todoDone"_s, 26, this);
+    doneButton->setSubject(todo.title());
+    _done = doneButton;
     _done->setEnabled(page.controller->editable(*record));
     addTrailing(_done);
     const Done done = parts.done;

@@ -1,12 +1,14 @@
 #include "ui/shell/sidebar.h"
 
 #include "core/data_values.h"
+#include "core/format.h"
 #include "data/orvo_controller.h"
 #include "design.h"
 #include "ui/components/brand_mark.h"
 #include "ui/components/controls.h"
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
+#include "ui/components/spoken.h"
 #include "ui/components/tiles.h"
 #include "ui/shell/space.h"
 #include "ui/shell/sync_status.h"
@@ -27,11 +29,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The account row: who is signed in and in which household; a click opens the settings.
-class AccountRow : public QAbstractButton {
+class AccountRow : public QAbstractButton, public Spoken {
 public:
     AccountRow(const OrvoController &controller, QWidget *parent)
         : QAbstractButton(parent)
     {
+        listen();
         setObjectName(u"accountRow"_s);
         setCursor(Qt::PointingHandCursor);
         setToolTip(u"Réglages et compte"_s);
@@ -70,6 +73,11 @@ public:
 
     QSize sizeHint() const override { return layout()->sizeHint(); }
     QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+    QString spokenName() const override { return u"Réglages et compte"_s; }
+    QString spokenDescription() const override
+    {
+        return format::joined({ _title->text(), _subtitle->text() });
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override

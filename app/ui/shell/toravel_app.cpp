@@ -13,6 +13,7 @@
 #include "data/orvo_controller.h"
 #include "design.h"
 #include "platform/plugin_registry.h"
+#include "ui/components/input_policy.h"
 #include "ui/components/layouts.h"
 #include "ui/components/worker.h"
 #include "ui/scope.h"
@@ -180,6 +181,8 @@ void ToravelApp::show(QWidget *page)
         _frame = stack;
     }
     _layout->addWidget(_frame);
+    // The keyboard was on the screen that went: it starts again on this one.
+    input::focusFirstIn(_frame);
 }
 
 QCoro::Task<void> ToravelApp::lock(LockReason reason)

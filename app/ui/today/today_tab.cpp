@@ -8,6 +8,7 @@
 #include "ui/components/choices.h"
 #include "ui/components/fab.h"
 #include "ui/components/icons.h"
+#include "ui/components/input_policy.h"
 #include "ui/components/layouts.h"
 #include "ui/components/page_body.h"
 #include "ui/components/painted.h"
@@ -189,6 +190,9 @@ void TodayTab::refresh()
     _due = today_tab::dueList(controller(), _shownDay);
 
     const int scrolled = _body->verticalScrollBar()->value();
+    // A row done or postponed from the keyboard goes with the old content: the focus stays
+    // where it was in the list.
+    input::FocusKeeper focus(_body);
     auto *content = new PlainBox(_body->contentParent());
     content->setObjectName(u"todayContent"_s);
     auto *column = makeColumn(content);
@@ -214,6 +218,7 @@ void TodayTab::refresh()
     layOutColumns(true);
     // A refresh always comes on a turn of its own, never from within the content's signals.
     _body->replace(_content, content);
+    focus.restore();
 }
 
 void TodayTab::layOutColumns(bool force)

@@ -9,6 +9,7 @@
 #include "core/emergency.h"
 #include "core/panel.h"
 #include "support/person.h"
+#include "support/reading_place.h"
 #include "ui/components/components.h"
 #include "ui/emergency/emergency_editing.h"
 #include "ui/forms/form_inputs.h"
@@ -31,7 +32,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTimeEdit>
 
@@ -43,6 +43,8 @@ namespace {
 using namespace Qt::StringLiterals;
 namespace person = test::person;
 using test::await;
+using test::readingPlaceIn;
+using test::readsBefore;
 using test::waitUntil;
 
 // What Return does where the focus starts.
@@ -52,6 +54,7 @@ enum class ReturnOutcome {
     refuses, // the dialog says why, just above its buttons, and stays open
     nothing, // its confirming button is disabled: the dialog stays as it is
     presses, // the button that has the focus is pressed
+    submits, // the form saves: it closes, or says above its button what to correct there
 };
 
 class KeyboardTable;
@@ -93,45 +96,6 @@ QWidget *dialogScopeAround(QWidget *part)
             return widget;
     }
     return nullptr;
-}
-
-// The scroll area whose content `widget` is, if any.
-const QScrollArea *scrollAreaHolding(const QWidget *widget)
-{
-    const QWidget *viewport = widget->parentWidget();
-    const auto *area
-        = viewport ? qobject_cast<const QScrollArea *>(viewport->parentWidget()) : nullptr;
-    return area && area->widget() == widget ? area : nullptr;
-}
-
-// Where `widget` stands in its scope as the eye reads it, the scroll areas unrolled: their
-// content at full length whatever its scroll, what lies below them pushed down as far.
-QRect readingPlaceIn(const QWidget *widget, const QWidget *scope)
-{
-    QPoint corner;
-    for (const QWidget *w = widget; w && w != scope; w = w->parentWidget()) {
-        if (!scrollAreaHolding(w))
-            corner += w->pos();
-    }
-    QRect place(corner, widget->size());
-    for (const QScrollArea *area : scope->findChildren<QScrollArea *>()) {
-        if (!area->isVisible() || area->isAncestorOf(widget) || !area->widget())
-            continue;
-        const int unrolled = area->widget()->height() - area->viewport()->height();
-        const QRect shown(area->mapTo(scope, QPoint(0, 0)), area->size());
-        if (unrolled > 0 && place.top() >= shown.bottom())
-            place.translate(0, unrolled);
-    }
-    return place;
-}
-
-// Whether the eye reads `b` before `a`: above it, or on the same line and to its left.
-bool readsBefore(const QRect &b, const QRect &a)
-{
-    if (b.bottom() < a.top())
-        return true;
-    const bool sameLine = b.top() <= a.bottom() && a.top() <= b.bottom();
-    return sameLine && b.left() < a.left();
 }
 
 // The controls of the scope a person can reach with the keyboard: what shows and takes the
@@ -385,6 +349,21 @@ TEST_P(KeyboardTable, FocusTabReturnEscapeAndTheWheel)
         EXPECT_FALSE(dialogClosed(scope));
         EXPECT_EQ(QApplication::focusWidget(), start);
         break;
+    case ReturnOutcome::submits: {
+        auto *message = scope->findChild<QLabel *>(u"formMessage"_s);
+        ASSERT_TRUE(message);
+        EXPECT_TRUE(waitUntil([&] { return dialogClosed(scope) || message->isVisible(); }))
+            << "Return neither saves the form nor says why not";
+        if (!dialogClosed(scope)) {
+            EXPECT_FALSE(message->text().isEmpty());
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus && scope->isAncestorOf(focus) && focus->objectName() != u"formSave"_s
+                && focus->accessibleName() != u"Fermer"_s)
+                << "the focus stays in the form's fields, not on "
+                << describedControl(focus).toStdString();
+        }
+        break;
+    }
     case ReturnOutcome::presses:
         ASSERT_TRUE(pressed);
         EXPECT_EQ(pressed->size(), 1) << "Return does not press the focused button";
@@ -403,7 +382,7 @@ const DialogKind entityFormKind(const char *name, const QString &kind)
             return test::withoutResult(
                 entity_form::openForm(table.host(), table.context(), FormRequest { .kind = kind }));
         },
-        u"formTitle"_s, firstTextFieldOf, ReturnOutcome::movesOn };
+        u"formTitle"_s, firstTextFieldOf, ReturnOutcome::submits };
 }
 
 INSTANTIATE_TEST_SUITE_P(EntryForms, KeyboardTable,

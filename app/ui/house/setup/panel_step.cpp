@@ -13,6 +13,7 @@
 #include "ui/forms/form_inputs.h"
 #include "ui/house/panel_parts.h"
 #include "ui/house/panel_preview.h"
+#include "ui/house/panel_rows.h"
 #include "ui/house/setup/panel_step_sheet.h"
 
 #include <QBoxLayout>
@@ -306,8 +307,7 @@ void PanelStep::redrawBoard()
 QWidget *PanelStep::rowMenu(int index)
 {
     const qsizetype count = qsizetype(_draft.rows().size());
-    const QString name = u"Actions de la rangée %1"_s.arg(index + 1);
-    auto *menu = new MenuButton(u"more_horiz"_s, name);
+    auto *menu = new MenuButton(u"more_horiz"_s, panel_rows::menuName({}, index));
     menu->setObjectName(u"rowMenu"_s);
     menu->setIcon(icon(u"more_horiz", currentPalette().color(currentPalette().muted)));
     QPointer<PanelStep> self(this);
