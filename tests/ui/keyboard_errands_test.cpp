@@ -1,7 +1,7 @@
 // Whole errands done with the keyboard alone, as a person who does not use the mouse does
 // them: from the welcome screen into the demonstration, then Tab to what the errand needs
 // (found by the name a screen reader gives it), Return or Space to press it, typing into the
-// fields. Nothing is clicked, called or set in the person's place.
+// fields, Return or Ctrl+S to save. Nothing is clicked, called or set in the person's place.
 
 #include "data/demonstration.h"
 #include "data/orvo_controller.h"
@@ -44,15 +44,16 @@ struct ErrandStep {
     QString text; // reach: the start of the name; type: what is typed; until: what is awaited
     Qt::Key key = Qt::Key_unknown;
     std::function<bool(KeyboardErrands &)> shows = {};
+    Qt::KeyboardModifiers modifiers = {};
 };
 
 ErrandStep reach(const QString &name)
 {
     return { ErrandStep::Kind::reach, name };
 }
-ErrandStep press(Qt::Key key)
+ErrandStep press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
 {
-    return { ErrandStep::Kind::press, {}, key };
+    return { ErrandStep::Kind::press, {}, key, {}, modifiers };
 }
 ErrandStep typed(const QString &text)
 {
@@ -149,7 +150,7 @@ TEST_P(KeyboardErrands, DoneWithTheKeyboardAlone)
             ASSERT_TRUE(tabTo(step.text));
             break;
         case ErrandStep::Kind::press:
-            person::press(step.key);
+            person::press(step.key, step.modifiers);
             break;
         case ErrandStep::Kind::type:
             person::type(step.text);
@@ -220,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Errands, KeyboardErrands,
                     press(Qt::Key_Return),
                     until(u"the module form opens"_s,
                         [](KeyboardErrands &) { return test::shownForm(); }),
-                    typed(u"Sèche-linge"_s), press(Qt::Key_Return),
+                    typed(u"Sèche-linge"_s), press(Qt::Key_S, Qt::ControlModifier),
                     until(u"the module is saved"_s, [](KeyboardErrands &t) {
                         return t.controller()->list(u"circuit"_s).size() == t.modulesBefore + 1;
                     }) }) }),
