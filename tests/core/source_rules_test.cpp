@@ -209,51 +209,53 @@ QStringList faultsUnder(const QString &folder, const QStringList &exempt,
     return faults;
 }
 
+// Each case's code, run through `rule` once blanked, gives the lines of its faults.
+struct ScannedCase {
+    QString code;
+    QList<int> faults;
+};
+
+void expectScanned(
+    const std::function<QList<int>(const QString &code)> &rule, const QList<ScannedCase> &cases)
+{
+    for (const ScannedCase &c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        EXPECT_EQ(rule(codeOnly(c.code)), c.faults);
+    }
+}
+
 TEST(SourceRules, TheScannerTellsWritableControllers)
 {
-    struct Case {
-        QString code;
-        QList<int> faults;
-    };
-    const Case cases[] = {
-        { u"const OrvoController &controller = page.controller();"_s, {} },
-        { u"attempt([id](OrvoController &controller) { return controller.remove(id); });"_s, {} },
-        { u"using Write = std::function<QCoro::Task<>(OrvoController &)>;"_s, {} },
-        { u"class OrvoController;\nconnect(&c, &OrvoController::changed, this, f);"_s, {} },
-        { u"QPointer<const OrvoController> shown;"_s, {} },
-        { u"QPointer<OrvoController> writable = page.controller;"_s, { 1 } },
-        { u"x = 1;\nOrvoController *writer = nullptr;"_s, { 2 } },
-        { u"OrvoController &writer = *context.controller;"_s, { 1 } },
-        { u"auto &c = const_cast<OrvoController &>(controller());"_s, { 1 } },
-        { u"// QPointer<OrvoController> in a comment\ns = \"OrvoController *\";"_s, {} },
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.code.toStdString());
-        EXPECT_EQ(writableControllers(codeOnly(c.code)), c.faults);
-    }
+    expectScanned(writableControllers,
+        {
+            { u"const OrvoController &controller = page.controller();"_s, {} },
+            { u"attempt([id](OrvoController &controller) { return controller.remove(id); });"_s,
+                {} },
+            { u"using Write = std::function<QCoro::Task<>(OrvoController &)>;"_s, {} },
+            { u"class OrvoController;\nconnect(&c, &OrvoController::changed, this, f);"_s, {} },
+            { u"QPointer<const OrvoController> shown;"_s, {} },
+            { u"QPointer<OrvoController> writable = page.controller;"_s, { 1 } },
+            { u"x = 1;\nOrvoController *writer = nullptr;"_s, { 2 } },
+            { u"OrvoController &writer = *context.controller;"_s, { 1 } },
+            { u"auto &c = const_cast<OrvoController &>(controller());"_s, { 1 } },
+            { u"// QPointer<OrvoController> in a comment\ns = \"OrvoController *\";"_s, {} },
+        });
 }
 
 TEST(SourceRules, TheScannerTellsUnheldCoroutineLambdas)
 {
-    struct Case {
-        QString code;
-        QList<int> faults;
-    };
-    const Case cases[] = {
-        { u"launch(this, [self, id]() -> QCoro::Task<> { co_await f(id); });"_s, {} },
-        { u"services.read = [page](QString id) -> QCoro::Task<Json> { co_return x; };"_s, {} },
-        { u"auto running = []() -> QCoro::Task<> { co_await f(); };"_s, {} },
-        { u"auto making = [x](int n) { return g(x, n); };"_s, {} },
-        { u"auto step = [x]() -> QCoro::Task<> { return f(x); };"_s, {} },
-        { u"auto step = [x]() -> QCoro::Task<> {\n if (a) { co_await f(x); }\n};"_s, { 1 } },
-        { u"auto task = [&]() -> QCoro::Task<int> { co_return co_await g(); }();"_s, { 1 } },
-        { u"x = 0;\nrun([this] { return [this]() -> QCoro::Task<> { co_await h(); }(); });"_s,
-            { 2 } },
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.code.toStdString());
-        EXPECT_EQ(unheldCoroutineLambdas(codeOnly(c.code)), c.faults);
-    }
+    expectScanned(unheldCoroutineLambdas,
+        {
+            { u"launch(this, [self, id]() -> QCoro::Task<> { co_await f(id); });"_s, {} },
+            { u"services.read = [page](QString id) -> QCoro::Task<Json> { co_return x; };"_s, {} },
+            { u"auto running = []() -> QCoro::Task<> { co_await f(); };"_s, {} },
+            { u"auto making = [x](int n) { return g(x, n); };"_s, {} },
+            { u"auto step = [x]() -> QCoro::Task<> { return f(x); };"_s, {} },
+            { u"auto step = [x]() -> QCoro::Task<> {\n if (a) { co_await f(x); }\n};"_s, { 1 } },
+            { u"auto task = [&]() -> QCoro::Task<int> { co_return co_await g(); }();"_s, { 1 } },
+            { u"x = 0;\nrun([this] { return [this]() -> QCoro::Task<> { co_await h(); }(); });"_s,
+                { 2 } },
+        });
 }
 
 // Screens read the account and write only through the context's writing(), the one place that
@@ -284,28 +286,21 @@ TEST(SourceRules, CoroutineLambdasAreHeldUntilTheirTaskEnds)
 
 TEST(SourceRules, TheScannerTellsNamesFromExpressions)
 {
-    struct Case {
-        QString code;
-        QList<int> faults;
-    };
-    const Case cases[] = {
-        { u"co_await sending;"_s, {} },
-        { u"const int n = co_await std::move( sending );"_s, {} },
-        { u"if (!co_await answered)"_s, {} },
-        { u"co_await api.send(options);"_s, { 1 } },
-        { u"co_await self->pass;"_s, { 1 } },
-        { u"co_await QCoro::sleepFor(1ms);"_s, { 1 } },
-        { u"co_await Turn { state };"_s, { 1 } },
-        { u"co_await std::move(task).then();"_s, { 1 } },
-        { u"x = 1;\n// co_await f();\nco_await\n    g(Options {});"_s, { 3 } },
-        { u"s = \"co_await f()\"; c = '\"'; co_await h();"_s, { 1 } },
-        { u"n = 26'214'400; q = u'\\''; co_await f();"_s, { 1 } },
-        { u"/* co_await f(); */ t = R\"x(co_await f())x\";"_s, {} },
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.code.toStdString());
-        EXPECT_EQ(awaitsOfExpressions(codeOnly(c.code)), c.faults);
-    }
+    expectScanned(awaitsOfExpressions,
+        {
+            { u"co_await sending;"_s, {} },
+            { u"const int n = co_await std::move( sending );"_s, {} },
+            { u"if (!co_await answered)"_s, {} },
+            { u"co_await api.send(options);"_s, { 1 } },
+            { u"co_await self->pass;"_s, { 1 } },
+            { u"co_await QCoro::sleepFor(1ms);"_s, { 1 } },
+            { u"co_await Turn { state };"_s, { 1 } },
+            { u"co_await std::move(task).then();"_s, { 1 } },
+            { u"x = 1;\n// co_await f();\nco_await\n    g(Options {});"_s, { 3 } },
+            { u"s = \"co_await f()\"; c = '\"'; co_await h();"_s, { 1 } },
+            { u"n = 26'214'400; q = u'\\''; co_await f();"_s, { 1 } },
+            { u"/* co_await f(); */ t = R\"x(co_await f())x\";"_s, {} },
+        });
 }
 
 // g++ 12 destroys twice the temporaries of a co_await expression (coroutine_rule_test.cpp
@@ -314,19 +309,10 @@ TEST(SourceRules, TheScannerTellsNamesFromExpressions)
 TEST(SourceRules, EveryAwaitAwaitsAName)
 {
     const QString exempt = u"tests/core/coroutine_rule_test.cpp"_s;
-    const QStringList files = sources();
-    ASSERT_TRUE(files.contains(exempt)) << "the source tree is not at " << TORAVEL_SOURCE_DIR;
-    const QDir root(QStringLiteral(TORAVEL_SOURCE_DIR));
+    ASSERT_TRUE(sources().contains(exempt)) << "the source tree is not at " << TORAVEL_SOURCE_DIR;
     QStringList faults;
-    for (const QString &path : files) {
-        if (path == exempt)
-            continue;
-        QFile file(root.filePath(path));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        const QString code = codeOnly(QString::fromUtf8(file.readAll()));
-        for (const int line : awaitsOfExpressions(code))
-            faults.append(path + u':' + QString::number(line));
-    }
+    for (const QString &folder : folders)
+        faults += faultsUnder(folder, { exempt }, awaitsOfExpressions);
     EXPECT_TRUE(faults.isEmpty()) << "co_await of an expression (build the task into a named "
                                      "local, then await the name):\n"
                                   << faults.join(u'\n').toStdString();

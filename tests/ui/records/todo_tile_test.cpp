@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/todos.h"
 #include "records_fixture.h"
+#include "support/person.h"
 #include "support/record_helpers.h"
 #include "ui/components/controls.h"
 #include "ui/records/task_actions.h"
@@ -185,6 +186,24 @@ TEST_F(TodoRows, DoneInTurnThenUndoneRestoresTheTaskAndDropsTheNextOne)
             open.append(t);
     }
     EXPECT_EQ(open.size(), 1) << "the next occurrence went with the undo";
+}
+
+// The next time of a task repeated after it is done counts from the moment of the page, which
+// the window's clock gives, not from the wall clock.
+TEST_F(TodoRows, ATaskRepeatedAfterDoneComesBackFromThePagesDay)
+{
+    clock = QDateTime(day("2025-06-18"), QTime(9, 0));
+    const EntityPtr record = task("Arroser les plantes", "2025-06-13",
+        Json { { "repeat", "weekly" }, { "afterDone", true } });
+    toravel::test::person::click(row(record)->doneButton());
+    ASSERT_TRUE(
+        waitUntil([&] { return controller->find(record->id())->text("done") == u"true"_s; }));
+    QStringList next;
+    for (const EntityPtr &t : controller->list(u"task"_s)) {
+        if (t->id() != record->id() && titleText(*t) == u"Arroser les plantes"_s)
+            next.append(t->text("date"));
+    }
+    EXPECT_EQ(next, QStringList { u"2025-06-25"_s });
 }
 
 TEST_F(TodoRows, APlainTaskIsToldFinished)
