@@ -31,8 +31,7 @@ public:
 inline PageContext pageContext(OrvoController &account, QDateTime now)
 {
     static NoNavigation navigation;
-    PageContext page;
-    page.controller = &account;
+    PageContext page(account);
     page.navigation = &navigation;
     page.clock = [now] { return now; };
     return page;

@@ -6,9 +6,9 @@ namespace toravel {
 
 // The rules live with the tasks; the controller is the record source they read and write.
 
-QCoro::Task<Undo> OrvoController::complete(Entity entity, std::optional<QDateTime> on)
+QCoro::Task<Undo> OrvoController::complete(Entity entity, QDateTime on)
 {
-    return toravel::complete(*this, entity, on ? *on : QDateTime::currentDateTime());
+    return toravel::complete(*this, entity, on);
 }
 
 QCoro::Task<Undo> OrvoController::postpone(Entity entity, QDateTime date)

@@ -204,13 +204,4 @@ void DeviceNotifications::keep()
     _file->write(object);
 }
 
-void answeredInBackground(const NotificationResponse &response, const QString &directory)
-{
-    const std::optional<NotificationAnswer> answer
-        = answerOf(response, QDateTime::currentDateTime());
-    const std::optional<AnswerQueue> queue = AnswerQueue::of(directory);
-    if (answer && queue)
-        queue->add(*answer);
-}
-
 } // namespace toravel

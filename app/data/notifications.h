@@ -90,10 +90,4 @@ private:
     int _answers = 0;
 };
 
-// For a service that hands answers to a separate entry while the application's interface is
-// not running: queues the answer in `directory`, the application-support directory. The
-// services in use deliver answers to the running application instead. Throws a StateError
-// when the queue cannot be written.
-void answeredInBackground(const NotificationResponse &response, const QString &directory);
-
 } // namespace toravel

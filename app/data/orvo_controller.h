@@ -202,9 +202,9 @@ public:
     // Unlinks the calendar; the server withdraws the events it imported.
     QCoro::Task<Json> disconnectCalendar();
 
-    // Marks the task done at `on` (default: now) and makes its next occurrence when it repeats;
-    // the result is what "Annuler" hands to `restore`.
-    QCoro::Task<Undo> complete(Entity entity, std::optional<QDateTime> on = std::nullopt);
+    // Marks the task done at `on` (the clock of the page that asks) and makes its next
+    // occurrence when it repeats; the result is what "Annuler" hands to `restore`.
+    QCoro::Task<Undo> complete(Entity entity, QDateTime on);
     // Moves the task to the local calendar day of `date`.
     QCoro::Task<Undo> postpone(Entity entity, QDateTime date);
     // Puts back what `complete` or `postpone` changed.

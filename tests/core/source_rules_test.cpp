@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 
 namespace toravel {
 namespace {
@@ -115,30 +116,191 @@ QList<int> awaitsOfExpressions(const QString &code)
     return lines;
 }
 
+int lineAt(const QString &code, qsizetype position)
+{
+    return int(code.left(position).count(u'\n')) + 1;
+}
+
+// The lines of `code` that hold the controller writable other than as a parameter: a pointer
+// or a smart pointer to it, a reference kept or bound by hand, a const_cast to it. A write
+// gets it as the parameter of the function writing() hands it to.
+QList<int> writableControllers(const QString &code)
+{
+    static const QRegularExpression named(u"\\bOrvoController\\b"_s);
+    static const QRegularExpression readOnly(u"\\bconst\\s*$"_s);
+    static const QRegularExpression member(u"^\\s*::"_s);
+    static const QRegularExpression declared(u"\\b(?:class|struct)\\s*$"_s);
+    static const QRegularExpression parameter(u"^\\s*&\\s*\\w*\\s*[,)]"_s);
+    static const QRegularExpression cast(u"\\bconst_cast\\s*<\\s*$"_s);
+    QList<int> lines;
+    QRegularExpressionMatchIterator found = named.globalMatch(code);
+    while (found.hasNext()) {
+        const QRegularExpressionMatch match = found.next();
+        const QString before = code.mid(std::max<qsizetype>(0, match.capturedStart() - 40),
+            std::min<qsizetype>(40, match.capturedStart()));
+        const QString after = code.mid(match.capturedEnd(), 80);
+        const bool allowed = !cast.match(before).hasMatch()
+            && (readOnly.match(before).hasMatch() || member.match(after).hasMatch()
+                || declared.match(before).hasMatch() || parameter.match(after).hasMatch());
+        if (!allowed)
+            lines.append(lineAt(code, match.capturedStart()));
+    }
+    return lines;
+}
+
+// The lines of `code` where a capturing coroutine lambda is kept in a local or called where it
+// is made. Its captures live in the lambda, not in the coroutine's frame: the lambda must
+// outlive the task, which holds only when it is handed to what keeps it until the task ends
+// (attempt, launch, writing, a kept std::function).
+QList<int> unheldCoroutineLambdas(const QString &code)
+{
+    static const QRegularExpression lambda(
+        u"\\[([^\\[\\]]*)\\]\\s*\\(([^()]|\\([^()]*\\))*\\)\\s*(?:mutable\\s*)?"
+        u"->\\s*[\\w:]*Task\\b"_s);
+    static const QRegularExpression local(u"\\bauto\\s*&{0,2}\\s*\\w+\\s*=\\s*$"_s);
+    static const QRegularExpression called(u"^\\s*\\("_s);
+    static const QRegularExpression suspends(u"\\bco_(?:await|return|yield)\\b"_s);
+    QList<int> lines;
+    QRegularExpressionMatchIterator found = lambda.globalMatch(code);
+    while (found.hasNext()) {
+        const QRegularExpressionMatch match = found.next();
+        if (match.captured(1).trimmed().isEmpty())
+            continue;
+        const qsizetype open = code.indexOf(u'{', match.capturedEnd());
+        if (open < 0)
+            continue;
+        qsizetype close = open;
+        for (int depth = 0; close < code.size(); ++close) {
+            depth += code[close] == u'{' ? 1 : code[close] == u'}' ? -1 : 0;
+            if (depth == 0)
+                break;
+        }
+        if (!suspends.match(code.mid(open, close - open)).hasMatch())
+            continue;
+        const QString before = code.mid(std::max<qsizetype>(0, match.capturedStart() - 60),
+            std::min<qsizetype>(60, match.capturedStart()));
+        if (local.match(before).hasMatch() || called.match(code.mid(close + 1, 20)).hasMatch())
+            lines.append(lineAt(code, match.capturedStart()));
+    }
+    return lines;
+}
+
+// The faults `rule` finds in the C++ sources under `folder`, as "path:line", but in `exempt`
+// (paths starting with one of them).
+QStringList faultsUnder(const QString &folder, const QStringList &exempt,
+    const std::function<QList<int>(const QString &code)> &rule)
+{
+    const QDir root(QStringLiteral(TORAVEL_SOURCE_DIR));
+    QStringList faults;
+    for (const QString &path : sources()) {
+        if (!path.startsWith(folder + u'/'))
+            continue;
+        if (std::any_of(exempt.cbegin(), exempt.cend(),
+                [&path](const QString &start) { return path.startsWith(start); }))
+            continue;
+        QFile file(root.filePath(path));
+        if (!file.open(QIODevice::ReadOnly)) {
+            faults.append(path + u": unreadable"_s);
+            continue;
+        }
+        for (const int line : rule(codeOnly(QString::fromUtf8(file.readAll()))))
+            faults.append(path + u':' + QString::number(line));
+    }
+    return faults;
+}
+
+// Each case's code, run through `rule` once blanked, gives the lines of its faults.
+struct ScannedCase {
+    QString code;
+    QList<int> faults;
+};
+
+void expectScanned(
+    const std::function<QList<int>(const QString &code)> &rule, const QList<ScannedCase> &cases)
+{
+    for (const ScannedCase &c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        EXPECT_EQ(rule(codeOnly(c.code)), c.faults);
+    }
+}
+
+TEST(SourceRules, TheScannerTellsWritableControllers)
+{
+    expectScanned(writableControllers,
+        {
+            { u"const OrvoController &controller = page.controller();"_s, {} },
+            { u"attempt([id](OrvoController &controller) { return controller.remove(id); });"_s,
+                {} },
+            { u"using Write = std::function<QCoro::Task<>(OrvoController &)>;"_s, {} },
+            { u"class OrvoController;\nconnect(&c, &OrvoController::changed, this, f);"_s, {} },
+            { u"QPointer<const OrvoController> shown;"_s, {} },
+            { u"QPointer<OrvoController> writable = page.controller;"_s, { 1 } },
+            { u"x = 1;\nOrvoController *writer = nullptr;"_s, { 2 } },
+            { u"OrvoController &writer = *context.controller;"_s, { 1 } },
+            { u"auto &c = const_cast<OrvoController &>(controller());"_s, { 1 } },
+            { u"// QPointer<OrvoController> in a comment\ns = \"OrvoController *\";"_s, {} },
+        });
+}
+
+TEST(SourceRules, TheScannerTellsUnheldCoroutineLambdas)
+{
+    expectScanned(unheldCoroutineLambdas,
+        {
+            { u"launch(this, [self, id]() -> QCoro::Task<> { co_await f(id); });"_s, {} },
+            { u"services.read = [page](QString id) -> QCoro::Task<Json> { co_return x; };"_s, {} },
+            { u"auto running = []() -> QCoro::Task<> { co_await f(); };"_s, {} },
+            { u"auto making = [x](int n) { return g(x, n); };"_s, {} },
+            { u"auto step = [x]() -> QCoro::Task<> { return f(x); };"_s, {} },
+            { u"auto step = [x]() -> QCoro::Task<> {\n if (a) { co_await f(x); }\n};"_s, { 1 } },
+            { u"auto task = [&]() -> QCoro::Task<int> { co_return co_await g(); }();"_s, { 1 } },
+            { u"x = 0;\nrun([this] { return [this]() -> QCoro::Task<> { co_await h(); }(); });"_s,
+                { 2 } },
+        });
+}
+
+// Screens read the account and write only through the context's writing(), the one place that
+// hands a write the controller. The shell, which opens and closes the account, holds it.
+TEST(SourceRules, ScreensReachTheControllerWritableOnlyThroughAWrite)
+{
+    const QStringList faults = faultsUnder(u"app/ui"_s,
+        { u"app/ui/shell/"_s, u"app/ui/components/page.h"_s, u"app/ui/components/page.cpp"_s },
+        writableControllers);
+    EXPECT_TRUE(faults.isEmpty())
+        << "the controller held writable (read it through controller(), write through "
+           "attempt or writing):\n"
+        << faults.join(u'\n').toStdString();
+}
+
+// The rule stated beside attempt in page.h.
+TEST(SourceRules, CoroutineLambdasAreHeldUntilTheirTaskEnds)
+{
+    QStringList faults;
+    for (const QString &folder : folders)
+        faults += faultsUnder(
+            folder, { u"tests/core/coroutine_rule_test.cpp"_s }, unheldCoroutineLambdas);
+    EXPECT_TRUE(faults.isEmpty())
+        << "a capturing coroutine lambda kept in a local or called where it is made (hand it "
+           "to attempt, launch or writing, or capture nothing it reads after an await):\n"
+        << faults.join(u'\n').toStdString();
+}
+
 TEST(SourceRules, TheScannerTellsNamesFromExpressions)
 {
-    struct Case {
-        QString code;
-        QList<int> faults;
-    };
-    const Case cases[] = {
-        { u"co_await sending;"_s, {} },
-        { u"const int n = co_await std::move( sending );"_s, {} },
-        { u"if (!co_await answered)"_s, {} },
-        { u"co_await api.send(options);"_s, { 1 } },
-        { u"co_await self->pass;"_s, { 1 } },
-        { u"co_await QCoro::sleepFor(1ms);"_s, { 1 } },
-        { u"co_await Turn { state };"_s, { 1 } },
-        { u"co_await std::move(task).then();"_s, { 1 } },
-        { u"x = 1;\n// co_await f();\nco_await\n    g(Options {});"_s, { 3 } },
-        { u"s = \"co_await f()\"; c = '\"'; co_await h();"_s, { 1 } },
-        { u"n = 26'214'400; q = u'\\''; co_await f();"_s, { 1 } },
-        { u"/* co_await f(); */ t = R\"x(co_await f())x\";"_s, {} },
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.code.toStdString());
-        EXPECT_EQ(awaitsOfExpressions(codeOnly(c.code)), c.faults);
-    }
+    expectScanned(awaitsOfExpressions,
+        {
+            { u"co_await sending;"_s, {} },
+            { u"const int n = co_await std::move( sending );"_s, {} },
+            { u"if (!co_await answered)"_s, {} },
+            { u"co_await api.send(options);"_s, { 1 } },
+            { u"co_await self->pass;"_s, { 1 } },
+            { u"co_await QCoro::sleepFor(1ms);"_s, { 1 } },
+            { u"co_await Turn { state };"_s, { 1 } },
+            { u"co_await std::move(task).then();"_s, { 1 } },
+            { u"x = 1;\n// co_await f();\nco_await\n    g(Options {});"_s, { 3 } },
+            { u"s = \"co_await f()\"; c = '\"'; co_await h();"_s, { 1 } },
+            { u"n = 26'214'400; q = u'\\''; co_await f();"_s, { 1 } },
+            { u"/* co_await f(); */ t = R\"x(co_await f())x\";"_s, {} },
+        });
 }
 
 // g++ 12 destroys twice the temporaries of a co_await expression (coroutine_rule_test.cpp
@@ -147,19 +309,10 @@ TEST(SourceRules, TheScannerTellsNamesFromExpressions)
 TEST(SourceRules, EveryAwaitAwaitsAName)
 {
     const QString exempt = u"tests/core/coroutine_rule_test.cpp"_s;
-    const QStringList files = sources();
-    ASSERT_TRUE(files.contains(exempt)) << "the source tree is not at " << TORAVEL_SOURCE_DIR;
-    const QDir root(QStringLiteral(TORAVEL_SOURCE_DIR));
+    ASSERT_TRUE(sources().contains(exempt)) << "the source tree is not at " << TORAVEL_SOURCE_DIR;
     QStringList faults;
-    for (const QString &path : files) {
-        if (path == exempt)
-            continue;
-        QFile file(root.filePath(path));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        const QString code = codeOnly(QString::fromUtf8(file.readAll()));
-        for (const int line : awaitsOfExpressions(code))
-            faults.append(path + u':' + QString::number(line));
-    }
+    for (const QString &folder : folders)
+        faults += faultsUnder(folder, { exempt }, awaitsOfExpressions);
     EXPECT_TRUE(faults.isEmpty()) << "co_await of an expression (build the task into a named "
                                      "local, then await the name):\n"
                                   << faults.join(u'\n').toStdString();

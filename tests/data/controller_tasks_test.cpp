@@ -87,7 +87,7 @@ TEST_F(TasksTest, CompletingADoneTaskChangesNothing)
     const Undo first = await(controller->complete(*find("t1"), at(2025, 3, 11)));
     ASSERT_FALSE(first.created.isEmpty());
     const qint64 writes = vault().writes();
-    const Undo undo = await(controller->complete(*find("t1")));
+    const Undo undo = await(controller->complete(*find("t1"), at(2025, 3, 12)));
     EXPECT_FALSE(undo.entity);
     await(controller->restore(undo));
     EXPECT_EQ(vault().writes(), writes);

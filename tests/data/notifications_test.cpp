@@ -281,17 +281,6 @@ TEST_F(NotificationsTest, AnswersAreQueuedThenCountedIncludingTheOneThatLaunched
     EXPECT_EQ(taken[1].answer, Answer::open);
 }
 
-TEST_F(NotificationsTest, AnAnswerInTheBackgroundWaitsInTheQueue)
-{
-    answeredInBackground(
-        { QStringLiteral(R"({"key":"task:t1:30","account":"u1"})"), QStringLiteral("done") },
-        path());
-    answeredInBackground({ QStringLiteral("{}"), QStringLiteral("done") }, path());
-    const QList<NotificationAnswer> taken = AnswerQueue::of(path())->take(QStringLiteral("u1"));
-    ASSERT_EQ(taken.size(), 1);
-    EXPECT_EQ(taken[0].answer, Answer::done);
-}
-
 TEST_F(NotificationsTest, WithoutTheServiceOnlyTheSettingChanges)
 {
     service->setStartFailure(

@@ -82,7 +82,7 @@ AgendaTab::AgendaTab(PageContext context, QWidget *parent)
     bind(QKeySequence(Qt::Key_PageDown), [this] { step(1); });
     bind(QKeySequence(Qt::Key_Home), [this] { goToday(); });
     // The days sorted at the last refresh are of no use once the records have changed.
-    connect(Page::context().controller, &OrvoController::changed, this, [this] { _days.reset(); });
+    connect(&controller(), &OrvoController::changed, this, [this] { _days.reset(); });
 }
 
 int AgendaTab::windowWidth() const

@@ -49,7 +49,7 @@ MonthDay::MonthDay(
     , _items(std::move(items))
     , _inMonth(day.month() == fields.month.month() && day.year() == fields.month.year())
     , _selected(day == fields.selected)
-    , _today(day == (fields.now ? fields.now() : QDateTime::currentDateTime()).toLocalTime().date())
+    , _today(day == fields.now().toLocalTime().date())
     , _detailed(fields.detailed)
 {
     setObjectName(u"monthDay"_s);

@@ -19,7 +19,7 @@ struct MonthGridFields {
     std::function<QList<EntityPtr>(QDate)> itemsOn;
     std::function<void(QDate)> onDay;
     bool detailed = true; // labelled tags, else dots
-    std::function<QDateTime()> now;
+    std::function<QDateTime()> now; // the page's clock; required
 };
 
 namespace month_grid {

@@ -200,7 +200,7 @@ TimeScale::TimeScale(Figures figures, TimeGridFields fields, QWidget *parent)
     : QWidget(parent)
     , _figures(std::move(figures))
     , _fields(std::move(fields))
-    , _now(_fields.now ? _fields.now() : QDateTime::currentDateTime())
+    , _now(_fields.now())
 {
     setObjectName(u"timeScale"_s);
     setAccessibleName(u"Heures"_s);
@@ -365,7 +365,7 @@ TimeGrid::TimeGrid(TimeGridFields fields, bool revealWhenShown, QWidget *parent)
     , _revealWhenShown(revealWhenShown)
 {
     setObjectName(u"timeGrid"_s);
-    const QDateTime now = _fields.now ? _fields.now() : QDateTime::currentDateTime();
+    const QDateTime now = _fields.now();
     _figures = time_grid::figures(_fields.days, _fields.itemsOn, now);
     auto *column = makeColumn(this);
     if (_figures.several) {

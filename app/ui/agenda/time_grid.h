@@ -23,7 +23,7 @@ struct TimeGridFields {
     std::function<void(QDate, int)> createAt;
     // Called when a day's heading is tapped; without it the headings are inert.
     std::function<void(QDate)> onDayHeader;
-    std::function<QDateTime()> now;
+    std::function<QDateTime()> now; // the page's clock; required
 };
 
 namespace time_grid {

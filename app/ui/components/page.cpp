@@ -14,14 +14,45 @@ Page::Page(PageContext context, QWidget *parent)
     : QWidget(parent)
     , _context(std::move(context))
 {
-    if (!_context.controller || !_context.navigation)
+    if (!_context.hasController() || !_context.navigation)
         throw std::logic_error("A page needs an open account and a navigation");
-    connect(_context.controller, &OrvoController::changed, this, &Page::requestRefresh);
+    connect(&_context.controller(), &OrvoController::changed, this, &Page::requestRefresh);
 }
 
 const OrvoController &Page::controller() const
 {
-    return *_context.controller;
+    return _context.controller();
+}
+
+PageContext::PageContext(OrvoController &controller)
+    : _controller(&controller)
+    , _alive(&controller)
+{
+}
+
+const OrvoController &PageContext::controller() const
+{
+    if (!_alive)
+        throw PageClosed();
+    return *_controller;
+}
+
+QCoro::Task<> PageContext::attempting(QWidget *owner, Write write) const
+{
+    return components::attempt(
+        owner, [context = *this, write = std::move(write)] { return context.writing(write); });
+}
+
+void PageContext::deferWrite(const QString &key, std::function<QCoro::Task<>()> write) const
+{
+    if (_alive)
+        _controller->addDeferredWrite(key, std::move(write));
+}
+
+void PageContext::withdrawDeferredWrite(const QString &key) const
+{
+    if (_alive)
+        _controller->removeDeferredWrite(key);
 }
 
 QDateTime PageContext::now() const
@@ -63,7 +94,7 @@ void Page::flush()
 
 void Page::ensureRefreshed()
 {
-    if (!_stale || _context.controller->closed())
+    if (!_stale || !_context.hasController() || _context.controller().closed())
         return;
     _stale = false;
     ++_refreshes;
@@ -88,24 +119,12 @@ void Page::showEvent(QShowEvent *event)
 
 void Page::attempt(Write write)
 {
-    run([controller = QPointer<OrvoController>(_context.controller),
-            write = std::move(write)]() -> QCoro::Task<> {
-        if (!controller)
-            co_return;
-        auto writing = write(*controller);
-        co_await writing;
-    });
+    run([context = _context, write = std::move(write)] { return context.writing(write); });
 }
 
 QCoro::Task<> Page::attempting(Write write)
 {
-    QPointer<OrvoController> controller = _context.controller;
-    return components::attempt(this, [controller, write = std::move(write)]() -> QCoro::Task<> {
-        if (!controller)
-            co_return;
-        auto writing = write(*controller);
-        co_await writing;
-    });
+    return _context.attempting(this, std::move(write));
 }
 
 void Page::run(components::Action action)

@@ -20,8 +20,32 @@ class Scope;
 
 // What a page is built from: the open account, the device settings and plug-ins, the way to
 // other pages and the clock. The workspace makes it; a page hands it on to the pages it opens.
+// It gives the account out for reading; a write gets it writable only through writing().
 struct PageContext {
-    OrvoController *controller = nullptr;
+    // A write, handed the controller that reading code never gets as writable.
+    using Write = std::function<QCoro::Task<>(OrvoController &)>;
+
+    PageContext() = default;
+    explicit PageContext(OrvoController &controller);
+
+    // Whether the account is still there to read (it goes when the account closes).
+    bool hasController() const { return bool(_alive); }
+    const OrvoController &controller() const;
+
+    // Runs `write` with the controller and hands back what it gives, its failure passed on:
+    // the inline form, for what shows its failures inside itself (a form, the wizard, the note
+    // editor, the Google card). Pages and sections go through their attempt instead. Once the
+    // account has closed, a write without result does nothing and one with a result throws
+    // PageClosed.
+    template <typename W> std::invoke_result_t<W, OrvoController &> writing(W write) const;
+    // A page's attempt, for a part of it or a dialog it opened: runs `write`, its failure
+    // becomes the window's message unless `owner` has gone meanwhile.
+    QCoro::Task<> attempting(QWidget *owner, Write write) const;
+    // Has the controller run `write` with its deferred writes (before it syncs or closes),
+    // under `key`, until withdrawn: an editor's own pending save.
+    void deferWrite(const QString &key, std::function<QCoro::Task<>()> write) const;
+    void withdrawDeferredWrite(const QString &key) const;
+
     Scope *scope = nullptr; // none when a test builds a page outside a window with one
     Navigation *navigation = nullptr;
     std::function<QDateTime()> clock; // the wall clock when empty
@@ -35,12 +59,42 @@ struct PageContext {
     QDateTime now() const;
     // Local midnight of now: the "today" of every rule a page shows.
     QDateTime today() const;
+
+private:
+    OrvoController *_controller = nullptr;
+    QPointer<const QObject> _alive; // the controller, while it lives
 };
 
-// Coroutines here follow one rule, because g++ 12 destroys a temporary made inside a co_await
-// expression twice: every co_await operand is a plain name. Build the task into a named
-// local first (`auto saving = guarded(this, controller.save(record)); co_await saving;`),
-// never `co_await f(Type{...})` nor `co_await [&] {...}()`.
+template <typename W> std::invoke_result_t<W, OrvoController &> PageContext::writing(W write) const
+{
+    // Read before the first await: the context may be a copy that goes meanwhile.
+    OrvoController *controller = _alive ? _controller : nullptr;
+    using Result = typename std::invoke_result_t<W, OrvoController &>::value_type;
+    if constexpr (std::is_void_v<Result>) {
+        if (!controller)
+            co_return;
+        auto written = write(*controller);
+        co_await written;
+    } else {
+        if (!controller)
+            throw PageClosed();
+        auto written = write(*controller);
+        co_return co_await written;
+    }
+}
+
+// Coroutines here follow two rules, both checked over the sources by a test.
+//
+// Every co_await operand is a plain name, because g++ 12 destroys a temporary made inside a
+// co_await expression twice. Build the task into a named local first
+// (`auto saving = guarded(this, controller.save(record)); co_await saving;`), never
+// `co_await f(Type{...})` nor `co_await [&] {...}()`.
+//
+// A capturing coroutine lambda is handed, as it is made, to what keeps it until its task ends:
+// attempt, attempting, run, launch, writing, or a std::function kept by its owner. Its
+// captures live in the lambda object, not in the coroutine's frame; a lambda kept in a local
+// that goes first, or called where it is made, leaves the suspended task reading freed
+// captures. Where no such keeper fits, pass the values as parameters of a named coroutine.
 
 // The one way a page awaits: runs `task` to its end, then checks the page; when the page has
 // gone meanwhile, throws PageClosed instead of handing back what nobody may use.
@@ -65,8 +119,7 @@ template <typename T> QCoro::Task<T> guarded(QPointer<const QObject> page, QCoro
 class Page : public QWidget {
     Q_OBJECT
 public:
-    // A write, handed the controller that reading pages never get as writable.
-    using Write = std::function<QCoro::Task<>(OrvoController &)>;
+    using Write = PageContext::Write;
 
     explicit Page(PageContext context, QWidget *parent = nullptr);
 

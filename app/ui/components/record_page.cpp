@@ -75,13 +75,10 @@ QCoro::Task<> RecordPage::askRemoval()
     if (!record)
         co_return;
     const int dependents = int(controller().dependents(*record).size());
-    QPointer<OrvoController> writable = context().controller;
     auto asking = components::confirmRemoval(
-        this, titleText(*record), dependents, [writable, removed = *record]() -> QCoro::Task<> {
-            if (!writable)
-                co_return;
-            auto removing = writable->remove(removed);
-            co_await removing;
+        this, titleText(*record), dependents, [page = context(), removed = *record] {
+            return page.writing(
+                [removed](OrvoController &controller) { return controller.remove(removed); });
         });
     auto confirmed = guarded(this, std::move(asking));
     if (co_await confirmed)

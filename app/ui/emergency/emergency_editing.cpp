@@ -141,18 +141,13 @@ QCoro::Task<> doEditEmergency(QPointer<QWidget> caller, PageContext page, Entity
     const QString instructions
         = dialog->findChild<QPlainTextEdit *>(u"instructionsField"_s)->toPlainText().trimmed();
     dialog->deleteLater();
-    const QPointer<OrvoController> controller(page.controller);
-    if (result != QDialog::Accepted || !caller || !controller)
+    if (result != QDialog::Accepted || !caller || !page.hasController())
         co_return;
-    const EntityPtr stored = controller->find(home.id());
+    const EntityPtr stored = page.controller().find(home.id());
     const Entity &base = stored ? *stored : home;
     Entity changed = base.copy({ .data = withSheetTexts(base.data(), gas, instructions) });
-    auto saving = components::attempt(caller, [controller, changed]() -> QCoro::Task<> {
-        if (!controller)
-            co_return;
-        auto writing = controller->save(changed);
-        co_await writing;
-    });
+    auto saving = page.attempting(
+        caller, [changed](OrvoController &controller) { return controller.save(changed); });
     co_await saving;
 }
 
@@ -168,21 +163,17 @@ QCoro::Task<> doEditContact(
     for (const QString &text : dialog->texts())
         texts.append(text.trimmed());
     dialog->deleteLater();
-    const QPointer<OrvoController> controller(page.controller);
-    if (!caller || !controller)
+    if (!caller || !page.hasController())
         co_return;
     if (result == removeContactResult && contact)
         texts.clear();
     else if (result != QDialog::Accepted || texts.value(0).isEmpty())
         co_return;
-    const EntityPtr stored = controller->find(home.id());
+    const EntityPtr stored = page.controller().find(home.id());
     const Entity base = stored ? *stored : home;
     const QList<Json> contacts = withContact(contactsOf(base), contact, texts);
-    auto saving = components::attempt(caller, [controller, base, contacts]() -> QCoro::Task<> {
-        if (!controller)
-            co_return;
-        auto writing = saveContacts(*controller, base, contacts);
-        co_await writing;
+    auto saving = page.attempting(caller, [base, contacts](OrvoController &controller) {
+        return saveContacts(controller, base, contacts);
     });
     co_await saving;
 }

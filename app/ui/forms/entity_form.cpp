@@ -561,7 +561,7 @@ void EntityForm::refuse(std::exception_ptr failure)
 QCoro::Task<> EntityForm::doSave()
 {
     QPointer<EntityForm> self(this);
-    OrvoController &writer = *Page::context().controller;
+    const OrvoController &reader = controller();
     Json data = _draft->collect();
     const QString kind = _request.kind;
     if (kind == u"document"_s) {
@@ -575,8 +575,8 @@ QCoro::Task<> EntityForm::doSave()
     }
     const Entity record = _request.entity
         ? *_request.entity
-        : Entity::create(kind, writer.userId(), Json::object(),
-            { .householdId = kind == u"household"_s ? std::nullopt : writer.householdId() });
+        : Entity::create(kind, reader.userId(), Json::object(),
+            { .householdId = kind == u"household"_s ? std::nullopt : reader.householdId() });
     const bool selected = _visibility == u"selected"_s;
     const Entity copy = record.copy({ .data = data,
         .readers = selected ? _readers : QStringList(),
@@ -590,8 +590,8 @@ QCoro::Task<> EntityForm::doSave()
         QList<Entity> list { copy };
         const QString circuitId = copy.text("circuitId");
         if (!circuitId.isEmpty()) {
-            const EntityPtr breaker = writer.find(circuitId);
-            if (breaker && writer.editable(*breaker)) {
+            const EntityPtr breaker = reader.find(circuitId);
+            if (breaker && reader.editable(*breaker)) {
                 if (std::optional<Entity> fed = nowFeeding(*breaker, copy))
                     list.append(*fed);
             }
@@ -600,10 +600,18 @@ QCoro::Task<> EntityForm::doSave()
         if (_file)
             files.push_back(VaultFile { copy.id(), _file->bytes,
                 Json { { "id", copy.id().toStdString() }, { "uploaded", false } } });
-        auto saving = guarded(this, writer.saveAll(list, std::move(files)));
+        auto saving = guarded(this, Page::context().writing([list, files](OrvoController &writer) {
+            return writer.saveAll(list, files);
+        }));
         co_await saving;
-        if (kind == u"household"_s)
-            writer.selectHousehold(copy.id());
+        if (kind == u"household"_s) {
+            auto selecting = Page::context().writing(
+                [id = copy.id()](OrvoController &writer) -> QCoro::Task<> {
+                    writer.selectHousehold(id);
+                    co_return;
+                });
+            co_await selecting;
+        }
     }
     if (self)
         close(copy);
@@ -661,13 +669,13 @@ namespace entity_form {
 QCoro::Task<std::optional<Entity>> openForm(QWidget *from, PageContext context, FormRequest request)
 {
     QPointer<QWidget> guard(from);
-    if (!from || !context.controller)
+    if (!from || !context.hasController())
         co_return std::nullopt;
-    QPointer<OrvoController> controller(context.controller);
     if (request.kind != u"household"_s) {
-        auto making = ensureHousehold(*controller);
+        auto making = context.writing(
+            [](OrvoController &controller) { return ensureHousehold(controller); });
         co_await making;
-        if (!guard || !controller)
+        if (!guard || !context.hasController())
             co_return std::nullopt;
     }
     const std::unique_ptr<FormOutcome, void (*)(FormOutcome *)> outcome(

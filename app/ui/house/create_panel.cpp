@@ -110,21 +110,20 @@ FieldsDialog *panelDialog(QWidget *context, bool first, std::shared_ptr<int> row
 
 } // namespace
 
-QCoro::Task<std::optional<Entity>> createPanel(
-    QWidget *context, OrvoController &controller, QString homeId)
+QCoro::Task<std::optional<Entity>> createPanel(QWidget *context, PageContext page, QString homeId)
 {
     const QPointer<QWidget> caller(context);
-    const QPointer<OrvoController> writable(&controller);
     auto rows = std::make_shared<int>(3);
     const QPointer<FieldsDialog> dialog
-        = panelDialog(context, panelsOf(controller, homeId).isEmpty(), rows);
+        = panelDialog(context, panelsOf(page.controller(), homeId).isEmpty(), rows);
     auto answering = acceptedTexts(dialog);
     const std::optional<QStringList> answer = co_await answering;
-    if (!answer || !caller || !writable)
+    if (!answer || !caller || !page.hasController())
         co_return std::nullopt;
     const QStringList &texts = *answer;
-    Entity panel = newPanel(*writable, homeId, texts.at(0), texts.at(1), *rows);
-    auto saving = writable->save(panel);
+    Entity panel = newPanel(page.controller(), homeId, texts.at(0), texts.at(1), *rows);
+    auto saving
+        = page.writing([panel](OrvoController &controller) { return controller.save(panel); });
     co_await saving;
     co_return panel;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/entity.h"
+#include "ui/components/page.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -27,7 +28,6 @@ inline constexpr int maxPanelRows = 12;
 // Asks the name, the place and the number of rows of a new panel of the home, then saves it.
 // The saved record; none when the dialog was cancelled or `context` went away meanwhile. A
 // refused save throws its message for the caller to show.
-QCoro::Task<std::optional<Entity>> createPanel(
-    QWidget *context, OrvoController &controller, QString homeId);
+QCoro::Task<std::optional<Entity>> createPanel(QWidget *context, PageContext page, QString homeId);
 
 } // namespace toravel

@@ -171,8 +171,7 @@ void HousePage::describePanel()
     run([self = QPointer<HousePage>(this)]() -> QCoro::Task<> {
         if (!self)
             co_return;
-        auto creating = guarded(
-            self.data(), createPanel(self, *self->context().controller, self->recordId()));
+        auto creating = guarded(self.data(), createPanel(self, self->context(), self->recordId()));
         const std::optional<Entity> made = co_await creating;
         if (made)
             self->openPanel(made->id());

@@ -63,11 +63,11 @@ ManifoldDiagram::ManifoldDiagram(
         parent)
     , _page(std::move(page))
     , _entity(std::move(manifold))
-    , _editable(_page.controller->editable(*_entity))
+    , _editable(_page.controller().editable(*_entity))
 {
     setObjectName(u"manifoldDiagram"_s);
     setOutlined(highlighted);
-    const OrvoController &records = *_page.controller;
+    const OrvoController &records = _page.controller();
     const Entity &entity = *_entity;
     const ManifoldInlet inlet = inletOf(entity.data());
     const QList<Json> outlets = outletsOf(entity);

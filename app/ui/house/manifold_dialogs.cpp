@@ -119,7 +119,7 @@ QCoro::Task<> createManifold(QWidget *context, PageContext page, QString homeId)
 {
     const QPointer<QWidget> caller(context);
     QStringList waters;
-    for (const EntityPtr &manifold : manifoldsOf(*page.controller, homeId))
+    for (const EntityPtr &manifold : manifoldsOf(page.controller(), homeId))
         waters.append(manifold->text("water"));
     const QString proposed = manifold_edit::defaultWater(waters);
 
@@ -157,13 +157,13 @@ QCoro::Task<> createManifold(QWidget *context, PageContext page, QString homeId)
     const bool right = side->current() == 1;
     const QString outlets = lines->toPlainText();
     dialog->deleteLater();
-    if (result != QDialog::Accepted || !caller || !page.controller)
+    if (result != QDialog::Accepted || !caller || !page.hasController())
         co_return;
-    OrvoController &controller = *page.controller;
+    const OrvoController &controller = page.controller();
     Entity made = Entity::create(u"plumbing"_s, dataText(controller.user(), "id"),
         manifold_edit::newManifoldData(homeId, chosen, location, right, outlets),
         NewEntity { controller.householdId(), u"household"_s });
-    auto saving = controller.save(made);
+    auto saving = page.writing([made](OrvoController &writable) { return writable.save(made); });
     co_await saving;
 }
 
@@ -323,8 +323,7 @@ QCoro::Task<> editOutlet(
     QWidget *context, PageContext page, QString manifoldId, std::optional<int> index)
 {
     const QPointer<QWidget> caller(context);
-    const QPointer<OrvoController> controller(page.controller);
-    const EntityPtr opened = current(*controller, manifoldId);
+    const EntityPtr opened = current(page.controller(), manifoldId);
     const Entity &manifold = *opened;
     const QList<Json> outlets = outletsOf(manifold);
     if (index && (*index < 0 || *index >= outlets.size()))
@@ -334,22 +333,24 @@ QCoro::Task<> editOutlet(
         = index ? std::optional<QString>(dataText(outlet, "id")) : std::nullopt;
     const QString reference = supplyReference(manifold.id(), editedId.value_or(QString()));
     const QStringList suggestions = outletDestinations(
-        *controller, manifold.text("homeId"), manifold.text("water") != u"hot");
+        page.controller(), manifold.text("homeId"), manifold.text("water") != u"hot");
     QStringList appliances;
     if (editedId) {
-        for (const EntityPtr &appliance : fedBy(*controller, reference))
+        for (const EntityPtr &appliance : fedBy(page.controller(), reference))
             appliances.append(titleText(*appliance));
     }
     auto asking
         = outletDialog(context, int(outlets.size()), outlet, suggestions, index, appliances);
     const std::optional<manifold_edit::OutletAnswer> answer = co_await asking;
-    if (!answer || !caller || !controller)
+    if (!answer || !caller || !page.hasController())
         co_return;
     // Applied to the manifold as stored now, outlet by id: what another device changed while
     // the dialog was open stays.
-    const EntityPtr now = current(*controller, manifoldId);
-    const QList<Entity> writes = manifold_edit::outletWrites(*controller, *now, editedId, *answer);
-    auto saving = controller->saveAll(writes);
+    auto saving = page.writing([manifoldId, editedId, answer = *answer](
+                                   OrvoController &controller) {
+        const EntityPtr now = current(controller, manifoldId);
+        return controller.saveAll(manifold_edit::outletWrites(controller, *now, editedId, answer));
+    });
     co_await saving;
 }
 
@@ -431,17 +432,17 @@ QCoro::Task<std::optional<ManifoldInlet>> chooseInlet(
 QCoro::Task<> editManifoldInlet(QWidget *context, PageContext page, QString manifoldId)
 {
     const QPointer<QWidget> caller(context);
-    const QPointer<OrvoController> controller(page.controller);
-    const EntityPtr manifold = current(*controller, manifoldId);
+    const EntityPtr manifold = current(page.controller(), manifoldId);
     auto asking = chooseInlet(
         context, inletOf(manifold->data()), outletsOf(*manifold), manifold->text("water"));
     const std::optional<ManifoldInlet> answer = co_await asking;
-    if (!answer || !caller || !controller)
+    if (!answer || !caller || !page.hasController())
         co_return;
-    const EntityPtr now = current(*controller, manifoldId);
+    const EntityPtr now = current(page.controller(), manifoldId);
     Entity changed
         = now->copy(EntityChanges { .data = manifold_edit::withInlet(now->data(), *answer) });
-    auto saving = controller->save(changed);
+    auto saving
+        = page.writing([changed](OrvoController &controller) { return controller.save(changed); });
     co_await saving;
 }
 

@@ -57,7 +57,7 @@ QCoro::Task<> createMeter(QWidget *context, PageContext page, QString homeId)
 {
     const QPointer<QWidget> caller(context);
     QStringList present;
-    for (const EntityPtr &meter : metersOf(*page.controller, homeId))
+    for (const EntityPtr &meter : metersOf(page.controller(), homeId))
         present.append(meter->text("energy"));
     auto energy = std::make_shared<QString>(meter_values::proposedEnergy(present));
 
@@ -112,22 +112,22 @@ QCoro::Task<> createMeter(QWidget *context, PageContext page, QString homeId)
         = new FieldsDialog({ QString(), QString(), QString() }, build, context);
     auto answering = acceptedTexts(dialog);
     const std::optional<QStringList> answer = co_await answering;
-    if (!answer || !caller || !page.controller)
+    if (!answer || !caller || !page.hasController())
         co_return;
     const QStringList &texts = *answer;
-    OrvoController &controller = *page.controller;
+    const OrvoController &controller = page.controller();
     Entity made = Entity::create(u"meter"_s, dataText(controller.user(), "id"),
         meter_values::newMeterData(homeId, *energy, texts.at(0), texts.at(1), texts.at(2),
             format::today(nowOf(page)).date()),
         NewEntity { controller.householdId(), u"household"_s });
-    auto saving = controller.save(made);
+    auto saving = page.writing([made](OrvoController &writable) { return writable.save(made); });
     co_await saving;
 }
 
 QCoro::Task<> addReading(QWidget *context, PageContext page, QString meterId)
 {
     const QPointer<QWidget> caller(context);
-    const Entity meter = records::storedForChange(*page.controller, meterId);
+    const Entity meter = records::storedForChange(page.controller(), meterId);
     const QString unit = meters::meterUnit(meter);
     const QList<meters::Reading> readings = meters::readingsOf(meter);
     const QDate today = format::today(nowOf(page)).date();
@@ -200,16 +200,19 @@ QCoro::Task<> addReading(QWidget *context, PageContext page, QString meterId)
         = new FieldsDialog({ QString(), QString() }, build, context);
     auto answering = acceptedTexts(dialog);
     const std::optional<QStringList> answer = co_await answering;
-    if (!answer || !caller || !page.controller)
+    if (!answer || !caller || !page.hasController())
         co_return;
     const QStringList &texts = *answer;
     const std::optional<double> value = meter_values::readNumber(texts.at(0));
     if (!value || *value < 0)
         co_return;
-    OrvoController &controller = *page.controller;
     // Appended to the meter as stored now: a meter removed meanwhile stays removed.
-    auto saving = toravel::addReading(controller, records::storedForChange(controller, meterId),
-        meter_values::readingData(*value, *date, texts.at(1)));
+    auto saving
+        = page.writing([meterId, reading = meter_values::readingData(*value, *date, texts.at(1))](
+                           OrvoController &controller) {
+              return toravel::addReading(
+                  controller, records::storedForChange(controller, meterId), reading);
+          });
     co_await saving;
 }
 

@@ -71,7 +71,7 @@ void launchFrom(QWidget *from, std::function<QCoro::Task<>()> action)
 QWidget *metersSection(
     QWidget *from, const PageContext &page, const Entity &home, const QDateTime &now)
 {
-    const OrvoController &records = *page.controller;
+    const OrvoController &records = page.controller();
     const QList<EntityPtr> meters = metersOf(records, home.id());
     const EntityPtr task = meter_values::readingTask(inHome(records, u"task"_s, home.id()));
     SectionCard::Fields card;

@@ -497,8 +497,7 @@ void PanelPage::addPanel()
     run([self = QPointer<PanelPage>(this)]() -> QCoro::Task<> {
         if (!self)
             co_return;
-        auto creating
-            = guarded(self.data(), createPanel(self, *self->context().controller, self->homeId()));
+        auto creating = guarded(self.data(), createPanel(self, self->context(), self->homeId()));
         const std::optional<Entity> made = co_await creating;
         if (!made)
             co_return;

@@ -61,14 +61,13 @@ bool emptyNote(const Json &data)
     return dataFlag(data, "autoTitle") && noText && boxesOf(data).empty();
 }
 
-// Saves what a closing page left pending. It holds only the controller and the record, so it
+// Saves what a closing page left pending. It holds only the context and the record, so it
 // runs on after the page and its widgets are gone; there is nobody left to tell of a failure.
-QCoro::Task<> saveLeft(QPointer<OrvoController> controller, Entity record)
+QCoro::Task<> saveLeft(PageContext page, Entity record)
 {
-    if (!controller)
-        co_return;
     try {
-        auto saving = controller->save(std::move(record));
+        auto saving = page.writing(
+            [record](OrvoController &controller) { return controller.save(record); });
         co_await saving;
     } catch (const std::exception &failure) {
         qCWarning(lcUi) << "note left unsaved:" << failure.what();
@@ -100,7 +99,6 @@ QWidget *divider(QWidget *parent)
 NotePage::NotePage(
     PageContext context, std::optional<QString> id, const QString &mode, QWidget *parent)
     : Page(std::move(context), parent)
-    , _controller(Page::context().controller)
     , _deferredKey(u"note-editor-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     setObjectName(u"notePage"_s);
@@ -113,9 +111,9 @@ NotePage::NotePage(
     buildBody();
 
     // The page's own save runs whenever the controller runs its deferred writes.
-    _controller->addDeferredWrite(
+    Page::context().deferWrite(
         _deferredKey, [page = QPointer<NotePage>(this)] { return saveOf(page); });
-    const EntityPtr stored = id ? _controller->find(*id) : nullptr;
+    const EntityPtr stored = id ? controller().find(*id) : nullptr;
     if (stored && stored->kind() == u"note"_s) {
         load(*stored);
     } else {
@@ -127,12 +125,12 @@ NotePage::NotePage(
 NotePage::~NotePage()
 {
     _saveTimer.stop();
-    if (!_controller)
+    if (!Page::context().hasController())
         return;
-    _controller->removeDeferredWrite(_deferredKey);
+    Page::context().withdrawDeferredWrite(_deferredKey);
     // Composed now, while the fields still exist; written by a task that needs none of them.
     if (std::optional<Entity> record = pendingRecord(false))
-        saveLeft(_controller, std::move(*record));
+        saveLeft(Page::context(), std::move(*record));
 }
 
 void NotePage::buildBar()
@@ -269,28 +267,28 @@ bool NotePage::gone() const
 
 bool NotePage::owned() const
 {
-    return !_base || _base->ownerId() == _controller->userId();
+    return !_base || _base->ownerId() == controller().userId();
 }
 
 bool NotePage::editable() const
 {
-    if (!_controller)
+    if (!Page::context().hasController())
         return false;
     // A note deleted meanwhile takes no more typing: it would be saved into a record that
     // stays deleted, and lost although every save succeeded.
     if (_base)
-        return !_base->deleted() && _controller->editable(*_base);
-    return _controller->roleIn(_controller->householdId()) != u"reader"_s;
+        return !_base->deleted() && controller().editable(*_base);
+    return controller().roleIn(controller().householdId()) != u"reader"_s;
 }
 
 QList<notes_ui::Member> NotePage::otherMembers() const
 {
     QList<notes_ui::Member> members;
-    const QString me = _controller->userId();
-    for (const Json &membership : _controller->memberships()) {
+    const QString me = controller().userId();
+    for (const Json &membership : controller().memberships()) {
         const QString household = plainText(membership.value("householdId", Json()));
         const QString user = plainText(membership.value("userId", Json()));
-        if (household != _controller->householdId() || user.isEmpty() || user == me)
+        if (household != controller().householdId() || user.isEmpty() || user == me)
             continue;
         const auto name = membership.find("name");
         const QString shown = name != membership.end() && name->is_string()
@@ -454,7 +452,7 @@ void NotePage::followStore()
 {
     if (!_base || _changed)
         return;
-    const EntityPtr stored = _controller->find(_base->id());
+    const EntityPtr stored = controller().find(_base->id());
     if (!stored)
         return;
     if (stored->revision() != _base->revision()
@@ -649,8 +647,8 @@ std::optional<Entity> NotePage::pendingRecord(bool show)
         return std::nullopt;
     const bool selected = _visibility == u"selected"_s;
     if (!_base) {
-        Entity created = Entity::create(u"note"_s, _controller->userId(), std::move(data),
-            NewEntity { .householdId = _controller->householdId(), .visibility = _visibility });
+        Entity created = Entity::create(u"note"_s, controller().userId(), std::move(data),
+            NewEntity { .householdId = controller().householdId(), .visibility = _visibility });
         return created.copy({ .readers = _readers, .writers = _writers });
     }
     Entity record = _base->copy({ .data = std::move(data),
@@ -658,7 +656,7 @@ std::optional<Entity> NotePage::pendingRecord(bool show)
         .visibility = _visibility,
         .writers = selected ? _writers : QStringList() });
     // A newer copy from another device since the base: both changes, merged.
-    const EntityPtr stored = _controller->find(_base->id());
+    const EntityPtr stored = controller().find(_base->id());
     Entity merged = joinedWith(*_base, record, stored.get());
     if (show && jsonText(merged.toJson()) != jsonText(record.toJson()))
         load(merged);
@@ -676,11 +674,12 @@ QCoro::Task<> NotePage::save()
     _changed = false;
     _base = Entity::share(*record);
     const QPointer<NotePage> self(this);
-    const QPointer<OrvoController> controller = _controller;
+    const PageContext page = Page::context();
     const QString id = record->id();
     std::optional<QString> failure;
     try {
-        auto saving = controller->save(*record);
+        auto saving = page.writing(
+            [record](OrvoController &controller) { return controller.save(*record); });
         co_await saving;
     } catch (...) {
         failure = components::failureText(std::current_exception());
@@ -694,7 +693,7 @@ QCoro::Task<> NotePage::save()
         toast(self, *failure);
         co_return;
     }
-    const EntityPtr stored = controller ? controller->find(id) : nullptr;
+    const EntityPtr stored = page.hasController() ? page.controller().find(id) : nullptr;
     self->_base = stored ? stored : Entity::share(*record);
     self->requestRefresh();
 }
@@ -765,13 +764,8 @@ QCoro::Task<> NotePage::askDeletion(QPointer<NotePage> page)
     // What was still being typed goes with the note.
     page->_saveTimer.stop();
     page->_changed = false;
-    const QPointer<OrvoController> controller = page->_controller;
-    auto removing = components::attempt(page, [controller, note]() -> QCoro::Task<> {
-        if (!controller)
-            co_return;
-        auto removal = controller->remove(note);
-        co_await removal;
-    });
+    auto removing
+        = page->attempting([note](OrvoController &controller) { return controller.remove(note); });
     co_await removing;
     if (page)
         page->navigation().pop(page);

@@ -124,7 +124,6 @@ private:
     QList<notes_ui::Member> otherMembers() const;
     bool owned() const;
 
-    QPointer<OrvoController> _controller;
     QString _deferredKey;
     EntityPtr _base;
     QString _mode = QStringLiteral("text");

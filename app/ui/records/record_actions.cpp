@@ -116,17 +116,14 @@ QCoro::Task<std::optional<bool>> askOnce(QWidget *context, QString verb)
 
 QCoro::Task<bool> confirmRemoval(QWidget *context, const PageContext &page, Entity record)
 {
-    const int dependents = int(page.controller->dependents(record).size());
-    QPointer<OrvoController> controller = page.controller;
-    auto asking = components::confirmRemoval(
-        context, titleText(record), dependents, [controller, record]() -> QCoro::Task<> {
-            if (!controller)
-                co_return;
-            // Removed meanwhile on another device: nothing to remove, and the user is told.
-            Entity stored = storedForChange(*controller, record.id());
-            auto removing = controller->remove(std::move(stored));
-            co_await removing;
-        });
+    const int dependents = int(page.controller().dependents(record).size());
+    auto asking
+        = components::confirmRemoval(context, titleText(record), dependents, [page, record] {
+              return page.writing([record](OrvoController &controller) {
+                  // Removed meanwhile on another device: nothing to remove, and the user is told.
+                  return controller.remove(storedForChange(controller, record.id()));
+              });
+          });
     const bool removed = co_await asking;
     co_return removed;
 }
@@ -167,17 +164,17 @@ QString safeFileName(const QString &name)
 QCoro::Task<> saveCopy(QWidget *context, const PageContext &page, Entity document)
 {
     QPointer<QWidget> guard = context;
-    QPointer<OrvoController> controller = page.controller;
     Scope *scope = Scope::maybeOf(context);
     PluginRegistry *plugins = scope ? scope->plugins() : nullptr;
     if (!plugins || !plugins->filePicker())
         throw UserError(components::saveFailureText());
     std::shared_ptr<FilePicker> picker = plugins->filePicker();
-    if (!controller)
+    if (!page.hasController())
         co_return;
-    // A document removed meanwhile is not fetched.
-    const Entity stored = storedForChange(*controller, document.id());
-    auto fetching = controller->document(stored);
+    auto fetching = page.writing([id = document.id()](OrvoController &controller) {
+        // A document removed meanwhile is not fetched.
+        return controller.document(storedForChange(controller, id));
+    });
     QByteArray bytes = co_await fetching;
     if (!guard)
         throw PageClosed();

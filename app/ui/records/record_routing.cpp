@@ -37,10 +37,10 @@ std::optional<Route> pageRouteOf(const Entity &record, const QString &query)
 
 void openEntity(QWidget *from, const PageContext &page, EntityPtr record, QString query)
 {
-    if (!record || !page.controller || !page.navigation)
+    if (!record || !page.hasController() || !page.navigation)
         return;
     const std::optional<QString> household = record->householdId();
-    if (household && household != page.controller->householdId()) {
+    if (household && household != page.controller().householdId()) {
         page.navigation->openRecord(record->id(), query);
         return;
     }

@@ -46,7 +46,7 @@ bool repeatedEvent(const Entity &record)
 
 QList<QWidget *> bodyOf(const SheetContext &sheet, const Entity &r)
 {
-    const OrvoController &controller = *sheet.context.controller;
+    const OrvoController &controller = sheet.context.controller();
     const Domain &domain = domainOf(r.kind());
     const Palette &palette = currentPalette();
     auto *pill = new Pill({ .text = kindLabels().label(r.kind()),
@@ -114,7 +114,7 @@ struct Sheet {
     SheetContext context;
     EntityPtr given;
 
-    EntityPtr now() const { return nowOf(*context.context.controller, given); }
+    EntityPtr now() const { return nowOf(context.context.controller(), given); }
 };
 
 QCoro::Task<> removeFrom(std::shared_ptr<Sheet> sheet, QPointer<QWidget> inside)
@@ -128,12 +128,10 @@ QCoro::Task<> removeFrom(std::shared_ptr<Sheet> sheet, QPointer<QWidget> inside)
     if (!once || !inside)
         co_return;
     if (*once) {
-        QPointer<OrvoController> controller = sheet->context.context.controller;
-        auto skippingOne = components::attempt(inside, [controller, r]() -> QCoro::Task<> {
-            if (!controller)
-                co_return;
-            auto saving = controller->save(records::skipping(*controller, *r));
-            co_await saving;
+        auto skippingOne = components::attempt(inside, [page = sheet->context.context, r] {
+            return page.writing([r](OrvoController &controller) {
+                return controller.save(records::skipping(controller, *r));
+            });
         });
         co_await skippingOne;
         if (inside)
@@ -171,7 +169,7 @@ QCoro::Task<> editFrom(std::shared_ptr<Sheet> sheet, QPointer<QWidget> inside)
             co_await saving;
         };
     } else {
-        const EntityPtr stored = sheet->context.context.controller->find(r->id());
+        const EntityPtr stored = sheet->context.context.controller().find(r->id());
         request.record = stored ? stored : r;
     }
     auto opening = formOpener()(page, sheet->context.context, std::move(request));
@@ -212,12 +210,11 @@ QPushButton *actionButton(const QString &text, ButtonStyle style, const QString 
 
 QCoro::Task<> showDetails(QWidget *context, PageContext page, EntityPtr given)
 {
-    if (!context || !page.controller || !given)
+    if (!context || !page.hasController() || !given)
         co_return;
     const QDateTime now = page.now();
     auto sheet = std::make_shared<Sheet>(
         Sheet { SheetContext { context, page, format::today(now) }, given });
-    QPointer<const OrvoController> controller = page.controller;
 
     Actions actions;
     actions.remove = makeButton(u"Supprimer"_s, ButtonStyle::text, u"sheetRemove"_s);
@@ -258,22 +255,24 @@ QCoro::Task<> showDetails(QWidget *context, PageContext page, EntityPtr given)
 
     LivePanelContent content;
     content.objectName = u"recordSheet"_s;
-    content.title = [sheet, controller] {
-        if (!controller)
+    content.title = [sheet] {
+        const PageContext &page = sheet->context.context;
+        if (!page.hasController())
             return QString();
-        const EntityPtr stored = controller->find(sheet->given->id());
+        const EntityPtr stored = page.controller().find(sheet->given->id());
         return titleText(stored ? *stored : *sheet->given);
     };
-    content.body = [sheet, controller, actions] {
-        if (!controller)
+    content.body = [sheet, actions] {
+        const PageContext &page = sheet->context.context;
+        if (!page.hasController())
             return QList<QWidget *>();
         const EntityPtr r = sheet->now();
-        showActions(actions, *controller, *r);
+        showActions(actions, page.controller(), *r);
         return bodyOf(sheet->context, *r);
     };
     content.actions
         = { actions.remove, actions.copy, actions.edit, actions.postpone, actions.done };
-    auto showing = showPanel(context, *page.controller, std::move(content));
+    auto showing = showPanel(context, page.controller(), std::move(content));
     co_await showing;
 }
 

@@ -133,7 +133,7 @@ void sheetOver(const SheetContext &sheet, QWidget *inside, EntityPtr record)
 
 QList<QWidget *> connectionsOf(const SheetContext &sheet, const Entity &record)
 {
-    const OrvoController &controller = *sheet.context.controller;
+    const OrvoController &controller = sheet.context.controller();
     const bool byBreaker = fedByBreaker(record);
     QList<QPair<QString, QString>> supplies;
     for (const QString &reference : suppliesOf(record)) {
@@ -190,7 +190,7 @@ QList<QWidget *> connectionsOf(const SheetContext &sheet, const Entity &record)
 
 QList<QWidget *> projectDetails(const SheetContext &sheet, const Entity &project)
 {
-    const OrvoController &controller = *sheet.context.controller;
+    const OrvoController &controller = sheet.context.controller();
     auto *label = plainLabel(u"Avancement"_s, TextStyle::bodySmall);
     auto *chips = new QWidget;
     chips->setObjectName(u"projectStages"_s);
@@ -204,14 +204,12 @@ QList<QWidget *> projectDetails(const SheetContext &sheet, const Entity &project
         chip->setEnabled(editable && stage.key != current);
         QObject::connect(
             chip, &QPushButton::clicked, chip, [sheet, id = project.id(), key = stage.key, chip] {
-                QPointer<OrvoController> writable = sheet.context.controller;
                 const QDate today = sheet.today.date();
-                components::launch(chip, [writable, id, key, today]() -> QCoro::Task<> {
-                    if (!writable)
-                        co_return;
-                    const Entity stored = storedForChange(*writable, id);
-                    auto advancing = advanceProject(*writable, stored, key, today);
-                    co_await advancing;
+                components::launch(chip, [page = sheet.context, id, key, today] {
+                    return page.writing([id, key, today](OrvoController &controller) {
+                        return advanceProject(
+                            controller, storedForChange(controller, id), key, today);
+                    });
                 });
             });
         flow->addWidget(chip);
@@ -225,7 +223,7 @@ QList<QWidget *> projectDetails(const SheetContext &sheet, const Entity &project
 QList<QWidget *> documentsSection(const SheetContext &sheet, const Entity &record,
     const QString &category, const QString &heading, const QString &hint)
 {
-    const OrvoController &controller = *sheet.context.controller;
+    const OrvoController &controller = sheet.context.controller();
     Json values { { "parentId", record.id().toStdString() },
         { "category", category.toStdString() } };
     if (const QString home = record.text("homeId"); !home.isEmpty())
@@ -254,7 +252,7 @@ QList<QWidget *> documentsSection(const SheetContext &sheet, const Entity &recor
 
 QList<QWidget *> historySection(const SheetContext &sheet, const Entity &record)
 {
-    const OrvoController &controller = *sheet.context.controller;
+    const OrvoController &controller = sheet.context.controller();
     const Json values { { "parentId", record.id().toStdString() },
         { "date", isoDate(sheet.today).toStdString() } };
     QList<QWidget *> parts { sheetHeading(

@@ -47,13 +47,11 @@ Messenger *messengerOf(QWidget *context)
 }
 
 // Hands the undo of a task change to the message's "Annuler".
-components::Action undoing(QPointer<OrvoController> controller, Undo undo)
+components::Action undoing(const PageContext &page, Undo undo)
 {
-    return [controller, undo]() -> QCoro::Task<> {
-        if (!controller)
-            co_return;
-        auto restoring = controller->restore(undo);
-        co_await restoring;
+    return [page, undo] {
+        return page.writing(
+            [undo](OrvoController &controller) { return controller.restore(undo); });
     };
 }
 
@@ -122,23 +120,23 @@ QString deadlineWhen(const Deadline &deadline, QDate today)
 QCoro::Task<> completeTask(QWidget *context, const PageContext &page, Entity task)
 {
     QPointer<Messenger> messenger = messengerOf(context);
-    QPointer<OrvoController> controller = page.controller;
-    auto completing
-        = components::attempt(context, [controller, messenger, task]() -> QCoro::Task<> {
-              if (!controller)
-                  co_return;
-              // Read before the change: whose turn follows the one now in charge.
-              const Entity stored = storedForChange(*controller, task.id());
-              const std::optional<Assignee> next = nextInTurn(*controller, stored);
-              auto changing = controller->complete(stored);
-              const Undo undo = co_await changing;
-              QString message = u"Rappel terminé."_s;
-              if (repeating(stored.data())) {
-                  message = next ? u"Fait. Au tour "_s + ofName(next->name) + u"."_s
-                                 : u"Fait. Le prochain rappel est programmé."_s;
-              }
-              components::toastUndo(messenger, message, undoing(controller, undo));
-          });
+    const QDateTime at = page.now();
+    auto completing = components::attempt(context, [page, messenger, task, at] {
+        return page.writing(
+            [page, messenger, task, at](OrvoController &controller) -> QCoro::Task<> {
+                // Read before the change: whose turn follows the one now in charge.
+                const Entity stored = storedForChange(controller, task.id());
+                const std::optional<Assignee> next = nextInTurn(controller, stored);
+                auto changing = controller.complete(stored, at);
+                const Undo undo = co_await changing;
+                QString message = u"Rappel terminé."_s;
+                if (repeating(stored.data())) {
+                    message = next ? u"Fait. Au tour "_s + ofName(next->name) + u"."_s
+                                   : u"Fait. Le prochain rappel est programmé."_s;
+                }
+                components::toastUndo(messenger, message, undoing(page, undo));
+            });
+    });
     co_await completing;
 }
 
@@ -195,19 +193,18 @@ QCoro::Task<> postponeTask(QWidget *context, const PageContext &page, Entity tas
         co_return;
     const QDate date = chosen->toDate();
     QPointer<Messenger> messenger = messengerOf(guard);
-    QPointer<OrvoController> controller = page.controller;
-    auto moving
-        = components::attempt(guard, [controller, messenger, task, date, today]() -> QCoro::Task<> {
-              if (!controller)
-                  co_return;
-              const Entity stored = storedForChange(*controller, task.id());
-              auto changing = controller->postpone(stored, date.startOfDay());
-              const Undo undo = co_await changing;
-              const QString message = date == today.addDays(1)
-                  ? u"Reporté à demain."_s
-                  : u"Reporté au "_s + format::locale().toString(date, u"dddd d MMMM"_s) + u"."_s;
-              components::toastUndo(messenger, message, undoing(controller, undo));
-          });
+    auto moving = components::attempt(guard, [page, messenger, task, date, today] {
+        return page.writing(
+            [page, messenger, task, date, today](OrvoController &controller) -> QCoro::Task<> {
+                const Entity stored = storedForChange(controller, task.id());
+                auto changing = controller.postpone(stored, date.startOfDay());
+                const Undo undo = co_await changing;
+                const QString message = date == today.addDays(1)
+                    ? u"Reporté à demain."_s
+                    : u"Reporté au "_s + format::locale().toString(date, u"dddd d MMMM"_s) + u"."_s;
+                components::toastUndo(messenger, message, undoing(page, undo));
+            });
+    });
     co_await moving;
 }
 

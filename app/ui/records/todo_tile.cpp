@@ -69,7 +69,7 @@ namespace {
 TodoTile::Fields partsOf(const PageContext &page, const Todo &todo, bool showPlace, bool &late,
     bool &postpone, int &done)
 {
-    const OrvoController &controller = *page.controller;
+    const OrvoController &controller = page.controller();
     const QDateTime today = page.today();
     const Entity &record = *todo.entity();
     const QString place = showPlace ? placeOf(controller, record) : QString();
@@ -170,7 +170,7 @@ TodoTile::TodoTile(const PageContext &page, const Todo &todo, Parts parts, QWidg
         u"Marquer comme fait"_s, u"todoDone"_s, 26, this);
     doneButton->setSubject(todo.title());
     _done = doneButton;
-    _done->setEnabled(page.controller->editable(*record));
+    _done->setEnabled(page.controller().editable(*record));
     addTrailing(_done);
     const Done done = parts.done;
     connect(_done, &QAbstractButton::clicked, this, [this, page, todo, done] {
@@ -187,17 +187,16 @@ TodoTile::TodoTile(const PageContext &page, const Todo &todo, Parts parts, QWidg
                 break;
             }
             case Done::care: {
-                QPointer<OrvoController> controller = page.controller;
-                if (!controller)
-                    co_return;
                 const QDate today = page.today().date();
-                auto caring = completeCare(*controller, *record, *todo.care(), today);
+                auto caring = page.writing(
+                    [plant = *record, care = *todo.care(), today](OrvoController &controller) {
+                        return completeCare(controller, plant, care, today);
+                    });
                 UndoAction undo = co_await caring;
+                // The undo writes to the account it was made in, only while it is open.
                 components::toastUndo(messenger,
-                    u"Noté dans l’historique de "_s + titleText(*record) + u"."_s,
-                    [undo]() -> QCoro::Task<> {
-                        auto undoing = undo();
-                        co_await undoing;
+                    u"Noté dans l’historique de "_s + titleText(*record) + u"."_s, [page, undo] {
+                        return page.writing([undo](OrvoController &) { return undo(); });
                     });
                 break;
             }

@@ -118,7 +118,7 @@ void DevicesSection::rebuild()
             column.addWidget(offline);
             return;
         }
-        const QDateTime now = _services.now ? _services.now() : QDateTime::currentDateTime();
+        const QDateTime now = _services.now();
         for (const Json &session : *_sessions) {
             QWidget *trailing = nullptr;
             if (!dataFlag(session, "current")) {

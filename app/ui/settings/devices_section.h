@@ -22,7 +22,7 @@ public:
     struct Services {
         std::function<QCoro::Task<QList<Json>>()> devices;
         std::function<QCoro::Task<void>(QString id)> signOut;
-        std::function<QDateTime()> now;
+        std::function<QDateTime()> now; // the page's clock; required
     };
 
     explicit DevicesSection(Services services, QWidget *parent = nullptr);

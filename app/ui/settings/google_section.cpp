@@ -109,16 +109,19 @@ void GoogleSection::showEvent(QShowEvent *event)
 QCoro::Task<> GoogleSection::load()
 {
     QPointer<GoogleSection> self(this);
-    QPointer<OrvoController> controller = _context.controller;
+    const PageContext page = _context;
     std::exception_ptr failure;
     try {
-        if (!controller || !controller->api())
+        if (!page.hasController() || !page.controller().api())
             throw std::logic_error("no server for Google");
-        auto configuring = OrvoController::googleConfigOf(*controller->api());
+        auto configuring = page.writing([](OrvoController &controller) {
+            return OrvoController::googleConfigOf(*controller.api());
+        });
         co_await configuring;
-        if (!controller)
+        if (!page.hasController())
             co_return;
-        auto reading = controller->googleStatus();
+        auto reading
+            = page.writing([](OrvoController &controller) { return controller.googleStatus(); });
         Json status = co_await reading;
         if (self)
             _status = std::move(status);
@@ -160,17 +163,18 @@ QCoro::Task<> GoogleSection::run(std::function<QCoro::Task<Json>()> action, bool
 
 QCoro::Task<> GoogleSection::linkCalendar()
 {
-    QPointer<OrvoController> controller = _context.controller;
     QPointer<GoogleSection> self(this);
     auto linking = run(
-        [controller, self]() -> QCoro::Task<Json> {
-            if (!controller || !self)
+        [page = _context, self]() -> QCoro::Task<Json> {
+            if (!self)
                 throw PageClosed();
-            auto ensuring = ensureHousehold(*controller);
+            auto ensuring = page.writing(
+                [](OrvoController &controller) { return ensureHousehold(controller); });
             co_await ensuring;
-            if (!controller || !self)
+            if (!self)
                 throw PageClosed();
-            auto granting = controller->linkGoogle(self->auth());
+            auto granting = page.writing(
+                [self](OrvoController &controller) { return controller.linkGoogle(self->auth()); });
             co_return co_await granting;
         },
         true);
@@ -188,12 +192,9 @@ QCoro::Task<> GoogleSection::disconnect()
     const bool confirmed = co_await asking;
     if (!confirmed || !self)
         co_return;
-    QPointer<OrvoController> controller = _context.controller;
-    auto unlinking = run([controller]() -> QCoro::Task<Json> {
-        if (!controller)
-            throw PageClosed();
-        auto asking = controller->disconnectCalendar();
-        co_return co_await asking;
+    auto unlinking = run([page = _context] {
+        return page.writing(
+            [](OrvoController &controller) { return controller.disconnectCalendar(); });
     });
     co_await unlinking;
 }
@@ -247,13 +248,10 @@ void GoogleSection::rebuild()
             sync->setIcon(icon(u"sync"));
             sync->setEnabled(!_busy);
             connect(sync, &QPushButton::clicked, this, [this] {
-                QPointer<OrvoController> controller = _context.controller;
-                components::launch(this, [this, controller] {
-                    return run([controller]() -> QCoro::Task<Json> {
-                        if (!controller)
-                            throw PageClosed();
-                        auto asking = controller->syncGoogle();
-                        co_return co_await asking;
+                components::launch(this, [this] {
+                    return run([page = _context] {
+                        return page.writing(
+                            [](OrvoController &controller) { return controller.syncGoogle(); });
                     });
                 });
             });

@@ -96,19 +96,7 @@ QString welcome(const OrvoController &controller)
     return u"Bienvenue dans « "_s + titleText(*household) + u" »."_s;
 }
 
-QCoro::Task<void> joinAndWelcome(
-    QPointer<QWidget> context, QPointer<OrvoController> controller, QString token)
-{
-    if (!controller)
-        co_return;
-    QCoro::Task<void> join = controller->join(token);
-    co_await join;
-    if (context && controller)
-        toast(context, welcome(*controller));
-}
-
-QCoro::Task<void> doJoin(
-    QPointer<QWidget> context, QPointer<OrvoController> controller, std::optional<QString> given)
+QCoro::Task<void> doJoin(QPointer<QWidget> context, PageContext page, std::optional<QString> given)
 {
     if (!context)
         co_return;
@@ -119,26 +107,29 @@ QCoro::Task<void> doJoin(
         co_return;
     const std::optional<QString> token = invitationToken(dialog->texts().front());
     dialog->deleteLater();
-    if (result != QDialog::Accepted || !token || !context || !controller)
+    if (result != QDialog::Accepted || !token || !context || !page.hasController())
         co_return;
-    QCoro::Task<> joining = components::attempt(context, [context, controller, token = *token] {
-        return joinAndWelcome(context, controller, token);
-    });
+    QCoro::Task<> joining = page.attempting(
+        context, [context, page, token = *token](OrvoController &controller) -> QCoro::Task<> {
+            QCoro::Task<void> join = controller.join(token);
+            co_await join;
+            // The account may have closed meanwhile: read through the context, which knows.
+            if (context && page.hasController())
+                toast(context, welcome(page.controller()));
+        });
     co_await joining;
 }
 
 } // namespace
 
-QCoro::Task<void> joinHousehold(
-    QWidget *context, OrvoController &controller, std::optional<QString> given)
+QCoro::Task<void> joinHousehold(QWidget *context, PageContext page, std::optional<QString> given)
 {
-    return doJoin(
-        QPointer<QWidget>(context), QPointer<OrvoController>(&controller), std::move(given));
+    return doJoin(QPointer<QWidget>(context), std::move(page), std::move(given));
 }
 
-QCoro::Task<void> showInvitation(QWidget *context, OrvoController &controller)
+QCoro::Task<void> showInvitation(QWidget *context, PageContext page)
 {
-    const QPointer<InvitationDialog> dialog = new InvitationDialog(controller, context);
+    const QPointer<InvitationDialog> dialog = new InvitationDialog(std::move(page), context);
     auto closing = awaitDialog(dialog);
     co_await closing;
     if (dialog)
@@ -154,21 +145,18 @@ QString revokedText(int count)
     return QString::number(count) + u" invitations ont été retirées."_s;
 }
 
-QCoro::Task<void> revokeInvitations(QWidget *context, OrvoController &controller)
+QCoro::Task<void> revokeInvitations(QWidget *context, PageContext page)
 {
     QPointer<QWidget> shown(context);
-    QPointer<OrvoController> writable(&controller);
     auto asking = components::confirm(context, u"Retirer"_s,
         u"Les liens et codes d’invitation de ce foyer qui n’ont pas encore servi ne fonctionneront "
         u"plus. Les personnes déjà dans le foyer y restent."_s,
         u"Retirer les invitations\u00a0?"_s, true);
     const bool confirmed = co_await asking;
-    if (!confirmed || !shown || !writable)
+    if (!confirmed || !shown)
         co_return;
-    auto revoking = components::attempt(context, [shown, writable]() -> QCoro::Task<> {
-        if (!writable)
-            co_return;
-        auto withdrawing = writable->revokeInvitations();
+    auto revoking = page.attempting(context, [shown](OrvoController &controller) -> QCoro::Task<> {
+        auto withdrawing = controller.revokeInvitations();
         const int count = co_await withdrawing;
         if (shown)
             toast(shown, revokedText(count));
@@ -200,9 +188,9 @@ bool HouseholdSection::manager(const OrvoController &controller)
 
 void HouseholdSection::refresh()
 {
-    if (!_context.controller)
+    if (!_context.hasController())
         return;
-    const OrvoController &controller = *_context.controller;
+    const OrvoController &controller = _context.controller();
     _rows->rebuild([this, &controller](QWidget &parent, QVBoxLayout &column) {
         const bool demo = controller.demo();
         const bool manages = manager(controller);
@@ -216,11 +204,11 @@ void HouseholdSection::refresh()
                 items.append({ household->id(), titleText(*household) });
             shown->setItems(items, current);
             connect(shown, &CaptionedDropDown::chosen, this, [this](const QString &id) {
-                QPointer<OrvoController> writable = _context.controller;
-                components::launch(this, [writable, id]() -> QCoro::Task<> {
-                    if (writable)
-                        writable->selectHousehold(id);
-                    co_return;
+                components::launch(this, [page = _context, id] {
+                    return page.writing([id](OrvoController &controller) -> QCoro::Task<> {
+                        controller.selectHousehold(id);
+                        co_return;
+                    });
                 });
             });
             column.addWidget(shown);
@@ -275,26 +263,16 @@ void HouseholdSection::refresh()
         invite->setIcon(icon(u"qr_code"));
         invite->setEnabled(inviting);
         connect(invite, &QPushButton::clicked, this, [this] {
-            QPointer<OrvoController> writable = _context.controller;
-            components::launch(this, [this, writable]() -> QCoro::Task<> {
-                if (!writable)
-                    co_return;
-                auto showing = household_section::showInvitation(this, *writable);
-                co_await showing;
-            });
+            components::launch(
+                this, [this] { return household_section::showInvitation(this, _context); });
         });
         flow->addWidget(invite);
         if (inviting) {
             auto *revoke = makeButton(
                 u"Retirer les invitations"_s, ButtonStyle::text, u"revokeButton"_s, buttons);
             connect(revoke, &QPushButton::clicked, this, [this] {
-                QPointer<OrvoController> writable = _context.controller;
-                components::launch(this, [this, writable]() -> QCoro::Task<> {
-                    if (!writable)
-                        co_return;
-                    auto revoking = household_section::revokeInvitations(this, *writable);
-                    co_await revoking;
-                });
+                components::launch(
+                    this, [this] { return household_section::revokeInvitations(this, _context); });
             });
             flow->addWidget(revoke);
         }
@@ -302,13 +280,8 @@ void HouseholdSection::refresh()
             = makeButton(u"Rejoindre un foyer"_s, ButtonStyle::outlined, u"joinButton"_s, buttons);
         join->setEnabled(!demo);
         connect(join, &QPushButton::clicked, this, [this] {
-            QPointer<OrvoController> writable = _context.controller;
-            components::launch(this, [this, writable]() -> QCoro::Task<> {
-                if (!writable)
-                    co_return;
-                auto joining = household_section::joinHousehold(this, *writable);
-                co_await joining;
-            });
+            components::launch(
+                this, [this] { return household_section::joinHousehold(this, _context); });
         });
         flow->addWidget(join);
         auto *create = makeButton(
@@ -347,7 +320,7 @@ void HouseholdSection::openForm(EntityPtr household)
 QCoro::Task<> HouseholdSection::act(Json membership, QString choice)
 {
     QPointer<HouseholdSection> self(this);
-    QPointer<OrvoController> writable = _context.controller;
+    const PageContext page = _context;
     const QString userId = dataText(membership, "userId");
     const QString stored = dataText(membership, "name");
     const QString name = stored.isEmpty() ? u"cette personne"_s : stored;
@@ -358,14 +331,10 @@ QCoro::Task<> HouseholdSection::act(Json membership, QString choice)
             u"ce qu’elle avait partagé reste au foyer."_s,
             u"Retirer "_s + name + u" du foyer\u00a0?"_s, true);
         const bool confirmed = co_await asking;
-        if (!confirmed || !self || !writable)
+        if (!confirmed || !self)
             co_return;
-        auto removing = components::attempt(this, [writable, userId]() -> QCoro::Task<> {
-            if (!writable)
-                co_return;
-            auto leaving = writable->removeMember(userId);
-            co_await leaving;
-        });
+        auto removing = page.attempting(
+            this, [userId](OrvoController &controller) { return controller.removeMember(userId); });
         co_await removing;
         co_return;
     }
@@ -374,24 +343,18 @@ QCoro::Task<> HouseholdSection::act(Json membership, QString choice)
             name + u" devient administrateur du foyer, et vous en restez membre."_s,
             u"Transmettre l’administration à "_s + name + u"\u00a0?"_s);
         const bool confirmed = co_await asking;
-        if (!confirmed || !self || !writable)
+        if (!confirmed || !self)
             co_return;
-        auto handing = components::attempt(this, [writable, userId]() -> QCoro::Task<> {
-            if (!writable)
-                co_return;
-            auto changing = writable->setRole(userId, u"admin"_s, true);
-            co_await changing;
+        auto handing = page.attempting(this, [userId](OrvoController &controller) {
+            return controller.setRole(userId, u"admin"_s, true);
         });
         co_await handing;
         co_return;
     }
     if (choice == dataText(membership, "role"))
         co_return;
-    auto changing = components::attempt(this, [writable, userId, choice]() -> QCoro::Task<> {
-        if (!writable)
-            co_return;
-        auto setting = writable->setRole(userId, choice);
-        co_await setting;
+    auto changing = page.attempting(this, [userId, choice](OrvoController &controller) {
+        return controller.setRole(userId, choice);
     });
     co_await changing;
 }

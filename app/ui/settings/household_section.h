@@ -21,13 +21,13 @@ namespace household_section {
 // then joins its household, which becomes the current one, and welcomes the user into it.
 // A failure is shown as a message at the bottom of the window; nothing else changes.
 QCoro::Task<void> joinHousehold(
-    QWidget *context, OrvoController &controller, std::optional<QString> given = std::nullopt);
+    QWidget *context, PageContext page, std::optional<QString> given = std::nullopt);
 
 // Creates an invitation in its dialog and shows it until the user closes it.
-QCoro::Task<void> showInvitation(QWidget *context, OrvoController &controller);
+QCoro::Task<void> showInvitation(QWidget *context, PageContext page);
 
 // Withdraws the invitations not yet used, after a confirmation, and says how many.
-QCoro::Task<void> revokeInvitations(QWidget *context, OrvoController &controller);
+QCoro::Task<void> revokeInvitations(QWidget *context, PageContext page);
 
 // What the withdrawal says of `count` invitations withdrawn.
 QString revokedText(int count);

@@ -27,9 +27,9 @@ namespace toravel {
 
 using namespace Qt::StringLiterals;
 
-InvitationDialog::InvitationDialog(OrvoController &controller, QWidget *parent)
+InvitationDialog::InvitationDialog(PageContext page, QWidget *parent)
     : QDialog(parent)
-    , _controller(&controller)
+    , _page(std::move(page))
 {
     setObjectName(u"invitationDialog"_s);
     setFixedWidth(420);
@@ -160,7 +160,7 @@ void InvitationDialog::rebuild()
 
 QCoro::Task<> InvitationDialog::create()
 {
-    if (_busy || !_controller)
+    if (_busy || !_page.hasController())
         co_return;
     QPointer<InvitationDialog> self(this);
     _busy = true;
@@ -169,7 +169,8 @@ QCoro::Task<> InvitationDialog::create()
     std::optional<Invitation> made;
     std::optional<QString> failure;
     try {
-        auto inviting = _controller->invite(_role);
+        auto inviting = _page.writing(
+            [role = _role](OrvoController &controller) { return controller.invite(role); });
         made = co_await inviting;
     } catch (const std::exception &error) {
         // Shown as it stands, in the dialog, so the user can choose again and retry.

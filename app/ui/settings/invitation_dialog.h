@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/invitations.h"
+#include "ui/components/page.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -10,7 +11,6 @@
 
 namespace toravel {
 
-class OrvoController;
 class RebuiltColumn;
 
 // "Inviter quelqu’un": the role the invited person gets, then the invitation as a QR code with
@@ -18,7 +18,7 @@ class RebuiltColumn;
 class InvitationDialog : public QDialog {
     Q_OBJECT
 public:
-    InvitationDialog(OrvoController &controller, QWidget *parent);
+    InvitationDialog(PageContext page, QWidget *parent);
 
     QString role() const { return _role; }
     const std::optional<Invitation> &invitation() const { return _invitation; }
@@ -30,7 +30,7 @@ private:
     void rebuild();
     void copy();
 
-    QPointer<OrvoController> _controller;
+    PageContext _page;
     QString _role = QStringLiteral("member");
     std::optional<Invitation> _invitation;
     bool _busy = false;

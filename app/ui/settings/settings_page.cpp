@@ -132,19 +132,13 @@ SettingsPage::SettingsPage(PageContext context, QWidget *parent)
     body->addWidget(_household);
 
     if (!demo && controller().api()) {
-        QPointer<OrvoController> writable = this->context().controller;
         DevicesSection::Services services;
-        services.devices = [writable]() -> QCoro::Task<QList<Json>> {
-            if (!writable)
-                throw PageClosed();
-            auto reading = writable->devices();
-            co_return co_await reading;
+        services.devices = [page = this->context()] {
+            return page.writing([](OrvoController &controller) { return controller.devices(); });
         };
-        services.signOut = [writable](QString id) -> QCoro::Task<void> {
-            if (!writable)
-                co_return;
-            auto ending = writable->signOutDevice(id);
-            co_await ending;
+        services.signOut = [page = this->context()](QString id) {
+            return page.writing(
+                [id](OrvoController &controller) { return controller.signOutDevice(id); });
         };
         services.now = [this] { return now(); };
         _devices = new DevicesSection(std::move(services), body);
@@ -385,14 +379,13 @@ QCoro::Task<> SettingsPage::exportData(QWidget *context)
     if (Scope *scope = this->context().scope; scope && scope->plugins())
         picker = scope->plugins()->filePicker();
     const QString name = exportFileName(now().date());
-    auto exporting = components::attempt(context,
-        [shown, picker, name,
-            controller = QPointer<OrvoController>(this->context().controller)]() -> QCoro::Task<> {
-            if (!shown || !controller)
+    auto exporting = this->context().attempting(
+        context, [shown, picker, name](OrvoController &controller) -> QCoro::Task<> {
+            if (!shown)
                 co_return;
             toast(shown, u"Préparation de l’export…"_s);
             auto missing = std::make_shared<QStringList>();
-            auto archiving = controller->exportArchive(
+            auto archiving = controller.exportArchive(
                 [missing](QStringList titles) { *missing = std::move(titles); });
             QByteArray bytes = co_await archiving;
             if (!shown)

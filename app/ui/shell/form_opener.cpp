@@ -18,13 +18,12 @@ void installFormOpener()
         form.entity = request.record;
         form.values = request.values;
         if (request.save) {
-            form.onSave
-                = [save = request.save, controller = QPointer<OrvoController>(page.controller)](
-                      Entity record) -> QCoro::Task<void> {
-                if (!controller)
+            form.onSave = [save = request.save, page](Entity record) {
+                if (!page.hasController())
                     throw PageClosed();
-                auto saving = save(*controller, std::move(record));
-                co_await saving;
+                return page.writing([save, record](OrvoController &controller) {
+                    return save(controller, record);
+                });
             };
         }
         // The form copies the page's context before anything is awaited.

@@ -98,7 +98,7 @@ const QHash<QString, Builder> &table()
                 const qsizetype cut = argument.indexOf(u'\n');
                 const QString id = argument.left(cut);
                 // An id that names nothing shows a home without panel rather than no page.
-                PanelPage::Opening opening = PanelPage::openingFor(*context.controller, id)
+                PanelPage::Opening opening = PanelPage::openingFor(context.controller(), id)
                                                  .value_or(PanelPage::Opening { id, std::nullopt,
                                                      std::nullopt, std::nullopt });
                 if (cut >= 0)
@@ -111,7 +111,7 @@ const QHash<QString, Builder> &table()
                 const QString id = argument.section(u'\n', 0, 0);
                 const QString query = argument.section(u'\n', 1);
                 return new PlumbingPage(context,
-                    PlumbingPage::openingFor(*context.controller, id, query)
+                    PlumbingPage::openingFor(context.controller(), id, query)
                         .value_or(PlumbingPage::Opening { id, query, std::nullopt }));
             } },
         { Route::meter({}).name,
@@ -137,7 +137,7 @@ const QHash<QString, Builder> &table()
             } },
         { Route::record({}).name,
             [](const PageContext &context, const QString &id) -> QWidget * {
-                const EntityPtr record = context.controller->find(id);
+                const EntityPtr record = context.controller().find(id);
                 // The page of the record's kind where it has one.
                 if (const auto route = record ? records::pageRouteOf(*record) : std::nullopt)
                     return pageFor(*route, context);

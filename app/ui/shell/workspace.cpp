@@ -111,8 +111,8 @@ Workspace::Workspace(Fields fields, QWidget *parent)
     if (!_fields.controller)
         throw std::logic_error("A workspace needs an open account");
     if (!_fields.join) {
-        _fields.join = [](QWidget *context, OrvoController &controller, QString given) {
-            return household_section::joinHousehold(context, controller, std::move(given));
+        _fields.join = [this](QWidget *context, OrvoController &, QString given) {
+            return household_section::joinHousehold(context, pageContext(), std::move(given));
         };
     }
     if (!_fields.importDocument)
@@ -206,8 +206,7 @@ QDateTime Workspace::now() const
 
 PageContext Workspace::pageContext()
 {
-    PageContext context;
-    context.controller = _fields.controller;
+    PageContext context(*_fields.controller);
     context.scope = Scope::maybeOf(this);
     context.navigation = this;
     context.clock = [this] { return now(); };

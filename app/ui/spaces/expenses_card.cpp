@@ -79,10 +79,10 @@ bool ExpensesCard::event(QEvent *event)
 
 void ExpensesCard::refresh()
 {
-    if (!_context.controller)
+    if (!_context.hasController())
         return;
     const QDateTime today = _context.today();
-    const QList<Expense> spent = expenses(*_context.controller, _placeId);
+    const QList<Expense> spent = expenses(_context.controller(), _placeId);
     const QList<QDateTime> months = monthsUntil(today.date());
     const QList<double> totals = totalsByMonth(spent, months);
     double year = 0;

@@ -100,12 +100,12 @@ std::optional<Typed> typedMeasure(const QString &height, const QString &weight)
     return typed;
 }
 
-QCoro::Task<> addTo(OrvoController &controller, QString personId, Json measure)
+QCoro::Task<> addTo(RecordSource &source, QString personId, Json measure)
 {
-    const EntityPtr person = controller.find(personId);
+    const EntityPtr person = source.find(personId);
     if (!person || person->deleted())
         throw StateError(u"Cette fiche n’existe plus."_s);
-    auto saving = toravel::addMeasure(controller, *person, std::move(measure));
+    auto saving = toravel::addMeasure(source, *person, std::move(measure));
     co_await saving;
 }
 
@@ -171,10 +171,9 @@ FieldsDialog *measureDialog(
 
 QCoro::Task<> addMeasure(QWidget *context, PageContext page, EntityPtr person)
 {
-    if (!person || !page.controller)
+    if (!person || !page.hasController())
         co_return;
     const QPointer<QWidget> caller(context);
-    const QPointer<OrvoController> controller(page.controller);
     const QDate today = page.today().date();
     auto date = std::make_shared<QDate>(today);
     const QPointer<FieldsDialog> dialog = measureDialog(context, titleText(*person), date, today);
@@ -183,7 +182,7 @@ QCoro::Task<> addMeasure(QWidget *context, PageContext page, EntityPtr person)
     if (!answer)
         co_return;
     const std::optional<Typed> typed = typedMeasure(answer->at(0), answer->at(1));
-    if (!typed || !caller || !controller)
+    if (!typed || !caller || !page.hasController())
         co_return;
     Json measure { { "id", newUuid().left(8).toStdString() },
         { "date", isoDate(*date).toStdString() } };
@@ -191,13 +190,9 @@ QCoro::Task<> addMeasure(QWidget *context, PageContext page, EntityPtr person)
         measure["height"] = *typed->height;
     if (typed->weight)
         measure["weight"] = *typed->weight;
-    auto saving
-        = components::attempt(caller, [controller, id = person->id(), measure]() -> QCoro::Task<> {
-              if (!controller)
-                  co_return;
-              auto adding = addTo(*controller, id, measure);
-              co_await adding;
-          });
+    auto saving = page.attempting(caller, [id = person->id(), measure](OrvoController &controller) {
+        return addTo(controller, id, measure);
+    });
     co_await saving;
 }
 
@@ -212,7 +207,7 @@ MeasuresSection::MeasuresSection(PageContext context, QWidget *parent)
     _slices = new Slices(measuresAtOnce, this);
     connect(_slices, &Slices::grown, this, [this] {
         // The person as stored now: the card shows it one slice longer.
-        const EntityPtr stored = _person ? _context.controller->find(_person->id()) : nullptr;
+        const EntityPtr stored = _person ? _context.controller().find(_person->id()) : nullptr;
         if (stored)
             show(*stored);
     });
@@ -220,11 +215,11 @@ MeasuresSection::MeasuresSection(PageContext context, QWidget *parent)
 
 void MeasuresSection::show(const Entity &person)
 {
-    if (!_context.controller)
+    if (!_context.hasController())
         return;
     _person = std::make_shared<Entity>(person);
     const QList<Measure> all = measuresOf(person);
-    const bool editable = _context.controller->editable(person);
+    const bool editable = _context.controller().editable(person);
     spaces::RowsCard fields;
     fields.domain = domainOf(u"person");
     fields.title = u"Taille et poids"_s;
@@ -297,21 +292,24 @@ void MeasuresSection::remove(const Measure &measure)
     const QString message = measures::lineOf(measure) + u" le "_s
         + format::longDate(isoDate(measure.date.date())) + u"."_s;
     components::launch(this,
-        [self = QPointer<MeasuresSection>(this),
-            controller = QPointer<OrvoController>(_context.controller), id = _person->id(),
+        [self = QPointer<MeasuresSection>(this), page = _context, id = _person->id(),
             measureId = measure.id, message]() -> QCoro::Task<> {
             if (!self)
                 co_return;
             auto asking = components::confirm(
                 self, u"Retirer"_s, message, u"Retirer cette mesure ?"_s, true);
             const bool confirmed = co_await asking;
-            if (!confirmed || !self || !controller)
+            if (!confirmed || !self)
                 co_return;
-            // The person as stored now: a change synced meanwhile stays.
-            const EntityPtr person = controller->find(id);
-            if (!person || person->deleted())
-                co_return;
-            auto removing = removeMeasure(*controller, *person, measureId);
+            auto removing
+                = page.writing([id, measureId](OrvoController &controller) -> QCoro::Task<> {
+                      // The person as stored now: a change synced meanwhile stays.
+                      const EntityPtr person = controller.find(id);
+                      if (!person || person->deleted())
+                          co_return;
+                      auto removal = removeMeasure(controller, *person, measureId);
+                      co_await removal;
+                  });
             co_await removing;
         });
 }

@@ -44,7 +44,7 @@ std::optional<Typed> typedMeasure(const QString &height, const QString &weight);
 
 // Appends the measure to the person as stored now, so that a change synced while the dialog
 // was open stays; a person deleted meanwhile is refused.
-QCoro::Task<> addTo(OrvoController &controller, QString personId, Json measure);
+QCoro::Task<> addTo(RecordSource &source, QString personId, Json measure);
 // Asks for a height and a weight of today (or of a day chosen) and notes them.
 QCoro::Task<> addMeasure(QWidget *context, PageContext page, EntityPtr person);
 

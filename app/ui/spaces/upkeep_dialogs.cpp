@@ -342,13 +342,12 @@ FieldsDialog *itemDialog(QWidget *context, const Entity &owner, const std::optio
 QCoro::Task<> editUpkeep(
     QWidget *context, PageContext page, EntityPtr owner, std::optional<Json> item)
 {
-    if (!owner || !page.controller)
+    if (!owner || !page.hasController())
         co_return;
     const QPointer<QWidget> caller(context);
-    const QPointer<OrvoController> controller(page.controller);
     const QDate today = page.today().date();
     auto state = std::make_shared<DialogState>();
-    const QList<Assignee> choices = assigneeChoices(*controller, owner->householdId());
+    const QList<Assignee> choices = assigneeChoices(page.controller(), owner->householdId());
     if (item) {
         const QString date = dataText(*item, "date");
         if (!date.isEmpty())
@@ -369,7 +368,7 @@ QCoro::Task<> editUpkeep(
     const QPointer<FieldsDialog> dialog = itemDialog(context, *owner, item, choices, state, today);
     auto answering = acceptedTexts(dialog);
     const std::optional<QStringList> answer = co_await answering;
-    if (!answer || !caller || !controller)
+    if (!answer || !caller || !page.hasController())
         co_return;
     const QStringList &texts = *answer;
     const Json built = itemOf(
@@ -378,15 +377,12 @@ QCoro::Task<> editUpkeep(
         toast(caller, noLabelText());
         co_return;
     }
-    auto saving = components::attempt(
-        caller, [controller, ownerId = owner->id(), owner, built]() -> QCoro::Task<> {
-            if (!controller)
-                co_return;
+    auto saving = page.attempting(
+        caller, [ownerId = owner->id(), owner, built](OrvoController &controller) {
             // The owner as stored now: a change synced while the dialog was open stays.
-            const EntityPtr fresh = controller->find(ownerId);
+            const EntityPtr fresh = controller.find(ownerId);
             const Entity &target = fresh ? *fresh : *owner;
-            auto writing = saveUpkeep(*controller, target, withItem(upkeepOf(target), built));
-            co_await writing;
+            return saveUpkeep(controller, target, withItem(upkeepOf(target), built));
         });
     co_await saving;
 }

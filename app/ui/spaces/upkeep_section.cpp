@@ -27,9 +27,9 @@ using namespace Qt::StringLiterals;
 
 namespace upkeep {
 
-QCoro::Task<> removeItem(OrvoController &controller, QString ownerId, QString itemId)
+QCoro::Task<> removeItem(RecordSource &source, QString ownerId, QString itemId)
 {
-    const EntityPtr owner = controller.find(ownerId);
+    const EntityPtr owner = source.find(ownerId);
     if (!owner || owner->deleted())
         co_return;
     QList<Json> items = upkeepOf(*owner);
@@ -37,7 +37,7 @@ QCoro::Task<> removeItem(OrvoController &controller, QString ownerId, QString it
     items.removeIf([&itemId](const Json &item) { return dataText(item, "id") == itemId; });
     if (items.size() == before)
         co_return;
-    auto saving = saveUpkeep(controller, *owner, std::move(items));
+    auto saving = saveUpkeep(source, *owner, std::move(items));
     co_await saving;
 }
 
@@ -68,9 +68,9 @@ void UpkeepSection::setTicked(const QString &id, bool ticked)
 
 void UpkeepSection::rebuild()
 {
-    if (!_owner || !_context.controller)
+    if (!_owner || !_context.hasController())
         return;
-    const OrvoController &source = *_context.controller;
+    const OrvoController &source = _context.controller();
     const Entity &owner = *_owner;
     const QDateTime today = _context.today();
     const QList<Json> items = upkeepOf(owner);
@@ -192,14 +192,11 @@ void UpkeepSection::remove(const QString &id)
 {
     if (!_owner)
         return;
-    components::launch(this,
-        [controller = QPointer<OrvoController>(_context.controller), ownerId = _owner->id(),
-            id]() -> QCoro::Task<> {
-            if (!controller)
-                co_return;
-            auto removing = upkeep::removeItem(*controller, ownerId, id);
-            co_await removing;
+    components::launch(this, [page = _context, ownerId = _owner->id(), id] {
+        return page.writing([ownerId, id](OrvoController &controller) {
+            return upkeep::removeItem(controller, ownerId, id);
         });
+    });
 }
 
 void UpkeepSection::recordTicked()

@@ -22,7 +22,7 @@ namespace upkeep {
 
 // Takes the item off the owner's list as stored now, so that a second quick removal or a
 // change synced meanwhile is never undone; nothing when the owner or the item is gone.
-QCoro::Task<> removeItem(OrvoController &controller, QString ownerId, QString itemId);
+QCoro::Task<> removeItem(RecordSource &source, QString ownerId, QString itemId);
 
 } // namespace upkeep
 

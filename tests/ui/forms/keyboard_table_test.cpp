@@ -451,7 +451,8 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, KeyboardTable,
             u"sheetDialogTitle"_s, childNamed(u"field0"_s), ReturnOutcome::closes },
         DialogKind { "newPanel",
             [](KeyboardTable &t) {
-                return test::withoutResult(createPanel(t.host(), *t.writable(), t.homeId()));
+                return test::withoutResult(
+                    createPanel(t.host(), PageContext(*t.writable()), t.homeId()));
             },
             u"newPanelTitle"_s, childNamed(u"field0"_s), ReturnOutcome::closes },
         DialogKind { "moduleSheet", [](KeyboardTable &t) { return t.openModuleSheet(); },

@@ -238,9 +238,11 @@ TEST_F(RecordSheet, EditingOneDateSavesItAloneAndSkipsItInTheSameWrite)
         Json values = request.values;
         values["time"] = "18:00";
         NewEntity options;
-        options.householdId = page.controller->householdId();
-        Entity single = Entity::create(u"event"_s, page.controller->userId(), values, options);
-        auto saving = request.save(*page.controller, single);
+        options.householdId = page.controller().householdId();
+        Entity single = Entity::create(u"event"_s, page.controller().userId(), values, options);
+        auto saving = page.writing([&request, single](OrvoController &controller) {
+            return request.save(controller, single);
+        });
         co_await saving;
         co_return single;
     };

@@ -203,6 +203,24 @@ TEST_F(TodoRows, DoneInTurnThenUndoneRestoresTheTaskAndDropsTheNextOne)
     EXPECT_EQ(open.size(), 1) << "the next occurrence went with the undo";
 }
 
+// The next time of a task repeated after it is done counts from the moment of the page, which
+// the window's clock gives, not from the wall clock.
+TEST_F(TodoRows, ATaskRepeatedAfterDoneComesBackFromThePagesDay)
+{
+    clock = QDateTime(day("2025-06-18"), QTime(9, 0));
+    const EntityPtr record = task("Arroser les plantes", "2025-06-13",
+        Json { { "repeat", "weekly" }, { "afterDone", true } });
+    toravel::test::person::click(row(record)->doneButton());
+    ASSERT_TRUE(
+        waitUntil([&] { return controller->find(record->id())->text("done") == u"true"_s; }));
+    QStringList next;
+    for (const EntityPtr &t : controller->list(u"task"_s)) {
+        if (t->id() != record->id() && titleText(*t) == u"Arroser les plantes"_s)
+            next.append(t->text("date"));
+    }
+    EXPECT_EQ(next, QStringList { u"2025-06-25"_s });
+}
+
 TEST_F(TodoRows, APlainTaskIsToldFinished)
 {
     TodoTile *tile = row(task("Classer les papiers", "2025-06-13"));

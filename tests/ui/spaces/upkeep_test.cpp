@@ -319,12 +319,14 @@ TEST_F(UpkeepTest, TickedItemsAreRecordedInOneIntervention)
                        FormRequest request) -> QCoro::Task<std::optional<Entity>> {
         asked = request;
         NewEntity options;
-        options.householdId = page.controller->householdId();
+        options.householdId = page.controller().householdId();
         Json values = request.values;
         values["title"] = "Entretien";
         Entity intervention
-            = Entity::create(u"intervention"_s, page.controller->userId(), values, options);
-        auto saving = request.save(*page.controller, intervention);
+            = Entity::create(u"intervention"_s, page.controller().userId(), values, options);
+        auto saving = page.writing([&request, intervention](OrvoController &controller) {
+            return request.save(controller, intervention);
+        });
         co_await saving;
         co_return intervention;
     };

@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 QCoro::Task<std::optional<QString>> openSetup(QWidget *from, PageContext page, SetupOpening opening)
 {
-    if (!from || !page.controller || !page.navigation)
+    if (!from || !page.hasController() || !page.navigation)
         co_return std::nullopt;
     // The outcome outlives the page: a page dropped with the workspace still settles it.
     const std::unique_ptr<SetupOutcome, void (*)(SetupOutcome *)> outcome(

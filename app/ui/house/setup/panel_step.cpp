@@ -114,8 +114,8 @@ QWidget *panelStepContent(const PageContext &page, PanelDraft &draft, const QStr
 {
     // The view draws itself again after each change; the wizard's redraw is not needed.
     Q_UNUSED(redraw);
-    if (!panelsOf(*page.controller, homeId).isEmpty())
-        return describedPanelCard(*page.controller, homeId, parent);
+    if (!panelsOf(page.controller(), homeId).isEmpty())
+        return describedPanelCard(page.controller(), homeId, parent);
     return new PanelStep(page, draft, parent);
 }
 

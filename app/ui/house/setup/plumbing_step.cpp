@@ -322,7 +322,7 @@ QWidget *plumbingStepContent(SetupPage &owner, const PageContext &page, Plumbing
 {
     SetupPage *wizard = &owner;
     const StepHost host { wizard, std::move(redraw) };
-    const RecordSource &source = *page.controller;
+    const RecordSource &source = page.controller();
 
     auto *box = new QWidget(parent);
     box->setObjectName(u"plumbingStep"_s);

@@ -126,7 +126,6 @@ void SetupOutcome::settle(std::optional<QString> result)
 SetupPage::SetupPage(PageContext context, SetupOpening opening, QWidget *parent)
     : Page(std::move(context), parent)
     , _opening(std::move(opening))
-    , _source(Page::context().controller)
 {
     setObjectName(u"setupPage"_s);
     const OrvoController &c = controller();
@@ -165,7 +164,8 @@ SetupPage::~SetupPage()
         _messenger->show(u"Ce que vous aviez noté dans l’assistant sans l’enregistrer est perdu. "
                          u"Les étapes déjà enregistrées sont gardées."_s);
     if (_outcome && !_outcome->done) {
-        const EntityPtr stored = _source ? _source->find(homeId()) : nullptr;
+        // Read when the page goes, if the account is still open.
+        const EntityPtr stored = context().hasController() ? controller().find(homeId()) : nullptr;
         _outcome->settle(
             stored && !stored->deleted() ? std::optional<QString>(homeId()) : std::nullopt);
     }
@@ -258,11 +258,12 @@ bool SetupPage::typed() const
 
 bool SetupPage::typedNotWritten() const
 {
-    const EntityPtr home = _source ? _source->find(homeId()) : nullptr;
+    const bool open = context().hasController();
+    const EntityPtr home = open ? controller().find(homeId()) : nullptr;
     if (!_home->form().untouched() && !(home && !home->deleted()))
         return true;
     // A panel drawn is written with its step, and only while the home has none.
-    if (_panel && !_panel->empty() && _source && panelsOf(*_source, homeId()).isEmpty())
+    if (_panel && !_panel->empty() && open && panelsOf(controller(), homeId()).isEmpty())
         return true;
     for (const auto &[key, list] : _items) {
         if (_opening.only ? typed() : list->signature() != _entered.value(key)) {
@@ -354,10 +355,11 @@ void SetupPage::refuseRemoved(const QString &key) const
 
 QCoro::Task<> SetupPage::saveStep(const QString &key)
 {
-    OrvoController &c = *context().controller;
+    const OrvoController &c = controller();
     refuseRemoved(key);
     if (key == u"home") {
-        auto saving = _home->save(c);
+        auto saving = context().writing(
+            [home = _home.get()](OrvoController &writable) { return home->save(writable); });
         co_await saving;
         co_return;
     }
@@ -388,8 +390,16 @@ QCoro::Task<> SetupPage::saveStep(const QString &key)
     }
     if (records.isEmpty())
         co_return;
-    auto saving = c.saveAll(std::move(records));
+    auto saving = context().writing(
+        [records](OrvoController &writable) { return writable.saveAll(records); });
     co_await saving;
+}
+
+QCoro::Task<> SetupPage::markedStep(const QString &key, const QString &status) const
+{
+    return context().writing([homeId = homeId(), key, status](OrvoController &controller) {
+        return markStep(controller, homeId, key, status);
+    });
 }
 
 void SetupPage::failed(std::exception_ptr failure)
@@ -420,8 +430,7 @@ QCoro::Task<> SetupPage::advancing(bool skip)
         }
         if (key != u"home") {
             const QString status = skip || filled(key) < 1 ? u"skipped"_s : u"done"_s;
-            auto marking
-                = guarded<void>(this, markStep(*context().controller, homeId(), key, status));
+            auto marking = guarded<void>(this, markedStep(key, status));
             co_await marking;
         }
         _index += 1;
@@ -447,8 +456,7 @@ QCoro::Task<> SetupPage::savingOnly()
         auto saving = guarded<void>(this, saveStep(key));
         co_await saving;
         if (filled(key) > 0) {
-            auto marking
-                = guarded<void>(this, markStep(*context().controller, homeId(), key, u"done"_s));
+            auto marking = guarded<void>(this, markedStep(key, u"done"_s));
             co_await marking;
         }
         _busy = false;

@@ -116,6 +116,8 @@ private:
     QCoro::Task<> closingWindow();
     QCoro::Task<bool> mayLeave();
     QCoro::Task<> saveStep(const QString &key);
+    // Records the step's status on the home (done or skipped).
+    QCoro::Task<> markedStep(const QString &key, const QString &status) const;
     void refuseRemoved(const QString &key) const;
     QString signatureOf(const QString &key) const;
     bool unsaved() const;
@@ -142,7 +144,6 @@ private:
     QString _error;
     QMap<QString, QString> _entered;
     QPointer<SetupOutcome> _outcome;
-    QPointer<OrvoController> _source; // read when the page goes, if the account is still open
     QPointer<Messenger> _messenger; // the window's, told when the page goes with lines typed
 
     QVBoxLayout *_layout = nullptr;
