@@ -207,11 +207,20 @@ TEST(Sidebar, AccountRowAndEmergencyEntryFollowTheHousehold)
     const auto *today = sidebar->findChild<SidebarEntry *>(u"tab0"_s);
     EXPECT_EQ(emergency->labelLeft(), today->labelLeft());
     EXPECT_EQ(emergency->sizeHint().height(), today->sizeHint().height());
-    // On screen, for the mouse to reach it.
+    // On screen, for the mouse to reach it; the sidebar lets go of its rows as it shows, so
+    // the entry is looked for again.
     window.resize(1280, 800);
     workspace->resize(1280, 800);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(waitUntil([&] {
+        emergency = nullptr;
+        for (auto *entry : sidebar->findChildren<SidebarEntry *>(u"emergencyEntry"_s)) {
+            if (entry->isVisible())
+                emergency = entry;
+        }
+        return emergency != nullptr;
+    }));
     person::click(emergency);
     EXPECT_EQ(workspace->tab(), 0);
     EXPECT_EQ(workspace->navigator(0)->routes().last().name, u"emergency"_s);

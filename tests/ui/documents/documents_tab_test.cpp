@@ -192,7 +192,8 @@ TEST_F(DocumentsTabTest, SearchingNamesEveryRubric)
     add({ { u"Assurance maison 2025"_s, u"Assurances"_s }, { u"Facture maison"_s, u"Maison"_s },
         { u"Assurance auto 2025"_s, u"Véhicule"_s } });
     DocumentsTab *tab = show({ 1280, 800 });
-    tab->search()->setText(u"ASSURANCE  2025"_s);
+    person::click(tab->search()->edit());
+    person::type(u"ASSURANCE  2025"_s);
     QApplication::processEvents();
     auto *list = tab->findChild<DocumentList *>();
     ASSERT_NE(list, nullptr);
@@ -208,7 +209,8 @@ TEST_F(DocumentsTabTest, SearchingNamesEveryRubric)
         << subtitles.at(0).toStdString();
     EXPECT_TRUE(subtitles.at(1).startsWith(u"Véhicules · Véhicule"_s))
         << subtitles.at(1).toStdString();
-    tab->search()->setText(u"passeport"_s);
+    person::press(Qt::Key_A, Qt::ControlModifier);
+    person::type(u"passeport"_s);
     QApplication::processEvents();
     EXPECT_TRUE(test::waitUntil([&] {
         for (auto *label : tab->findChildren<QLabel *>(u"emptyHintText"_s)) {

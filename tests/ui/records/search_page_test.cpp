@@ -80,17 +80,18 @@ TEST_F(Search, HintNoResultGroupsAndClearing)
     ASSERT_TRUE(search);
     EXPECT_TRUE(search->field()->edit()->hasFocus());
     EXPECT_EQ(search->notice(), hint());
-    search->field()->setText(u"   "_s);
+    person::type(u"   "_s);
     EXPECT_EQ(search->notice(), hint());
     EXPECT_EQ(search->results()->rowCount(), 0);
 
-    search->field()->setText(u"xylophone"_s);
+    person::press(Qt::Key_A, Qt::ControlModifier);
+    person::type(u"xylophone"_s);
     EXPECT_EQ(search->notice(), u"Aucun résultat."_s);
 
     // The search runs at each keystroke; groups follow their first record, records keep
     // the order found.
-    search->field()->setText({});
-    QTest::keyClicks(search->field()->edit(), u"four"_s);
+    person::press(Qt::Key_A, Qt::ControlModifier);
+    person::type(u"four"_s);
     const QList<EntityPtr> found = controller->search(u"four"_s);
     ASSERT_GE(found.size(), 2);
     EXPECT_EQ(search->notice(), QString());
@@ -130,7 +131,8 @@ TEST_F(Search, AResultOfAnotherHouseholdSwitchesThenOpens)
         other->id());
     SearchPage *search = openPage();
     ASSERT_TRUE(search);
-    search->field()->setText(u"cerisier"_s);
+    ASSERT_EQ(person::focused(), search->field()->edit());
+    person::type(u"cerisier"_s);
     ASSERT_EQ(search->results()->rowCount(), 2) << "a heading and the task";
     QListView *view = search->resultsView();
     view->show();

@@ -607,7 +607,12 @@ TEST_F(SignedInSettingsTest, AManagerInvitesWithACodeOverPlainHttp)
     DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
         auto *roles = dialog.findChild<RadioChoices *>();
         ASSERT_NE(roles, nullptr);
-        person::click(roles->button(u"reader"_s));
+        // The choices scroll on a short window: a person brings them into view. Their labels
+        // are wider than the dialog and its circles may sit out of view at the side: a person
+        // then clicks the label where it shows.
+        QAbstractButton *reader = roles->button(u"reader"_s);
+        person::scrollTo(reader);
+        person::click(reader, reader->visibleRegion().boundingRect().center());
         person::click(dialog.findChild<QPushButton *>(u"invitationCreate"_s));
         ASSERT_TRUE(waitUntil([&] { return dialog.findChild<QrCode *>() != nullptr; }));
         modules = dialog.findChild<QrCode *>()->modules();
