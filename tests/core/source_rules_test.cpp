@@ -364,15 +364,10 @@ TEST(SourceRules, TheScannerTellsAPersonFromACallOnTheWidget)
 // scrolled away, and so proves nothing about what a person can do.
 TEST(SourceRules, ScreenTestsClickAsAPersonDoes)
 {
-    // Still being moved to the helper on other branches; emptied once they are all merged.
+    // Its wizard is still pressed on the object while a crash seen only through the mouse is
+    // being found.
     const QStringList notYetMoved {
-        u"tests/ui/agenda/agenda_tab_test.cpp"_s,
-        u"tests/ui/emergency/"_s,
-        u"tests/ui/equipment/"_s,
-        u"tests/ui/house/"_s,
-        u"tests/ui/notes/notes_tab_test.cpp"_s,
-        u"tests/ui/spaces/family_test.cpp"_s,
-        u"tests/ui/water/"_s,
+        u"tests/ui/house/setup/setup_page_test.cpp"_s,
     };
     const QDir root(QStringLiteral(TORAVEL_SOURCE_DIR));
     QStringList faults;

@@ -1,5 +1,7 @@
 #include "support/person.h"
 
+#include "support/async.h"
+
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -276,6 +278,32 @@ void scrollTo(QWidget *target)
                 under ? covered : QStringLiteral("the wheel moves nothing"));
     }
     fail(QStringLiteral("scroll to"), target, QStringLiteral("still out of view after 500 turns"));
+}
+
+void bringIntoView(QWidget *target)
+{
+    const QString why = whyNotClickable(target);
+    const bool hidden = why.startsWith(QStringLiteral("it is scrolled"))
+        || why.startsWith(QStringLiteral("it is covered"));
+    if (!hidden)
+        return;
+    for (const QWidget *parent = target->parentWidget(); parent; parent = parent->parentWidget()) {
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(parent);
+        if (area && area->viewport()->isAncestorOf(target)) {
+            scrollTo(target);
+            return;
+        }
+    }
+}
+
+void tap(QWidget *target)
+{
+    const QPointer<QWidget> alive(target);
+    settle();
+    if (target && !alive)
+        throw Unreachable("cannot click it: it went away as the screen drew");
+    bringIntoView(target);
+    click(target);
 }
 
 QWidget *focused()

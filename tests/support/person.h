@@ -39,6 +39,12 @@ void wheel(QWidget *over, int notches, QPoint at = {});
 // Turns the wheel over the scroll areas holding `target` (up and down, and sideways for a
 // line that scrolls sideways) until its centre is in view.
 void scrollTo(QWidget *target);
+// Clicks `target` as a person who looks first: once the screen has drawn what it was doing,
+// with the wheel over the page when the target is out of view or under something floating.
+void tap(QWidget *target);
+// Brings `target` into view with the wheel when it sits out of view or covered in a scrolling
+// area; leaves it as it is otherwise.
+void bringIntoView(QWidget *target);
 
 // Presses a key (with its modifiers) on the widget that has the keyboard focus, or on the
 // open menu or popup, then lets what it started happen, as a person waits to see the screen

@@ -19,12 +19,10 @@ namespace person = toravel::test::person;
 
 class AgendaTabTest : public AgendaTest {
 protected:
-    // Brings `target` into view when it is out of it and clicks it, then lets what it started
-    // happen.
+    // Clicks `target` as a person does, in view first, then lets what it started happen.
     void tap(QWidget *target)
     {
-        if (!person::whyNotClickable(target).isEmpty())
-            person::scrollTo(target);
+        person::bringIntoView(target);
         person::click(target);
         settle();
     }
