@@ -109,6 +109,8 @@ QStringList listCells(const RecordSource &source, const panel_summary::Listed &l
                 linked(source, QString::fromLatin1(kind), u"circuitId"_s, module.id()))
                 names.append(titleText(*appliance));
         }
+        // A load is often named after the appliance linked to it: said once is enough.
+        names.removeDuplicates();
         feeds = names.join(u", ");
     }
     QStringList rating;

@@ -86,6 +86,9 @@ TEST_F(PanelViewsTest, TheTableSaysWhatEachModuleFeedsAndWhereItStands)
                 { "loads", Json::array({ Json { { "label", "Four" } } }) }, { "status", "check" } },
             u"À placer"_s));
     EXPECT_EQ(spare.at(2), u"Libre"_s);
+    // The washing machine's load and the appliance linked to it bear one name.
+    EXPECT_EQ(panel_views::listCells(*controller, { moduleNumbered(u"Q7"_s), u"Rangée 2"_s }).at(2),
+        u"Lave-linge"_s);
     EXPECT_EQ(spare.at(3), u"16 A · 30 mA"_s);
     EXPECT_EQ(spare.at(7), u"À vérifier"_s);
 
