@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -272,7 +274,7 @@ void CaptionedDropDown::setHelp(const QString &help)
 
 // --- RadioChoices ----------------------------------------------------------------------------
 
-RadioChoices::RadioChoices(const QString &caption, const QList<QPair<QString, QString>> &choices,
+RadioChoices::RadioChoices(const QString &caption, const QList<RadioChoice> &choices,
     const QString &current, QWidget *parent)
     : QWidget(parent)
     , _group(new QButtonGroup(this))
@@ -281,13 +283,27 @@ RadioChoices::RadioChoices(const QString &caption, const QList<QPair<QString, QS
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(gap::tiny);
     column->addWidget(captionLabel(caption, false, this));
-    for (const auto &[value, label] : choices) {
-        auto *button = new QRadioButton(frenchSpacing(label), this);
-        button->setObjectName(u"radio_"_s + value);
-        button->setChecked(value == current);
+    for (const RadioChoice &choice : choices) {
+        auto *button = new QRadioButton(frenchSpacing(choice.label), this);
+        button->setObjectName(u"radio_"_s + choice.value);
+        button->setChecked(choice.value == current);
         _group->addButton(button, int(_values.size()));
-        _values.append(value);
+        _values.append(choice.value);
         column->addWidget(button);
+        if (choice.description.isEmpty())
+            continue;
+        const QString description = frenchSpacing(choice.description);
+        button->setAccessibleDescription(description);
+        auto *under = plainLabel(description, TextStyle::bodySmall, this);
+        under->setObjectName(u"radioDescription_"_s + choice.value);
+        under->setWordWrap(true);
+        // Under the label, past the circle, as a second line of the same choice.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        under->setIndent(button->style()
+                             ->subElementRect(QStyle::SE_RadioButtonContents, &option, button)
+                             .left());
+        column->addWidget(under);
     }
     connect(_group, &QButtonGroup::idClicked, this,
         [this](int id) { Q_EMIT chosen(_values.value(id)); });

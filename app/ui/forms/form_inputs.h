@@ -107,12 +107,20 @@ private:
     Items _items;
 };
 
+// One radio button of RadioChoices; its description, when it has one, is written under it
+// and wraps, so that a long one never widens the dialog.
+struct RadioChoice {
+    QString value;
+    QString label;
+    QString description = {};
+};
+
 // One choice among a few, as radio buttons under a caption (the roles of an invitation).
 class RadioChoices : public QWidget {
     Q_OBJECT
 public:
-    RadioChoices(const QString &caption, const QList<QPair<QString, QString>> &choices,
-        const QString &current, QWidget *parent = nullptr);
+    RadioChoices(const QString &caption, const QList<RadioChoice> &choices, const QString &current,
+        QWidget *parent = nullptr);
 
     QString value() const;
     void setValue(const QString &value);

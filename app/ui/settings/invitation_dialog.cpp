@@ -72,10 +72,10 @@ void InvitationDialog::rebuild()
         };
         if (!_invitation) {
             title(u"Inviter quelqu’un"_s);
-            QList<QPair<QString, QString>> choices;
+            QList<RadioChoice> choices;
             for (const HouseholdRole &role : householdRoles()) {
                 if (!role.description.isEmpty())
-                    choices.append({ role.value, role.label + u" — "_s + role.description });
+                    choices.append({ role.value, role.label, role.description });
             }
             auto *roles = new RadioChoices(
                 u"Que pourra faire cette personne\u00a0?"_s, choices, _role, &parent);

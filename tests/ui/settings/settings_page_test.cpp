@@ -607,12 +607,12 @@ TEST_F(SignedInSettingsTest, AManagerInvitesWithACodeOverPlainHttp)
     DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
         auto *roles = dialog.findChild<RadioChoices *>();
         ASSERT_NE(roles, nullptr);
-        // The choices scroll on a short window: a person brings them into view. Their labels
-        // are wider than the dialog and its circles may sit out of view at the side: a person
-        // then clicks the label where it shows.
+        // The choices scroll on a short window: a person brings them into view. Their
+        // descriptions wrap: the choices are never wider than the dialog.
         QAbstractButton *reader = roles->button(u"reader"_s);
         person::scrollTo(reader);
-        person::click(reader, reader->visibleRegion().boundingRect().center());
+        EXPECT_LE(roles->minimumSizeHint().width(), roles->width());
+        person::click(reader);
         person::click(dialog.findChild<QPushButton *>(u"invitationCreate"_s));
         ASSERT_TRUE(waitUntil([&] { return dialog.findChild<QrCode *>() != nullptr; }));
         modules = dialog.findChild<QrCode *>()->modules();
