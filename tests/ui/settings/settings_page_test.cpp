@@ -398,6 +398,9 @@ TEST_F(SignedInSettingsTest, TurnedBackChangesAreSettledFromTheirRow)
     Json remote = stored;
     remote["data"]["title"] = "Chaudière gaz";
     remote["revision"] = 3;
+    // The server holds the version it sent back: keeping it pulls the server's records again,
+    // and a record it did not hold would go.
+    server->putRecord(remote);
     turnedBack("r1", "conflict", remote);
     SettingsWindow shown(*controller);
     auto *issue = shown.page->findChild<OperationIssue *>();
