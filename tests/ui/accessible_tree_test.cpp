@@ -233,7 +233,7 @@ TEST_F(AccessibleTree, DialogsAreNamedAndReadInOrder)
     hearOpened(
         u"new panel"_s,
         [this, home]() -> QCoro::Task<> {
-            auto opening = createPanel(workspace, *controller, home);
+            auto opening = createPanel(workspace, workspace->pageContext(), home);
             co_await opening;
         },
         titled(u"newPanelTitle"_s));
