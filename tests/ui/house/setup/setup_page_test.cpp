@@ -12,13 +12,18 @@
 #include "ui/house/setup/panel_draft.h"
 #include "ui/house/setup/setup_controls.h"
 #include "ui/house/setup/wizard_end.h"
+#include "ui/house/tap.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace toravel::house::test {
 namespace {
@@ -63,10 +68,10 @@ protected:
         QApplication::processEvents();
     }
 
-    static void settle(SetupPage *wizard)
+    // Waits until the wizard has done what was asked of it, or has gone.
+    static void settle(const QPointer<SetupPage> &page)
     {
         QApplication::processEvents();
-        const QPointer<SetupPage> page(wizard);
         waitUntil([&] {
             return !page || page->isClosed() || (!page->busy() && !page->refreshPending());
         });
@@ -85,34 +90,36 @@ protected:
         auto *label = wizard->findChild<QLabel *>(u"stepError"_s);
         return label ? label->text() : QString();
     }
+    // Clicks, as a person does once the wizard has drawn what it was doing, the first of its
+    // buttons named `name` that `matches`, then waits for what the click started. A click
+    // that closes the wizard frees it once the events run: it is held from before the click.
+    static void tapAndSettle(SetupPage *wizard, const QString &name, const std::string &what,
+        const std::function<bool(const QAbstractButton &)> &matches)
+    {
+        const QPointer<SetupPage> page(wizard);
+        settle(page);
+        ASSERT_TRUE(page) << what;
+        const QList<QAbstractButton *> all = page->findChildren<QAbstractButton *>(name);
+        const auto found = std::find_if(
+            all.begin(), all.end(), [&](const QAbstractButton *one) { return matches(*one); });
+        ASSERT_NE(found, all.end()) << what;
+        tap(*found);
+        settle(page);
+    }
     static void click(SetupPage *wizard, const QString &name)
     {
-        QAbstractButton *found = button(wizard, name);
-        ASSERT_TRUE(found) << name.toStdString();
-        found->click();
-        settle(wizard);
+        tapAndSettle(
+            wizard, name, name.toStdString(), [](const QAbstractButton &) { return true; });
     }
     static void chip(SetupPage *wizard, const QString &step)
     {
-        for (auto *chip : wizard->findChildren<QAbstractButton *>(u"stepChip"_s)) {
-            if (chip->property("step").toString() == step) {
-                chip->click();
-                settle(wizard);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no chip " << step.toStdString();
+        tapAndSettle(wizard, u"stepChip"_s, "no chip " + step.toStdString(),
+            [&](const QAbstractButton &chip) { return chip.property("step").toString() == step; });
     }
     static void idea(SetupPage *wizard, const QString &text)
     {
-        for (auto *chip : wizard->findChildren<QAbstractButton *>(u"idea"_s)) {
-            if (chip->text() == text) {
-                chip->click();
-                settle(wizard);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no idea " << text.toStdString();
+        tapAndSettle(wizard, u"idea"_s, "no idea " + text.toStdString(),
+            [&](const QAbstractButton &chip) { return chip.text() == text; });
     }
     QList<EntityPtr> ofHome(const QString &kind, const QString &homeId) const
     {
