@@ -364,17 +364,10 @@ TEST(SourceRules, TheScannerTellsAPersonFromACallOnTheWidget)
 // scrolled away, and so proves nothing about what a person can do.
 TEST(SourceRules, ScreenTestsClickAsAPersonDoes)
 {
-    // Its wizard is still pressed on the object while a crash seen only through the mouse is
-    // being found.
-    const QStringList notYetMoved {
-        u"tests/ui/house/setup/setup_page_test.cpp"_s,
-    };
     const QDir root(QStringLiteral(TORAVEL_SOURCE_DIR));
     QStringList faults;
     for (const QString &path : sources()) {
-        if (!path.startsWith(u"tests/ui/"_s)
-            || std::any_of(notYetMoved.begin(), notYetMoved.end(),
-                [&path](const QString &open) { return path.startsWith(open); }))
+        if (!path.startsWith(u"tests/ui/"_s))
             continue;
         QFile file(root.filePath(path));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
