@@ -379,6 +379,8 @@ TEST_F(SignedInSettingsTest, DevicesAreListedAndAnotherOneSignedOut)
     for (const ItemTile *tile : devices->findChildren<ItemTile *>())
         titles.append(tile->title());
     EXPECT_TRUE(titles.contains(u"Pixel de Ana"_s));
+    // The rows just made show on the next turn: a person sees the screen before clicking.
+    test::settle();
     QList<QPushButton *> outs;
     for (QPushButton *button : devices->findChildren<QPushButton *>()) {
         if (button->text() == u"Déconnecter"_s)
