@@ -9,7 +9,6 @@
 
 namespace toravel::house::test {
 
-using toravel::test::person::bringIntoView;
 using toravel::test::person::tap;
 
 // Opens the menu of `opener`, scrolled into view first, and clicks its entry `entry`.

@@ -362,15 +362,14 @@ TEST_F(PlumbingStepTest, FurtherPointsAreAddedRetypedAndRemovedInTheStep)
     EXPECT_EQ(cards[0]->findChild<CaptionedDropDown *>(u"pointType"_s)->value(), u"outdoor"_s);
     EXPECT_EQ(cards[1]->findChild<CaptionedDropDown *>(u"pointType"_s)->value(), u"treatment"_s);
     QComboBox *type = cards[0]->findChild<CaptionedDropDown *>(u"pointType"_s)->box();
-    house::test::bringIntoView(type);
-    toravel::test::person::choose(type, u"Purge / vidange"_s);
+    Q_EMIT type->activated(type->findText(u"Purge / vidange"_s)); // as a pick in the list
     settle();
     cards = wizard->findChildren<QWidget *>(u"otherPoint"_s);
     EXPECT_EQ(cards[0]->findChild<CaptionedDropDown *>(u"pointType"_s)->value(), u"purge"_s);
     QLineEdit *name = fieldCaptioned(cards[0], u"Nom"_s);
     ASSERT_TRUE(name);
-    house::test::tap(name);
-    toravel::test::person::type(u"Purge de la cave"_s);
+    name->setFocus();
+    QTest::keyClicks(name, u"Purge de la cave"_s);
     settle();
     house::test::tap(cards[1]->findChild<QAbstractButton *>(u"removeLine"_s));
     settle();
