@@ -254,13 +254,8 @@ void CardGrid::resizeEvent(QResizeEvent *event)
 
 void CardGrid::keyPressEvent(QKeyEvent *event)
 {
-    // Space opens the current card as Return does, as it presses a button.
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier
-        && currentIndex().isValid()) {
-        Q_EMIT activated(currentIndex());
-        event->accept();
+    if (openOnSpace(*this, event))
         return;
-    }
     QAbstractItemView::keyPressEvent(event);
 }
 

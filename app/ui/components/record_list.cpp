@@ -1,5 +1,7 @@
 #include "ui/components/record_list.h"
 
+#include <QKeyEvent>
+
 namespace toravel {
 
 void showRecords(QAbstractItemView *view, QAbstractItemModel *model,
@@ -46,6 +48,16 @@ void RecordList::setContentHeight(int height)
 QSize RecordList::sizeHint() const
 {
     return { 300, _height + 2 * frameWidth() };
+}
+
+bool openOnSpace(QAbstractItemView &view, QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Space || (event->modifiers() & ~Qt::KeypadModifier)
+        || !view.currentIndex().isValid())
+        return false;
+    Q_EMIT view.activated(view.currentIndex());
+    event->accept();
+    return true;
 }
 
 } // namespace toravel

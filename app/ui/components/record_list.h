@@ -15,6 +15,9 @@ void showRecords(QAbstractItemView *view, QAbstractItemModel *model,
 
 // A list of records drawn by one delegate, as tall as its rows so that the page around it
 // scrolls it; a click or Enter on a row that names a record reports that record's id.
+// Opens the current row on Space, as a button is pressed; true when the key was taken.
+bool openOnSpace(QAbstractItemView &view, QKeyEvent *event);
+
 class RecordList : public QListView {
     Q_OBJECT
 public:

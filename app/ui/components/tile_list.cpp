@@ -281,12 +281,8 @@ void TileList::resizeEvent(QResizeEvent *event)
 
 void TileList::keyPressEvent(QKeyEvent *event)
 {
-    // A row opens on Space too, as a button does.
-    if (event->key() == Qt::Key_Space && !(event->modifiers() & ~Qt::KeypadModifier)
-        && currentIndex().isValid()) {
-        Q_EMIT activated(currentIndex());
+    if (openOnSpace(*this, event))
         return;
-    }
     RecordList::keyPressEvent(event);
 }
 
