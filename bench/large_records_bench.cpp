@@ -13,8 +13,8 @@
 
 #include "design.h"
 #include "ui/emergency/emergency_page.h"
-#include "ui/house/meter_pages.h"
-#include "ui/house/panel_page.h"
+#include "ui/house/panel/panel_page.h"
+#include "ui/house/water/meter_pages.h"
 #include "ui/notes/note_page.h"
 #include "ui/spaces/member_page.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/entity.h"
 #include "design.h"
-#include "ui/house/panel_parts.h"
+#include "ui/house/panel/panel_parts.h"
 
 #include <benchmark/benchmark.h>
 

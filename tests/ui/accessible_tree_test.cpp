@@ -9,8 +9,8 @@
 
 #include "ui/components/components.h"
 #include "ui/forms/entity_form.h"
-#include "ui/house/create_panel.h"
-#include "ui/house/meter_dialogs.h"
+#include "ui/house/panel/create_panel.h"
+#include "ui/house/water/meter_dialogs.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/space.h"
 

@@ -3,9 +3,9 @@
 #include "core/format.h"
 #include "data/orvo_controller.h"
 #include "ui/components/layouts.h"
+#include "ui/components/month_bars.h"
 #include "ui/components/painted.h"
 #include "ui/components/tiles.h"
-#include "ui/spaces/month_bars.h"
 
 #include <QVBoxLayout>
 

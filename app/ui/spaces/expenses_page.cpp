@@ -8,11 +8,11 @@
 #include "ui/components/choices.h"
 #include "ui/components/controls.h"
 #include "ui/components/layouts.h"
+#include "ui/components/month_bars.h"
 #include "ui/components/page_body.h"
 #include "ui/components/tiles.h"
 #include "ui/records/record_sheet.h"
 #include "ui/spaces/expenses_card.h"
-#include "ui/spaces/month_bars.h"
 
 #include <QFrame>
 #include <QHash>

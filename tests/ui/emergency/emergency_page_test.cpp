@@ -5,9 +5,9 @@
 #include "support/person.h"
 #include "ui/components/app_bar.h"
 #include "ui/components/controls.h"
+#include "ui/components/emergency_banner.h"
 #include "ui/components/page_body.h"
 #include "ui/components/tiles.h"
-#include "ui/emergency/emergency_banner.h"
 #include "ui/settings/settings_page.h"
 
 #include <QClipboard>

@@ -11,7 +11,7 @@
 #include "ui/components/fab.h"
 #include "ui/components/panel.h"
 #include "ui/forms/form_inputs.h"
-#include "ui/house/plumbing_page.h"
+#include "ui/house/water/plumbing_page.h"
 #include "ui/notes/note_share_dialog.h"
 #include "ui/shell/navigator.h"
 #include "ui/spaces/upkeep_dialogs.h"

@@ -3,7 +3,7 @@
 #include "data/vault.h"
 #include "ui/components/menu_button.h"
 #include "ui/forms/entity_form.h"
-#include "ui/house/home_page.h"
+#include "ui/house/home/home_page.h"
 #include "ui/house/tap.h"
 #include "ui/records/records_fixture.h"
 

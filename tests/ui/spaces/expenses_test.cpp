@@ -6,8 +6,8 @@
 #include "ui/components/app_bar.h"
 #include "ui/components/choices.h"
 #include "ui/components/controls.h"
+#include "ui/components/month_bars.h"
 #include "ui/components/tiles.h"
-#include "ui/spaces/month_bars.h"
 
 #include <QAbstractButton>
 #include <QTest>

@@ -2,10 +2,10 @@
 
 #include "support/person.h"
 #include "ui/components/choices.h"
+#include "ui/components/emergency_banner.h"
 #include "ui/components/fab.h"
 #include "ui/components/page_body.h"
 #include "ui/components/tiles.h"
-#include "ui/emergency/emergency_banner.h"
 #include "ui/forms/draft.h"
 #include "ui/forms/entity_form.h"
 #include "ui/house/setup/setup_page.h"

@@ -11,9 +11,9 @@
 #include "ui/components/panel.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/form_inputs.h"
-#include "ui/house/panel_parts.h"
-#include "ui/house/panel_preview.h"
-#include "ui/house/panel_rows.h"
+#include "ui/house/panel/panel_parts.h"
+#include "ui/house/panel/panel_preview.h"
+#include "ui/house/panel/panel_rows.h"
 #include "ui/house/setup/panel_step_sheet.h"
 
 #include <QBoxLayout>

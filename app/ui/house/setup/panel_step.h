@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/components/page.h"
-#include "ui/house/panel_colors.h"
+#include "ui/house/panel/panel_colors.h"
 #include "ui/house/setup/panel_draft.h"
 
 #include <QCoro/QCoroTask>

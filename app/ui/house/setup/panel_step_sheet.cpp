@@ -7,7 +7,7 @@
 #include "ui/components/panel.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/draft_inputs.h"
-#include "ui/house/panel_parts.h"
+#include "ui/house/panel/panel_parts.h"
 #include "ui/house/setup/panel_step.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/house/panel_colors.h"
+#include "ui/house/panel/panel_colors.h"
 #include "ui/house/setup/panel_draft.h"
 
 #include <QCoro/QCoroTask>

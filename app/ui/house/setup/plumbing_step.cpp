@@ -12,13 +12,13 @@
 #include "ui/components/layouts.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/form_inputs.h"
-#include "ui/house/manifold_dialogs.h"
-#include "ui/house/manifold_drawing.h"
-#include "ui/house/manifold_geometry.h"
-#include "ui/house/manifold_inlet.h"
-#include "ui/house/plumbing_frame.h"
 #include "ui/house/setup/setup_controls.h"
 #include "ui/house/setup/setup_page.h"
+#include "ui/house/water/manifold_dialogs.h"
+#include "ui/house/water/manifold_drawing.h"
+#include "ui/house/water/manifold_geometry.h"
+#include "ui/house/water/manifold_inlet.h"
+#include "ui/house/water/plumbing_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

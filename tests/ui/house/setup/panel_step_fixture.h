@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/house/house_fixture.h"
-#include "ui/house/panel_parts.h"
+#include "ui/house/panel/panel_parts.h"
 #include "ui/house/setup/panel_step.h"
 
 #include <QAbstractButton>

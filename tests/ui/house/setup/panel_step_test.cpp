@@ -6,7 +6,7 @@
 #include "ui/components/menu_button.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/form_inputs.h"
-#include "ui/house/panel_preview.h"
+#include "ui/house/panel/panel_preview.h"
 #include "ui/house/setup/panel_step_sheet.h"
 
 #include <QAction>

@@ -10,11 +10,11 @@
 #include "ui/components/dialogs.h"
 #include "ui/forms/form_inputs.h"
 #include "ui/house/house_fixture.h"
-#include "ui/house/manifold_dialogs.h"
-#include "ui/house/manifold_drawing.h"
 #include "ui/house/setup/open_setup.h"
 #include "ui/house/setup/setup_page.h"
 #include "ui/house/setup/wizard_end.h"
+#include "ui/house/water/manifold_dialogs.h"
+#include "ui/house/water/manifold_drawing.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -1,0 +1,328 @@
+#include "ui/house/equipment/equipment_list.h"
+
+#include "core/data_values.h"
+#include "design.h"
+#include "ui/components/icons.h"
+#include "ui/house/equipment/equipment_page.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
+
+namespace toravel {
+
+using namespace Qt::StringLiterals;
+
+// --- Model -----------------------------------------------------------------------------------
+
+EquipmentListModel::EquipmentListModel(const RecordSource &source, QObject *parent)
+    : QAbstractListModel(parent)
+    , _source(source)
+{
+}
+
+void EquipmentListModel::setGroups(const QList<equipment::Group> &groups, QDate today)
+{
+    beginResetModel();
+    _rows.clear();
+    for (const equipment::Group &group : groups) {
+        _rows.append(EquipmentRow { group.room, nullptr });
+        for (qsizetype i = 0; i < group.appliances.size(); ++i) {
+            _rows.append(EquipmentRow {
+                group.room, group.appliances.at(i), i == 0, i == group.appliances.size() - 1 });
+        }
+    }
+    _today = today;
+    _subtitles.clear();
+    endResetModel();
+}
+
+int EquipmentListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(_rows.size());
+}
+
+QVariant EquipmentListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= _rows.size())
+        return {};
+    const EquipmentRow &row = _rows.at(index.row());
+    if (!row.appliance) {
+        if (role == Qt::DisplayRole || role == HeadingRole || role == Qt::AccessibleTextRole)
+            return row.room;
+        return {};
+    }
+    const Entity &appliance = *row.appliance;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return titleText(appliance);
+    case SubtitleRole:
+    case Qt::ToolTipRole: {
+        auto cached = _subtitles.constFind(index.row());
+        if (cached == _subtitles.constEnd())
+            cached = _subtitles.insert(index.row(), equipment::subtitleOf(_source, appliance));
+        return *cached;
+    }
+    case WarrantyRole:
+        return equipment::warrantyEndsSoon(appliance, _today);
+    case IdRole:
+        return appliance.id();
+    case KindRole:
+        return appliance.kind();
+    case FirstRole:
+        return row.first;
+    case LastRole:
+        return row.last;
+    default:
+        return {};
+    }
+}
+
+// --- Delegate --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int cardRadius = 16;
+constexpr int padding = 12; // above the title and below the subtitle
+constexpr int titleHeight = 20;
+constexpr int subtitleLine = 17;
+constexpr int badgeLeft = gap::tiny + 16;
+constexpr int textsLeft = badgeLeft + 40 + 14;
+constexpr int endMargin = gap::tiny + 12;
+
+QFont titleFont()
+{
+    return interfaceFont(15, QFont::DemiBold);
+}
+
+QFont subtitleFont()
+{
+    return interfaceFont(13);
+}
+
+QFont pillFont()
+{
+    return interfaceFont(12.5, QFont::DemiBold);
+}
+
+const QString &warrantyText()
+{
+    static const QString text = u"Fin de garantie proche"_s;
+    return text;
+}
+
+int pillWidth()
+{
+    return QFontMetrics(pillFont()).horizontalAdvance(warrantyText()) + 8 + 14 + 6 + 10;
+}
+
+// The room the texts of an appliance row have, at a row width.
+int textsWidth(int rowWidth, bool warranty)
+{
+    const int trailing = (warranty ? pillWidth() : 24) + gap::small;
+    return std::max(0, rowWidth - textsLeft - endMargin - trailing);
+}
+
+// The subtitle on at most two lines, the second cut with an ellipsis.
+QStringList subtitleLines(const QString &text, int width)
+{
+    QStringList lines;
+    if (text.isEmpty() || width <= 0)
+        return lines;
+    const QFont font = subtitleFont();
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == 1) {
+            lines.append(QFontMetrics(font).elidedText(
+                text.mid(line.textStart()).trimmed(), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+int rowHeightFor(qsizetype subtitleLines)
+{
+    return std::max<int>(EquipmentList::rowHeight,
+        2 * padding + titleHeight + (subtitleLines > 0 ? 2 : 0)
+            + int(subtitleLines) * subtitleLine);
+}
+
+class EquipmentDelegate : public QStyledItemDelegate {
+public:
+    // Given to the list as it is built: the list takes it as its child.
+    explicit EquipmentDelegate(const EquipmentList *list)
+        : _list(list)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        return { 200, _list->rowHeightOf(index) };
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override
+    {
+        const Palette &palette = currentPalette();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRect area = option.rect;
+        const QString heading = index.data(EquipmentListModel::HeadingRole).toString();
+        if (!heading.isEmpty()) {
+            painter->setFont(textFont(TextStyle::titleMedium));
+            painter->setPen(textColor(TextStyle::titleMedium, palette));
+            painter->drawText(area.adjusted(gap::tiny, 0, -gap::tiny, -gap::small),
+                Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
+                QFontMetrics(painter->font())
+                    .elidedText(heading, Qt::ElideRight, area.width() - 2 * gap::tiny));
+            painter->restore();
+            return;
+        }
+        paintCard(painter, palette, area, index);
+        // The row itself, inside the card, as a list row is.
+        const QRectF inner = QRectF(area).adjusted(gap::tiny + 1, 2, -gap::tiny - 1, -2);
+        if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)) {
+            QPainterPath hover;
+            hover.addRoundedRect(inner, cornerRadius, cornerRadius);
+            painter->fillPath(hover, palette.color(palette.highlight));
+        }
+        const Domain &domain = domainOf(index.data(EquipmentListModel::KindRole).toString());
+        const QRect badge(area.left() + badgeLeft, area.center().y() - 20, 40, 40);
+        QPainterPath round;
+        round.addRoundedRect(badge, 12, 12);
+        painter->fillPath(round, domain.tintIn(palette));
+        painter->drawPixmap(badge.adjusted(8, 8, -8, -8),
+            iconPixmap(
+                domain.icon, domain.colorIn(palette), 24, painter->device()->devicePixelRatioF()));
+
+        // The mark at the end, then the texts in what is left.
+        const int right = area.right() - endMargin;
+        if (index.data(EquipmentListModel::WarrantyRole).toBool()) {
+            paintWarranty(painter, palette, area, right);
+        } else {
+            const QRect chevron(right - 24, area.center().y() - 12, 24, 24);
+            painter->drawPixmap(chevron,
+                iconPixmap(u"chevron_right", palette.color(palette.muted), 24,
+                    painter->device()->devicePixelRatioF()));
+        }
+        const bool warranty = index.data(EquipmentListModel::WarrantyRole).toBool();
+        const int width = textsWidth(area.width(), warranty);
+        const QStringList lines
+            = subtitleLines(index.data(EquipmentListModel::SubtitleRole).toString(), width);
+        // The texts centred in the row, the title above its subtitle.
+        const int height
+            = titleHeight + (lines.isEmpty() ? 0 : 2) + int(lines.size()) * subtitleLine;
+        int top = area.top() + (area.height() - height) / 2;
+        painter->setFont(titleFont());
+        painter->setPen(palette.color(palette.ink));
+        painter->drawText(QRect(area.left() + textsLeft, top, width, titleHeight),
+            Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+            QFontMetrics(titleFont())
+                .elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+        top += titleHeight + 2;
+        painter->setFont(subtitleFont());
+        painter->setPen(palette.color(palette.muted));
+        for (const QString &line : lines) {
+            painter->drawText(QRect(area.left() + textsLeft, top, width, subtitleLine),
+                Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, line);
+            top += subtitleLine;
+        }
+        painter->restore();
+    }
+
+private:
+    // The room's card: this row's slice of one rounded box around all its appliances.
+    static void paintCard(
+        QPainter *painter, const Palette &palette, const QRect &area, const QModelIndex &index)
+    {
+        QRectF box = QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (!index.data(EquipmentListModel::FirstRole).toBool())
+            box.setTop(area.top() - 2 * cardRadius);
+        if (!index.data(EquipmentListModel::LastRole).toBool())
+            box.setBottom(area.bottom() + 2 * cardRadius);
+        QPainterPath shape;
+        shape.addRoundedRect(box, cardRadius, cardRadius);
+        painter->save();
+        painter->setClipRect(area);
+        painter->fillPath(shape, palette.color(palette.surface));
+        painter->setPen(QPen(palette.color(palette.line), 1));
+        painter->drawPath(shape);
+        painter->restore();
+    }
+
+    // "Fin de garantie proche" in the warning colours, ending at `right`.
+    static void paintWarranty(
+        QPainter *painter, const Palette &palette, const QRect &area, int right)
+    {
+        const QString &text = warrantyText();
+        const QFont font = pillFont();
+        const int width = pillWidth();
+        const QRect pill(right - width, area.center().y() - 12, width, 24);
+        QPainterPath shape;
+        shape.addRoundedRect(pill, 8, 8);
+        painter->fillPath(shape, palette.color(palette.warningTint));
+        const QColor ink = palette.color(palette.warning);
+        painter->drawPixmap(QRect(pill.left() + 8, pill.top() + 5, 14, 14),
+            iconPixmap(u"warning", ink, 14, painter->device()->devicePixelRatioF()));
+        painter->setFont(font);
+        painter->setPen(ink);
+        painter->drawText(pill.adjusted(28, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+    }
+
+    const EquipmentList *_list;
+};
+
+} // namespace
+
+EquipmentList::EquipmentList(const RecordSource &source, QWidget *parent)
+    : RecordList(new EquipmentListModel(source), new EquipmentDelegate(this),
+        EquipmentListModel::IdRole, parent)
+    , _model(static_cast<EquipmentListModel *>(model()))
+{
+    setObjectName(u"equipmentList"_s);
+    setAccessibleName(u"Équipements"_s);
+}
+
+int EquipmentList::rowHeightOf(const QModelIndex &index) const
+{
+    if (!index.data(EquipmentListModel::HeadingRole).toString().isEmpty())
+        return headingHeight;
+    const int width
+        = textsWidth(viewport()->width(), index.data(EquipmentListModel::WarrantyRole).toBool());
+    return rowHeightFor(
+        subtitleLines(index.data(EquipmentListModel::SubtitleRole).toString(), width).size());
+}
+
+void EquipmentList::setGroups(const QList<equipment::Group> &groups, QDate today)
+{
+    _model->setGroups(groups, today);
+    updateHeight();
+}
+
+void EquipmentList::updateHeight()
+{
+    // As tall as its rows at this width: a narrow window wraps subtitles on two lines.
+    int height = 0;
+    for (int row = 0; row < _model->rowCount(); ++row)
+        height += rowHeightOf(_model->index(row));
+    _laidOutWidth = viewport()->width();
+    setContentHeight(height);
+}
+
+void EquipmentList::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    if (viewport()->width() != _laidOutWidth) {
+        updateHeight();
+        scheduleDelayedItemsLayout();
+    }
+}
+
+} // namespace toravel

@@ -1,0 +1,145 @@
+#include "ui/house/home/home_figures.h"
+
+#include "core/data_values.h"
+#include "core/errors.h"
+#include "core/format.h"
+#include "core/panel.h"
+#include "core/plumbing.h"
+#include "core/queries.h"
+#include "core/todos.h"
+#include "ui/records/upkeep_due.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace toravel::house {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A task further than this many days ahead is not yet "to do here".
+constexpr qint64 taskHorizon = 15;
+
+QString counted(qsizetype count, const QString &words, const QString &none)
+{
+    return count == 0 ? none : u"%1 %2"_s.arg(count).arg(words);
+}
+
+} // namespace
+
+QString typeAndAddress(const Entity &home)
+{
+    return format::joined({ home.text("type").trimmed(), home.text("address").trimmed() });
+}
+
+QString panelSubtitle(const RecordSource &source, const QString &homeId)
+{
+    const qsizetype panels = panelsOf(source, homeId).size();
+    if (panels == 0)
+        return u"Pas encore décrit"_s;
+    const QList<EntityPtr> modules = inHome(source, u"circuit"_s, homeId);
+    const auto toCheck = std::count_if(modules.cbegin(), modules.cend(),
+        [](const EntityPtr &module) { return module->text("status") == u"check"; });
+    QStringList parts { u"%1 modules"_s.arg(modules.size()) };
+    if (panels > 1)
+        parts.append(u"%1 tableaux"_s.arg(panels));
+    if (toCheck > 0)
+        parts.append(u"%1 à vérifier"_s.arg(toCheck));
+    return parts.join(u" · ");
+}
+
+QString plumbingSubtitle(qsizetype points)
+{
+    return counted(points, u"points repérés"_s, u"Pas encore renseignée"_s);
+}
+
+QString equipmentSubtitle(qsizetype appliances)
+{
+    return counted(appliances, u"équipements"_s, u"Appareils, références, garanties"_s);
+}
+
+QString gardenSubtitle(qsizetype plants)
+{
+    return counted(plants, u"plantes"_s, u"Plantes et calendrier d’entretien"_s);
+}
+
+QString remindersSubtitle(qsizetype reminders)
+{
+    return counted(reminders, u"rappels en cours"_s, u"Aucun rappel"_s);
+}
+
+QString logSubtitle(qsizetype interventions)
+{
+    if (interventions == 1)
+        return u"1 intervention"_s;
+    return counted(interventions, u"interventions"_s,
+        u"Ce qui a été fait : ramonage, révision de la chaudière…"_s);
+}
+
+QString documentsSubtitle(qsizetype documents)
+{
+    return counted(documents, u"documents"_s, u"Plans, factures, notices, diagnostics"_s);
+}
+
+QList<Todo> todosHere(const RecordSource &source, const QString &homeId, const QDateTime &today)
+{
+    QList<Todo> kept;
+    for (const Todo &todo : todos(source, today)) {
+        if (homeIdOf(source, *todo.entity()) != homeId)
+            continue;
+        if (todo.isTask()) {
+            // A task whose date cannot be read has no place among the coming ones.
+            if (!todo.due() || daysBetween(today.date(), *todo.due()) >= taskHorizon)
+                continue;
+        }
+        kept.append(todo);
+        if (kept.size() == listedTodos)
+            break;
+    }
+    return kept;
+}
+
+QList<EntityPtr> openReminders(const RecordSource &source, const QString &homeId)
+{
+    QList<EntityPtr> open;
+    for (const EntityPtr &task : inHome(source, u"task"_s, homeId)) {
+        if (!dataFlag(task->data(), "done"))
+            open.append(task);
+    }
+    std::stable_sort(open.begin(), open.end(),
+        [](const EntityPtr &a, const EntityPtr &b) { return a->text("date") < b->text("date"); });
+    return open;
+}
+
+QList<EntityPtr> appliancesByTitle(const RecordSource &source, const QString &homeId)
+{
+    QList<EntityPtr> appliances = appliancesIn(source, homeId);
+    std::stable_sort(appliances.begin(), appliances.end(),
+        [](const EntityPtr &a, const EntityPtr &b) { return titleText(*a) < titleText(*b); });
+    return appliances;
+}
+
+QList<EntityPtr> mainValves(const RecordSource &source, const QString &homeId)
+{
+    QList<EntityPtr> valves = inHome(source, u"plumbing"_s, homeId);
+    valves.removeIf([](const EntityPtr &point) { return point->text("point") != u"main_valve"; });
+    return valves;
+}
+
+QString manifoldLine(const Entity &manifold)
+{
+    return format::joined(
+        { u"%1 départs"_s.arg(outletsOf(manifold).size()), manifold.text("location") });
+}
+
+QString logLine(const Entity &intervention)
+{
+    const QString amount = intervention.text("amount");
+    return format::joined({ format::shortDate(intervention.text("date")),
+               intervention.text("garage"), amount.isEmpty() ? QString() : format::amount(amount) })
+        + records::operationsLine(intervention);
+}
+
+} // namespace toravel::house

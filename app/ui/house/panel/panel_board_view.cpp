@@ -1,0 +1,183 @@
+#include "ui/house/panel/panel_board_view.h"
+
+#include "design.h"
+#include "ui/components/components.h"
+#include "ui/components/controls.h"
+#include "ui/components/icons.h"
+#include "ui/components/tiles.h"
+#include "ui/house/panel/panel_summary.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace toravel {
+
+using namespace panel_parts;
+
+BoardSettings &BoardSettings::shared()
+{
+    static BoardSettings settings;
+    return settings;
+}
+
+BoardView::BoardView(Fields fields, QWidget *parent)
+    : QWidget(parent)
+    , _fields(std::move(fields))
+{
+    setObjectName(u"boardView"_s);
+    BoardSettings &settings = BoardSettings::shared();
+    const qreal zoom = panel_summary::zoomOf(settings.zoomStep);
+
+    qint64 widest = 0;
+    for (const PanelRow &row : std::as_const(_fields.rows))
+        widest = std::max(widest, panel_geometry::slotsOf(row.modules));
+    _boardWidth = panel_geometry::boardWidth(widest, _fields.editable, zoom);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    PanelOverview::Fields overview;
+    for (const PanelRow &row : std::as_const(_fields.rows))
+        overview.rows.append({ row.label, row.modules });
+    overview.colors = _fields.colors;
+    overview.dimmed = _fields.dimmed;
+    overview.found = _fields.found;
+    overview.onTap = _fields.onTap;
+    overview.onRow = [this](int index) { showRow(index); };
+    overview.open = settings.overviewOpen;
+    overview.onToggle = [onChange = _fields.onChange] {
+        BoardSettings::shared().overviewOpen = !BoardSettings::shared().overviewOpen;
+        if (onChange)
+            onChange();
+    };
+    _overview = new PanelOverview(std::move(overview), this);
+    _overview->hide();
+    column->addWidget(_overview);
+    column->addSpacing(gap::tiny);
+    column->addWidget(magnifier());
+
+    Drawing drawing;
+    drawing.colors = _fields.colors;
+    drawing.dimmed = _fields.dimmed;
+    drawing.found = _fields.found;
+    drawing.onTap = _fields.onTap;
+    drawing.keyOf = _fields.keyOf;
+    drawing.zoom = zoom;
+    if (!_fields.unplaced.isEmpty()) {
+        _card = new RowCard(u"À placer"_s,
+            u"Modules sans rangée : ouvrez-les pour choisir leur place."_s, _fields.unplaced,
+            drawing, this);
+        column->addWidget(_card);
+        column->addSpacing(gap::small);
+    }
+    QList<BoardRowFields> rows;
+    for (int index = 0; index < int(_fields.rows.size()); ++index) {
+        const PanelRow &row = _fields.rows.at(index);
+        QWidget *menu = _fields.editable && _fields.rowMenu ? _fields.rowMenu(index) : nullptr;
+        std::function<void()> onAdd;
+        if (_fields.editable && _fields.onAddModule)
+            onAdd = [add = _fields.onAddModule, index] { add(index); };
+        rows.append({ {}, row.label, menu, row.modules, std::move(onAdd) });
+    }
+    _board = new PanelBoard(
+        std::move(rows), drawing,
+        [this](int index, QWidget *row) {
+            if (_fields.rowKey)
+                _fields.rowKey(_fields.rows.at(index).id, row);
+        },
+        this);
+    column->addWidget(_board);
+    column->addSpacing(gap::tiny);
+    if (_fields.editable && _fields.onAddRow) {
+        QPushButton *add
+            = makeButton(u"Ajouter une rangée"_s, ButtonStyle::text, u"addRow"_s, this);
+        add->setIcon(icon(u"add"));
+        connect(add, &QPushButton::clicked, this, [onAddRow = _fields.onAddRow] { onAddRow(); });
+        column->addWidget(add, 0, Qt::AlignLeft);
+    }
+    column->addSpacing(gap::small);
+    column->addWidget(new Legend(this));
+}
+
+QWidget *BoardView::magnifier()
+{
+    const int step = panel_summary::stepOf(BoardSettings::shared().zoomStep);
+    auto *line = new QWidget(this);
+    line->setObjectName(u"magnifier"_s);
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(gap::tiny);
+    row->addStretch(1);
+    QLabel *label = plainLabel(u"Taille du schéma"_s, TextStyle::bodySmall, line);
+    label->setFont(interfaceFont(13));
+    row->addWidget(label);
+    const auto choose = [this](int next) {
+        BoardSettings::shared().zoomStep = next;
+        if (_fields.onChange)
+            _fields.onChange();
+    };
+    _zoomOut = makeIconButton(u"zoom_out"_s, u"Réduire le schéma"_s, u"zoomOut"_s, line);
+    _zoomOut->setEnabled(step > 0);
+    connect(_zoomOut, &QAbstractButton::clicked, this, [choose, step] { choose(step - 1); });
+    row->addWidget(_zoomOut);
+    _zoomIn = makeIconButton(u"zoom_in"_s, u"Agrandir le schéma"_s, u"zoomIn"_s, line);
+    _zoomIn->setEnabled(step < panel_summary::zoomSteps - 1);
+    connect(_zoomIn, &QAbstractButton::clicked, this, [choose, step] { choose(step + 1); });
+    row->addWidget(_zoomIn);
+    return line;
+}
+
+void BoardView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitWidth();
+}
+
+void BoardView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fitWidth();
+}
+
+bool BoardView::wide() const
+{
+    // Before its first layout the view has no width to compare: the board counts as fitting.
+    return width() > 0 && _boardWidth > width();
+}
+
+void BoardView::fitWidth()
+{
+    if (_overview->isHidden() == wide())
+        _overview->setVisible(wide());
+}
+
+void BoardView::showRow(int index)
+{
+    QWidget *row = _board->row(index);
+    if (!row)
+        return;
+    // Every scrolling area around the row, the page's included.
+    for (QWidget *outer = row->parentWidget(); outer; outer = outer->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(outer);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(row))
+            continue;
+        QScrollBar *bar = area->verticalScrollBar();
+        const int top = row->mapTo(area->widget(), QPoint(0, 0)).y();
+        const int visible = area->viewport()->height();
+        components::scrollSmoothly(
+            bar, int(std::lround(top - 0.05 * (visible - row->height()))), scrollMilliseconds);
+    }
+}
+
+} // namespace toravel

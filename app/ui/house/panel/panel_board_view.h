@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/panel.h"
+#include "ui/house/panel/panel_parts.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+QT_BEGIN_NAMESPACE
+class QAbstractButton;
+QT_END_NAMESPACE
+
+namespace toravel {
+
+// The size of the drawing and the fold of its overview, shared by every panel page for as
+// long as the application runs: a size chosen on one panel holds on the next one opened.
+struct BoardSettings {
+    std::optional<int> zoomStep; // none reads as the smallest size
+    bool overviewOpen = true;
+    static BoardSettings &shared();
+};
+
+// The panel drawn as its rails at the chosen size: above it, when it is wider than the page,
+// the overview of the whole panel; the card of the home's modules in no row; the button that
+// adds a row; the key.
+class BoardView : public QWidget {
+    Q_OBJECT
+public:
+    // How long scrolling to a row takes; tests make it instant.
+    static inline int scrollMilliseconds = 350;
+
+    struct Fields {
+        QList<PanelRow> rows;
+        QList<EntityPtr> unplaced;
+        ProtectorColors colors;
+        bool editable = false;
+        panel_parts::ModuleTest dimmed = panel_parts::never;
+        panel_parts::ModuleTest found = panel_parts::never;
+        panel_parts::ModuleAction onTap;
+        std::function<void()> onAddRow; // the button under the board, for an editor
+        // For an editor: the menu at the right of a row's header, and the add button that
+        // ends the row; both given the row's index.
+        std::function<QWidget *(int)> rowMenu;
+        std::function<void(int)> onAddModule;
+        std::function<void()> onChange; // the size or the fold changed: the page rebuilds
+        panel_parts::TileSeen keyOf;
+        std::function<void(const QString &rowId, QWidget *row)> rowKey;
+    };
+    explicit BoardView(Fields fields, QWidget *parent = nullptr);
+
+    // Whether the board was wider than the view at its last layout.
+    bool wide() const;
+    qreal boardWidth() const { return _boardWidth; }
+    panel_parts::PanelOverview *overview() const { return _overview; }
+    panel_parts::PanelBoard *board() const { return _board; }
+    panel_parts::RowCard *unplacedCard() const { return _card; }
+    QAbstractButton *zoomOut() const { return _zoomOut; }
+    QAbstractButton *zoomIn() const { return _zoomIn; }
+    // Scrolls every area around the row so that it sits near the top of what shows.
+    void showRow(int index);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *magnifier();
+    void fitWidth();
+
+    Fields _fields;
+    qreal _boardWidth = 0;
+    panel_parts::PanelOverview *_overview = nullptr;
+    panel_parts::PanelBoard *_board = nullptr;
+    panel_parts::RowCard *_card = nullptr;
+    QAbstractButton *_zoomOut = nullptr;
+    QAbstractButton *_zoomIn = nullptr;
+};
+
+} // namespace toravel

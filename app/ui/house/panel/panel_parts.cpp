@@ -1,0 +1,1069 @@
+#include "ui/house/panel/panel_parts.h"
+
+#include "core/data_values.h"
+#include "design.h"
+#include "ui/components/controls.h"
+#include "ui/components/flow_layout.h"
+#include "ui/components/icons.h"
+#include "ui/components/painted.h"
+#include "ui/components/text_lines.h"
+#include "ui/components/tiles.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace toravel::panel_parts {
+
+namespace geometry = panel_geometry;
+
+namespace {
+
+constexpr qreal tileCorner = 6;
+// Between the row's frame and its rails: the board's width counts it on both sides.
+constexpr int boardPadding = 14;
+constexpr int menuHeight = 32;
+
+qreal ratioOf(const QPainter &painter)
+{
+    return painter.device() ? painter.device()->devicePixelRatioF() : 1;
+}
+
+void paintRail(QPainter &painter, const QRectF &rail)
+{
+    const Palette &palette = currentPalette();
+    QLinearGradient gradient(rail.topLeft(), rail.bottomLeft());
+    gradient.setColorAt(0, palette.color(palette.line));
+    gradient.setColorAt(0.5, palette.color(palette.idle));
+    gradient.setColorAt(1, palette.color(palette.line));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawRoundedRect(rail, 3, 3);
+}
+
+// A framed surface of the panel's colour: the board, the card's strip of tiles. The board is
+// large: its inside is filled as plain rectangles, at memory speed, and only its rounded
+// corners and its outline are drawn smooth.
+void paintSurface(QPainter &painter, const QRectF &area)
+{
+    const Palette &palette = currentPalette();
+    const QColor fill = palette.color(palette.raised);
+    const QRectF frame = geometry::crisp(area, 1, ratioOf(painter));
+    const qreal radius = cornerRadius;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // Each pixel once: the band between the corners, then the strips above and below it.
+    painter.fillRect(frame.adjusted(0, radius, 0, -radius), fill);
+    painter.fillRect(
+        QRectF(frame.left() + radius, frame.top(), frame.width() - 2 * radius, radius), fill);
+    painter.fillRect(
+        QRectF(frame.left() + radius, frame.bottom() - radius, frame.width() - 2 * radius, radius),
+        fill);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.save();
+    const QSizeF corner(radius + 1, radius + 1);
+    QRegion corners;
+    for (const QPointF &at :
+        { frame.topLeft(), QPointF(frame.right() - corner.width(), frame.top()),
+            QPointF(frame.left(), frame.bottom() - corner.height()),
+            QPointF(frame.right() - corner.width(), frame.bottom() - corner.height()) })
+        corners += QRectF(at, corner).toAlignedRect();
+    painter.setClipRegion(corners);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(frame, radius, radius);
+    painter.restore();
+    painter.setPen(QPen(palette.color(palette.outline), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(frame, radius, radius);
+}
+
+// The add button at the end of a rail: one slot wide with a plus, or "Premier module" in an
+// empty row.
+class AddSlot : public QAbstractButton {
+public:
+    AddSlot(const QString &rowLabel, bool first, qreal zoom, std::function<void()> onAdd)
+        : _first(first)
+        , _zoom(zoom)
+    {
+        setObjectName(u"addModuleSlot"_s);
+        setText(first ? u"Premier module"_s : QString());
+        const QString tip = module_face::addTooltip(rowLabel);
+        setToolTip(tip.toHtmlEscaped());
+        setAccessibleName(first ? text() : tip);
+        setAccessibleDescription(tip);
+        setCursor(Qt::PointingHandCursor);
+        setFont(interfaceFont(13, QFont::DemiBold));
+        connect(this, &QAbstractButton::clicked, this, [onAdd = std::move(onAdd)] {
+            if (onAdd)
+                onAdd();
+        });
+    }
+    // The width of "Premier module" with its plus sign.
+    qreal firstWidth() const
+    {
+        return QFontMetricsF(font()).horizontalAdvance(text()) + 16 + 6 + 24;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const Palette &palette = currentPalette();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame = geometry::crisp(QRectF(rect()), hasFocus() ? 2 : 1, ratioOf(painter));
+        QColor fill = palette.color(palette.surface);
+        fill.setAlphaF(underMouse() ? 0.9 : 0.6);
+        painter.setBrush(fill);
+        painter.setPen(QPen(palette.color(hasFocus() ? palette.primary : palette.drawing),
+            hasFocus() ? 2 : 1, Qt::DashLine));
+        painter.drawRoundedRect(frame, tileCorner, tileCorner);
+        const QColor ink = palette.color(palette.muted);
+        if (_first) {
+            const qreal plus = 16;
+            const QRectF glyph(8, (height() - plus) / 2, plus, plus);
+            paintIcon(painter, glyph, u"add", ink);
+            painter.setPen(ink);
+            painter.setFont(font());
+            painter.drawText(QRectF(glyph.right() + 6, 0, width(), height()),
+                Qt::AlignVCenter | Qt::AlignLeft, text());
+            return;
+        }
+        const qreal plus = 28 * _zoom;
+        paintIcon(
+            painter, QRectF((width() - plus) / 2, (height() - plus) / 2, plus, plus), u"add", ink);
+    }
+
+private:
+    bool _first;
+    qreal _zoom;
+};
+
+// A line of tiles, optionally on a rail, with the add button and the hint after them. Its
+// width is its content's, and at least the width it is given.
+class RailLine : public QWidget {
+public:
+    RailLine(QList<ModuleTile *> tiles, qreal zoom, bool rail, AddSlot *add, QLabel *hint)
+        : _tiles(std::move(tiles))
+        , _zoom(zoom)
+        , _rail(rail)
+        , _add(add)
+        , _hint(hint)
+    {
+        for (ModuleTile *tile : _tiles) {
+            tile->setParent(this);
+            _slots.append(geometry::slotsOf(tile->module()));
+        }
+        if (_add)
+            _add->setParent(this);
+        if (_hint)
+            _hint->setParent(this);
+        fit(0);
+    }
+
+    void fit(qreal available)
+    {
+        const qreal first = _add ? _add->firstWidth() : 0;
+        _layout = geometry::rowLayout(_slots, _zoom, available, _add != nullptr, first);
+        const qreal margin = geometry::tileMargin;
+        const qreal height = _layout.height + 2 * margin;
+        qreal width = _layout.width;
+        for (qsizetype index = 0; index < _tiles.size(); ++index) {
+            const QRectF slot = _layout.tiles.at(index).adjusted(-margin, -margin, margin, margin);
+            _tiles.at(index)->setGeometry(rounded(slot));
+        }
+        if (_add)
+            _add->setGeometry(rounded(_layout.addButton->translated(0, margin)));
+        if (_hint) {
+            const QSize size = _hint->sizeHint();
+            const int left = int(std::ceil(_layout.contentWidth)) + 8;
+            _hint->setGeometry(
+                left, int((height - size.height()) / 2), size.width(), size.height());
+            width = std::max(width, qreal(left + size.width() + 8));
+        }
+        setFixedSize(int(std::ceil(width)), int(std::ceil(height)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!_rail)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintRail(painter, _layout.rail.translated(0, geometry::tileMargin));
+    }
+
+private:
+    static QRect rounded(const QRectF &rect)
+    {
+        const int left = qRound(rect.left());
+        const int top = qRound(rect.top());
+        return QRect(left, top, qRound(rect.right()) - left, qRound(rect.bottom()) - top);
+    }
+
+    QList<ModuleTile *> _tiles;
+    QList<qint64> _slots;
+    qreal _zoom;
+    bool _rail;
+    AddSlot *_add;
+    QLabel *_hint;
+    geometry::RowLayout _layout;
+};
+
+// Scrolls its line sideways; the line is at least as wide as the visible part. A plain
+// scrolling area: the page's style gives a scroll area's content the page background, and
+// the rail stands on the board's own surface.
+class RailScroll : public QAbstractScrollArea {
+public:
+    explicit RailScroll(RailLine *line)
+        : _line(line)
+    {
+        setObjectName(u"railScroll"_s);
+        // Its tiles take the focus; a stop on the rail itself would show nothing and say less.
+        setFocusPolicy(Qt::NoFocus);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAutoFillBackground(false);
+        line->setParent(viewport());
+        // The tile given the focus from the keyboard scrolls into view.
+        for (QWidget *child : line->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->focusPolicy() & Qt::TabFocus)
+                child->installEventFilter(this);
+        }
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        fitHeight();
+    }
+
+    QSize sizeHint() const override { return { 0, height() }; }
+    QSize minimumSizeHint() const override { return { 0, height() }; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QAbstractScrollArea::resizeEvent(event);
+        _line->fit(viewport()->width());
+        QScrollBar *bar = horizontalScrollBar();
+        bar->setRange(0, std::max(0, _line->width() - viewport()->width()));
+        bar->setPageStep(viewport()->width());
+        bar->setSingleStep(48);
+        fitHeight();
+        scrollContentsBy(0, 0);
+    }
+
+    void scrollContentsBy(int, int) override { _line->move(-horizontalScrollBar()->value(), 0); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            const QRect shown = static_cast<QWidget *>(watched)->geometry();
+            QScrollBar *bar = horizontalScrollBar();
+            if (shown.left() < bar->value())
+                bar->setValue(shown.left());
+            else if (shown.right() > bar->value() + viewport()->width())
+                bar->setValue(shown.right() - viewport()->width() + 1);
+        }
+        return QAbstractScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    void fitHeight()
+    {
+        const bool sideways = _line->width() > viewport()->width();
+        setFixedHeight(
+            _line->height() + (sideways ? horizontalScrollBar()->sizeHint().height() : 0));
+    }
+
+    RailLine *_line;
+};
+
+QList<ModuleTile *> tilesOf(const QList<EntityPtr> &modules, const Drawing &drawing)
+{
+    const Palette &palette = currentPalette();
+    QList<ModuleTile *> tiles;
+    for (const EntityPtr &module : modules) {
+        ModuleTile::Fields fields;
+        fields.module = module;
+        fields.color = moduleColor(palette, *module, drawing.colors);
+        fields.dimmed = drawing.dimmed && drawing.dimmed(*module);
+        fields.found = drawing.found && drawing.found(*module);
+        fields.zoom = drawing.zoom;
+        fields.onTap = [onTap = drawing.onTap, module] {
+            if (onTap)
+                onTap(*module);
+        };
+        auto *tile = new ModuleTile(std::move(fields));
+        if (drawing.keyOf)
+            drawing.keyOf(*module, tile);
+        tiles.append(tile);
+    }
+    return tiles;
+}
+
+QLabel *mutedLabel(const QString &text, QWidget *parent)
+{
+    QLabel *label = plainLabel(text, TextStyle::bodySmall, parent);
+    return label;
+}
+
+// One row of the board: its header, then its rail.
+class BoardRow : public QWidget {
+public:
+    BoardRow(BoardRowFields fields, const Drawing &drawing, QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(u"boardRow"_s);
+        setAccessibleName(fields.label);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(boardPadding, gap::small, boardPadding, gap::small);
+        column->setSpacing(gap::tiny);
+
+        auto *header = new QHBoxLayout;
+        header->setSpacing(gap::small);
+        QLabel *label = plainLabel(fields.label.toUpper(), TextStyle::bodySmall, this);
+        label->setObjectName(u"rowLabel"_s);
+        QFont font = interfaceFont(11.5, QFont::Bold);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+        label->setFont(font);
+        header->addWidget(label);
+        QLabel *count = mutedLabel(module_face::rowCount(fields.modules.size()), this);
+        count->setObjectName(u"rowCount"_s);
+        header->addWidget(count);
+        header->addStretch(1);
+        if (fields.menu) {
+            fields.menu->setParent(this);
+            header->addWidget(fields.menu);
+        } else {
+            header->addSpacing(menuHeight);
+        }
+        auto *headerBox = new QWidget(this);
+        headerBox->setLayout(header);
+        header->setContentsMargins(0, 0, 0, 0);
+        headerBox->setMinimumHeight(menuHeight);
+        column->addWidget(headerBox);
+
+        AddSlot *add = nullptr;
+        if (fields.onAdd)
+            add = new AddSlot(
+                fields.label, fields.modules.isEmpty(), drawing.zoom, std::move(fields.onAdd));
+        QLabel *hint = nullptr;
+        if (!fields.hint.isEmpty()) {
+            // A small framed note, opaque over the rail (the style sheet frames it).
+            hint = mutedLabel(fields.hint, nullptr);
+            hint->setObjectName(u"rowHint"_s);
+        }
+        auto *line = new RailLine(tilesOf(fields.modules, drawing), drawing.zoom, true, add, hint);
+        column->addWidget(new RailScroll(line));
+    }
+};
+
+} // namespace
+
+bool never(const Entity &)
+{
+    return false;
+}
+
+// --- ModuleTile ---------------------------------------------------------------------------
+
+ModuleTile::ModuleTile(Fields fields, QWidget *parent)
+    : QAbstractButton(parent)
+    , _fields(std::move(fields))
+    , _face(module_face::tileOf(*_fields.module))
+    , _opacity(_fields.dimmed ? geometry::dimmedOpacity : 1)
+    , _grow(_fields.found ? 1 : 0)
+{
+    setObjectName(u"moduleTile"_s);
+    setCheckable(true);
+    setChecked(_fields.found);
+    setAccessibleName(module_face::tileName(*_fields.module, _fields.found));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    const QSizeF size = geometry::tileSize(geometry::slotsOf(*_fields.module), _fields.zoom);
+    resize(int(std::ceil(size.width() + 2 * geometry::tileMargin)),
+        int(std::ceil(size.height() + 2 * geometry::tileMargin)));
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (_fields.onTap)
+            _fields.onTap();
+    });
+    connect(
+        &_opacityAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            _opacity = value.toReal();
+            update();
+        });
+    connect(&_growAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        _grow = value.toReal();
+        update();
+    });
+}
+
+QSize ModuleTile::sizeHint() const
+{
+    const QSizeF size = geometry::tileSize(geometry::slotsOf(*_fields.module), _fields.zoom);
+    return { int(std::ceil(size.width() + 2 * geometry::tileMargin)),
+        int(std::ceil(size.height() + 2 * geometry::tileMargin)) };
+}
+
+void ModuleTile::animate(QVariantAnimation &animation, qreal to, int milliseconds)
+{
+    animation.stop();
+    animation.setStartValue(&animation == &_opacityAnimation ? _opacity : _grow);
+    animation.setEndValue(to);
+    animation.setDuration(milliseconds);
+    animation.start();
+}
+
+void ModuleTile::setFound(bool found)
+{
+    if (found == _fields.found)
+        return;
+    _fields.found = found;
+    setChecked(found);
+    setAccessibleName(module_face::tileName(*_fields.module, found));
+    _laidOutWidth = -1;
+    _faceCache = QPixmap();
+    animate(_growAnimation, found ? 1 : 0, geometry::foundMilliseconds);
+}
+
+void ModuleTile::setDimmed(bool dimmed)
+{
+    if (dimmed == _fields.dimmed)
+        return;
+    _fields.dimmed = dimmed;
+    animate(_opacityAnimation, dimmed ? geometry::dimmedOpacity : 1, geometry::dimmedMilliseconds);
+}
+
+bool ModuleTile::event(QEvent *event)
+{
+    // A tile paints all of itself from the palette: the style sheet has nothing for it.
+    return polishWithoutStyleSheet(this, event) || QAbstractButton::event(event);
+}
+
+void ModuleTile::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        _laidOutWidth = -1;
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::StyleChange)
+        _faceCache = QPixmap();
+    QAbstractButton::changeEvent(event);
+}
+
+void ModuleTile::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    if (event->modifiers() == Qt::NoModifier && moveFocusTowards(event->key()))
+        return;
+    QAbstractButton::keyPressEvent(event);
+}
+
+bool ModuleTile::moveFocusTowards(int key)
+{
+    QPointF towards;
+    switch (key) {
+    case Qt::Key_Left:
+        towards = { -1, 0 };
+        break;
+    case Qt::Key_Right:
+        towards = { 1, 0 };
+        break;
+    case Qt::Key_Up:
+        towards = { 0, -1 };
+        break;
+    case Qt::Key_Down:
+        towards = { 0, 1 };
+        break;
+    default:
+        return false;
+    }
+    QWidget *board = parentWidget();
+    while (board && !qobject_cast<PanelBoard *>(board))
+        board = board->parentWidget();
+    if (!board)
+        return false;
+    // The nearest tile that way, as the eye goes: along the rail before across the rows.
+    const QPointF from = mapTo(board, rect().center());
+    ModuleTile *nearest = nullptr;
+    qreal best = std::numeric_limits<qreal>::max();
+    for (ModuleTile *tile : board->findChildren<ModuleTile *>()) {
+        if (tile == this || !tile->isVisible() || !tile->isEnabled())
+            continue;
+        const QPointF offset = tile->mapTo(board, tile->rect().center()) - from;
+        const qreal along = offset.x() * towards.x() + offset.y() * towards.y();
+        const qreal across = std::abs(offset.x() * towards.y() + offset.y() * towards.x());
+        if (along <= 0.5)
+            continue;
+        const qreal score = along + 3 * across;
+        if (score < best) {
+            best = score;
+            nearest = tile;
+        }
+    }
+    if (!nearest)
+        return false;
+    nearest->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+void ModuleTile::layoutTexts(qreal width)
+{
+    _laidOutWidth = width;
+    _lines.clear();
+    const qreal zoom = _fields.zoom;
+    const qreal pad = 8 * zoom;
+    const qreal inner = width - 2 * pad;
+    qreal top = geometry::stripHeight * zoom + 6 * zoom;
+    const auto add = [&](const QString &text, const QFont &font, int maxLines, QRgb Palette::*role,
+                         qreal reserve = 0, qreal indent = 0) {
+        if (text.isEmpty())
+            return;
+        const QFontMetricsF metrics(font);
+        const QList<QList<QGlyphRun>> &lines
+            = shapedLines(text, font, inner - reserve - indent, maxLines);
+        for (qsizetype index = 0; index < lines.size(); ++index) {
+            const qreal left = pad + (index == 0 ? indent : 0);
+            _lines.append({ lines.at(index), font, QPointF(left, top), metrics.ascent(),
+                metrics.height(), role, index == 0 && indent > 0 });
+            top += metrics.lineSpacing();
+        }
+        if (!lines.isEmpty())
+            top += 3 * zoom;
+    };
+    add(_face.header, interfaceFont(12.5 * zoom, QFont::ExtraBold), 1, &Palette::muted,
+        _face.check ? 19 * zoom : 0);
+    QRgb Palette::*strong = _face.spare ? &Palette::muted : &Palette::ink;
+    add(_face.rating, interfaceFont(16 * zoom, QFont::ExtraBold), 2, strong);
+    QFont name = interfaceFont(12.5 * zoom, QFont::DemiBold);
+    name.setItalic(_face.spare);
+    add(_face.name, name, 4, strong);
+    const QFont small = interfaceFont(11.5 * zoom);
+    add(_face.under, small, 2, &Palette::muted);
+    add(_face.rooms, small, 3, &Palette::muted, 0, 15 * zoom);
+}
+
+void ModuleTile::paintBody(QPainter &painter, const QRectF &body)
+{
+    const Palette &palette = currentPalette();
+    const Entity &module = *_fields.module;
+    const qreal zoom = _fields.zoom;
+    const module_face::Look look
+        = module_face::tileLook(palette, module, _fields.color, _fields.found);
+    if (!qFuzzyCompare(body.width(), _laidOutWidth))
+        layoutTexts(body.width());
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal ratio = ratioOf(painter);
+    const qreal radius = tileCorner * std::max(zoom, 0.7);
+    const QRectF frame = geometry::crisp(body, look.borderWidth, ratio);
+    QPainterPath outline;
+    outline.addRoundedRect(frame, radius, radius);
+    painter.setPen(Qt::NoPen);
+    painter.fillPath(outline, look.background);
+
+    // The strip and the found band take the tile's rounded corners through a rectangle clip.
+    painter.save();
+    painter.setClipRect(
+        QRectF(body.left(), body.top(), body.width(), geometry::stripHeight * zoom));
+    painter.fillPath(outline, _fields.color);
+    painter.restore();
+    const qreal band = _fields.found ? 20 * zoom : 0;
+    if (_fields.found) {
+        const QRectF bandArea(body.left(), body.bottom() - band, body.width(), band);
+        painter.save();
+        painter.setClipRect(bandArea);
+        painter.fillPath(outline, palette.color(palette.caution));
+        painter.restore();
+        painter.setPen(palette.color(palette.onPrimary));
+        painter.setFont(interfaceFont(11.5 * zoom, QFont::ExtraBold));
+        painter.drawText(bandArea, Qt::AlignCenter, u"Trouvé"_s);
+    }
+
+    painter.setPen(QPen(look.border, look.borderWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(frame, radius, radius);
+
+    // Lines that would run into the found band are left out.
+    const qreal bottom = body.height() - band - 2 * zoom;
+    for (const Line &line : std::as_const(_lines)) {
+        if (line.topLeft.y() + line.ascent > bottom)
+            break;
+        const QColor color = palette.color(palette.*line.role);
+        if (line.icon) {
+            const qreal size = 12 * zoom;
+            paintIcon(painter,
+                QRectF(body.left() + line.topLeft.x() - 15 * zoom,
+                    body.top() + line.topLeft.y() + (line.height - size) / 2, size, size),
+                u"meeting_room", color);
+        }
+        painter.setFont(line.font);
+        painter.setPen(color);
+        for (const QGlyphRun &run : line.runs)
+            painter.drawGlyphRun(body.topLeft() + line.topLeft, run);
+    }
+    if (_face.check) {
+        const qreal size = 15 * zoom;
+        const qreal top = geometry::stripHeight * zoom + 6 * zoom;
+        paintIcon(painter, QRectF(body.right() - 8 * zoom - size, body.top() + top, size, size),
+            u"warning", palette.color(palette.warning));
+    }
+}
+
+void ModuleTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    // A found tile grows into its margins.
+    const qreal margin = geometry::tileMargin * (1 - _grow);
+    const QRectF body = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+    const qreal ratio = ratioOf(painter);
+    const Palette &palette = currentPalette();
+    if (_faceCache.isNull() || _cachedBody != body || _faceCache.devicePixelRatio() != ratio
+        || _cachedPalette != &palette) {
+        _faceCache = QPixmap((QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1)));
+        _faceCache.setDevicePixelRatio(ratio);
+        _faceCache.fill(Qt::transparent);
+        QPainter face(&_faceCache);
+        paintBody(face, body);
+        _cachedBody = body;
+        _cachedPalette = &palette;
+    }
+    if (_opacity < 1) {
+        // Faded, the tile stays opaque: the rail behind it would run through its texts.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette.color(palette.raised));
+        const qreal radius = tileCorner * std::max(_fields.zoom, 0.7);
+        painter.drawRoundedRect(body, radius, radius);
+    }
+    painter.setOpacity(_opacity);
+    painter.drawPixmap(QPointF(0, 0), _faceCache);
+    if (hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal radius = tileCorner * std::max(_fields.zoom, 0.7) + 2;
+        painter.setPen(QPen(palette.color(palette.primary), 2));
+        painter.drawRoundedRect(
+            geometry::crisp(body.adjusted(-2, -2, 2, 2), 2, ratio), radius, radius);
+    }
+}
+
+// --- PanelBoard ---------------------------------------------------------------------------
+
+PanelBoard::PanelBoard(QList<BoardRowFields> rows, Drawing drawing, RowSeen rowKey, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(u"panelBoard"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, gap::tiny, 0, gap::tiny);
+    column->setSpacing(1);
+    for (BoardRowFields &fields : rows) {
+        auto *row = new BoardRow(std::move(fields), drawing, this);
+        if (rowKey)
+            rowKey(int(_rows.size()), row);
+        _rows.append(row);
+        column->addWidget(row);
+    }
+    if (_rows.isEmpty())
+        setMinimumHeight(2 * gap::large);
+}
+
+QList<ModuleTile *> PanelBoard::tiles() const
+{
+    return findChildren<ModuleTile *>();
+}
+
+QWidget *PanelBoard::row(int index) const
+{
+    return index >= 0 && index < _rows.size() ? _rows.at(index) : nullptr;
+}
+
+void PanelBoard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintSurface(painter, QRectF(rect()));
+    const Palette &palette = currentPalette();
+    painter.setPen(QPen(palette.color(palette.line), 1));
+    for (qsizetype index = 1; index < _rows.size(); ++index) {
+        const qreal y = _rows.at(index)->geometry().top() - 0.5;
+        painter.drawLine(QPointF(boardPadding, y), QPointF(width() - boardPadding, y));
+    }
+}
+
+// --- RowCard ------------------------------------------------------------------------------
+
+namespace {
+
+// The framed surface under the unplaced tiles.
+class TileShelf : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paintSurface(painter, QRectF(rect()));
+    }
+};
+
+} // namespace
+
+RowCard::RowCard(const QString &title, const QString &hint, QList<EntityPtr> modules,
+    Drawing drawing, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(u"rowCard"_s);
+    setProperty("card", true);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(gap::large, gap::medium, gap::large, gap::large);
+    column->setSpacing(gap::small);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(gap::small);
+    QLabel *titleLabel = plainLabel(title, TextStyle::titleMedium, this);
+    titleLabel->setObjectName(u"rowCardTitle"_s);
+    header->addWidget(titleLabel);
+    QLabel *count = mutedLabel(module_face::cardCount(modules.size()), this);
+    count->setObjectName(u"rowCardCount"_s);
+    header->addWidget(count);
+    header->addStretch(1);
+    column->addLayout(header);
+    QLabel *hintLabel = mutedLabel(hint, this);
+    hintLabel->setWordWrap(true);
+    column->addWidget(hintLabel);
+
+    auto *shelf = new TileShelf(this);
+    auto *shelfColumn = new QVBoxLayout(shelf);
+    shelfColumn->setContentsMargins(gap::small, gap::small, gap::small, gap::small);
+    auto *line = new RailLine(tilesOf(modules, drawing), drawing.zoom, false, nullptr, nullptr);
+    shelfColumn->addWidget(new RailScroll(line));
+    column->addWidget(shelf);
+}
+
+QList<ModuleTile *> RowCard::tiles() const
+{
+    return findChildren<ModuleTile *>();
+}
+
+// --- PanelOverview ------------------------------------------------------------------------
+
+namespace {
+
+QFont markFont(qreal size)
+{
+    return interfaceFont(size, QFont::ExtraBold);
+}
+
+// One module in the overview: a small box with its strip and its mark.
+class OverviewModule : public QAbstractButton {
+public:
+    OverviewModule(EntityPtr module, QColor color, bool dimmed, bool found,
+        std::function<void()> onTap, QWidget *parent)
+        : QAbstractButton(parent)
+        , _module(std::move(module))
+        , _color(std::move(color))
+        , _dimmed(dimmed)
+        , _found(found)
+        , _mark(module_face::overviewMark(*_module))
+    {
+        setObjectName(u"overviewModule"_s);
+        setCheckable(true);
+        setChecked(found);
+        setAccessibleName(module_face::overviewName(*_module, found));
+        setToolTip(titleText(*_module).toHtmlEscaped());
+        setCursor(Qt::PointingHandCursor);
+        connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
+            if (onTap)
+                onTap();
+        });
+    }
+
+protected:
+    void nextCheckState() override { }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            click();
+        else
+            QAbstractButton::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        const Palette &palette = currentPalette();
+        const module_face::Look look = module_face::overviewLook(palette, *_module, _color, _found);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(_dimmed ? geometry::overviewDimmedOpacity : 1);
+        const QRectF frame = geometry::crisp(QRectF(rect()), 1, ratioOf(painter));
+        QPainterPath outline;
+        outline.addRoundedRect(frame, 3, 3);
+        painter.fillPath(outline, look.background);
+        painter.save();
+        painter.setClipRect(QRectF(0, 0, width(), geometry::overviewStripHeight));
+        painter.fillPath(outline, _color);
+        painter.restore();
+        painter.setPen(
+            QPen(hasFocus() ? palette.color(palette.primary) : look.border, hasFocus() ? 2 : 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(frame, 3, 3);
+        if (_mark.isEmpty())
+            return;
+        // The mark shrinks until it fits the box.
+        const QRectF area(1, geometry::overviewStripHeight, width() - 2,
+            height() - geometry::overviewStripHeight);
+        qreal size = 11;
+        QFont font = markFont(size);
+        while (size > 5 && QFontMetricsF(font).horizontalAdvance(_mark) > area.width() - 2) {
+            size -= 0.5;
+            font = markFont(size);
+        }
+        font.setItalic(look.italic);
+        painter.setFont(font);
+        painter.setPen(look.text);
+        painter.drawText(area, Qt::AlignCenter, _mark);
+    }
+
+private:
+    EntityPtr _module;
+    QColor _color;
+    bool _dimmed;
+    bool _found;
+    QString _mark;
+};
+
+// One row in the overview: its number, then its boxes; a tap beside the boxes shows the row.
+class OverviewLine : public QAbstractButton {
+public:
+    OverviewLine(int index, const QString &label, bool empty, QWidget *parent)
+        : QAbstractButton(parent)
+        , _number(QString::number(index + 1))
+        , _empty(empty)
+    {
+        setObjectName(u"overviewLine"_s);
+        setAccessibleName(module_face::overviewRowName(label));
+        setFixedHeight(int(geometry::overviewLineHeight));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const Palette &palette = currentPalette();
+        QPainter painter(this);
+        painter.setPen(palette.color(palette.muted));
+        painter.setFont(interfaceFont(11, QFont::Bold));
+        painter.drawText(
+            QRectF(0, 0, geometry::overviewNumberColumn, height()), Qt::AlignCenter, _number);
+        if (_empty) {
+            painter.setFont(interfaceFont(12));
+            painter.drawText(QRectF(geometry::overviewNumberColumn + 4, 0, width(), height()),
+                Qt::AlignVCenter | Qt::AlignLeft, u"vide"_s);
+        }
+        if (hasFocus()) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(palette.color(palette.primary), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(geometry::crisp(QRectF(rect()), 2, ratioOf(painter)), 4, 4);
+        }
+    }
+
+private:
+    QString _number;
+    bool _empty;
+};
+
+} // namespace
+
+PanelOverview::PanelOverview(Fields fields, QWidget *parent)
+    : QFrame(parent)
+    , _fields(std::move(fields))
+{
+    setObjectName(u"panelOverview"_s);
+    setProperty("card", true);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(gap::medium, gap::small, gap::medium, gap::small);
+    column->setSpacing(gap::tiny);
+    auto *header = new QHBoxLayout;
+    QLabel *title = plainLabel(u"Vue d’ensemble"_s, TextStyle::labelLarge, this);
+    header->addWidget(title);
+    header->addStretch(1);
+    _toggle = makeIconButton(_fields.open ? u"expand_less"_s : u"expand_more"_s,
+        module_face::overviewToggleTip(_fields.open), u"overviewToggle"_s, this);
+    connect(_toggle, &QAbstractButton::clicked, this, [onToggle = _fields.onToggle] {
+        if (onToggle)
+            onToggle();
+    });
+    header->addWidget(_toggle);
+    column->addLayout(header);
+    if (!_fields.open)
+        return;
+
+    _body = new QWidget(this);
+    auto *lines = new QVBoxLayout(_body);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(gap::tiny);
+    const Palette &palette = currentPalette();
+    for (qsizetype index = 0; index < _fields.rows.size(); ++index) {
+        const Row &row = _fields.rows.at(index);
+        auto *line = new OverviewLine(int(index), row.label, row.modules.isEmpty(), _body);
+        connect(line, &QAbstractButton::clicked, this, [onRow = _fields.onRow, index] {
+            if (onRow)
+                onRow(int(index));
+        });
+        for (const EntityPtr &module : row.modules) {
+            new OverviewModule(
+                module, moduleColor(palette, *module, _fields.colors),
+                _fields.dimmed && _fields.dimmed(*module), _fields.found && _fields.found(*module),
+                [onTap = _fields.onTap, module] {
+                    if (onTap)
+                        onTap(*module);
+                },
+                line);
+        }
+        _lines.append(line);
+        lines->addWidget(line);
+    }
+    column->addWidget(_body);
+}
+
+QList<QAbstractButton *> PanelOverview::boxes() const
+{
+    QList<QAbstractButton *> all;
+    for (QAbstractButton *line : _lines) {
+        for (auto *box : line->findChildren<OverviewModule *>(Qt::FindDirectChildrenOnly))
+            all.append(box);
+    }
+    return all;
+}
+
+void PanelOverview::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    place();
+}
+
+void PanelOverview::place()
+{
+    if (!_body)
+        return;
+    QList<QList<qint64>> slots;
+    for (const Row &row : std::as_const(_fields.rows)) {
+        QList<qint64> widths;
+        for (const EntityPtr &module : row.modules)
+            widths.append(widthOf(*module));
+        slots.append(widths);
+    }
+    const QMargins margins = contentsMargins() + layout()->contentsMargins();
+    _layout = geometry::overviewLayout(slots, width() - margins.left() - margins.right());
+    for (qsizetype index = 0; index < _lines.size(); ++index) {
+        const auto boxes
+            = _lines.at(index)->findChildren<OverviewModule *>(Qt::FindDirectChildrenOnly);
+        const QList<QRectF> &places = _layout.boxes.at(index);
+        for (qsizetype each = 0; each < boxes.size() && each < places.size(); ++each) {
+            const QRectF &place = places.at(each);
+            const int left = qRound(place.left());
+            boxes.at(each)->setGeometry(
+                left, 0, qRound(place.right()) - left, int(geometry::overviewLineHeight));
+        }
+    }
+}
+
+// --- Legend -------------------------------------------------------------------------------
+
+namespace {
+
+class LegendEntry : public QWidget {
+public:
+    explicit LegendEntry(module_face::LegendItem item, QWidget *parent)
+        : QWidget(parent)
+        , _item(std::move(item))
+    {
+        setObjectName(u"legendItem"_s);
+        setAccessibleName(_item.label);
+        QFont font = interfaceFont(12.5);
+        font.setItalic(_item.italic);
+        setFont(font);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return { int(std::ceil(lead() + metrics.horizontalAdvance(_item.label))) + 1,
+            int(std::ceil(std::max<qreal>(metrics.height(), 16))) };
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        using Mark = module_face::LegendItem::Mark;
+        const Palette &palette = currentPalette();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal middle = height() / 2.0;
+        switch (_item.mark) {
+        case Mark::swatch:
+            painter.fillRect(geometry::crisp(QRectF(0, middle - 3, 14, 6), 0, ratioOf(painter))
+                                 .adjusted(-0.5, -0.5, 0.5, 0.5),
+                _item.color);
+            break;
+        case Mark::room:
+        case Mark::warning:
+            paintIcon(painter, QRectF(0, middle - 8, 16, 16),
+                _item.mark == Mark::room ? u"meeting_room" : u"warning", _item.color);
+            break;
+        case Mark::none:
+            break;
+        }
+        painter.setPen(palette.color(palette.muted));
+        painter.setFont(font());
+        painter.drawText(
+            QRectF(lead(), 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, _item.label);
+    }
+
+private:
+    qreal lead() const
+    {
+        using Mark = module_face::LegendItem::Mark;
+        switch (_item.mark) {
+        case Mark::swatch:
+            return 14 + 6;
+        case Mark::room:
+        case Mark::warning:
+            return 16 + 4;
+        case Mark::none:
+            return 0;
+        }
+        return 0;
+    }
+
+    module_face::LegendItem _item;
+};
+
+} // namespace
+
+Legend::Legend(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"panelLegend"_s);
+    auto *flow = new FlowLayout(this, gap::large, gap::tiny);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (module_face::LegendItem &item : module_face::legend(currentPalette()))
+        flow->addWidget(new LegendEntry(std::move(item), this));
+}
+
+} // namespace toravel::panel_parts

@@ -1,0 +1,146 @@
+#include "ui/house/home/home_figures.h"
+
+#include "../house_fixture.h"
+#include "core/format.h"
+#include "core/plumbing.h"
+
+namespace toravel::house::test {
+namespace {
+
+class HomeFigures : public HouseTest {
+protected:
+    QStringList titles(const QList<EntityPtr> &records) const
+    {
+        QStringList list;
+        for (const EntityPtr &record : records)
+            list.append(titleText(*record));
+        return list;
+    }
+
+    EntityPtr task(const QString &homeId, const QString &title, Json data)
+    {
+        data["title"] = title.toStdString();
+        data["homeId"] = homeId.toStdString();
+        data["repeat"] = "none";
+        if (!data.contains("done"))
+            data["done"] = false;
+        return saved(u"task"_s, std::move(data));
+    }
+
+    QString inDays(int days) const { return isoDate(fixedNow.date().addDays(days)); }
+};
+
+TEST_F(HomeFigures, ThePanelCardCountsEveryModuleOfTheHome)
+{
+    EXPECT_EQ(panelSubtitle(*controller, mainHome()->id()), u"17 modules · 1 à vérifier"_s);
+    EXPECT_EQ(panelSubtitle(*controller, countryHome()->id()), u"Pas encore décrit"_s);
+
+    // Modules count placed or not; the panel count shows from two panels on.
+    const QString home = newHome(u"Atelier"_s)->id();
+    for (int n = 0; n < 12; ++n) {
+        saved(u"circuit"_s,
+            Json { { "title", u"Circuit %1"_s.arg(n).toStdString() },
+                { "homeId", home.toStdString() }, { "device", "breaker" },
+                { "status", n < 2 ? "check" : "ok" } });
+    }
+    EXPECT_EQ(panelSubtitle(*controller, home), u"Pas encore décrit"_s) << "no panel yet";
+    saved(u"panel"_s, Json { { "title", "Tableau" }, { "homeId", home.toStdString() } });
+    EXPECT_EQ(panelSubtitle(*controller, home), u"12 modules · 2 à vérifier"_s);
+    saved(u"panel"_s, Json { { "title", "Garage" }, { "homeId", home.toStdString() } });
+    EXPECT_EQ(panelSubtitle(*controller, home), u"12 modules · 2 tableaux · 2 à vérifier"_s);
+}
+
+TEST_F(HomeFigures, CountsTakeThePluralWhateverTheNumberButTheLog)
+{
+    struct Case {
+        QString shown;
+        QString expected;
+    };
+    const Case cases[] {
+        { plumbingSubtitle(0), u"Pas encore renseignée"_s },
+        { plumbingSubtitle(1), u"1 points repérés"_s },
+        { equipmentSubtitle(0), u"Appareils, références, garanties"_s },
+        { equipmentSubtitle(6), u"6 équipements"_s },
+        { gardenSubtitle(0), u"Plantes et calendrier d’entretien"_s },
+        { gardenSubtitle(1), u"1 plantes"_s },
+        { remindersSubtitle(0), u"Aucun rappel"_s },
+        { remindersSubtitle(1), u"1 rappels en cours"_s },
+        { logSubtitle(0), u"Ce qui a été fait : ramonage, révision de la chaudière…"_s },
+        { logSubtitle(1), u"1 intervention"_s },
+        { logSubtitle(2), u"2 interventions"_s },
+        { documentsSubtitle(0), u"Plans, factures, notices, diagnostics"_s },
+        { documentsSubtitle(3), u"3 documents"_s },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.shown, c.expected);
+}
+
+TEST_F(HomeFigures, WhatIsToDoHereKeepsTheHomesTasksOfTheNextFourteenDays)
+{
+    const QString home = newHome(u"Atelier"_s)->id();
+    const QString other = newHome(u"Chalet"_s)->id();
+    task(home, u"Dans 14 jours"_s, Json { { "date", inDays(14).toStdString() } });
+    task(home, u"Dans 15 jours"_s, Json { { "date", inDays(15).toStdString() } });
+    task(home, u"En retard"_s, Json { { "date", inDays(-3).toStdString() } });
+    task(home, u"Déjà fait"_s, Json { { "date", inDays(1).toStdString() }, { "done", true } });
+    task(other, u"Ailleurs"_s, Json { { "date", inDays(1).toStdString() } });
+    QStringList here;
+    for (const Todo &todo : todosHere(*controller, home, format::today(fixedNow)))
+        here.append(todo.title());
+    EXPECT_EQ(here, QStringList({ u"En retard"_s, u"Dans 14 jours"_s }));
+
+    // Never more than five, in the to-do list's order.
+    for (int day = 0; day < 6; ++day)
+        task(home, u"Jour %1"_s.arg(day), Json { { "date", inDays(day).toStdString() } });
+    EXPECT_EQ(todosHere(*controller, home, format::today(fixedNow)).size(), listedTodos);
+}
+
+TEST_F(HomeFigures, RemindersLeaveTheDoneTasksOutAndComeByDate)
+{
+    const QString home = newHome(u"Atelier"_s)->id();
+    task(home, u"Plus tard"_s, Json { { "date", inDays(30).toStdString() } });
+    task(home, u"Fait"_s, Json { { "date", inDays(1).toStdString() }, { "done", true } });
+    task(home, u"Bientôt"_s, Json { { "date", inDays(2).toStdString() } });
+    EXPECT_EQ(
+        titles(openReminders(*controller, home)), QStringList({ u"Bientôt"_s, u"Plus tard"_s }));
+    EXPECT_EQ(remindersSubtitle(openReminders(*controller, home).size()), u"2 rappels en cours"_s);
+}
+
+TEST_F(HomeFigures, TheSampleHomesAppliancesWaterAndLog)
+{
+    const QString home = mainHome()->id();
+    const QList<EntityPtr> appliances = appliancesByTitle(*controller, home);
+    EXPECT_EQ(equipmentSubtitle(appliances.size()), u"6 équipements"_s)
+        << "the water heater point counts as an appliance";
+    EXPECT_EQ(titles(appliances.first(listedAppliances)),
+        QStringList(
+            { u"Chaudière gaz"_s, u"Chauffe-eau"_s, u"Four encastrable"_s, u"Lave-linge"_s }));
+    EXPECT_EQ(titles(mainValves(*controller, home)), QStringList { u"Vanne générale"_s });
+    QStringList manifolds;
+    for (const EntityPtr &manifold : manifoldsOf(*controller, home))
+        manifolds.append(manifoldLine(*manifold));
+    EXPECT_EQ(manifolds,
+        QStringList({ u"6 départs · Cave, à droite de la vanne générale"_s,
+            u"3 départs · Cellier, au-dessus du chauffe-eau"_s }));
+}
+
+TEST_F(HomeFigures, ALogLineSaysWhenWhereHowMuchAndTheOperationsTheTitleLeavesOut)
+{
+    const auto intervention = [](const char *data) {
+        return Entity(
+            u"i"_s, u"intervention"_s, u"u1"_s, u"h1"_s, Json::parse(data), u"household"_s);
+    };
+    EXPECT_EQ(logLine(intervention(R"({"title": "Vidange et filtres", "date": "2025-11-14",
+        "garage": "Garage du Centre", "amount": "140",
+        "items": [{"id": "a", "label": "Vidange"}, {"id": "b", "label": "Filtre à air"}]})")),
+        u"14 nov. 2025 · Garage du Centre · "_s + format::amount(u"140"_s)
+            + u"\nVidange, Filtre à air"_s);
+    EXPECT_EQ(logLine(intervention(R"({"title": "Vidange", "date": "vers 2020",
+        "items": [{"id": "a", "label": "Vidange"}]})")),
+        u"vers 2020"_s)
+        << "a date that is not one stays as typed; the title names the operation";
+    EXPECT_EQ(logLine(intervention(R"({"title": "Ramonage"})")), QString());
+}
+
+} // namespace
+} // namespace toravel::house::test

@@ -1,0 +1,292 @@
+#include "ui/house/home/home_page.h"
+
+#include "../house_fixture.h"
+#include "core/panel.h"
+#include "ui/components/app_bar.h"
+#include "ui/components/search_field.h"
+#include "ui/components/tiles.h"
+#include "ui/forms/draft.h"
+#include "ui/house/panel/panel_page.h"
+#include "ui/house/panel/panel_preview.h"
+#include "ui/house/setup/setup_page.h"
+#include "ui/records/todo_tile.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace toravel::house::test {
+namespace {
+
+class HousePageTest : public HouseTest {
+protected:
+    static QWidget *card(QWidget *page, const QString &name)
+    {
+        return page->findChild<QWidget *>(name);
+    }
+    static QString subtitleOf(QWidget *page, const QString &name)
+    {
+        QWidget *found = card(page, name);
+        auto *label = found ? found->findChild<ElidedLabel *>(u"sectionCardSubtitle"_s) : nullptr;
+        return label ? label->text() : QString();
+    }
+    static QStringList tilesOf(QWidget *page, const QString &name)
+    {
+        QStringList titles;
+        for (ItemTile *tile : card(page, name)->findChildren<ItemTile *>())
+            titles.append(tile->title());
+        return titles;
+    }
+    QWidget *top() const { return workspace->currentNavigator()->top(); }
+    PanelPage *panelPageOnTop() const
+    {
+        PanelPage *shown = nullptr;
+        waitUntil([&] { return (shown = qobject_cast<PanelPage *>(top())) != nullptr; });
+        return shown;
+    }
+    void back()
+    {
+        workspace->currentNavigator()->pop();
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(HousePageTest, TheSampleHomeShowsEveryCardInItsOrderWithItsFigures)
+{
+    HousePage *page = openHome(mainHome()->id());
+    EXPECT_EQ(page->bar()->title(), u"Maison des Tilleuls"_s);
+    EXPECT_FALSE(page->findChild<QWidget *>(u"setupReminder"_s))
+        << "described without the wizard: no invitation";
+
+    QStringList order;
+    for (QObject *child : page->findChild<QWidget *>(u"homeContent"_s)->children()) {
+        if (child->isWidgetType())
+            order.append(child->objectName());
+    }
+    EXPECT_EQ(order,
+        QStringList({ u"homePlace"_s, u"emergencyBanner"_s, u"todoHere"_s, u"panelCard"_s,
+            u"plumbingCard"_s, u"equipmentCard"_s, u"gardenCard"_s, u"upkeepSection"_s,
+            u"projectsCard"_s, u"metersCard"_s, u"remindersCard"_s, u"logCard"_s, u"expensesCard"_s,
+            u"documentsCard"_s }));
+    EXPECT_EQ(page->findChild<QLabel *>(u"homePlace"_s)->text(),
+        u"Maison · 12 rue des Tilleuls, 44000 Nantes"_s);
+
+    const auto todo = card(page, u"todoHere"_s)->findChildren<records::TodoTile *>();
+    EXPECT_GE(todo.size(), 2);
+    EXPECT_LE(todo.size(), 5);
+
+    EXPECT_EQ(subtitleOf(page, u"panelCard"_s), u"17 modules · 1 à vérifier"_s);
+    EXPECT_EQ(card(page, u"panelCard"_s)->findChildren<PanelPreview *>().size(), 1);
+    EXPECT_TRUE(card(page, u"panelCard"_s)->findChild<SearchField *>(u"panelSearch"_s));
+
+    EXPECT_EQ(subtitleOf(page, u"plumbingCard"_s), u"6 points repérés"_s);
+    EXPECT_EQ(tilesOf(page, u"plumbingCard"_s),
+        QStringList({ u"Couper l’eau"_s, u"Nourrice eau froide"_s, u"Nourrice eau chaude"_s }));
+    const auto water = card(page, u"plumbingCard"_s)->findChildren<ItemTile *>();
+    EXPECT_EQ(water.first()->subtitle(),
+        u"Vanne générale · Cave, au pied de l’escalier, à gauche du compteur"_s);
+    EXPECT_EQ(water.at(2)->subtitle(), u"3 départs · Cellier, au-dessus du chauffe-eau"_s);
+
+    EXPECT_EQ(subtitleOf(page, u"equipmentCard"_s), u"6 équipements"_s);
+    EXPECT_EQ(tilesOf(page, u"equipmentCard"_s).size(), 4);
+    EXPECT_EQ(subtitleOf(page, u"gardenCard"_s), u"4 plantes"_s);
+    EXPECT_EQ(
+        card(page, u"gardenCard"_s)->findChildren<QAbstractButton *>(u"plantChip"_s).size(), 4);
+    EXPECT_EQ(subtitleOf(page, u"remindersCard"_s), u"3 rappels en cours"_s);
+    EXPECT_EQ(card(page, u"remindersCard"_s)->findChildren<records::TodoTile *>().size(), 3);
+    EXPECT_EQ(subtitleOf(page, u"logCard"_s), u"1 intervention"_s);
+    EXPECT_EQ(tilesOf(page, u"logCard"_s), QStringList { u"Ramonage"_s });
+    EXPECT_EQ(subtitleOf(page, u"documentsCard"_s), u"Plans, factures, notices, diagnostics"_s);
+
+    // A change saved anywhere shows at once.
+    saved(
+        u"plant"_s, Json { { "title", "Figuier" }, { "homeId", mainHome()->id().toStdString() } });
+    ASSERT_TRUE(waitUntil([&] { return subtitleOf(page, u"gardenCard"_s) == u"5 plantes"_s; }));
+}
+
+TEST_F(HousePageTest, ThePanelCardLeadsToThePanelPage)
+{
+    HousePage *page = openHome(mainHome()->id());
+    const QString panelId = controller->list(u"panel"_s).first()->id();
+    auto *header = card(page, u"panelCard"_s)->findChild<QAbstractButton *>(u"sectionCardHeader"_s);
+    ASSERT_TRUE(card(page, u"panelCard"_s)->findChild<ElidedLabel *>(u"sectionCardLink"_s));
+    house::test::tap(header);
+    PanelPage *shown = panelPageOnTop();
+    ASSERT_TRUE(shown && shown->panel());
+    EXPECT_EQ(shown->panel()->id(), panelId);
+    EXPECT_FALSE(shown->query());
+    back();
+
+    // The search goes to the panel page as typed, even empty.
+    for (const QString &typed : { u"four"_s, QString() }) {
+        auto *search = card(page, u"panelSearch"_s)->findChild<QLineEdit *>();
+        search->setText(typed);
+        QTest::keyClick(search, Qt::Key_Return);
+        shown = panelPageOnTop();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->query(), std::optional(typed));
+        back();
+    }
+
+    house::test::tap(card(page, u"panelCard"_s)->findChild<PanelPreview *>());
+    shown = panelPageOnTop();
+    ASSERT_TRUE(shown && shown->panel());
+    EXPECT_EQ(shown->panel()->id(), panelId);
+}
+
+TEST_F(HousePageTest, AFirstPanelIsDescribedWithItsRowsFromTheHousePage)
+{
+    const QString home = countryHome()->id();
+    HousePage *page = openHome(home);
+    EXPECT_EQ(subtitleOf(page, u"panelCard"_s), u"Pas encore décrit"_s);
+    EXPECT_FALSE(card(page, u"panelCard"_s)->findChild<ElidedLabel *>(u"sectionCardLink"_s));
+    EXPECT_FALSE(page->findChild<SearchField *>(u"panelSearch"_s));
+    auto *describe
+        = card(page, u"noPanelHint"_s)->findChild<QAbstractButton *>(u"emptyHintAction"_s);
+    ASSERT_TRUE(describe);
+    EXPECT_EQ(describe->text(), u"Décrire mon tableau"_s);
+
+    // Cancelled: nothing saved, nothing opened.
+    bool asked = false;
+    DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &) { asked = true; });
+    house::test::tap(describe);
+    ASSERT_TRUE(waitUntil([&] { return asked; }));
+    QApplication::processEvents();
+    EXPECT_TRUE(panelsOf(*controller, home).isEmpty());
+    EXPECT_EQ(top(), page);
+
+    QString name;
+    DialogService::setNextAnswer(QDialog::Accepted,
+        [&](QDialog &dialog) { name = dialog.findChild<QLineEdit *>(u"field0"_s)->text(); });
+    house::test::tap(describe);
+    PanelPage *shown = panelPageOnTop();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(waitUntil([&] { return shown->panel() != nullptr; }));
+    EXPECT_EQ(name, u"Tableau principal"_s);
+    const EntityPtr made = shown->panel();
+    EXPECT_EQ(made->text("homeId"), home);
+    EXPECT_EQ(made->data().value("autoNumber", false), true);
+    const QList<PanelRow> rows = rowsOf(*controller, *made);
+    ASSERT_EQ(rows.size(), 3);
+    QSet<QString> ids;
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(rows.at(n).label, u"Rangée %1"_s.arg(n + 1));
+        EXPECT_EQ(rows.at(n).id.size(), 8);
+        ids.insert(rows.at(n).id);
+    }
+    EXPECT_EQ(ids.size(), 3);
+
+    // Back on the house page: its preview, a "vide" line per empty row.
+    back();
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<PanelPreview *>() != nullptr; }));
+    auto *preview = page->findChild<PanelPreview *>();
+    EXPECT_EQ(preview->findChildren<QWidget *>(u"previewRow"_s).size(), 3);
+    int empty = 0;
+    for (QLabel *label : preview->findChildren<QLabel *>())
+        empty += label->text() == u"vide"_s ? 1 : 0;
+    EXPECT_EQ(empty, 3);
+    EXPECT_EQ(subtitleOf(page, u"panelCard"_s), u"0 modules"_s);
+}
+
+TEST_F(HousePageTest, APanelRefusedToAReaderIsToldAndOpensNothing)
+{
+    const QString home = countryHome()->id();
+    HousePage *page = openHome(home);
+    becomeReader();
+    QApplication::processEvents();
+    DialogService::setNextAnswer(QDialog::Accepted);
+    house::test::tap(
+        card(page, u"noPanelHint"_s)->findChild<QAbstractButton *>(u"emptyHintAction"_s));
+    ASSERT_TRUE(waitUntil([&] { return !message().isEmpty(); }));
+    EXPECT_TRUE(panelsOf(*controller, home).isEmpty());
+    EXPECT_EQ(top(), page);
+}
+
+TEST_F(HousePageTest, TheCardsButtonsOpenTheEntryFormOfTheHome)
+{
+    const QString home = newHome(u"Atelier"_s)->id();
+    HousePage *page = openHome(home);
+    struct Case {
+        QString button;
+        QString kind;
+        Json values;
+    };
+    const std::string id = home.toStdString();
+    const std::string today = isoDate(fixedNow.date()).toStdString();
+    const Case cases[] {
+        { u"noValveHint"_s, u"plumbing"_s,
+            Json { { "homeId", id }, { "point", "main_valve" }, { "status", "ok" } } },
+        { u"addPlant"_s, u"plant"_s, Json { { "homeId", id } } },
+        { u"addReminder"_s, u"task"_s, Json { { "homeId", id }, { "date", today } } },
+        { u"addIntervention"_s, u"intervention"_s, Json { { "parentId", id }, { "date", today } } },
+        { u"importDocument"_s, u"document"_s, Json { { "homeId", id }, { "category", "Maison" } } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button.toStdString());
+        QWidget *holder = page->findChild<QWidget *>(c.button);
+        ASSERT_TRUE(holder);
+        auto *button = qobject_cast<QAbstractButton *>(holder);
+        if (!button)
+            button = holder->findChild<QAbstractButton *>(u"emptyHintAction"_s);
+        ASSERT_TRUE(button);
+        house::test::tap(button);
+        EntityForm *form = openedForm();
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->draft().kind(), c.kind);
+        for (const auto &[key, value] : c.values.items())
+            EXPECT_EQ(form->draft().values().value(key, Json()), value) << key;
+        form->requestLeave();
+        ASSERT_TRUE(waitUntil([&] { return form->isClosed(); }));
+        QApplication::processEvents();
+    }
+
+    // An appliance is added in the set-up wizard's equipment step shown alone.
+    QWidget *holder = page->findChild<QWidget *>(u"addAppliance"_s);
+    ASSERT_TRUE(holder);
+    auto *button = qobject_cast<QAbstractButton *>(holder);
+    if (!button)
+        button = holder->findChild<QAbstractButton *>(u"emptyHintAction"_s);
+    ASSERT_TRUE(button);
+    house::test::tap(button);
+    setup::SetupPage *wizard = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        wizard = window->findChild<setup::SetupPage *>();
+        return wizard && wizard->isVisible();
+    }));
+    EXPECT_TRUE(wizard->only());
+    EXPECT_EQ(wizard->stepKey(), u"equipment"_s);
+    EXPECT_EQ(wizard->homeId(), home);
+    const QPointer<setup::SetupPage> shown(wizard);
+    house::test::tap(wizard->findChild<QAbstractButton *>(u"closeSetup"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown.isNull() || !shown->isVisible(); }));
+}
+
+TEST_F(HousePageTest, RemovingTheHomeClosesAPushedPageButNotTheRootOne)
+{
+    for (const bool root : { false, true }) {
+        SCOPED_TRACE(root);
+        const EntityPtr home = newHome(root ? u"Racine"_s : u"Poussée"_s);
+        auto *page = new HousePage(context(), home->id(), root);
+        workspace->push(nullptr, page);
+        QApplication::processEvents();
+        const QPointer<HousePage> watched(page);
+        DialogService::setNextAnswer(QDialog::Accepted);
+        choose(page->menu(), u"Supprimer la maison"_s);
+        ASSERT_TRUE(waitUntil([&] { return controller->find(home->id())->deleted(); }));
+        if (root) {
+            ASSERT_TRUE(waitUntil([&] { return page->gone(); }));
+            EXPECT_EQ(top(), page);
+            EXPECT_EQ(page->findChild<QLabel *>(u"recordGone"_s)->text(),
+                u"Cette maison n’existe plus."_s);
+            EXPECT_TRUE(page->bar()->title().isEmpty());
+            EXPECT_FALSE(page->menu()->isVisible());
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return top() != watched; }));
+        }
+    }
+}
+
+} // namespace
+} // namespace toravel::house::test

@@ -1,0 +1,259 @@
+#include "ui/house/water/manifold_dialogs.h"
+#include "ui/house/water/manifold_drawing.h"
+#include "ui/house/water/manifold_geometry.h"
+
+#include "ui/components/choices.h"
+#include "ui/components/controls.h"
+#include "water_fixture.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+
+namespace toravel::water::test {
+namespace {
+
+namespace geometry = manifold_geometry;
+
+class ManifoldTest : public WaterTest {
+protected:
+    static QStringList labels(const EntityPtr &manifold)
+    {
+        QStringList found;
+        for (const Json &outlet : outletsOf(*manifold))
+            found.append(dataText(outlet, "label"));
+        return found;
+    }
+
+    // Taps the outlet's column (or another column) of the drawing.
+    static void tapColumn(ManifoldDiagram *diagram, qsizetype column)
+    {
+        ManifoldCanvas *canvas = diagram->drawing()->canvas();
+        canvas->tapAt(canvas->centreOf(column));
+    }
+};
+
+TEST_F(ManifoldTest, TheSampleColdManifoldIsDrawnOutletByOutlet)
+{
+    PlumbingPage *page = openPlumbing();
+    ManifoldDiagram *cold = diagramOf(page, coldManifold()->id());
+    ASSERT_TRUE(cold);
+    EXPECT_EQ(cold->findChild<QLabel *>(u"manifoldSummary"_s)->text(),
+        u"Cave, à droite de la vanne générale · 6 départs · arrivée à gauche"_s);
+    ManifoldCanvas *canvas = cold->drawing()->canvas();
+    // Inlet, six outlets, the add tile and the plug: 2 × 108 + 6 × 120 + 72.
+    EXPECT_EQ(canvas->columnCount(), 9);
+    EXPECT_EQ(canvas->width(), 1008);
+    EXPECT_EQ(canvas->outletColumn(0).left(), 108) << "outlet 1 stands right of the inlet";
+    const QStringList spoken = canvas->accessibleDescription().split(u'\n');
+    ASSERT_EQ(spoken.size(), 6);
+    EXPECT_EQ(
+        spoken.at(3), u"Départ 4 : Buanderie, Lave-linge, branché : Lave-linge, vanne ouverte"_s);
+    EXPECT_EQ(spoken.at(5), u"Départ 6 : Robinet du jardin, vanne fermée"_s);
+    EXPECT_TRUE(cold->menu());
+
+    // Wide enough for the 1008 of the drawing: no overview.
+    resize(QSize(1700, 900));
+    QApplication::processEvents();
+    EXPECT_FALSE(cold->overview()->isVisible());
+    // Narrow: the drawing is wider than the card, the overview comes above it.
+    resize(QSize(700, 800));
+    QApplication::processEvents();
+    EXPECT_TRUE(cold->overview()->isVisible());
+    // A tap on the sixth chip brings the sixth column into sight.
+    QScrollBar *across = cold->drawing()->horizontalScrollBar();
+    EXPECT_EQ(across->value(), 0);
+    const geometry::OverviewLayout strip
+        = geometry::overviewLayout(6, false, cold->overview()->width());
+    QTest::mouseClick(cold->overview(), Qt::LeftButton, {},
+        (strip.chips.at(5).center() + QPointF(0, 24)).toPoint());
+    EXPECT_GT(across->value(), 0);
+    const QRect column = cold->outletColumn(5);
+    const int left = column.left() - across->value();
+    EXPECT_GE(left, 0);
+    EXPECT_LE(left + column.width(), cold->drawing()->viewport()->width());
+}
+
+TEST_F(ManifoldTest, AReaderSeesTheDrawingWithoutMenuNorAddTile)
+{
+    becomeReader();
+    PlumbingPage *page = openPlumbing();
+    ManifoldDiagram *cold = diagramOf(page, coldManifold()->id());
+    ASSERT_TRUE(cold);
+    EXPECT_FALSE(cold->menu());
+    EXPECT_FALSE(cold->drawing()->canvas()->hasAddTile());
+    EXPECT_EQ(cold->drawing()->canvas()->width(), 216 + 720);
+    tapColumn(cold, 1);
+    QApplication::processEvents();
+    EXPECT_FALSE(DialogService::hasAnswers());
+    EXPECT_TRUE(window->findChildren<QDialog *>(u"outletDialog"_s).isEmpty());
+}
+
+// Deleting the outlet that feeds the washing machine takes its reference off the machine in
+// the same save; the machine had no other supply, so the key goes.
+TEST_F(ManifoldTest, DeletingAnOutletStripsTheAppliancesSupplies)
+{
+    const EntityPtr washer = equipment(u"Lave-linge"_s);
+    ASSERT_EQ(suppliesOf(*washer), QStringList({ coldManifold()->id() + u"/f4"_s }));
+    PlumbingPage *page = openPlumbing();
+    QString shown;
+    DialogService::setNextAnswer(manifold::deleteCode, [&](QDialog &dialog) {
+        shown = dialog.findChild<QLabel *>(u"outletAppliances"_s)->text();
+    });
+    tapColumn(diagramOf(page, coldManifold()->id()), 4);
+    ASSERT_TRUE(waitUntil([&] { return outletsOf(*fresh(coldManifold())).size() == 5; }));
+    EXPECT_EQ(shown, u"Branché ici : Lave-linge"_s);
+    EXPECT_EQ(labels(fresh(coldManifold())),
+        QStringList({ u"Cuisine"_s, u"Salle de bain"_s, u"WC étage"_s, u"Chauffe-eau"_s,
+            u"Robinet du jardin"_s }));
+    EXPECT_FALSE(fresh(washer)->data().contains("supplies"));
+    EXPECT_EQ(suppliesOf(*equipment(u"Lave-vaisselle"_s)),
+        QStringList({ coldManifold()->id() + u"/f1"_s }));
+}
+
+// The dialog opened on the manifold as it was; another device renamed an outlet and added one
+// meanwhile. Moving the second outlet keeps both changes.
+TEST_F(ManifoldTest, AnOutletSaveKeepsAnEditThatArrivedWhileTheDialogWasOpen)
+{
+    PlumbingPage *page = openPlumbing();
+    const Entity opened = *coldManifold();
+    QList<Json> elsewhere = outletsOf(opened);
+    elsewhere[0]["label"] = "Cuisine d’été";
+    elsewhere.append(Json { { "id", "g1" }, { "label", "Garage" } });
+
+    DialogService::setNextAnswer(manifold::rightCode, [&](QDialog &dialog) {
+        await(controller->save(opened.copy(
+            EntityChanges { .data = manifold_edit::withOutlets(opened.data(), elsewhere) })));
+        // Typed before the arrow: not kept by a move.
+        dialog.findChild<QLineEdit *>(u"outletLabel"_s)->setText(u"Ignoré"_s);
+    });
+    await(manifold::editOutlet(page, context(), opened.id(), 1));
+    EXPECT_EQ(labels(fresh(coldManifold())),
+        QStringList({ u"Cuisine d’été"_s, u"WC étage"_s, u"Salle de bain"_s, u"Buanderie"_s,
+            u"Chauffe-eau"_s, u"Robinet du jardin"_s, u"Garage"_s }));
+
+    // The fourth outlet as the manifold stands now: only that outlet changes.
+    DialogService::setNextAnswer(manifold::saveCode, [](QDialog &dialog) {
+        dialog.findChild<QLineEdit *>(u"outletRooms"_s)->clear();
+        dialog.findChild<Switch *>(u"outletClosed"_s)->setChecked(true);
+    });
+    await(manifold::editOutlet(page, context(), opened.id(), 3));
+    const QList<Json> now = outletsOf(*fresh(coldManifold()));
+    EXPECT_EQ(now.size(), 7);
+    EXPECT_EQ(now.at(0)["label"], "Cuisine d’été");
+    EXPECT_EQ(now.at(3).dump(), R"({"id":"f4","label":"Buanderie","closed":true})");
+}
+
+// The same through the page: the change arrives while the dialog is open, the page rebuilds
+// its cards under the dialog, and the save still lands on the manifold as stored.
+TEST_F(ManifoldTest, AChangeArrivingWhileTheOutletDialogIsOpenIsKept)
+{
+    PlumbingPage *page = openPlumbing();
+    bool arrived = false;
+    DialogService::setNextAnswer(manifold::saveCode, [&](QDialog &dialog) {
+        const Entity stored = *fresh(coldManifold());
+        QList<Json> elsewhere = outletsOf(stored);
+        elsewhere[5]["label"] = "Robinet de la terrasse";
+        await(controller->save(stored.copy(
+            EntityChanges { .data = manifold_edit::withOutlets(stored.data(), elsewhere) })));
+        QApplication::processEvents();
+        arrived = true;
+        dialog.findChild<QLineEdit *>(u"outletLabel"_s)->setText(u"Cuisine et cellier"_s);
+    });
+    tapColumn(diagramOf(page, coldManifold()->id()), 1);
+    ASSERT_TRUE(waitUntil(
+        [&] { return labels(fresh(coldManifold())).first() == u"Cuisine et cellier"_s; }));
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(labels(fresh(coldManifold())).at(5), u"Robinet de la terrasse"_s);
+}
+
+TEST_F(ManifoldTest, ANewOutletGoesToTheRightEndAndNeedsADestination)
+{
+    PlumbingPage *page = openPlumbing();
+    ManifoldDiagram *hot = diagramOf(page, hotManifold()->id());
+    QStringList suggestions;
+    DialogService::setNextAnswer(manifold::saveCode, [&](QDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), u"Nouveau départ"_s);
+        for (QAbstractButton *chip : dialog.findChildren<QAbstractButton *>(u"destinationsChip"_s))
+            suggestions.append(chip->text());
+        dialog.findChild<QLineEdit *>(u"outletLabel"_s)->setText(u" Cuisine "_s);
+        const auto fixtures = dialog.findChildren<QAbstractButton *>(u"fixtureChip"_s);
+        ASSERT_FALSE(fixtures.isEmpty());
+        house::test::tap(fixtures.first());
+    });
+    tapColumn(hot, 4); // the add tile, after the three outlets
+    ASSERT_TRUE(waitUntil([&] { return outletsOf(*fresh(hotManifold())).size() == 4; }));
+    EXPECT_FALSE(suggestions.contains(u"Chauffe-eau"_s)) << "no water heater on hot water";
+    const Json added = outletsOf(*fresh(hotManifold())).last();
+    EXPECT_EQ(added["label"], "Cuisine");
+    EXPECT_FALSE(dataText(added, "rooms").isEmpty());
+
+    // The page shows the fourth outlet once it has refreshed, a turn after the save.
+    ASSERT_TRUE(waitUntil([&] {
+        const ManifoldDiagram *shown = diagramOf(page, hotManifold()->id());
+        return shown && outletsOf(*shown->entity()).size() == 4;
+    }));
+    DialogService::setNextAnswer(manifold::saveCode);
+    tapColumn(diagramOf(page, hotManifold()->id()), 5);
+    ASSERT_TRUE(waitUntil([&] { return message() == u"Indiquez où va ce départ."_s; }));
+    EXPECT_EQ(outletsOf(*fresh(hotManifold())).size(), 4);
+}
+
+TEST_F(ManifoldTest, TheInletDialogStoresTheSideAndSourceAndRemovesAPlug)
+{
+    const Entity hot = *hotManifold();
+    await(controller->save(hot.copy(EntityChanges { .data = [&] {
+        Json data = hot.data();
+        data["endTo"] = "Autre nourrice";
+        return data;
+    }() })));
+    PlumbingPage *page = openPlumbing();
+    QString source;
+    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+        source = dialog.findChild<QLineEdit *>(u"inletFrom"_s)->text();
+        dialog.findChild<SegmentedSelector *>(u"inletSide"_s)->setCurrent(1);
+        for (QAbstractButton *chip : dialog.findChildren<QAbstractButton *>(u"endsChip"_s)) {
+            if (chip->text() == u"Bouchon"_s) {
+                house::test::tap(chip);
+                break; // the chips are drawn again
+            }
+        }
+    });
+    tapColumn(diagramOf(page, hotManifold()->id()), 0);
+    ASSERT_TRUE(waitUntil([&] { return fresh(hotManifold())->text("inlet") == u"right"_s; }));
+    EXPECT_EQ(source, u"Chauffe-eau"_s) << "the default source of hot water";
+    EXPECT_EQ(fresh(hotManifold())->text("inletFrom"), u"Chauffe-eau"_s);
+    EXPECT_FALSE(fresh(hotManifold())->data().contains("endTo"));
+}
+
+TEST_F(ManifoldTest, ANewManifoldIsCreatedFromThePlumbingPage)
+{
+    PlumbingPage *page = openPlumbing();
+    int chosen = -1;
+    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+        chosen = *dialog.findChild<ChoiceChips *>(u"manifoldWater"_s)->current();
+        dialog.findChild<QLineEdit *>(u"manifoldPlace"_s)->setText(u"Garage"_s);
+        dialog.findChild<QPlainTextEdit *>(u"manifoldOutlets"_s)
+            ->setPlainText(u" Cuisine \n\nWC\n"_s);
+    });
+    house::test::tap(page->findChild<QAbstractButton *>(u"addManifold"_s));
+    ASSERT_TRUE(waitUntil([&] { return manifoldsOf(*controller, mainHome()->id()).size() == 3; }));
+    EXPECT_EQ(chosen, 0) << "cold and hot present: cold again";
+    EntityPtr made;
+    for (const EntityPtr &manifold : manifoldsOf(*controller, mainHome()->id())) {
+        if (manifold->text("location") == u"Garage")
+            made = manifold;
+    }
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->text("title"), u"Nourrice eau froide"_s);
+    EXPECT_EQ(labels(made), QStringList({ u"Cuisine"_s, u"WC"_s }));
+    EXPECT_FALSE(made->data().contains("inlet"));
+    QApplication::processEvents();
+    EXPECT_TRUE(diagramOf(page, made->id()));
+}
+
+} // namespace
+} // namespace toravel::water::test
