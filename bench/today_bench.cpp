@@ -13,7 +13,7 @@
 
 #include "core/todos.h"
 #include "design.h"
-#include "ui/shell/space.h"
+#include "ui/spaces/space.h"
 #include "ui/today/due_list.h"
 #include "ui/today/today_tab.h"
 

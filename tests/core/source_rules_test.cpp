@@ -5,11 +5,15 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace toravel {
 namespace {
@@ -316,6 +320,238 @@ TEST(SourceRules, EveryAwaitAwaitsAName)
     EXPECT_TRUE(faults.isEmpty()) << "co_await of an expression (build the task into a named "
                                      "local, then await the name):\n"
                                   << faults.join(u'\n').toStdString();
+}
+
+// The quoted includes of `text` with their lines (from 1), each path as it is written; an
+// include in a comment or a string does not count.
+QList<std::pair<int, QString>> quotedIncludes(const QString &text)
+{
+    static const QRegularExpression directive(
+        u"^[ \\t]*#[ \\t]*include\\b"_s, QRegularExpression::MultilineOption);
+    static const QRegularExpression quoted(u"[ \\t]*\"([^\"\\n]+)\""_s);
+    const QString code = codeOnly(text);
+    QList<std::pair<int, QString>> found;
+    QRegularExpressionMatchIterator directives = directive.globalMatch(code);
+    while (directives.hasNext()) {
+        const QRegularExpressionMatch match = directives.next();
+        const QRegularExpressionMatch path = quoted.match(text, match.capturedEnd(),
+            QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (path.hasMatch())
+            found.append({ lineAt(code, match.capturedStart()), path.captured(1) });
+    }
+    return found;
+}
+
+// The folder of the screens a path stands in ("components", "house/panel", empty for the
+// screens' own folder), the path taken from the source tree ("app/ui/…") or as an include
+// names it ("ui/…"); none for a path outside the screens.
+std::optional<QString> screensFolderOf(QString path)
+{
+    if (path.startsWith(u"app/"_s))
+        path.remove(0, 4);
+    if (!path.startsWith(u"ui/"_s))
+        return std::nullopt;
+    QStringList parts = path.split(u'/');
+    parts.removeFirst();
+    parts.removeLast();
+    // The house holds one folder per area of its own.
+    return parts.mid(0, parts.value(0) == u"house"_s ? 2 : 1).join(u'/');
+}
+
+// The folders of the screens from the bottom up: a folder includes from its own level and
+// those below it, never from above, and folders of one level use each other without a
+// circle. The kit at the bottom (the components and the screens' own folder), the shell on
+// top.
+const QList<QStringList> screenLevels {
+    { u"components"_s, u""_s },
+    { u"forms"_s },
+    { u"records"_s },
+    { u"agenda"_s, u"documents"_s, u"emergency"_s, u"notes"_s, u"settings"_s, u"spaces"_s,
+        u"today"_s, u"house/*"_s },
+    { u"shell"_s },
+};
+
+// The level of a folder of the screens, from 0 at the bottom; none for a folder without a
+// place.
+std::optional<int> screensLevelOf(const QString &folder)
+{
+    for (int level = 0; level < screenLevels.size(); ++level) {
+        for (const QString &named : screenLevels.at(level)) {
+            const bool matches = named.endsWith(u"/*"_s)
+                ? folder.startsWith(named.chopped(1)) && folder.size() > named.size() - 1
+                : folder == named;
+            if (matches)
+                return level;
+        }
+    }
+    return std::nullopt;
+}
+
+// One quoted include of a source of the screens.
+struct ScreensInclude {
+    QString from; // the including file, from the source tree
+    int line = 0;
+    QString to; // as written
+};
+
+// What breaks the order of the screens' folders: an include from a folder without a place or
+// into one, an include from a lower folder up to a higher one, and every include between two
+// folders that closes a circle between them.
+QStringList screensOrderFaults(const QList<ScreensInclude> &includes)
+{
+    QStringList faults;
+    QMap<QString, QSet<QString>> uses;
+    for (const ScreensInclude &include : includes) {
+        const auto from = screensFolderOf(include.from);
+        const auto to = screensFolderOf(include.to);
+        if (!from || !to || *from == *to)
+            continue;
+        const QString where = include.from + u':' + QString::number(include.line) + u' ';
+        const auto fromLevel = screensLevelOf(*from);
+        const auto toLevel = screensLevelOf(*to);
+        if (!fromLevel || !toLevel) {
+            faults.append(where + u"names a folder without a place: "_s + include.to);
+            continue;
+        }
+        if (*toLevel > *fromLevel)
+            faults.append(where + u"runs up from "_s + *from + u" to "_s + *to);
+        else
+            uses[*from].insert(*to);
+    }
+    // A use closes a circle when what it uses leads back to where it starts.
+    const auto leadsTo = [&uses](const QString &start, const QString &goal) {
+        QSet<QString> seen;
+        QStringList waiting { start };
+        while (!waiting.isEmpty()) {
+            const QString folder = waiting.takeLast();
+            if (folder == goal)
+                return true;
+            if (seen.contains(folder))
+                continue;
+            seen.insert(folder);
+            for (const QString &next : uses.value(folder))
+                waiting.append(next);
+        }
+        return false;
+    };
+    for (const ScreensInclude &include : includes) {
+        const auto from = screensFolderOf(include.from);
+        const auto to = screensFolderOf(include.to);
+        if (from && to && uses.value(*from).contains(*to) && leadsTo(*to, *from))
+            faults.append(include.from + u':' + QString::number(include.line)
+                + u" closes a circle between "_s + *from + u" and "_s + *to);
+    }
+    return faults;
+}
+
+TEST(SourceRules, TheScannerTellsTheQuotedIncludes)
+{
+    const std::pair<QString, QList<std::pair<int, QString>>> cases[] = {
+        { u"#include \"ui/components/page.h\"\n#include <QWidget>"_s,
+            { { 1, u"ui/components/page.h"_s } } },
+        { u"x\n  #  include   \"a/b.h\"  // why\n"_s, { { 2, u"a/b.h"_s } } },
+        { u"// #include \"a.h\"\n/* #include \"b.h\"\n */ s = \"#include \\\"c.h\\\"\";"_s, {} },
+        { u"#include \"dialogs.moc\"\n#include_next <x>"_s, { { 1, u"dialogs.moc"_s } } },
+    };
+    for (const auto &[text, expected] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(quotedIncludes(text), expected);
+    }
+}
+
+TEST(SourceRules, TheScannerPlacesTheScreensFolders)
+{
+    const std::pair<QString, std::optional<QString>> folders[] = {
+        { u"app/ui/components/page.h"_s, u"components"_s },
+        { u"ui/house/panel/panel_page.h"_s, u"house/panel"_s },
+        { u"ui/scope.h"_s, u""_s },
+        { u"ui/house/orphan.h"_s, u"house"_s },
+        { u"core/entity.h"_s, std::nullopt },
+        { u"app/data/vault.h"_s, std::nullopt },
+    };
+    for (const auto &[path, folder] : folders) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(screensFolderOf(path), folder);
+    }
+    EXPECT_EQ(screensLevelOf(u"house/water"_s), screensLevelOf(u"agenda"_s));
+    EXPECT_LT(screensLevelOf(u"components"_s), screensLevelOf(u"forms"_s));
+    EXPECT_LT(screensLevelOf(u"records"_s), screensLevelOf(u"today"_s));
+    EXPECT_LT(screensLevelOf(u"today"_s), screensLevelOf(u"shell"_s));
+    EXPECT_EQ(screensLevelOf(u"house"_s), std::nullopt);
+    EXPECT_EQ(screensLevelOf(u"gadgets"_s), std::nullopt);
+}
+
+TEST(SourceRules, TheScannerTellsIncludesAgainstTheOrder)
+{
+    struct Case {
+        const char *what;
+        QList<ScreensInclude> includes;
+        QStringList faults;
+    };
+    const Case cases[] = {
+        { "down, across one folder, and outside the screens",
+            {
+                { u"app/ui/shell/sidebar.cpp"_s, 3, u"ui/spaces/space.h"_s },
+                { u"app/ui/spaces/space.h"_s, 4, u"ui/components/page.h"_s },
+                { u"app/ui/spaces/space.cpp"_s, 1, u"ui/spaces/space.h"_s },
+                { u"app/ui/today/today_tab.cpp"_s, 5, u"ui/house/setup/open_setup.h"_s },
+                { u"app/ui/house/home/home_page.cpp"_s, 6, u"ui/house/panel/panel_page.h"_s },
+                { u"app/ui/components/page.h"_s, 2, u"core/entity.h"_s },
+                { u"app/data/vault.cpp"_s, 2, u"ui/shell/workspace.h"_s },
+            },
+            {} },
+        { "up",
+            {
+                { u"app/ui/spaces/space_card.h"_s, 3, u"ui/shell/space.h"_s },
+                { u"app/ui/components/page.cpp"_s, 9, u"ui/forms/draft.h"_s },
+            },
+            { u"app/ui/spaces/space_card.h:3 runs up from spaces to shell"_s,
+                u"app/ui/components/page.cpp:9 runs up from components to forms"_s } },
+        { "a circle between areas, closed by every include on it",
+            {
+                { u"app/ui/house/setup/a.cpp"_s, 1, u"ui/house/equipment/b.h"_s },
+                { u"app/ui/house/equipment/b.cpp"_s, 2, u"ui/today/c.h"_s },
+                { u"app/ui/today/c.cpp"_s, 3, u"ui/house/setup/d.h"_s },
+                { u"app/ui/today/c.cpp"_s, 4, u"ui/agenda/e.h"_s },
+            },
+            { u"app/ui/house/setup/a.cpp:1 closes a circle between house/setup and "
+              u"house/equipment"_s,
+                u"app/ui/house/equipment/b.cpp:2 closes a circle between house/equipment and "
+                u"today"_s,
+                u"app/ui/today/c.cpp:3 closes a circle between today and house/setup"_s } },
+        { "a folder without a place",
+            { { u"app/ui/gadgets/g.cpp"_s, 7, u"ui/components/page.h"_s },
+                { u"app/ui/today/t.cpp"_s, 8, u"ui/house/h.h"_s } },
+            { u"app/ui/gadgets/g.cpp:7 names a folder without a place: ui/components/page.h"_s,
+                u"app/ui/today/t.cpp:8 names a folder without a place: ui/house/h.h"_s } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(screensOrderFaults(c.includes), c.faults);
+    }
+}
+
+// The screens stand in an order: the kit at the bottom, the forms and the record pieces on it,
+// the areas above them, the shell on top, and no circle between folders, so that a folder can
+// be read, tested and moved with only what stands below it.
+TEST(SourceRules, ScreensIncludeOnlyDownwardsAndWithoutACircle)
+{
+    const QDir root(QStringLiteral(TORAVEL_SOURCE_DIR));
+    QList<ScreensInclude> includes;
+    for (const QString &path : sources()) {
+        if (!path.startsWith(u"app/ui/"_s))
+            continue;
+        QFile file(root.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        for (const auto &[line, included] : quotedIncludes(QString::fromUtf8(file.readAll())))
+            includes.append({ path, line, included });
+    }
+    ASSERT_FALSE(includes.isEmpty()) << "the source tree is not at " << TORAVEL_SOURCE_DIR;
+    const QStringList faults = screensOrderFaults(includes);
+    EXPECT_TRUE(faults.isEmpty())
+        << "an include against the order of the screens' folders (move what both need down "
+           "to the lower folder):\n"
+        << faults.join(u'\n').toStdString();
 }
 
 // The lines (from 1) of `code` where a button is pressed or an action run by a call on the

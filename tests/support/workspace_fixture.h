@@ -5,11 +5,11 @@
 #include "data/orvo_controller.h"
 #include "platform/plugin_registry.h"
 #include "support/async.h"
+#include "ui/components/app_lifecycle.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/panel.h"
 #include "ui/forms/entity_form.h"
 #include "ui/scope.h"
-#include "ui/shell/app_lifecycle.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/workspace.h"
 
@@ -42,6 +42,7 @@ protected:
         Workspace::Fields fields;
         fields.controller = controller.get();
         fields.now = [this] { return now; };
+        fields.lifecycle = lifecycle;
         workspace = new Workspace(std::move(fields), window.get());
         resize(QSize(1280, 800));
         window->show();

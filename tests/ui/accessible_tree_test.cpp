@@ -12,7 +12,8 @@
 #include "ui/house/panel/create_panel.h"
 #include "ui/house/water/meter_dialogs.h"
 #include "ui/shell/navigator.h"
-#include "ui/shell/space.h"
+#include "ui/shell/workspace_tabs.h"
+#include "ui/spaces/space.h"
 
 #include <QAccessible>
 #include <QComboBox>

@@ -15,6 +15,7 @@
 
 namespace toravel {
 
+class AppLifecycle;
 class OrvoController;
 class Scope;
 
@@ -48,6 +49,8 @@ struct PageContext {
 
     Scope *scope = nullptr; // none when a test builds a page outside a window with one
     Navigation *navigation = nullptr;
+    // Whether the application is in front: the window's, none when it follows none (a test).
+    QPointer<AppLifecycle> lifecycle;
     std::function<QDateTime()> clock; // the wall clock when empty
     // Asks the root view to lock the account (the settings' "Verrouiller").
     std::function<void(LockReason)> lock;

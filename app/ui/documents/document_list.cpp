@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QStyledItemDelegate>
 
 namespace toravel {
 
@@ -75,61 +76,6 @@ QList<EntityPtr> matching(const RecordSource &, const QList<EntityPtr> &document
 
 } // namespace documents_page
 
-// --- Model -----------------------------------------------------------------------------------
-
-DocumentListModel::DocumentListModel(const OrvoController &controller, QObject *parent)
-    : QAbstractListModel(parent)
-    , _controller(controller)
-{
-}
-
-void DocumentListModel::setRows(QList<DocumentRow> rows, QDate today)
-{
-    beginResetModel();
-    _rows = std::move(rows);
-    _today = today;
-    _subtitles.clear();
-    endResetModel();
-}
-
-int DocumentListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(_rows.size());
-}
-
-QVariant DocumentListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= _rows.size())
-        return {};
-    const DocumentRow &row = _rows.at(index.row());
-    if (!row.document) {
-        if (role == Qt::DisplayRole || role == HeadingRole)
-            return row.heading;
-        return {};
-    }
-    const Entity &document = *row.document;
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return titleText(document);
-    case SubtitleRole: {
-        auto cached = _subtitles.constFind(index.row());
-        if (cached == _subtitles.constEnd())
-            cached = _subtitles.insert(index.row(),
-                documents_page::subtitleOf(_controller, document, row.showRubric, _today));
-        return *cached;
-    }
-    case ExpiryRole:
-        return int(documents_page::expiryOf(document, _today));
-    case PdfRole:
-        return document.text("mime") == u"application/pdf"_s;
-    case IdRole:
-        return document.id();
-    default:
-        return {};
-    }
-}
-
 // --- Delegate --------------------------------------------------------------------------------
 
 namespace {
@@ -140,7 +86,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
-        const bool heading = !index.data(DocumentListModel::HeadingRole).toString().isEmpty();
+        const bool heading = !index.data(HeadedRecordsModel::HeadingRole).toString().isEmpty();
         return { 200, heading ? DocumentList::headingHeight : DocumentList::rowHeight };
     }
 
@@ -151,7 +97,7 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const QRect area = option.rect;
-        const QString heading = index.data(DocumentListModel::HeadingRole).toString();
+        const QString heading = index.data(HeadedRecordsModel::HeadingRole).toString();
         if (!heading.isEmpty()) {
             painter->setFont(textFont(TextStyle::labelLarge));
             painter->setPen(QColor::fromRgba(palette.muted));
@@ -167,14 +113,13 @@ public:
         QPainterPath round;
         round.addRoundedRect(badge, 10, 10);
         painter->fillPath(round, domain.tintIn(palette));
-        const bool pdf = index.data(DocumentListModel::PdfRole).toBool();
         painter->drawPixmap(badge.adjusted(8, 8, -8, -8),
-            iconPixmap(pdf ? u"picture_as_pdf" : u"image", domain.colorIn(palette), 24,
-                painter->device()->devicePixelRatioF()));
+            iconPixmap(index.data(HeadedRecordsModel::IconRole).toString(), domain.colorIn(palette),
+                24, painter->device()->devicePixelRatioF()));
 
         // The mark at the end, then the texts in what is left.
         int right = area.right() - gap::large;
-        const auto expiry = Expiry(index.data(DocumentListModel::ExpiryRole).toInt());
+        const auto expiry = Expiry(index.data(HeadedRecordsModel::MarkRole).toInt());
         if (expiry != Expiry::none) {
             const QString text = expiry == Expiry::expired ? u"Expiré"_s : u"À renouveler"_s;
             const QColor ink
@@ -200,7 +145,7 @@ public:
         const QRect texts(left, area.top() + 10, std::max(0, right - left), area.height() - 20);
         const QFont titleFont = textFont(TextStyle::bodyLarge);
         const QFont smallFont = textFont(TextStyle::bodySmall);
-        const QString subtitle = index.data(DocumentListModel::SubtitleRole).toString();
+        const QString subtitle = index.data(HeadedRecordsModel::SubtitleRole).toString();
         painter->setFont(titleFont);
         painter->setPen(QColor::fromRgba(palette.ink));
         const QString title = QFontMetrics(titleFont).elidedText(
@@ -221,19 +166,33 @@ public:
 
 } // namespace
 
-DocumentList::DocumentList(const OrvoController &controller, QWidget *parent)
+DocumentList::DocumentList(const OrvoController &controller, bool showRubric, QWidget *parent)
     : RecordList(
-        new DocumentListModel(controller), new DocumentDelegate, DocumentListModel::IdRole, parent)
-    , _model(static_cast<DocumentListModel *>(model()))
+        new HeadedRecordsModel({
+            .subtitle =
+                [&controller, showRubric](const Entity &document, QDate today) {
+                    return documents_page::subtitleOf(controller, document, showRubric, today);
+                },
+            .mark
+            = [](const Entity &document,
+                  QDate today) { return QVariant(int(documents_page::expiryOf(document, today))); },
+            .icon =
+                [](const Entity &document) {
+                    return document.text("mime") == u"application/pdf"_s ? u"picture_as_pdf"_s
+                                                                         : u"image"_s;
+                },
+        }),
+        new DocumentDelegate, HeadedRecordsModel::IdRole, parent)
+    , _model(static_cast<HeadedRecordsModel *>(model()))
 {
     setObjectName(u"documentList"_s);
 }
 
-void DocumentList::setRows(QList<DocumentRow> rows, QDate today)
+void DocumentList::setRows(QList<HeadedRow> rows, QDate today)
 {
     int height = 0;
-    for (const DocumentRow &row : std::as_const(rows))
-        height += row.document ? rowHeight : headingHeight;
+    for (const HeadedRow &row : std::as_const(rows))
+        height += row.record ? rowHeight : headingHeight;
     _model->setRows(std::move(rows), today);
     setContentHeight(height);
 }

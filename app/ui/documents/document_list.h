@@ -3,11 +3,10 @@
 #include "core/controller/record_source.h"
 #include "core/entity.h"
 
+#include "ui/components/headed_records.h"
 #include "ui/components/record_list.h"
-#include <QAbstractListModel>
+
 #include <QDate>
-#include <QHash>
-#include <QStyledItemDelegate>
 
 #include <functional>
 
@@ -33,49 +32,23 @@ QList<EntityPtr> matching(const RecordSource &source, const QList<EntityPtr> &do
 
 } // namespace documents_page
 
-// One row of a list of documents: a document, or the heading of a group.
-struct DocumentRow {
-    EntityPtr document; // null for a heading
-    QString heading;
-    bool showRubric = false;
-};
-
-// The rows of a list of documents. Subtitles and marks are worked out when a row is first
-// shown, so a list of ten thousand documents costs only the rows on screen.
-class DocumentListModel : public QAbstractListModel {
-    Q_OBJECT
-public:
-    enum Role { SubtitleRole = Qt::UserRole + 1, ExpiryRole, HeadingRole, PdfRole, IdRole };
-
-    DocumentListModel(const OrvoController &controller, QObject *parent = nullptr);
-
-    void setRows(QList<DocumentRow> rows, QDate today);
-    const QList<DocumentRow> &rows() const { return _rows; }
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    const OrvoController &_controller;
-    QList<DocumentRow> _rows;
-    QDate _today;
-    mutable QHash<int, QString> _subtitles;
-};
-
-// A list of documents drawn by one delegate, as tall as its rows so that the page scrolls it;
-// a click on a document reports it.
+// A list of documents, under headings or not, drawn by one delegate: a row says under its title
+// what the document is (its rubric and holder too with `showRubric`) and is marked once it is to
+// be renewed or has expired. As tall as its rows so that the page scrolls it; a click on a
+// document reports it.
 class DocumentList : public RecordList {
     Q_OBJECT
 public:
     static constexpr int rowHeight = 64;
     static constexpr int headingHeight = 36;
 
-    DocumentList(const OrvoController &controller, QWidget *parent = nullptr);
+    DocumentList(const OrvoController &controller, bool showRubric, QWidget *parent = nullptr);
 
-    DocumentListModel *rowsModel() const { return _model; }
-    void setRows(QList<DocumentRow> rows, QDate today);
+    HeadedRecordsModel *rowsModel() const { return _model; }
+    void setRows(QList<HeadedRow> rows, QDate today);
 
 private:
-    DocumentListModel *_model;
+    HeadedRecordsModel *_model;
 };
 
 } // namespace toravel

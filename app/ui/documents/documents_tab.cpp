@@ -164,10 +164,10 @@ QWidget *DocumentsTab::buildSearch(const QList<EntityPtr> &documents)
         none->setContentsMargins(gap::large, 0, gap::large, 0);
         box->layout()->addWidget(none);
     } else {
-        auto *list = new DocumentList(source, box);
-        QList<DocumentRow> rows;
+        auto *list = new DocumentList(source, true, box);
+        QList<HeadedRow> rows;
         for (const EntityPtr &document : found)
-            rows.append({ .document = document, .showRubric = true });
+            rows.append({ .record = document });
         list->setRows(rows, today().date());
         connect(list, &DocumentList::opened, this,
             [this](const QString &id) { navigation().openRecord(id); });
@@ -264,10 +264,10 @@ QWidget *DocumentsTab::buildNarrow(const QList<EntityPtr> &documents)
         body->addWidget(heading(u"Ajoutés récemment"_s, std::nullopt, body));
         QFrame *recent = card(body);
         recent->setObjectName(u"recent"_s);
-        auto *list = new DocumentList(controller(), recent);
-        QList<DocumentRow> rows;
+        auto *list = new DocumentList(controller(), true, recent);
+        QList<HeadedRow> rows;
         for (const EntityPtr &document : documents.mid(0, 3))
-            rows.append({ .document = document, .showRubric = true });
+            rows.append({ .record = document });
         list->setRows(rows, today().date());
         connect(list, &DocumentList::opened, this,
             [this](const QString &id) { navigation().openRecord(id); });

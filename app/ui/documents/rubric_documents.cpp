@@ -191,10 +191,10 @@ RubricDocuments::RubricDocuments(const OrvoController &controller, Fields fields
     if (_categories.size() >= 2) {
         _chips = new ChipRow(this);
         _chips->setObjectName(u"categoryChips"_s);
-        QList<ChipItem> specs { { .text = u"Tous"_s, .checked = !filter } };
+        QList<ChipItem> chipItems { { .text = u"Tous"_s, .checked = !filter } };
         for (const QString &category : std::as_const(_categories))
-            specs.append({ .text = category, .checked = filter == category });
-        _chips->setChips(specs);
+            chipItems.append({ .text = category, .checked = filter == category });
+        _chips->setChips(chipItems);
         column->addWidget(_chips);
         connect(_chips, &ChipRow::tapped, this, [this](int index) {
             Q_EMIT filterChosen(
@@ -206,22 +206,22 @@ RubricDocuments::RubricDocuments(const OrvoController &controller, Fields fields
         if (!filter || document->text("category") == *filter)
             shown.append(document);
     }
-    QList<DocumentRow> rows;
+    QList<HeadedRow> rows;
     if (rubric == u"Papiers importants"_s) {
         for (const auto &[holder, papers] : documents_page::byHolder(controller, shown)) {
             rows.append({ .heading = holder });
             for (const EntityPtr &paper : papers)
-                rows.append({ .document = paper });
+                rows.append({ .heading = holder, .record = paper });
         }
     } else {
         for (const EntityPtr &document : std::as_const(shown))
-            rows.append({ .document = document });
+            rows.append({ .record = document });
     }
     auto *card = new QFrame(this);
     card->setProperty("card", true);
     auto *inside = new QVBoxLayout(card);
     inside->setContentsMargins(0, gap::tiny, 0, gap::tiny);
-    _list = new DocumentList(controller, card);
+    _list = new DocumentList(controller, false, card);
     _list->setRows(rows, fields.today);
     inside->addWidget(_list);
     column->addWidget(card);

@@ -121,14 +121,14 @@ DraftControl *textInput(FormDraft &draft, const Field &field, const DraftUpdate 
         const qsizetype limit
             = draft.display().allIdeas ? all.size() : std::min<qsizetype>(8, all.size());
         *shown = all.mid(0, limit);
-        QList<ChipItem> specs;
+        QList<ChipItem> chipItems;
         for (const Idea &idea : std::as_const(*shown))
-            specs.append({ .text = idea.title, .checkable = false, .icon = u"add"_s });
+            chipItems.append({ .text = idea.title, .checkable = false, .icon = u"add"_s });
         if (limit < all.size())
-            specs.append({ .text = u"Plus d’idées (%1)"_s.arg(all.size() - limit),
+            chipItems.append({ .text = u"Plus d’idées (%1)"_s.arg(all.size() - limit),
                 .checkable = false,
                 .objectName = u"moreIdeas"_s });
-        ideas->setChips(specs);
+        ideas->setChips(chipItems);
     });
     QObject::connect(ideas, &ChipRow::tapped, control, [&draft, field, update, shown](int index) {
         if (index < shown->size()) {
@@ -169,10 +169,10 @@ DraftControl *chipsInput(FormDraft &draft, const Field &field, const DraftUpdate
     control->onSync([&draft, field, chips, offered] {
         *offered = fields::optionsOf(field, draft.values());
         const QString current = valueText(draft, field.key);
-        QList<ChipItem> specs;
+        QList<ChipItem> chipItems;
         for (const Labelled &option : std::as_const(*offered))
-            specs.append({ .text = option.label, .checked = option.key == current });
-        chips->setChips(specs);
+            chipItems.append({ .text = option.label, .checked = option.key == current });
+        chips->setChips(chipItems);
     });
     QObject::connect(chips, &ChipRow::tapped, control, [&draft, field, update, offered](int i) {
         const QString key = offered->value(i).key;
@@ -249,10 +249,10 @@ DraftControl *momentInput(
     control->onSync([&draft, field, presets, offered] {
         *offered = field.presets(draft.values());
         const QString current = valueText(draft, field.key);
-        QList<ChipItem> specs;
+        QList<ChipItem> chipItems;
         for (const DatePreset &preset : std::as_const(*offered))
-            specs.append({ .text = preset.label, .checked = preset.date == current });
-        presets->setChips(specs);
+            chipItems.append({ .text = preset.label, .checked = preset.date == current });
+        presets->setChips(chipItems);
     });
     QObject::connect(presets, &ChipRow::tapped, control, [&draft, field, update, offered](int i) {
         const QString date = offered->value(i).date;
@@ -371,11 +371,11 @@ DraftControl *remindersInput(FormDraft &draft, const Field &field, const DraftUp
             if (!offsets->contains(offset))
                 offsets->append(offset);
         }
-        QList<ChipItem> specs;
+        QList<ChipItem> chipItems;
         for (const qint64 offset : std::as_const(*offsets))
-            specs.append(
+            chipItems.append(
                 { .text = reminderLabel(offset, timed), .checked = current.contains(offset) });
-        chips->setChips(specs);
+        chips->setChips(chipItems);
         none->setHidden(!current.isEmpty());
     });
     QObject::connect(chips, &ChipRow::tapped, control, [&draft, update, offsets](int i) {
@@ -406,10 +406,11 @@ DraftControl *weekdaysInput(FormDraft &draft, const Field &field, const DraftUpd
     column->addWidget(chips);
     control->onSync([&draft, chips] {
         const QList<int> selected = selectedWeekdays(draft);
-        QList<ChipItem> specs;
+        QList<ChipItem> chipItems;
         for (int day = 1; day <= 7; ++day)
-            specs.append({ .text = weekdayNames().at(day - 1), .checked = selected.contains(day) });
-        chips->setChips(specs);
+            chipItems.append(
+                { .text = weekdayNames().at(day - 1), .checked = selected.contains(day) });
+        chips->setChips(chipItems);
     });
     QObject::connect(chips, &ChipRow::tapped, control, [&draft, update](int index) {
         const int day = index + 1;
@@ -550,21 +551,21 @@ DraftControl *itemsInput(FormDraft &draft, const Field &field, const DraftUpdate
             = draft.display().allOperations ? all.size() : std::min<qsizetype>(8, all.size());
         *shown = all.mid(0, limit);
         *hidden = all.size() - limit;
-        QList<ChipItem> specs;
+        QList<ChipItem> chipItems;
         for (const QString &idea : std::as_const(*shown))
-            specs.append({ .text = idea,
+            chipItems.append({ .text = idea,
                 .checkable = false,
                 .icon = u"add"_s,
                 .aside = draft_inputs::vaccineAside(idea) });
         if (*hidden > 0)
-            specs.append({ .text
+            chipItems.append({ .text
                 = (pet ? u"Plus de soins (%1)"_s : u"Plus d’opérations (%1)"_s).arg(*hidden),
                 .checkable = false,
                 .objectName = u"moreItems"_s });
-        specs.append({ .text = pet ? u"Autre soin"_s : u"Autre opération"_s,
+        chipItems.append({ .text = pet ? u"Autre soin"_s : u"Autre opération"_s,
             .checkable = false,
             .objectName = u"otherItem"_s });
-        ideas->setChips(specs);
+        ideas->setChips(chipItems);
         detail->setText(u"Détailler le prix de chaque "_s + word);
         detail->setVisible(!detailed && !ids.isEmpty());
     });
@@ -669,17 +670,17 @@ DraftControl *loadsInput(FormDraft &draft, const Field &field, const DraftUpdate
             = draft.display().allLoads ? all.size() : std::min<qsizetype>(8, all.size());
         *shown = all.mid(0, limit);
         *hidden = all.size() - limit;
-        QList<ChipItem> specs;
+        QList<ChipItem> chipItems;
         for (const QString &idea : std::as_const(*shown))
-            specs.append({ .text = idea, .checkable = false, .icon = u"add"_s });
+            chipItems.append({ .text = idea, .checkable = false, .icon = u"add"_s });
         if (*hidden > 0)
-            specs.append({ .text = u"Plus d’idées (%1)"_s.arg(*hidden),
+            chipItems.append({ .text = u"Plus d’idées (%1)"_s.arg(*hidden),
                 .checkable = false,
                 .objectName = u"moreLoads"_s });
-        specs.append({ .text = compact ? u"Autre usage"_s : u"Autre chose"_s,
+        chipItems.append({ .text = compact ? u"Autre usage"_s : u"Autre chose"_s,
             .checkable = false,
             .objectName = u"otherLoad"_s });
-        ideas->setChips(specs);
+        ideas->setChips(chipItems);
     });
     QObject::connect(ideas, &ChipRow::tapped, control, [&draft, update, shown, hidden](int i) {
         if (i < shown->size()) {

@@ -118,15 +118,15 @@ void showPick(const Pick &pick, TextEditor *editor, const QStringList &choices, 
     *pick.choices = choices;
     *pick.more = more;
     const QString typed = editor ? fold(editor->trimmed()) : QString();
-    QList<ChipItem> specs;
+    QList<ChipItem> chipItems;
     for (const QString &choice : choices)
-        specs.append({ .text = choice, .checked = !typed.isEmpty() && fold(choice) == typed });
+        chipItems.append({ .text = choice, .checked = !typed.isEmpty() && fold(choice) == typed });
     if (!more.isEmpty())
-        specs.append({ .text = more,
+        chipItems.append({ .text = more,
             .checkable = false,
             .icon = u"expand_more"_s,
             .objectName = u"more"_s });
-    pick.chips->setChips(specs);
+    pick.chips->setChips(chipItems);
 }
 
 // Opens the date or time picker of the field and writes what was picked; the draft is read
@@ -249,10 +249,10 @@ DraftControl *assigneePicker(
         state->chipPeople.clear();
         state->otherChip = -1;
         const bool custom = draft.display().customAssignee;
-        QList<ChipItem> specs;
+        QList<ChipItem> chipItems;
         if (state->rotating) {
             for (int i = 0; i < state->turn.size(); ++i) {
-                specs.append({ .text = u"%1. %2"_s.arg(i + 1).arg(state->turn.at(i).name),
+                chipItems.append({ .text = u"%1. %2"_s.arg(i + 1).arg(state->turn.at(i).name),
                     .checked = true });
                 state->chipPeople.append(state->turn.at(i));
             }
@@ -262,22 +262,23 @@ DraftControl *assigneePicker(
                     inTurn = inTurn || person.same(choice);
                 if (inTurn)
                     continue;
-                specs.append({ .text = choice.name, .checked = false });
+                chipItems.append({ .text = choice.name, .checked = false });
                 state->chipPeople.append(choice);
             }
         } else {
-            specs.append({ .text = u"Tout le foyer"_s, .checked = typed().isEmpty() && !custom });
+            chipItems.append(
+                { .text = u"Tout le foyer"_s, .checked = typed().isEmpty() && !custom });
             state->chipPeople.append(std::nullopt);
             for (const Assignee &choice : std::as_const(state->choices)) {
-                specs.append(
+                chipItems.append(
                     { .text = choice.name, .checked = !custom && fold(choice.name) == typed() });
                 state->chipPeople.append(choice);
             }
-            state->otherChip = int(specs.size());
-            specs.append({ .text = u"Autre…"_s, .checked = custom });
+            state->otherChip = int(chipItems.size());
+            chipItems.append({ .text = u"Autre…"_s, .checked = custom });
             state->chipPeople.append(std::nullopt);
         }
-        chips->setChips(specs);
+        chips->setChips(chipItems);
         name->setVisible(custom && !state->rotating);
 
         const bool repeats = repeating(draft.values());

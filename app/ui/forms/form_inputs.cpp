@@ -464,10 +464,10 @@ void FreeChoices::setValue(const std::optional<QString> &value)
 
 void FreeChoices::showValue(const std::optional<QString> &value)
 {
-    QList<ChipItem> specs;
+    QList<ChipItem> chipItems;
     for (const auto &[key, label] : std::as_const(_choices))
-        specs.append({ .text = label, .checked = value && key == *value });
-    _chips->setChips(specs);
+        chipItems.append({ .text = label, .checked = value && key == *value });
+    _chips->setChips(chipItems);
 }
 
 // --- Time picker -----------------------------------------------------------------------------

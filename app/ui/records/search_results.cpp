@@ -80,7 +80,10 @@ QVariant SearchResults::data(const QModelIndex &index, int role) const
 
 Qt::ItemFlags SearchResults::flags(const QModelIndex &index) const
 {
-    if (!index.isValid() || index.row() >= _rows.size() || _rows.at(index.row()).heading)
+    // Outside the rows there is no item, so no flag: only the root may take drops.
+    if (!index.isValid() || index.row() >= _rows.size())
+        return Qt::NoItemFlags;
+    if (_rows.at(index.row()).heading)
         return Qt::ItemIsEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }

@@ -7,9 +7,9 @@
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
 #include "ui/components/rebuilt_column.h"
+#include "ui/components/sync_status.h"
 #include "ui/components/tiles.h"
 #include "ui/settings/operation_issue.h"
-#include "ui/shell/sync_status.h"
 
 #include <QLabel>
 #include <QPushButton>

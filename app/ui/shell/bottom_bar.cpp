@@ -3,7 +3,7 @@
 #include "design.h"
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
-#include "ui/shell/workspace.h"
+#include "ui/shell/workspace_tabs.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

@@ -9,10 +9,10 @@
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
 #include "ui/components/spoken.h"
+#include "ui/components/sync_status.h"
 #include "ui/components/tiles.h"
-#include "ui/shell/space.h"
-#include "ui/shell/sync_status.h"
 #include "ui/shell/workspace.h"
+#include "ui/spaces/space.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -166,9 +166,10 @@ void SidebarEntry::paintEvent(QPaintEvent *)
         painter.fontMetrics().elidedText(_fields.label, Qt::ElideRight, int(textBox.width())));
 }
 
-Sidebar::Sidebar(Workspace &workspace, QWidget *parent)
+Sidebar::Sidebar(const OrvoController &controller, Navigation &navigation, QWidget *parent)
     : QWidget(parent)
-    , _workspace(workspace)
+    , _controller(controller)
+    , _navigation(navigation)
 {
     setObjectName(u"sidebar"_s);
     setFixedWidth(preferredWidth);
@@ -181,16 +182,19 @@ Sidebar::Sidebar(Workspace &workspace, QWidget *parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll = scroll;
     outer->addWidget(scroll);
-    connect(&workspace.controller(), &OrvoController::changed, this, &Sidebar::follow);
-    connect(&workspace, &Workspace::tabChanged, this, &Sidebar::follow);
-    connect(&workspace, &Workspace::spaceChanged, this, &Sidebar::follow);
-    connect(&workspace, &Workspace::emergencyShownChanged, this, &Sidebar::follow);
+    connect(&controller, &OrvoController::changed, this, &Sidebar::follow);
     build();
+}
+
+void Sidebar::setMark(SidebarMark mark)
+{
+    _mark = std::move(mark);
+    follow();
 }
 
 void Sidebar::build()
 {
-    if (_workspace.controller().closed())
+    if (_controller.closed())
         return;
     // A theme's colours are taken as the rows are made: the old rows go on a later turn, as
     // one of them may be handling the event that brought us here.
@@ -231,14 +235,14 @@ void Sidebar::build()
     for (int index = 0; index < int(tabs.size()); ++index) {
         const TabInfo &tab = tabs.at(size_t(index));
         _tabs.append(addEntry(entry({ tab.icon, tab.label, false, false, tab.selectedIcon },
-            u"tab%1"_s.arg(index), content, [this, index] { _workspace.select(index); })));
+            u"tab%1"_s.arg(index), content, [this, index] { Q_EMIT tabChosen(index); })));
         if (index != 2)
             continue;
         for (const Space &space : Space::all())
             _spaces.append({ space.name,
                 addEntry(entry({ space.domain->icon, space.name, false, true, {} },
                     u"space:"_s + space.name, content,
-                    [this, space] { _workspace.openSpace(space); })) });
+                    [this, name = space.name] { _navigation.openSpace(name); })) });
     }
     // The emergency entry stands while the household has a home.
     _emergency = new QWidget(content);
@@ -250,15 +254,16 @@ void Sidebar::build()
     emergency->addWidget(divider);
     emergency->addSpacing(8);
     emergency->addWidget(entry({ u"emergency"_s, u"En cas d’urgence"_s, false, false, {}, true },
-        u"emergencyEntry"_s, _emergency, [this] { _workspace.open(); }));
+        u"emergencyEntry"_s, _emergency, [this] { Q_EMIT emergencyChosen(); }));
     emergency->addSpacing(4);
     column->addWidget(_emergency);
     column->addStretch(1);
-    auto *status = new SyncStatus(_workspace.controller(), true, content);
+    auto *status = new SyncStatus(_controller, _navigation, true, content);
     column->addWidget(status, 0, Qt::AlignLeft);
     column->addSpacing(8);
-    _account = new AccountRow(_workspace.controller(), content);
-    connect(_account, &QAbstractButton::clicked, this, [this] { _workspace.openSettings(); });
+    _account = new AccountRow(_controller, content);
+    connect(
+        _account, &QAbstractButton::clicked, this, [this] { _navigation.openSettings(nullptr); });
     column->addWidget(_account);
     _scroll->setWidget(content);
     follow();
@@ -266,20 +271,19 @@ void Sidebar::build()
 
 void Sidebar::follow()
 {
-    const OrvoController &controller = _workspace.controller();
-    if (controller.closed() || !_account)
+    if (_controller.closed() || !_account)
         return;
-    const auto &marked = _workspace.space();
+    const bool spaceMarked = !_mark.space.isEmpty();
     // On the emergency page its own entry is the one marked, not the tab that shows it.
-    const bool emergency = _workspace.emergencyShown();
+    const bool emergency = _mark.emergency;
     for (int index = 0; index < int(_tabs.size()); ++index)
         _tabs.at(index)->setSelected(
-            _workspace.tab() == index && (index != 2 || !marked) && !emergency);
+            _mark.tab == index && (index != 2 || !spaceMarked) && !emergency);
     for (const auto &[name, entry] : std::as_const(_spaces))
-        entry->setSelected(_workspace.tab() == 2 && marked && marked->name == name && !emergency);
-    _emergency->setVisible(!controller.list(u"home"_s).isEmpty());
+        entry->setSelected(_mark.tab == 2 && _mark.space == name && !emergency);
+    _emergency->setVisible(!_controller.list(u"home"_s).isEmpty());
     _emergency->findChild<SidebarEntry *>(u"emergencyEntry"_s)->setSelected(emergency);
-    static_cast<AccountRow *>(_account)->follow(controller);
+    static_cast<AccountRow *>(_account)->follow(_controller);
 }
 
 void Sidebar::changeEvent(QEvent *event)

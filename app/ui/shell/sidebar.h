@@ -12,7 +12,15 @@ QT_END_NAMESPACE
 
 namespace toravel {
 
-class Workspace;
+class Navigation;
+class OrvoController;
+
+// Where the user stands, as the sidebar marks it.
+struct SidebarMark {
+    int tab = 0;
+    QString space; // the space shown on the Espaces tab; empty for none
+    bool emergency = false; // the emergency page, or a page opened from it, shows
+};
 
 // One row of the sidebar: selected rows on the selection colour, in the primary colour and
 // bold; indented rows smaller and denser.
@@ -45,15 +53,22 @@ private:
 };
 
 // The column at the left of wide windows: the brand, the tabs with the spaces under
-// "Espaces", the emergency entry, the sync status and the account row. It follows the
-// workspace's tab and space and every change of the controller in place; on a window too short
-// for it the whole column scrolls.
+// "Espaces", the emergency entry, the sync status and the account row. It follows the mark it
+// is given and every change of the controller in place; on a window too short for it the whole
+// column scrolls. A space and the settings open through the navigation; a tab and the
+// emergency page are asked of the workspace, which alone knows its stacks.
 class Sidebar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int preferredWidth = 244;
 
-    explicit Sidebar(Workspace &workspace, QWidget *parent = nullptr);
+    Sidebar(const OrvoController &controller, Navigation &navigation, QWidget *parent = nullptr);
+
+    void setMark(SidebarMark mark);
+
+Q_SIGNALS:
+    void tabChosen(int tab);
+    void emergencyChosen();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -65,7 +80,9 @@ private:
     // account and its household.
     void follow();
 
-    Workspace &_workspace;
+    const OrvoController &_controller;
+    Navigation &_navigation;
+    SidebarMark _mark;
     QScrollArea *_scroll;
     QList<SidebarEntry *> _tabs;
     QList<std::pair<QString, SidebarEntry *>> _spaces;

@@ -13,11 +13,11 @@
 #include "data/orvo_controller.h"
 #include "design.h"
 #include "platform/plugin_registry.h"
+#include "ui/components/app_lifecycle.h"
 #include "ui/components/input_policy.h"
 #include "ui/components/layouts.h"
 #include "ui/components/worker.h"
 #include "ui/scope.h"
-#include "ui/shell/app_lifecycle.h"
 #include "ui/shell/form_opener.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/workspace.h"
@@ -146,6 +146,7 @@ Workspace *ToravelApp::makeWorkspace()
     const LockDelay *delay = scope ? scope->lockDelay() : nullptr;
     Workspace::Fields fields;
     fields.controller = _controller.get();
+    fields.lifecycle = _lifecycle;
     // The lock catches its own failures; nothing waits for it.
     fields.lock = [this](LockReason reason) { lock(reason); };
     if (delay) {

@@ -8,6 +8,7 @@
 #include "ui/components/controls.h"
 #include "ui/components/layouts.h"
 #include "ui/components/messenger.h"
+#include "ui/components/sync_status.h"
 #include "ui/forms/capture.h"
 #include "ui/records/record_routing.h"
 #include "ui/scope.h"
@@ -16,7 +17,6 @@
 #include "ui/shell/navigator.h"
 #include "ui/shell/routes.h"
 #include "ui/shell/sidebar.h"
-#include "ui/shell/sync_status.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -60,7 +60,7 @@ public:
         row->addWidget(search);
         _narrow = new QWidget(this);
         auto *narrowRow = makeRow(_narrow);
-        narrowRow->addWidget(new SyncStatus(workspace.controller(), false, _narrow));
+        narrowRow->addWidget(new SyncStatus(workspace.controller(), workspace, false, _narrow));
         auto *avatarButton = new QToolButton(_narrow);
         avatarButton->setObjectName(u"settingsAvatar"_s);
         avatarButton->setToolTip(u"Réglages et compte"_s);
@@ -92,17 +92,6 @@ private:
 };
 
 } // namespace
-
-const std::array<TabInfo, 4> &workspaceTabs()
-{
-    static const std::array<TabInfo, 4> tabs { {
-        { u"Accueil"_s, u"wb_sunny"_s, u"wb_sunny"_s },
-        { u"Agenda"_s, u"calendar_today"_s, u"calendar_month"_s },
-        { u"Espaces"_s, u"dashboard"_s, u"dashboard"_s },
-        { u"Documents"_s, u"folder_open"_s, u"folder"_s },
-    } };
-    return tabs;
-}
 
 Workspace::Workspace(Fields fields, QWidget *parent)
     : QWidget(parent)
@@ -138,7 +127,15 @@ Workspace::Workspace(Fields fields, QWidget *parent)
     _row->setContentsMargins(0, 0, 0, 0);
     _row->setSpacing(0);
     _wide = width() >= components::wideWidth;
-    _sidebar = new Sidebar(*this, this);
+    _sidebar = new Sidebar(controller(), *this, this);
+    connect(_sidebar, &Sidebar::tabChosen, this, &Workspace::select);
+    connect(_sidebar, &Sidebar::emergencyChosen, this, &Workspace::open);
+    const auto mark = [this] {
+        _sidebar->setMark({ _tab, _space ? _space->name : QString(), emergencyShown() });
+    };
+    connect(this, &Workspace::tabChanged, _sidebar, mark);
+    connect(this, &Workspace::spaceChanged, _sidebar, mark);
+    connect(this, &Workspace::emergencyShownChanged, _sidebar, mark);
     _row->addWidget(_sidebar);
     _sideLine = new QWidget(this);
     _sideLine->setObjectName(u"sideLine"_s);
@@ -209,6 +206,7 @@ PageContext Workspace::pageContext()
     PageContext context(*_fields.controller);
     context.scope = Scope::maybeOf(this);
     context.navigation = this;
+    context.lifecycle = _fields.lifecycle;
     context.clock = [this] { return now(); };
     context.lock = [this](LockReason reason) { lock(reason); };
     context.backgroundDelay = _fields.backgroundDelay;

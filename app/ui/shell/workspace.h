@@ -2,10 +2,10 @@
 
 #include "core/entity.h"
 #include "data/lock_delay.h"
+#include "ui/components/app_lifecycle.h"
 #include "ui/components/navigation.h"
 #include "ui/components/page.h"
-#include "ui/shell/app_lifecycle.h"
-#include "ui/shell/space.h"
+#include "ui/spaces/space.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -32,14 +32,6 @@ class OrvoController;
 class Sidebar;
 struct Received;
 
-// The tabs of an open account, in order.
-struct TabInfo {
-    QString label;
-    QString icon; // outlined
-    QString selectedIcon; // filled
-};
-const std::array<TabInfo, 4> &workspaceTabs();
-
 // The shell of an open account: four tabs, each with its own stack of pages kept alive while
 // another shows; the sidebar on wide windows, a bottom bar on narrow ones. It locks after
 // inactivity and on a late return, shows the account's opening notice once, opens the record
@@ -60,6 +52,8 @@ public:
         std::function<EntityPtr()> notified;
         std::function<void()> clearNotified;
         Clock now; // the wall clock when empty
+        // The window's lifecycle, which the pages follow; none for a workspace without one.
+        AppLifecycle *lifecycle = nullptr;
         // Joins the household of an invitation handed over by the system, given as it came
         // (the join dialog when empty).
         std::function<QCoro::Task<void>(QWidget *context, OrvoController &, QString given)> join;

@@ -12,7 +12,7 @@
 #include "ui/components/page_body.h"
 #include "ui/components/tile_list.h"
 #include "ui/components/tiles.h"
-#include "ui/spaces/section_rows.h"
+#include "ui/records/section_rows.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -96,7 +96,7 @@ FamilyTab::FamilyTab(PageContext context, QWidget *parent)
         QPushButton *add = makeButton(action, ButtonStyle::text, name, content);
         add->setIcon(icon(u"add"_s, currentPalette().color(currentPalette().primary)));
         connect(add, &QPushButton::clicked, this,
-            [this, kind] { spaces::openForm(this, this->context(), kind, Json::object()); });
+            [this, kind] { records::openForm(this, this->context(), kind, Json::object()); });
         row->addWidget(add);
         rows->addLayout(row);
     };
@@ -124,7 +124,7 @@ void FamilyTab::open(const QString &key)
     const QString account = key.mid(familyMemberKey.size());
     for (const MemberWithoutPage &member : membersWithoutPage(controller())) {
         if (member.userId == account) {
-            spaces::openForm(this, context(), u"person"_s,
+            records::openForm(this, context(), u"person"_s,
                 Json { { "title", member.name.toStdString() },
                     { "account", member.userId.toStdString() } });
             return;

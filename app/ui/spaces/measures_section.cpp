@@ -10,7 +10,7 @@
 #include "ui/components/layouts.h"
 #include "ui/components/slices.h"
 #include "ui/components/tiles.h"
-#include "ui/spaces/section_rows.h"
+#include "ui/records/section_rows.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -220,7 +220,7 @@ void MeasuresSection::show(const Entity &person)
     _person = std::make_shared<Entity>(person);
     const QList<Measure> all = measuresOf(person);
     const bool editable = _context.controller().editable(person);
-    spaces::RowsCard fields;
+    records::RowsCard fields;
     fields.domain = domainOf(u"person");
     fields.title = u"Taille et poids"_s;
     fields.objectName = u"measuresCard"_s;
@@ -273,7 +273,7 @@ void MeasuresSection::show(const Entity &person)
         });
         fields.actions.append(add);
     }
-    SectionCard *card = spaces::rowsCard(std::move(fields), this);
+    SectionCard *card = records::rowsCard(std::move(fields), this);
     if (_card) {
         // The layout hands back the item of the old card, which is ours to delete.
         delete _column->replaceWidget(_card, card);

@@ -11,10 +11,10 @@
 #include "ui/components/page_body.h"
 #include "ui/components/rebuilt_column.h"
 #include "ui/components/tiles.h"
+#include "ui/records/section_rows.h"
 #include "ui/records/todo_tile.h"
 #include "ui/spaces/expenses_card.h"
 #include "ui/spaces/measures_section.h"
-#include "ui/spaces/section_rows.h"
 #include "ui/spaces/upkeep_section.h"
 
 #include <QAbstractButton>
@@ -38,7 +38,7 @@ MemberPage::MemberPage(PageContext context, QString id, QWidget *parent)
     bar()->addAction(_remove);
     connect(_edit, &QAbstractButton::clicked, this, [this] {
         if (const EntityPtr shown = record())
-            spaces::openForm(this, this->context(), shown->kind(), Json::object(), shown);
+            records::openForm(this, this->context(), shown->kind(), Json::object(), shown);
     });
     connect(_remove, &QAbstractButton::clicked, this, [this] { removeRecord(); });
 
@@ -58,7 +58,7 @@ MemberPage::MemberPage(PageContext context, QString id, QWidget *parent)
     auto *fab = new ExtendedFab(u"healing"_s, u"Noter un soin"_s, content());
     fab->setObjectName(u"memberFab"_s);
     connect(fab, &QAbstractButton::clicked, this, [this] {
-        spaces::openForm(this, this->context(), u"intervention"_s,
+        records::openForm(this, this->context(), u"intervention"_s,
             Json { { "parentId", recordId().toStdString() },
                 { "date", isoDate(today().date()).toStdString() } });
     });
@@ -75,7 +75,7 @@ void MemberPage::refreshRecord(const Entity &record)
     _remove->setVisible(editable);
 
     _facts->rebuild([&](QWidget &parent, QVBoxLayout &column) {
-        column.addWidget(spaces::factsCard(source, record, now, &parent));
+        column.addWidget(records::factsCard(source, record, now, &parent));
         if (const QString notes = record.text("notes"); !notes.isEmpty()) {
             auto *text = plainLabel(notes, TextStyle::bodyMedium, &parent);
             text->setObjectName(u"memberNotes"_s);
@@ -91,8 +91,8 @@ void MemberPage::refreshRecord(const Entity &record)
 
     _book->rebuild([&](QWidget &parent, QVBoxLayout &column) {
         // The reminders not yet done, undated first.
-        const QList<EntityPtr> tasks = spaces::openReminders(source, u"parentId"_s, record.id());
-        spaces::RowsCard reminders;
+        const QList<EntityPtr> tasks = records::openReminders(source, u"parentId"_s, record.id());
+        records::RowsCard reminders;
         reminders.domain = domainOf(u"task");
         reminders.title = u"Rappels"_s;
         reminders.objectName = u"remindersCard"_s;
@@ -102,16 +102,16 @@ void MemberPage::refreshRecord(const Entity &record)
         }
         for (const EntityPtr &task : tasks)
             reminders.rows.append(new records::TodoTile(context(), Todo::ofTask(task), false));
-        reminders.actions.append(spaces::addButton(u"Ajouter un rappel"_s, u"addReminder"_s,
+        reminders.actions.append(records::addButton(u"Ajouter un rappel"_s, u"addReminder"_s,
             [this, id = record.id(), date = isoDate(now.date())] {
-                spaces::openForm(this, context(), u"task"_s,
+                records::openForm(this, context(), u"task"_s,
                     Json { { "parentId", id.toStdString() }, { "date", date.toStdString() },
                         { "repeat", "yearly" } });
             }));
-        column.addWidget(spaces::rowsCard(std::move(reminders), &parent));
+        column.addWidget(records::rowsCard(std::move(reminders), &parent));
 
         const QList<EntityPtr> history = historyOf(source, record);
-        spaces::RowsCard book;
+        records::RowsCard book;
         book.domain = domainOf(record.kind());
         book.title = u"Carnet de santé"_s;
         book.objectName = u"healthBook"_s;
@@ -122,11 +122,11 @@ void MemberPage::refreshRecord(const Entity &record)
                                   : u"%1 soins notés"_s.arg(history.size());
         for (const EntityPtr &intervention : history) {
             const QString amount = intervention->text("amount");
-            book.rows.append(spaces::historyRow(this, *intervention, u"healing"_s,
+            book.rows.append(records::historyRow(this, *intervention, u"healing"_s,
                 { format::shortDate(intervention->text("date")), intervention->text("garage"),
                     amount.isEmpty() ? QString() : format::amount(amount) }));
         }
-        column.addWidget(spaces::rowsCard(std::move(book), &parent));
+        column.addWidget(records::rowsCard(std::move(book), &parent));
     });
     _expenses->refresh();
 
@@ -138,7 +138,7 @@ void MemberPage::refreshRecord(const Entity &record)
         } else {
             values["category"] = "Animaux";
         }
-        column.addWidget(spaces::documentsCard(this, documentsOf(source, record),
+        column.addWidget(records::documentsCard(this, documentsOf(source, record),
             person ? u"Carnet de santé, ordonnances, carte de mutuelle, papiers d’identité…"_s
                    : u"Carnet de vaccination, passeport, assurance…"_s,
             std::move(values), &parent));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/space.h"
+#include "ui/spaces/space.h"
 
 #include "ui/components/painted.h"
 #include <QList>

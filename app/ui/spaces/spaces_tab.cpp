@@ -5,7 +5,7 @@
 #include "ui/components/app_bar.h"
 #include "ui/components/layouts.h"
 #include "ui/components/page_body.h"
-#include "ui/shell/space.h"
+#include "ui/spaces/space.h"
 #include "ui/spaces/space_card.h"
 
 #include <QEvent>

@@ -10,8 +10,8 @@
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
 #include "ui/components/tiles.h"
+#include "ui/records/section_rows.h"
 #include "ui/records/upkeep_due.h"
-#include "ui/spaces/section_rows.h"
 #include "ui/spaces/upkeep_dialogs.h"
 
 #include <QCheckBox>
@@ -83,7 +83,7 @@ void UpkeepSection::rebuild()
     const upkeep::OwnerTexts texts = upkeep::textsFor(owner);
     const Palette &palette = currentPalette();
 
-    spaces::RowsCard fields;
+    records::RowsCard fields;
     fields.domain = domainOf(owner.kind());
     fields.title = texts.title;
     fields.objectName = u"upkeepCard"_s;
@@ -165,7 +165,7 @@ void UpkeepSection::rebuild()
         connect(done, &QPushButton::clicked, this, [this] { recordTicked(); });
         fields.actions.append(done);
     }
-    SectionCard *card = spaces::rowsCard(std::move(fields), this);
+    SectionCard *card = records::rowsCard(std::move(fields), this);
     if (_card) {
         // The layout hands back the item of the old card, which is ours to delete.
         delete _column->replaceWidget(_card, card);

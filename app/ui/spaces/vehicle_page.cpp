@@ -12,9 +12,9 @@
 #include "ui/components/page_body.h"
 #include "ui/components/rebuilt_column.h"
 #include "ui/components/tiles.h"
+#include "ui/records/section_rows.h"
 #include "ui/records/todo_tile.h"
 #include "ui/spaces/expenses_card.h"
-#include "ui/spaces/section_rows.h"
 #include "ui/spaces/upkeep_section.h"
 #include "ui/spaces/vehicles_tab.h"
 
@@ -39,7 +39,7 @@ VehiclePage::VehiclePage(PageContext context, QString id, QWidget *parent)
     bar()->addAction(remove);
     connect(edit, &QAbstractButton::clicked, this, [this] {
         if (const EntityPtr shown = record())
-            spaces::openForm(this, this->context(), u"vehicle"_s, Json::object(), shown);
+            records::openForm(this, this->context(), u"vehicle"_s, Json::object(), shown);
     });
     connect(remove, &QAbstractButton::clicked, this, [this] { removeRecord(); });
 
@@ -58,7 +58,7 @@ VehiclePage::VehiclePage(PageContext context, QString id, QWidget *parent)
     auto *fab = new ExtendedFab(u"build"_s, u"Noter un entretien"_s, content());
     fab->setObjectName(u"vehicleFab"_s);
     connect(fab, &QAbstractButton::clicked, this, [this] {
-        spaces::openForm(this, this->context(), u"intervention"_s,
+        records::openForm(this, this->context(), u"intervention"_s,
             Json { { "vehicleId", recordId().toStdString() },
                 { "date", isoDate(today().date()).toStdString() } });
     });
@@ -72,18 +72,18 @@ void VehiclePage::refreshRecord(const Entity &record)
     const EntityPtr vehicle = std::make_shared<Entity>(record);
 
     _facts->rebuild([&](QWidget &parent, QVBoxLayout &column) {
-        column.addWidget(spaces::factsCard(source, record, now, &parent));
+        column.addWidget(records::factsCard(source, record, now, &parent));
     });
     _upkeep->show(record);
 
     _log->rebuild([&](QWidget &parent, QVBoxLayout &column) {
-        const QList<EntityPtr> tasks = spaces::openReminders(source, u"vehicleId"_s, record.id());
+        const QList<EntityPtr> tasks = records::openReminders(source, u"vehicleId"_s, record.id());
         const std::optional<QDate> test = nextInspection(source, record);
         static const QStringList tested { u"Voiture"_s, u"Utilitaire"_s, u"Camping-car"_s,
             u"Moto"_s, u"Scooter"_s };
         const bool registrationMissing = !test && tested.contains(record.text("type"));
 
-        spaces::RowsCard deadlines;
+        records::RowsCard deadlines;
         deadlines.domain = domainOf(u"task");
         deadlines.title = u"Échéances"_s;
         deadlines.objectName = u"deadlinesCard"_s;
@@ -102,22 +102,22 @@ void VehiclePage::refreshRecord(const Entity &record)
         for (const EntityPtr &task : tasks)
             deadlines.rows.append(new records::TodoTile(context(), Todo::ofTask(task), false));
         if (registrationMissing) {
-            deadlines.actions.append(spaces::addButton(
+            deadlines.actions.append(records::addButton(
                 u"Mise en circulation"_s, u"registrationDate"_s,
                 [this, vehicle] {
-                    spaces::openForm(this, context(), u"vehicle"_s, Json::object(), vehicle);
+                    records::openForm(this, context(), u"vehicle"_s, Json::object(), vehicle);
                 },
                 u"fact_check"_s));
         }
-        deadlines.actions.append(spaces::addButton(u"Ajouter une échéance"_s, u"addDeadline"_s,
+        deadlines.actions.append(records::addButton(u"Ajouter une échéance"_s, u"addDeadline"_s,
             [this, id = record.id(), date = isoDate(now.date())] {
-                spaces::openForm(this, context(), u"task"_s,
+                records::openForm(this, context(), u"task"_s,
                     Json { { "vehicleId", id.toStdString() }, { "date", date.toStdString() } });
             }));
-        column.addWidget(spaces::rowsCard(std::move(deadlines), &parent));
+        column.addWidget(records::rowsCard(std::move(deadlines), &parent));
 
         const QList<EntityPtr> history = historyOf(source, record);
-        spaces::RowsCard log;
+        records::RowsCard log;
         log.domain = domainOf(u"vehicle");
         log.title = u"Carnet d’entretien"_s;
         log.objectName = u"maintenanceLog"_s;
@@ -127,17 +127,17 @@ void VehiclePage::refreshRecord(const Entity &record)
         for (const EntityPtr &intervention : history) {
             const QString counter = intervention->text("counter");
             const QString amount = intervention->text("amount");
-            log.rows.append(spaces::historyRow(this, *intervention, u"build"_s,
+            log.rows.append(records::historyRow(this, *intervention, u"build"_s,
                 { format::shortDate(intervention->text("date")),
                     counter.isEmpty() ? QString() : vehicles::counterText(counter, record),
                     amount.isEmpty() ? QString() : format::amount(amount) }));
         }
-        column.addWidget(spaces::rowsCard(std::move(log), &parent));
+        column.addWidget(records::rowsCard(std::move(log), &parent));
     });
     _expenses->refresh();
 
     _documents->rebuild([&](QWidget &parent, QVBoxLayout &column) {
-        column.addWidget(spaces::documentsCard(this, documentsOf(source, record),
+        column.addWidget(records::documentsCard(this, documentsOf(source, record),
             u"Carte grise, assurance, factures…"_s,
             Json { { "vehicleId", record.id().toStdString() }, { "category", "Véhicule" } },
             &parent));

@@ -9,7 +9,7 @@
 #include "ui/components/page_body.h"
 #include "ui/components/tile_list.h"
 #include "ui/components/tiles.h"
-#include "ui/spaces/section_rows.h"
+#include "ui/records/section_rows.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -60,7 +60,7 @@ VehiclesTab::VehiclesTab(PageContext context, QWidget *parent)
         u"Un carnet par véhicule : entretiens, contrôle "
         u"technique, assurance et factures au même endroit."_s,
         u"Ajouter un véhicule"_s,
-        [this] { spaces::openForm(this, this->context(), u"vehicle"_s, Json::object()); }, _hint));
+        [this] { records::openForm(this, this->context(), u"vehicle"_s, Json::object()); }, _hint));
     rows->addWidget(_hint);
     _list = new TileList(content);
     _list->setObjectName(u"vehicleList"_s);
@@ -72,7 +72,7 @@ VehiclesTab::VehiclesTab(PageContext context, QWidget *parent)
     auto *fab = new ExtendedFab(u"add"_s, u"Ajouter un véhicule"_s, this);
     fab->setObjectName(u"vehiclesFab"_s);
     connect(fab, &QAbstractButton::clicked, this,
-        [this] { spaces::openForm(this, this->context(), u"vehicle"_s, Json::object()); });
+        [this] { records::openForm(this, this->context(), u"vehicle"_s, Json::object()); });
 }
 
 void VehiclesTab::refresh()

@@ -5,6 +5,7 @@
 #include "data/orvo_controller.h"
 #include "design.h"
 #include "ui/components/app_bar.h"
+#include "ui/components/app_lifecycle.h"
 #include "ui/components/choices.h"
 #include "ui/components/emergency_banner.h"
 #include "ui/components/fab.h"
@@ -20,9 +21,8 @@
 #include "ui/house/setup/open_setup.h"
 #include "ui/records/record_sheet.h"
 #include "ui/records/todo_tile.h"
-#include "ui/shell/app_lifecycle.h"
-#include "ui/shell/space.h"
 #include "ui/spaces/expenses_card.h"
+#include "ui/spaces/space.h"
 #include "ui/spaces/space_card.h"
 #include "ui/today/onboarding.h"
 #include "ui/today/quick_add.h"
@@ -109,6 +109,12 @@ TodayTab::TodayTab(PageContext context, QWidget *parent)
 
     _dayTimer.setSingleShot(true);
     connect(&_dayTimer, &QTimer::timeout, this, &TodayTab::checkDay);
+    if (AppLifecycle *lifecycle = this->context().lifecycle) {
+        connect(lifecycle, &AppLifecycle::stateChanged, this, [this](AppLifecycle::State state) {
+            if (state == AppLifecycle::State::resumed)
+                requestRefresh();
+        });
+    }
 }
 
 bool TodayTab::rowsComplete() const
@@ -134,17 +140,6 @@ QString TodayTab::dateLine() const
 
 void TodayTab::showEvent(QShowEvent *event)
 {
-    // The window exists only once the page is in it.
-    if (!_followsLifecycle) {
-        if (AppLifecycle *lifecycle = AppLifecycle::of(this)) {
-            _followsLifecycle = true;
-            connect(
-                lifecycle, &AppLifecycle::stateChanged, this, [this](AppLifecycle::State state) {
-                    if (state == AppLifecycle::State::resumed)
-                        requestRefresh();
-                });
-        }
-    }
     checkDay();
     Page::showEvent(event);
 }

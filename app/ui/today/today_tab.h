@@ -74,7 +74,6 @@ private:
     QDate _shownDay;
     bool _twoColumns = false;
     QTimer _dayTimer;
-    bool _followsLifecycle = false;
 };
 
 } // namespace toravel

@@ -11,12 +11,12 @@
 #include "ui/agenda/agenda_tab.h"
 #include "ui/agenda/month_grid.h"
 #include "ui/agenda/time_grid.h"
+#include "ui/components/app_lifecycle.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/panel.h"
 #include "ui/forms/draft.h"
 #include "ui/forms/entity_form.h"
 #include "ui/scope.h"
-#include "ui/shell/app_lifecycle.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/workspace.h"
 

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -115,8 +116,8 @@ protected:
     static QStringList titles(DocumentList *list)
     {
         QStringList texts;
-        for (const DocumentRow &row : list->rowsModel()->rows())
-            texts.append(row.document ? row.document->title() : u"# "_s + row.heading);
+        for (const HeadedRow &row : list->rowsModel()->rows())
+            texts.append(row.record ? row.record->title() : u"# "_s + row.heading);
         return texts;
     }
 
@@ -172,6 +173,8 @@ TEST_F(DocumentsTabTest, ImportantPapersByHolderAndCategoryChips)
     DocumentsTab *tab = show({ 600, 900 });
     auto *view = tab->findChild<RubricDocuments *>();
     ASSERT_NE(view, nullptr);
+    QAbstractItemModelTester tester(
+        view->list()->rowsModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(titles(view->list()),
         (QStringList { u"# "_s + holders.at(0), u"Carte d’identité"_s, u"Carte Vitale"_s,
             u"# "_s + holders.at(1), u"Passeport"_s, u"# Pour tout le foyer"_s,
@@ -203,7 +206,7 @@ TEST_F(DocumentsTabTest, SearchingNamesEveryRubric)
     QStringList subtitles;
     for (int row = 0; row < 2; ++row)
         subtitles.append(
-            list->rowsModel()->index(row).data(DocumentListModel::SubtitleRole).toString());
+            list->rowsModel()->index(row).data(HeadedRecordsModel::SubtitleRole).toString());
     subtitles.sort();
     EXPECT_TRUE(subtitles.at(0).startsWith(u"Papiers importants · Assurances"_s))
         << subtitles.at(0).toStdString();
@@ -362,8 +365,10 @@ TEST(DocumentRows, EndWithWhereTheirFileStandsWhereverTheyAreListed)
         const auto subtitles = [&](DocumentList *list) {
             QStringList found;
             for (int row = 0; row < list->rowsModel()->rowCount(); ++row)
-                found.append(
-                    list->rowsModel()->index(row).data(DocumentListModel::SubtitleRole).toString());
+                found.append(list->rowsModel()
+                                 ->index(row)
+                                 .data(HeadedRecordsModel::SubtitleRole)
+                                 .toString());
             return found;
         };
         auto *recent = tab->findChild<QFrame *>(u"recent"_s);

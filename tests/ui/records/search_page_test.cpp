@@ -8,6 +8,7 @@
 #include "ui/records/search_results.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -78,6 +79,9 @@ TEST_F(Search, HintNoResultGroupsAndClearing)
 {
     SearchPage *search = openPage();
     ASSERT_TRUE(search);
+    // Every change of the results below keeps the model sound.
+    QAbstractItemModelTester tester(
+        search->results(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_TRUE(search->field()->edit()->hasFocus());
     EXPECT_EQ(search->notice(), hint());
     person::type(u"   "_s);

@@ -31,8 +31,8 @@
 #include "ui/settings/member_tile.h"
 #include "ui/settings/operation_issue.h"
 #include "ui/shell/navigator.h"
-#include "ui/shell/space.h"
 #include "ui/shell/workspace.h"
+#include "ui/spaces/space.h"
 #include "ui/spaces/space_figures.h"
 
 #include <gtest/gtest.h>

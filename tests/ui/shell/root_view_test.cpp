@@ -11,9 +11,9 @@
 #include "support/async.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
+#include "ui/components/app_lifecycle.h"
 #include "ui/components/panel.h"
 #include "ui/scope.h"
-#include "ui/shell/app_lifecycle.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/workspace.h"
 

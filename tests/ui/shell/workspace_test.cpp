@@ -12,11 +12,12 @@
 #include "ui/components/dialogs.h"
 #include "ui/components/messenger.h"
 #include "ui/components/panel.h"
+#include "ui/components/sync_status.h"
 #include "ui/scope.h"
 #include "ui/shell/bottom_bar.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/sidebar.h"
-#include "ui/shell/sync_status.h"
+#include "ui/shell/workspace_tabs.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "ui/forms/entity_form.h"
 #include "ui/house/setup/setup_page.h"
 #include "ui/notes/note_page.h"
-#include "ui/shell/space.h"
+#include "ui/spaces/space.h"
 #include "ui/spaces/space_card.h"
 #include "ui/today/onboarding.h"
 #include "ui/today/search_launcher.h"

@@ -3,7 +3,7 @@
 #include "core/data_values.h"
 #include "design.h"
 #include "ui/components/icons.h"
-#include "ui/house/equipment/equipment_page.h"
+#include "ui/house/equipment/appliances.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -13,72 +13,6 @@
 namespace toravel {
 
 using namespace Qt::StringLiterals;
-
-// --- Model -----------------------------------------------------------------------------------
-
-EquipmentListModel::EquipmentListModel(const RecordSource &source, QObject *parent)
-    : QAbstractListModel(parent)
-    , _source(source)
-{
-}
-
-void EquipmentListModel::setGroups(const QList<equipment::Group> &groups, QDate today)
-{
-    beginResetModel();
-    _rows.clear();
-    for (const equipment::Group &group : groups) {
-        _rows.append(EquipmentRow { group.room, nullptr });
-        for (qsizetype i = 0; i < group.appliances.size(); ++i) {
-            _rows.append(EquipmentRow {
-                group.room, group.appliances.at(i), i == 0, i == group.appliances.size() - 1 });
-        }
-    }
-    _today = today;
-    _subtitles.clear();
-    endResetModel();
-}
-
-int EquipmentListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(_rows.size());
-}
-
-QVariant EquipmentListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= _rows.size())
-        return {};
-    const EquipmentRow &row = _rows.at(index.row());
-    if (!row.appliance) {
-        if (role == Qt::DisplayRole || role == HeadingRole || role == Qt::AccessibleTextRole)
-            return row.room;
-        return {};
-    }
-    const Entity &appliance = *row.appliance;
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return titleText(appliance);
-    case SubtitleRole:
-    case Qt::ToolTipRole: {
-        auto cached = _subtitles.constFind(index.row());
-        if (cached == _subtitles.constEnd())
-            cached = _subtitles.insert(index.row(), equipment::subtitleOf(_source, appliance));
-        return *cached;
-    }
-    case WarrantyRole:
-        return equipment::warrantyEndsSoon(appliance, _today);
-    case IdRole:
-        return appliance.id();
-    case KindRole:
-        return appliance.kind();
-    case FirstRole:
-        return row.first;
-    case LastRole:
-        return row.last;
-    default:
-        return {};
-    }
-}
 
 // --- Delegate --------------------------------------------------------------------------------
 
@@ -174,7 +108,7 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const QRect area = option.rect;
-        const QString heading = index.data(EquipmentListModel::HeadingRole).toString();
+        const QString heading = index.data(HeadedRecordsModel::HeadingRole).toString();
         if (!heading.isEmpty()) {
             painter->setFont(textFont(TextStyle::titleMedium));
             painter->setPen(textColor(TextStyle::titleMedium, palette));
@@ -193,18 +127,18 @@ public:
             hover.addRoundedRect(inner, cornerRadius, cornerRadius);
             painter->fillPath(hover, palette.color(palette.highlight));
         }
-        const Domain &domain = domainOf(index.data(EquipmentListModel::KindRole).toString());
+        const Domain &domain = domainOf(index.data(HeadedRecordsModel::KindRole).toString());
         const QRect badge(area.left() + badgeLeft, area.center().y() - 20, 40, 40);
         QPainterPath round;
         round.addRoundedRect(badge, 12, 12);
         painter->fillPath(round, domain.tintIn(palette));
         painter->drawPixmap(badge.adjusted(8, 8, -8, -8),
-            iconPixmap(
-                domain.icon, domain.colorIn(palette), 24, painter->device()->devicePixelRatioF()));
+            iconPixmap(index.data(HeadedRecordsModel::IconRole).toString(), domain.colorIn(palette),
+                24, painter->device()->devicePixelRatioF()));
 
         // The mark at the end, then the texts in what is left.
         const int right = area.right() - endMargin;
-        if (index.data(EquipmentListModel::WarrantyRole).toBool()) {
+        if (index.data(HeadedRecordsModel::MarkRole).toBool()) {
             paintWarranty(painter, palette, area, right);
         } else {
             const QRect chevron(right - 24, area.center().y() - 12, 24, 24);
@@ -212,10 +146,10 @@ public:
                 iconPixmap(u"chevron_right", palette.color(palette.muted), 24,
                     painter->device()->devicePixelRatioF()));
         }
-        const bool warranty = index.data(EquipmentListModel::WarrantyRole).toBool();
+        const bool warranty = index.data(HeadedRecordsModel::MarkRole).toBool();
         const int width = textsWidth(area.width(), warranty);
         const QStringList lines
-            = subtitleLines(index.data(EquipmentListModel::SubtitleRole).toString(), width);
+            = subtitleLines(index.data(HeadedRecordsModel::SubtitleRole).toString(), width);
         // The texts centred in the row, the title above its subtitle.
         const int height
             = titleHeight + (lines.isEmpty() ? 0 : 2) + int(lines.size()) * subtitleLine;
@@ -243,9 +177,9 @@ private:
         QPainter *painter, const Palette &palette, const QRect &area, const QModelIndex &index)
     {
         QRectF box = QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5);
-        if (!index.data(EquipmentListModel::FirstRole).toBool())
+        if (!index.data(HeadedRecordsModel::FirstRole).toBool())
             box.setTop(area.top() - 2 * cardRadius);
-        if (!index.data(EquipmentListModel::LastRole).toBool())
+        if (!index.data(HeadedRecordsModel::LastRole).toBool())
             box.setBottom(area.bottom() + 2 * cardRadius);
         QPainterPath shape;
         shape.addRoundedRect(box, cardRadius, cardRadius);
@@ -282,9 +216,17 @@ private:
 } // namespace
 
 EquipmentList::EquipmentList(const RecordSource &source, QWidget *parent)
-    : RecordList(new EquipmentListModel(source), new EquipmentDelegate(this),
-        EquipmentListModel::IdRole, parent)
-    , _model(static_cast<EquipmentListModel *>(model()))
+    : RecordList(new HeadedRecordsModel({
+                     .subtitle = [&source](const Entity &appliance,
+                                     QDate) { return equipment::subtitleOf(source, appliance); },
+                     .mark =
+                         [](const Entity &appliance, QDate today) {
+                             return QVariant(equipment::warrantyEndsSoon(appliance, today));
+                         },
+                     .subtitleTip = true,
+                 }),
+        new EquipmentDelegate(this), HeadedRecordsModel::IdRole, parent)
+    , _model(static_cast<HeadedRecordsModel *>(model()))
 {
     setObjectName(u"equipmentList"_s);
     setAccessibleName(u"Équipements"_s);
@@ -292,17 +234,25 @@ EquipmentList::EquipmentList(const RecordSource &source, QWidget *parent)
 
 int EquipmentList::rowHeightOf(const QModelIndex &index) const
 {
-    if (!index.data(EquipmentListModel::HeadingRole).toString().isEmpty())
+    if (!index.data(HeadedRecordsModel::HeadingRole).toString().isEmpty())
         return headingHeight;
     const int width
-        = textsWidth(viewport()->width(), index.data(EquipmentListModel::WarrantyRole).toBool());
+        = textsWidth(viewport()->width(), index.data(HeadedRecordsModel::MarkRole).toBool());
     return rowHeightFor(
-        subtitleLines(index.data(EquipmentListModel::SubtitleRole).toString(), width).size());
+        subtitleLines(index.data(HeadedRecordsModel::SubtitleRole).toString(), width).size());
 }
 
 void EquipmentList::setGroups(const QList<equipment::Group> &groups, QDate today)
 {
-    _model->setGroups(groups, today);
+    QList<HeadedRow> rows;
+    for (const equipment::Group &group : groups) {
+        rows.append(HeadedRow { group.room, nullptr });
+        for (qsizetype i = 0; i < group.appliances.size(); ++i) {
+            rows.append(HeadedRow {
+                group.room, group.appliances.at(i), i == 0, i == group.appliances.size() - 1 });
+        }
+    }
+    _model->setRows(std::move(rows), today);
     updateHeight();
 }
 

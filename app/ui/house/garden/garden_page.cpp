@@ -16,8 +16,8 @@
 #include "ui/forms/form_inputs.h"
 #include "ui/house/garden/garden_calendar.h"
 #include "ui/house/garden/garden_care.h"
+#include "ui/records/section_rows.h"
 #include "ui/records/todo_tile.h"
-#include "ui/spaces/section_rows.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -148,7 +148,7 @@ void GardenPage::changeEvent(QEvent *event)
 
 void GardenPage::addPlant()
 {
-    spaces::openForm(this, context(), u"plant"_s, Json { { "homeId", _homeId.toStdString() } });
+    records::openForm(this, context(), u"plant"_s, Json { { "homeId", _homeId.toStdString() } });
 }
 
 void GardenPage::refresh()

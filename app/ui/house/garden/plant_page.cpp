@@ -17,8 +17,8 @@
 #include "ui/house/garden/garden_care.h"
 #include "ui/records/record_facts.h"
 #include "ui/records/record_sheet.h"
+#include "ui/records/section_rows.h"
 #include "ui/records/todo_tile.h"
-#include "ui/spaces/section_rows.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -120,12 +120,12 @@ void PlantPage::changeEvent(QEvent *event)
 void PlantPage::editPlant()
 {
     if (const EntityPtr shown = record())
-        spaces::openForm(this, context(), u"plant"_s, Json::object(), shown);
+        records::openForm(this, context(), u"plant"_s, Json::object(), shown);
 }
 
 void PlantPage::noteCare()
 {
-    spaces::openForm(this, context(), u"intervention"_s,
+    records::openForm(this, context(), u"intervention"_s,
         Json { { "parentId", recordId().toStdString() },
             { "date", isoDate(today().date()).toStdString() } });
 }
@@ -196,7 +196,7 @@ void PlantPage::refreshRecord(const Entity &plant)
             column.addWidget(notesCard);
         }
 
-        spaces::RowsCard log;
+        records::RowsCard log;
         log.domain = domainOf(u"plant");
         log.title = u"Historique"_s;
         log.objectName = u"plantHistory"_s;
@@ -221,7 +221,7 @@ void PlantPage::refreshRecord(const Entity &plant)
             row->setProperty("recordId", care->id());
             log.rows.append(row);
         }
-        column.addWidget(spaces::rowsCard(std::move(log), &parent));
+        column.addWidget(records::rowsCard(std::move(log), &parent));
     });
 }
 

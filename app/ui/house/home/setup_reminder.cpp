@@ -1,6 +1,7 @@
 #include "ui/house/home/setup_reminder.h"
 
 #include "core/data_values.h"
+#include "core/home_setup.h"
 #include "core/queries.h"
 #include "data/orvo_controller.h"
 #include "design.h"
@@ -10,7 +11,6 @@
 #include "ui/components/layouts.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/form_inputs.h"
-#include "ui/house/setup/drafts.h"
 #include "ui/house/setup/open_setup.h"
 
 #include <QFrame>

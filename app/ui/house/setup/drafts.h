@@ -2,6 +2,7 @@
 
 #include "core/controller/record_source.h"
 #include "core/entity.h"
+#include "core/home_setup.h"
 #include "core/json.h"
 #include "ui/forms/draft.h"
 #include "ui/forms/text_editor.h"
@@ -20,24 +21,10 @@
 #include <vector>
 
 // What the set-up wizard holds while the user types: drafts of the home and of lists of lines,
-// turned into records only when a step is saved. Nothing here writes except `HomeDraft::save`
-// and `markStep`; the builders return records for one `saveAll`, or fail with a sentence for
+// turned into records only when a step is saved. Nothing here writes except `HomeDraft::save`;
+// the builders return records for one `saveAll`, or fail with a sentence for
 // the user and return nothing, so a step is written whole or not at all.
 namespace toravel::setup {
-
-// The wizard's steps, home first; every step but the home has a status once left.
-inline constexpr std::array<QStringView, 8> steps { u"home", u"panel", u"plumbing", u"equipment",
-    u"garden", u"reminders", u"vehicles", u"pets" };
-
-// Step key to "done" or "skipped".
-using StepStatuses = QMap<QString, QString>;
-// The home's "setup" map, keys and values as texts; empty without a home or a map.
-StepStatuses setupOf(const Entity *home);
-// The same, with "vehicles" and "pets" done as soon as the household has any.
-StepStatuses setupStatus(const RecordSource &source, const Entity *home);
-// Records the step's status on the home, keeping the other steps; nothing when the home is
-// gone. Fails with the controller's sentence when the user may not edit the home.
-QCoro::Task<void> markStep(RecordSource &source, QString homeId, QString step, QString status);
 
 // The record `id` with the values merged into its data, not saved: a blank text or an empty
 // map removes the key, a text is trimmed, anything else is set as it is. A record that does

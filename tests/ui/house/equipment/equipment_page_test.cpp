@@ -4,6 +4,7 @@
 #include "ui/components/controls.h"
 #include "ui/components/search_field.h"
 #include "ui/components/tiles.h"
+#include "ui/house/equipment/appliances.h"
 #include "ui/house/equipment/equipment_list.h"
 
 #include <QAbstractButton>
@@ -42,9 +43,9 @@ protected:
     static QStringList headings(EquipmentPage *page)
     {
         QStringList texts;
-        for (const EquipmentRow &row : page->list()->rowsModel()->rows()) {
-            if (!row.appliance)
-                texts.append(row.room);
+        for (const HeadedRow &row : page->list()->rowsModel()->rows()) {
+            if (!row.record)
+                texts.append(row.heading);
         }
         return texts;
     }
@@ -53,9 +54,9 @@ protected:
     static QList<QModelIndex> rows(EquipmentPage *page)
     {
         QList<QModelIndex> shown;
-        const EquipmentListModel *model = page->list()->rowsModel();
+        const HeadedRecordsModel *model = page->list()->rowsModel();
         for (int i = 0; i < model->rowCount(); ++i) {
-            if (model->rows().at(i).appliance)
+            if (model->rows().at(i).record)
                 shown.append(model->index(i));
         }
         return shown;
@@ -117,8 +118,8 @@ TEST_F(EquipmentPageTest, AWarrantyIsFlaggedFromItsLastDayBackToSixtyDaysBefore)
     const QList<QModelIndex> shown = rows(page);
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown.at(0).data().toString(), u"Four"_s);
-    EXPECT_FALSE(shown.at(0).data(EquipmentListModel::WarrantyRole).toBool());
-    EXPECT_TRUE(shown.at(1).data(EquipmentListModel::WarrantyRole).toBool());
+    EXPECT_FALSE(shown.at(0).data(HeadedRecordsModel::MarkRole).toBool());
+    EXPECT_TRUE(shown.at(1).data(HeadedRecordsModel::MarkRole).toBool());
 }
 
 TEST_F(EquipmentPageTest, AppliancesAreGroupedByRoomInPlainCharacterOrder)
@@ -275,7 +276,7 @@ TEST_F(EquipmentPageTest, TheHouseCardOpensThePageAndARowOpensTheApplianceSheet)
     EXPECT_EQ(shown->homeId(), home);
     shown->ensureRefreshed();
     ASSERT_EQ(rows(shown).size(), 1);
-    EXPECT_EQ(rows(shown).first().data(EquipmentListModel::SubtitleRole).toString(), QString());
+    EXPECT_EQ(rows(shown).first().data(HeadedRecordsModel::SubtitleRole).toString(), QString());
     EquipmentList *list = shown->list();
     QTest::mouseClick(
         list->viewport(), Qt::LeftButton, {}, list->visualRect(rows(shown).first()).center());

@@ -10,6 +10,7 @@
 
 namespace toravel {
 
+class Navigation;
 class OrvoController;
 
 // Whether the account's changes have reached the server, in one word or two: in the sidebar
@@ -24,7 +25,8 @@ public:
         QColor color;
     };
 
-    SyncStatus(OrvoController &controller, bool wide, QWidget *parent = nullptr);
+    SyncStatus(const OrvoController &controller, Navigation &navigation, bool wide,
+        QWidget *parent = nullptr);
 
     // The first rule that holds: the demonstration; an operation or an upload that needs the
     // user, or a refused session; a failed pass; pending operations; else nothing.
@@ -41,7 +43,8 @@ protected:
 
 private:
     // A status waiting for its deletion can outlive the account.
-    QPointer<OrvoController> _controller;
+    QPointer<const OrvoController> _controller;
+    Navigation *_navigation; // the workspace, which outlives its statuses
     bool _wide;
 };
 

@@ -1,4 +1,4 @@
-#include "ui/spaces/section_rows.h"
+#include "ui/records/section_rows.h"
 
 #include "core/data_values.h"
 #include "core/queries.h"
@@ -10,7 +10,6 @@
 #include "ui/records/record_facts.h"
 #include "ui/records/record_sheet.h"
 #include "ui/records/upkeep_due.h"
-#include "ui/spaces/upkeep_section.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -19,7 +18,7 @@
 
 #include <algorithm>
 
-namespace toravel::spaces {
+namespace toravel::records {
 
 using namespace Qt::StringLiterals;
 
@@ -167,4 +166,4 @@ SectionCard *documentsCard(Page *page, const QList<EntityPtr> &documents,
     return rowsCard(std::move(card), parent);
 }
 
-} // namespace toravel::spaces
+} // namespace toravel::records

@@ -1,4 +1,4 @@
-#include "ui/shell/space.h"
+#include "ui/spaces/space.h"
 
 #include "core/entity.h"
 

@@ -1,4 +1,4 @@
-#include "ui/shell/sync_status.h"
+#include "ui/components/sync_status.h"
 
 #include "core/queries.h"
 #include "data/api.h"

@@ -16,7 +16,7 @@ class QFrame;
 class QPushButton;
 QT_END_NAMESPACE
 
-namespace toravel::spaces {
+namespace toravel::records {
 
 // A section card of a record page: its header, then its rows, then its buttons at the foot.
 // The card takes the rows and the buttons over.
@@ -52,4 +52,4 @@ QList<EntityPtr> openReminders(const RecordSource &source, const QString &key, c
 SectionCard *documentsCard(Page *page, const QList<EntityPtr> &documents,
     const QString &emptySubtitle, Json values, QWidget *parent = nullptr);
 
-} // namespace toravel::spaces
+} // namespace toravel::records

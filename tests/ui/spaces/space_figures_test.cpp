@@ -1,5 +1,5 @@
 #include "support/record_fixture.h"
-#include "ui/shell/space.h"
+#include "ui/spaces/space.h"
 #include "ui/spaces/space_figures.h"
 #include "ui/spaces/spaces_tab.h"
 

@@ -1,4 +1,4 @@
-#include "ui/shell/app_lifecycle.h"
+#include "ui/components/app_lifecycle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ui/shell/sync_status.h"
+#include "ui/components/sync_status.h"
 
 #include "data/orvo_controller.h"
 #include "data/sync_engine.h"
 #include "ui/components/icons.h"
-#include "ui/shell/workspace.h"
+#include "ui/components/navigation.h"
 
 #include <QEvent>
 #include <QStyle>
@@ -19,19 +19,18 @@ const QString demonstration = u"Démonstration"_s;
 
 } // namespace
 
-SyncStatus::SyncStatus(OrvoController &controller, bool wide, QWidget *parent)
+SyncStatus::SyncStatus(
+    const OrvoController &controller, Navigation &navigation, bool wide, QWidget *parent)
     : QToolButton(parent)
     , _controller(&controller)
+    , _navigation(&navigation)
     , _wide(wide)
 {
     setObjectName(wide ? u"syncStatus"_s : u"syncStatusCompact"_s);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setIconSize({ 18, 18 });
     setCursor(Qt::PointingHandCursor);
-    connect(this, &QToolButton::clicked, this, [this] {
-        if (auto *workspace = Workspace::maybeOf(this))
-            workspace->openSettings(this);
-    });
+    connect(this, &QToolButton::clicked, this, [this] { _navigation->openSettings(this); });
     connect(&controller, &OrvoController::changed, this, &SyncStatus::rebuild);
     rebuild();
 }
