@@ -5,7 +5,6 @@
 #include "data/orvo_controller.h"
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
-#include "ui/components/layouts.h"
 #include "ui/components/menu_button.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/entity_form.h"
@@ -62,34 +61,22 @@ ManifoldDiagram::ManifoldDiagram(
                             },
                         .borderWidth = highlighted ? 3.0 : 1.0 },
         parent)
-    , PageSection(*this, std::move(page))
+    , _page(std::move(page))
     , _entity(std::move(manifold))
-    , _matches(std::move(matches))
+    , _editable(_page.controller().editable(*_entity))
 {
     setObjectName(u"manifoldDiagram"_s);
     setOutlined(highlighted);
-    _frame = makeColumn(this);
-    _frame->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
-    refresh();
-}
-
-void ManifoldDiagram::refresh()
-{
-    if (!context().hasController())
-        return;
-    const OrvoController &records = controller();
-    if (const EntityPtr stored = records.find(_entity->id()); stored && !stored->deleted())
-        _entity = stored;
-    _editable = records.editable(*_entity);
+    const OrvoController &records = _page.controller();
     const Entity &entity = *_entity;
     const ManifoldInlet inlet = inletOf(entity.data());
     const QList<Json> outlets = outletsOf(entity);
     const Palette &palette = currentPalette();
     const QColor water = geometry::waterColor(palette, entity);
 
-    auto *content = new QWidget(this);
-    auto *column = makeColumn(content);
-    _menu = nullptr;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+    column->setSpacing(0);
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
     header->addWidget(new IconBadge(
@@ -107,9 +94,9 @@ void ManifoldDiagram::refresh()
     texts->addWidget(summary);
     header->addLayout(texts, 1);
     if (_editable) {
-        _menu = new MenuButton(u"more_vert"_s, u"Actions de la nourrice"_s, content);
+        _menu = new MenuButton(u"more_vert"_s, u"Actions de la nourrice"_s, this);
         _menu->setObjectName(u"manifoldMenu"_s);
-        const PageContext &page = context();
+        const PageContext &page = _page;
         const QString id = _entity->id();
         _menu->addItem(u"Ajouter un départ"_s, [this, page, id] {
             launch([page, id](QWidget *host) {
@@ -153,14 +140,14 @@ void ManifoldDiagram::refresh()
             titles.append(titleText(*appliance));
         return titles;
     };
-    if (_matches) {
-        data.found = [matches = _matches, entity = _entity](
-                         const Json &outlet) { return matches(*entity, outlet); };
-        data.dimmed = [matches = _matches, entity = _entity](
-                          const Json &outlet) { return !matches(*entity, outlet); };
+    if (matches) {
+        data.found
+            = [matches, entity = _entity](const Json &outlet) { return matches(*entity, outlet); };
+        data.dimmed
+            = [matches, entity = _entity](const Json &outlet) { return !matches(*entity, outlet); };
     }
     if (_editable) {
-        const PageContext page = context();
+        const PageContext page = _page;
         data.onOutlet = [this, page, id](qsizetype index) {
             launch([page, id, index](
                        QWidget *host) { return manifold::editOutlet(host, page, id, int(index)); });
@@ -181,10 +168,6 @@ void ManifoldDiagram::refresh()
     column->addWidget(_overview);
     _drawing = new ManifoldDrawing(std::move(data));
     column->addWidget(_drawing);
-    replaceContent(*_frame, content);
-    // Hidden until then: the width decides whether the strip shows.
-    if (isVisible())
-        fitOverview();
 }
 
 void ManifoldDiagram::launch(std::function<QCoro::Task<>(QWidget *host)> action)

@@ -2,14 +2,10 @@
 
 #include "core/entity.h"
 #include "core/json.h"
-#include "ui/components/page_section.h"
+#include "ui/components/page.h"
 #include "ui/house/water/plumbing_frame.h"
 
 #include <functional>
-
-QT_BEGIN_NAMESPACE
-class QVBoxLayout;
-QT_END_NAMESPACE
 
 namespace toravel {
 
@@ -25,7 +21,7 @@ void scrollIntoSight(QWidget *target, const QRect &box, double alignment, int mi
 // The card of one manifold on the plumbing page: its title, place, outlet count and inlet side,
 // the menu of its actions for those who may edit it, the overview strip when the drawing is
 // wider than the card, and the drawing, whose taps open the manifold dialogs.
-class ManifoldDiagram : public PlumbingFrame, public PageSection {
+class ManifoldDiagram : public PlumbingFrame {
     Q_OBJECT
 public:
     // A search given: whether the outlet of the manifold matches it.
@@ -36,8 +32,6 @@ public:
     ManifoldDiagram(PageContext page, EntityPtr manifold, Matches matches, bool highlighted,
         QWidget *parent = nullptr);
 
-    // Draws the card again from the manifold as stored now.
-    void refresh() override;
     const EntityPtr &entity() const { return _entity; }
     ManifoldDrawing *drawing() const { return _drawing; }
     ManifoldOverview *overview() const { return _overview; }
@@ -54,10 +48,9 @@ private:
     void launch(std::function<QCoro::Task<>(QWidget *host)> action);
     void fitOverview();
 
+    PageContext _page;
     EntityPtr _entity;
-    Matches _matches;
-    bool _editable = false;
-    QVBoxLayout *_frame;
+    bool _editable;
     ManifoldDrawing *_drawing = nullptr;
     ManifoldOverview *_overview = nullptr;
     MenuButton *_menu = nullptr;
