@@ -191,4 +191,9 @@ QString joined(QStringList parts)
     return parts.join(u" · "_s);
 }
 
+QString counted(qsizetype count, const QString &one, const QString &many)
+{
+    return QString::number(count) + u' ' + (count == 1 ? one : many);
+}
+
 } // namespace toravel::format

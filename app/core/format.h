@@ -47,6 +47,8 @@ QString capitalize(const QString &text);
 QString oneLine(QString text);
 // The parts that are not empty, in order, between middle dots: "Cuisine · 16 A".
 QString joined(QStringList parts);
+// A count with its word, singular for one: "1 module", "0 modules", "3 modules".
+QString counted(qsizetype count, const QString &one, const QString &many);
 
 } // namespace format
 } // namespace toravel

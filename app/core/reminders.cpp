@@ -243,7 +243,7 @@ public:
         QStringList pieces;
         const auto count = [&pieces](qsizetype n, const QString &one, const QString &many) {
             if (n > 0)
-                pieces.append(QString::number(n) + u' ' + (n == 1 ? one : many));
+                pieces.append(format::counted(n, one, many));
         };
         count(appointments, u"rendez-vous"_s, u"rendez-vous"_s);
         count(tasks, u"tâche pour vous"_s, u"tâches pour vous"_s);

@@ -300,26 +300,21 @@ QCoro::Task<std::unique_ptr<OrvoController>> Accounts::openWithDeviceKey(
         options.notice = notice;
         controller = std::make_unique<OrvoController>(
             std::move(vault), std::move(user), std::move(api), std::move(options));
-        QCoro::Task<void> starting = controller->start();
-        co_await std::move(starting);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure)
-        co_return controller;
+    if (!failure) {
+        auto starting = OrvoController::started(std::move(controller));
+        co_return co_await std::move(starting);
+    }
 
     // Nothing opened may stay open: the next opening of this file waits for its closing.
     try {
-        if (controller) {
-            QCoro::Task<void> closing = controller->shutdown().result();
+        if (api)
+            api->close();
+        if (vault) {
+            QCoro::Task<void> closing = vault->close();
             co_await std::move(closing);
-        } else {
-            if (api)
-                api->close();
-            if (vault) {
-                QCoro::Task<void> closing = vault->close();
-                co_await std::move(closing);
-            }
         }
     } catch (const std::exception &error) {
         qCWarning(lcAccounts) << "Closing after a failed opening:" << error.what();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/documents.h"
 #include "core/errors.h"
 #include "core/json.h"
 
@@ -79,7 +80,7 @@ public:
 
     // The largest answers read, by kind: a document file, the snapshot (every record of the
     // account), any other answer (one record at most). A longer one is cut off as it arrives.
-    static constexpr qint64 maxFileBytes = 26'214'400;
+    static constexpr qint64 maxFileBytes = documents::maxSize;
     static constexpr qint64 maxSnapshotBytes = 64 * 1024 * 1024;
     static constexpr qint64 maxAnswerBytes = 8 * 1024 * 1024;
 

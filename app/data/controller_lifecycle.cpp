@@ -41,6 +41,33 @@ QCoro::Task<void> OrvoController::start()
     self->_every20Seconds();
 }
 
+QCoro::Task<std::unique_ptr<OrvoController>> OrvoController::started(
+    std::unique_ptr<OrvoController> controller,
+    std::function<QCoro::Task<void>(OrvoController &)> prepare)
+{
+    std::exception_ptr failure;
+    try {
+        if (prepare) {
+            QCoro::Task<void> preparing = prepare(*controller);
+            co_await std::move(preparing);
+        }
+        QCoro::Task<void> starting = controller->start();
+        co_await std::move(starting);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return controller;
+    // The next opening of the same file waits for this closing.
+    try {
+        QCoro::Task<void> closing = controller->shutdown().result();
+        co_await std::move(closing);
+    } catch (const std::exception &error) {
+        qCWarning(lcVault) << "Closing after a failed opening:" << error.what();
+    }
+    std::rethrow_exception(failure);
+}
+
 QCoro::Task<void> OrvoController::_opening()
 {
     const QPointer<OrvoController> self(this);

@@ -1,7 +1,6 @@
 #include "data/demonstration.h"
 
 #include "core/demo_data.h"
-#include "core/logging.h"
 #include "data/orvo_controller.h"
 #include "data/secure_random.h"
 #include "data/sqlite.h"
@@ -61,26 +60,10 @@ QCoro::Task<std::unique_ptr<OrvoController>> openSampleHousehold(
     QCoro::Task<void> initializing = vault->initialize();
     co_await std::move(initializing);
 
-    auto controller
-        = std::make_unique<OrvoController>(std::move(vault), demoUser(), nullptr, options);
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> filling = fill(controller.get(), std::move(now));
-        co_await std::move(filling);
-        QCoro::Task<void> starting = controller->start();
-        co_await std::move(starting);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        co_return controller;
-    try {
-        QCoro::Task<void> closing = controller->shutdown().result();
-        co_await std::move(closing);
-    } catch (const std::exception &error) {
-        qCWarning(lcVault) << "Closing the demonstration after a failure:" << error.what();
-    }
-    std::rethrow_exception(failure);
+    auto starting = OrvoController::started(
+        std::make_unique<OrvoController>(std::move(vault), demoUser(), nullptr, options),
+        [now](OrvoController &controller) { return fill(&controller, now); });
+    co_return co_await std::move(starting);
 }
 
 } // namespace toravel

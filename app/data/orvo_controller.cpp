@@ -27,11 +27,6 @@ const QString damageToldKey = u"damageTold"_s;
 // How long one slice of the idle build of the search texts may run.
 constexpr int idleSliceMilliseconds = 4;
 
-std::string std(const QString &text)
-{
-    return text.toStdString();
-}
-
 // The values of a bucket's rows as this read leaves them, in row order, fed one row at a time:
 // the value the last read made for every row whose stamp is unchanged, `make` for the others.
 // A row without a map is damaged: the vault left it out and logged it, and its stamp spares the
@@ -227,7 +222,7 @@ void OrvoController::assign(Snapshot snapshot)
     _uploads = Json::object();
     for (Json &upload : snapshot.uploads) {
         const QString id = dataText(upload, "id");
-        _uploads[std(id)] = std::move(upload);
+        _uploads[id.toStdString()] = std::move(upload);
     }
 
     _memberships.clear();
@@ -387,7 +382,7 @@ QCoro::Task<void> OrvoController::_rememberDamageTold()
     Json ids = Json::array();
     for (const QString &id : std::as_const(_damagedOperations)) {
         if (_damageTold && _damageTold->contains(id))
-            ids.push_back(std(id));
+            ids.push_back(id.toStdString());
     }
     QCoro::Task<void> write
         = _vault->put(meta, damageToldKey, Json { { "operations", std::move(ids) } });
@@ -496,7 +491,7 @@ QCoro::Task<void> OrvoController::_rememberShown()
     if (!_householdId)
         co_return;
     Json shown = Json::object();
-    shown["id"] = std(*_householdId);
+    shown["id"] = _householdId->toStdString();
     QCoro::Task<void> write = _vault->put(meta, u"shown"_s, std::move(shown));
     co_await std::move(write);
 }

@@ -214,6 +214,12 @@ public:
     // The first forced read; then, with a sync engine, the opening pass left running and the
     // 20-second timer armed at once.
     QCoro::Task<void> start();
+    // Runs `prepare` (when given), then start(), on a controller just made, and hands it back.
+    // When either fails, the controller is shut down (a failure of that is logged) and the
+    // first failure passed on: nothing opened stays open.
+    static QCoro::Task<std::unique_ptr<OrvoController>> started(
+        std::unique_ptr<OrvoController> controller,
+        std::function<QCoro::Task<void>(OrvoController &)> prepare = {});
     // True when the application goes to the background (minimised or hidden, never a mere
     // loss of focus): the timer stops and the deferred writes run. False on return: a pass at
     // once and the timer again. Nothing without a sync engine or once closed.

@@ -27,11 +27,6 @@ const QString snapshotId = QStringLiteral("snapshot");
 
 const std::string pending = "pending";
 
-std::string std(const QString &text)
-{
-    return text.toStdString();
-}
-
 // The member, or null when absent.
 Json member(const Json &map, const char *key)
 {
@@ -65,7 +60,7 @@ bool readableRecord(const Json &record, const QString &expectedId = {})
 
 Vault::Row Vault::historyRow(Json record) const
 {
-    record["at"] = std(stamp());
+    record["at"] = stamp().toStdString();
     return { history, newUuid(), std::move(record) };
 }
 
@@ -88,8 +83,8 @@ void Vault::saveNow(const std::vector<Entity> &entities, const std::vector<Vault
         const std::optional<Json> stored = get(ops, id);
 
         Json operation = Json::object();
-        operation["id"] = std(id);
-        operation["opId"] = std(newUuid());
+        operation["id"] = id.toStdString();
+        operation["opId"] = newUuid().toStdString();
         operation["baseRevision"] = stored && stored->contains("baseRevision")
             ? (*stored)["baseRevision"]
             : Json(entity.revision());
@@ -113,7 +108,7 @@ void Vault::saveNow(const std::vector<Entity> &entities, const std::vector<Vault
             _cipher->encodeBytes(file.bytes, placeOf(QStringLiteral("blobs"), file.id)) });
         rows.push_back({ files, file.id, file.metadata });
         if (!dataFlag(file.metadata, "uploaded"))
-            rows.push_back({ uploads, file.id, Json { { "id", std(file.id) } } });
+            rows.push_back({ uploads, file.id, Json { { "id", file.id.toStdString() } } });
     }
     _commit(rows, {}, blobs);
 }
@@ -162,7 +157,7 @@ void Vault::mergeNow(const Json &snapshot)
         listed.insert(id);
         const bool deleted = dataFlag(record, "deleted");
         if (!deleted)
-            available.push_back(std(id));
+            available.push_back(id.toStdString());
 
         const std::string text = record.dump();
         // A damaged local copy is written again from the server's, as any other that differs.
@@ -307,7 +302,7 @@ bool Vault::rebaseNow(const QString &id, const NoteMerge &merge)
 
     const Json revision = member(remote, "revision");
     Json operation = *stored;
-    operation["opId"] = std(newUuid());
+    operation["opId"] = newUuid().toStdString();
     operation["baseRevision"] = revision;
     Json entity = *merged;
     entity["revision"] = revision;
@@ -316,8 +311,8 @@ bool Vault::rebaseNow(const QString &id, const NoteMerge &merge)
     operation["status"] = pending;
     operation.erase("remote");
 
-    Json trace { { "id", std(id) }, { "local", member(*stored, "entity") }, { "remote", remote },
-        { "joined", true } };
+    Json trace { { "id", id.toStdString() }, { "local", member(*stored, "entity") },
+        { "remote", remote }, { "joined", true } };
     _commit({ historyRow(std::move(trace)), { ops, id, std::move(operation) },
         { records, id, entity } });
     return true;
@@ -343,8 +338,8 @@ void Vault::discardNow(const QString &id)
             back = get(server, id);
     }
 
-    std::vector<Row> rows { historyRow(Json {
-        { "id", std(id) }, { "local", member(*stored, "entity") }, { "discarded", status } }) };
+    std::vector<Row> rows { historyRow(Json { { "id", id.toStdString() },
+        { "local", member(*stored, "entity") }, { "discarded", status } }) };
     std::vector<Key> deletions { { ops, id }, { meta, snapshotId } };
     if (back) {
         rows.push_back({ records, id, *back });
@@ -371,15 +366,15 @@ void Vault::resolveNow(const QString &id, bool keepMine)
     if (!stored || member(*stored, "status") != Json("conflict"))
         return;
     const Json remote = member(*stored, "remote");
-    Row trace = historyRow(
-        Json { { "id", std(id) }, { "local", member(*stored, "entity") }, { "remote", remote } });
+    Row trace = historyRow(Json {
+        { "id", id.toStdString() }, { "local", member(*stored, "entity") }, { "remote", remote } });
 
     if (keepMine) {
         const Json revision = remote.is_null() ? Json(0) : member(remote, "revision");
         Json operation = *stored;
         operation["baseRevision"] = revision;
         operation["entity"]["revision"] = revision;
-        operation["opId"] = std(newUuid());
+        operation["opId"] = newUuid().toStdString();
         operation["status"] = pending;
         operation.erase("remote");
         const Json local = operation["entity"];

@@ -179,6 +179,15 @@ TEST(FormatTest, timeRange)
     EXPECT_EQ(format::timeRange(event(Json::object())), QString());
 }
 
+TEST(FormatTest, counted)
+{
+    EXPECT_EQ(format::counted(0, u"note"_s, u"notes"_s), u"0 notes"_s);
+    EXPECT_EQ(format::counted(1, u"note"_s, u"notes"_s), u"1 note"_s);
+    EXPECT_EQ(format::counted(12, u"animal"_s, u"animaux"_s), u"12 animaux"_s);
+    EXPECT_EQ(format::counted(1'500, u"mesure"_s, u"mesures"_s), u"1500 mesures"_s)
+        << "never grouped by thousands";
+}
+
 TEST(FormatTest, capitalize)
 {
     EXPECT_EQ(format::capitalize(QString()), QString());

@@ -103,20 +103,15 @@ QCoro::Task<bool> doConfirm(QPointer<QDialog> dialog)
     co_return result == QDialog::Accepted;
 }
 
-QCoro::Task<bool> doConfirmRemoval(
-    QPointer<QWidget> context, QString title, int dependents, Action remove)
+QCoro::Task<bool> doConfirmThen(QPointer<QWidget> context, Question question, Action act)
 {
-    const QString message = dependents == 0
-        ? u"Cette suppression sera appliquée sur tous vos appareils."_s
-        : u"Les %1 éléments qui en dépendent (modules, historique, rappels…) seront aussi "
-          u"supprimés. Les documents et événements liés sont conservés."_s.arg(dependents);
-    auto asking = confirm(
-        context, u"Supprimer"_s, message, u"Supprimer « "_s + title + u" »\u00a0?"_s, true);
+    auto asking = confirm(context, std::move(question.action), std::move(question.message),
+        std::move(question.title), question.destructive);
     const bool confirmed = co_await asking;
     if (!confirmed || !context)
         co_return false;
-    auto removing = attempt(context, std::move(remove));
-    co_await removing;
+    auto acting = attempt(context, std::move(act));
+    co_await acting;
     co_return true;
 }
 
@@ -302,10 +297,20 @@ QCoro::Task<void> inform(QWidget *context, QString title, QString message, QStri
     co_await closing;
 }
 
+QCoro::Task<bool> confirmThen(QWidget *context, Question question, Action act)
+{
+    return doConfirmThen(QPointer<QWidget>(context), std::move(question), std::move(act));
+}
+
 QCoro::Task<bool> confirmRemoval(QWidget *context, QString title, int dependents, Action remove)
 {
-    return doConfirmRemoval(
-        QPointer<QWidget>(context), std::move(title), dependents, std::move(remove));
+    QString message = dependents == 0
+        ? u"Cette suppression sera appliquée sur tous vos appareils."_s
+        : u"Les %1 éléments qui en dépendent (modules, historique, rappels…) seront aussi "
+          u"supprimés. Les documents et événements liés sont conservés."_s.arg(dependents);
+    return confirmThen(context,
+        { u"Supprimer"_s, std::move(message), u"Supprimer « "_s + title + u" »\u00a0?"_s, true },
+        std::move(remove));
 }
 
 void toastUndo(Messenger *messenger, QString text, Action undo)

@@ -74,6 +74,17 @@ QString failureText(std::exception_ptr failure);
 QCoro::Task<bool> confirm(
     QWidget *context, QString action, QString message, QString title, bool destructive = false);
 
+// What a confirmation asks, as confirm takes it.
+struct Question {
+    QString action;
+    QString message;
+    QString title;
+    bool destructive = false;
+};
+// Asks `question`, then runs `act` through attempt. False when not confirmed or when `context`
+// went away meanwhile; true once `act` ran, even when it failed (its failure is shown).
+QCoro::Task<bool> confirmThen(QWidget *context, Question question, Action act);
+
 // Tells something that needs no answer: `message` under `title` and one filled button
 // labelled `button` that closes it. Ends when the dialog closes.
 QCoro::Task<void> inform(QWidget *context, QString title, QString message, QString button);

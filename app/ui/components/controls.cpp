@@ -676,6 +676,16 @@ QPushButton *makeButton(
     return button;
 }
 
+QPushButton *makeButton(const QString &text, ButtonStyle style, const QString &objectName,
+    const ButtonIcon &glyph, std::function<void()> onClick, QWidget *parent)
+{
+    QPushButton *button = makeButton(text, style, objectName, parent);
+    button->setIcon(icon(glyph.name, glyph.color));
+    if (onClick)
+        QObject::connect(button, &QPushButton::clicked, button, std::move(onClick));
+    return button;
+}
+
 QAbstractButton *makeIconButton(
     const QString &iconName, const QString &name, const QString &objectName, QWidget *parent)
 {

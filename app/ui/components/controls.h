@@ -272,6 +272,14 @@ void paintButtonFrame(QWidget *button, QStyleOptionButton option);
 enum class ButtonStyle { outlined, filled, text, danger };
 QPushButton *makeButton(
     const QString &text, ButtonStyle style, const QString &objectName, QWidget *parent = nullptr);
+// The glyph leading a button's text, in `color`, or in the theme's text colour when invalid.
+struct ButtonIcon {
+    QString name;
+    QColor color = {};
+};
+// The same with a leading glyph; `onClick` runs at each click when given.
+QPushButton *makeButton(const QString &text, ButtonStyle style, const QString &objectName,
+    const ButtonIcon &icon, std::function<void()> onClick = {}, QWidget *parent = nullptr);
 // An icon-only button with its French name as tooltip and accessible name.
 QAbstractButton *makeIconButton(
     const QString &icon, const QString &name, const QString &objectName, QWidget *parent = nullptr);

@@ -1,5 +1,8 @@
 #include "ui/components/layouts.h"
 
+#include <QApplication>
+#include <QWidget>
+
 namespace toravel {
 
 namespace {
@@ -22,6 +25,29 @@ QVBoxLayout *makeColumn(QWidget *parent, int spacing)
 QHBoxLayout *makeRow(QWidget *parent, int spacing)
 {
     return flush<QHBoxLayout>(parent, spacing);
+}
+
+void replaceInPlace(QBoxLayout &line, QWidget *current, QWidget *fresh)
+{
+    QString focused;
+    if (QWidget *focus = QApplication::focusWidget();
+        focus && current && current->isAncestorOf(focus))
+        focused = focus->objectName();
+    if (current) {
+        // The layout hands back the old part's item, which is ours to delete.
+        delete line.replaceWidget(current, fresh);
+        // The old part may be emitting the click that led here: it leaves the page now and is
+        // deleted on a later turn.
+        current->hide();
+        current->setParent(nullptr);
+        current->deleteLater();
+    } else {
+        line.addWidget(fresh);
+    }
+    if (!focused.isEmpty()) {
+        if (auto *again = fresh->findChild<QWidget *>(focused))
+            again->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 } // namespace toravel

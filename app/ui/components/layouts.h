@@ -10,4 +10,9 @@ namespace toravel {
 QVBoxLayout *makeColumn(QWidget *parent, int spacing = 0);
 QHBoxLayout *makeRow(QWidget *parent, int spacing = 0);
 
+// Shows `fresh` where `current` stood in `line` (at its end without `current`), so that a part
+// built again keeps its place; the keyboard focus moves to the control of the same object name
+// in it. The old part goes.
+void replaceInPlace(QBoxLayout &line, QWidget *current, QWidget *fresh);
+
 } // namespace toravel

@@ -43,6 +43,13 @@ QCoro::Task<> PageContext::attempting(QWidget *owner, Write write) const
         owner, [context = *this, write = std::move(write)] { return context.writing(write); });
 }
 
+QCoro::Task<bool> PageContext::confirmedAttempt(
+    QWidget *owner, components::Question question, Write write) const
+{
+    return components::confirmThen(owner, std::move(question),
+        [context = *this, write = std::move(write)] { return context.writing(write); });
+}
+
 void PageContext::deferWrite(const QString &key, std::function<QCoro::Task<>()> write) const
 {
     if (_alive)
@@ -125,6 +132,11 @@ void Page::attempt(Write write)
 QCoro::Task<> Page::attempting(Write write)
 {
     return _context.attempting(this, std::move(write));
+}
+
+QCoro::Task<bool> Page::confirmedAttempt(components::Question question, Write write)
+{
+    return _context.confirmedAttempt(this, std::move(question), std::move(write));
 }
 
 void Page::run(components::Action action)

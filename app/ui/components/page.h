@@ -42,6 +42,10 @@ struct PageContext {
     // A page's attempt, for a part of it or a dialog it opened: runs `write`, its failure
     // becomes the window's message unless `owner` has gone meanwhile.
     QCoro::Task<> attempting(QWidget *owner, Write write) const;
+    // The same once the user has confirmed `question` over `owner`: false when not confirmed
+    // or when `owner` went meanwhile, true once `write` ran, even when it failed.
+    QCoro::Task<bool> confirmedAttempt(
+        QWidget *owner, components::Question question, Write write) const;
     // Has the controller run `write` with its deferred writes (before it syncs or closes),
     // under `key`, until withdrawn: an editor's own pending save.
     void deferWrite(const QString &key, std::function<QCoro::Task<>()> write) const;
@@ -155,6 +159,9 @@ protected:
     void attempt(Write write);
     // The same, awaited by a coroutine of the page.
     QCoro::Task<> attempting(Write write);
+    // The same once the user has confirmed `question`: false when not confirmed or when the
+    // page went meanwhile, true once `write` ran, even when it failed.
+    QCoro::Task<bool> confirmedAttempt(components::Question question, Write write);
     // Starts a coroutine of the page without waiting: its failure is shown as attempt's is,
     // and it ends quietly when the page goes (guarded).
     void run(components::Action action);

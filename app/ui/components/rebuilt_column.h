@@ -23,6 +23,7 @@ public:
     void rebuild(const Builder &build);
 
 private:
+    QVBoxLayout *_column;
     QWidget *_rows = nullptr;
     int _spacing;
 };

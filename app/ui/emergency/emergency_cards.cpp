@@ -46,10 +46,10 @@ QLabel *mutedLabel(const QString &text, QWidget *parent = nullptr)
 QPushButton *textButton(const QString &text, const QString &iconName, const QString &name,
     const QColor &color = {}, QWidget *parent = nullptr)
 {
-    QPushButton *button = makeButton(text, ButtonStyle::text, name, parent);
     const Palette &palette = currentPalette();
     const QColor shown = color.isValid() ? color : palette.color(palette.primary);
-    button->setIcon(icon(iconName, shown));
+    QPushButton *button
+        = makeButton(text, ButtonStyle::text, name, { iconName, shown }, {}, parent);
     if (color.isValid())
         button->setStyleSheet(u"color: %1;"_s.arg(color.name(QColor::HexArgb)));
     return button;
@@ -224,8 +224,11 @@ QWidget *columnOf(const QList<QWidget *> &children, int spacing = 0)
 const Domain &identity(QStringView label)
 {
     static const Domain gas { u"Gaz"_s, 0xFFB4481B, 0xFFFBEAE2, u"local_fire_department"_s };
-    static const Domain instructions { u"Consignes"_s, 0xFF146958, 0xFFDFF0E9, u"sticky_note_2"_s };
-    static const Domain contacts { u"Contacts"_s, 0xFF146958, 0xFFDFF0E9, u"contact_phone"_s };
+    // The brand's green, as the light palette holds it.
+    const Palette &brand = Palette::light();
+    static const Domain instructions { u"Consignes"_s, brand.primary, brand.soft,
+        u"sticky_note_2"_s };
+    static const Domain contacts { u"Contacts"_s, brand.primary, brand.soft, u"contact_phone"_s };
     static const Domain urgency { u"Urgence"_s, 0xFFB3261E, 0xFFFCE8E6, u"emergency"_s };
     for (const Domain *domain : { &gas, &instructions, &contacts })
         if (domain->label == label)

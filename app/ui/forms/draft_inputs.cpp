@@ -71,6 +71,40 @@ QLabel *titleText(const QString &text, QWidget *parent)
     return label;
 }
 
+// How many of `count` ideas show: eight at most until the user asked for them all.
+qsizetype ideasShown(qsizetype count, bool all)
+{
+    return all ? count : std::min<qsizetype>(8, count);
+}
+
+// The chips after the ideas shown: "more" with how many are left out (its %1), when some are,
+// then the chip of a line of one's own, when there is one.
+struct IdeaEnds {
+    QString more;
+    QString moreName;
+    QString other = {};
+    QString otherName = {};
+};
+void appendIdeaEnds(QList<ChipItem> &chips, qsizetype hidden, const IdeaEnds &ends)
+{
+    if (hidden > 0)
+        chips.append(
+            { .text = ends.more.arg(hidden), .checkable = false, .objectName = ends.moreName });
+    if (!ends.other.isEmpty())
+        chips.append({ .text = ends.other, .checkable = false, .objectName = ends.otherName });
+}
+
+// What a tap on the chip at `index` asks, the ideas shown first (see appendIdeaEnds).
+enum class IdeaTap { idea, more, other };
+IdeaTap ideaTapped(int index, qsizetype shown, qsizetype hidden)
+{
+    if (index < shown)
+        return IdeaTap::idea;
+    if (hidden > 0 && index == shown)
+        return IdeaTap::more;
+    return IdeaTap::other;
+}
+
 QString valueText(const FormDraft &draft, const QString &key)
 {
     return textOf(valueAt(draft.values(), key));
@@ -118,17 +152,13 @@ DraftControl *textInput(FormDraft &draft, const Field &field, const DraftUpdate 
         Ideas all;
         if (!draft.entity() && editor->trimmed().isEmpty() && field.ideas)
             all = field.ideas(draft.values());
-        const qsizetype limit
-            = draft.display().allIdeas ? all.size() : std::min<qsizetype>(8, all.size());
+        const qsizetype limit = ideasShown(all.size(), draft.display().allIdeas);
         *shown = all.mid(0, limit);
-        QList<ChipItem> chipItems;
+        QList<ChipItem> chips;
         for (const Idea &idea : std::as_const(*shown))
-            chipItems.append({ .text = idea.title, .checkable = false, .icon = u"add"_s });
-        if (limit < all.size())
-            chipItems.append({ .text = u"Plus d’idées (%1)"_s.arg(all.size() - limit),
-                .checkable = false,
-                .objectName = u"moreIdeas"_s });
-        ideas->setChips(chipItems);
+            chips.append({ .text = idea.title, .checkable = false, .icon = u"add"_s });
+        appendIdeaEnds(chips, all.size() - limit, { u"Plus d’idées (%1)"_s, u"moreIdeas"_s });
+        ideas->setChips(chips);
     });
     QObject::connect(ideas, &ChipRow::tapped, control, [&draft, field, update, shown](int index) {
         if (index < shown->size()) {
@@ -466,6 +496,35 @@ QAbstractButton *removeButton(const QString &tooltip, QWidget *parent)
     return makeIconButton(u"close"_s, tooltip, u"removeLine"_s, parent);
 }
 
+// The row of one line, its fields side by side.
+QHBoxLayout *lineRow(QWidget *row)
+{
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+// The button that takes the line `id` out of those `lines` hands, where it stands when pressed
+// (`removeAt` takes the line at an index out of the draft).
+template <typename Lines, typename RemoveAt>
+QAbstractButton *lineRemover(const QString &tooltip, QWidget *row, const DraftUpdate &update,
+    const QString &id, Lines lines, RemoveAt removeAt)
+{
+    QAbstractButton *remove = removeButton(tooltip, row);
+    QObject::connect(remove, &QAbstractButton::clicked, row, [id, update, lines, removeAt] {
+        update([id, lines, removeAt] {
+            const auto &all = lines();
+            for (size_t i = 0; i < all.size(); ++i) {
+                if (all[i].id == id) {
+                    removeAt(qsizetype(i));
+                    return;
+                }
+            }
+        });
+    });
+    return remove;
+}
+
 DraftControl *itemsInput(FormDraft &draft, const Field &field, const DraftUpdate &update,
     const InputOptions &options, QWidget *parent)
 {
@@ -499,8 +558,7 @@ DraftControl *itemsInput(FormDraft &draft, const Field &field, const DraftUpdate
         lines->arrange(ids, [&](int index) -> QWidget * {
             const OperationLine &line = draft.operationLines().at(size_t(index));
             auto *row = new QWidget(lines->box);
-            auto *layout = new QHBoxLayout(row);
-            layout->setContentsMargins(0, 0, 0, 0);
+            QHBoxLayout *layout = lineRow(row);
             auto *label = new CaptionedField({ .dense = true }, row);
             label->setObjectName(u"lineLabel"_s);
             label->edit()->setAccessibleName(pet ? u"Soin"_s : u"Opération"_s);
@@ -515,21 +573,12 @@ DraftControl *itemsInput(FormDraft &draft, const Field &field, const DraftUpdate
             amount->bind(line.amount.get());
             QObject::connect(amount, &CaptionedField::edited, row, [update] { update({}); });
             layout->addWidget(amount);
-            const QString id = line.id;
-            QAbstractButton *remove
-                = removeButton(pet ? u"Retirer ce soin"_s : u"Retirer cette opération"_s, row);
-            QObject::connect(remove, &QAbstractButton::clicked, row, [&draft, id, update] {
-                update([&draft, id] {
-                    const auto &all = draft.operationLines();
-                    for (size_t i = 0; i < all.size(); ++i) {
-                        if (all[i].id == id) {
-                            draft.removeOperation(qsizetype(i));
-                            return;
-                        }
-                    }
-                });
-            });
-            layout->addWidget(remove, 0, Qt::AlignBottom);
+            layout->addWidget(
+                lineRemover(
+                    pet ? u"Retirer ce soin"_s : u"Retirer cette opération"_s, row, update,
+                    line.id, [&draft]() -> const auto & { return draft.operationLines(); },
+                    [&draft](qsizetype at) { draft.removeOperation(at); }),
+                0, Qt::AlignBottom);
             return row;
         });
         int number = 0;
@@ -547,36 +596,33 @@ DraftControl *itemsInput(FormDraft &draft, const Field &field, const DraftUpdate
             if (!labels.contains(option.key))
                 all.append(option.key);
         }
-        const qsizetype limit
-            = draft.display().allOperations ? all.size() : std::min<qsizetype>(8, all.size());
+        const qsizetype limit = ideasShown(all.size(), draft.display().allOperations);
         *shown = all.mid(0, limit);
         *hidden = all.size() - limit;
-        QList<ChipItem> chipItems;
+        QList<ChipItem> chips;
         for (const QString &idea : std::as_const(*shown))
-            chipItems.append({ .text = idea,
+            chips.append({ .text = idea,
                 .checkable = false,
                 .icon = u"add"_s,
                 .aside = draft_inputs::vaccineAside(idea) });
-        if (*hidden > 0)
-            chipItems.append({ .text
-                = (pet ? u"Plus de soins (%1)"_s : u"Plus d’opérations (%1)"_s).arg(*hidden),
-                .checkable = false,
-                .objectName = u"moreItems"_s });
-        chipItems.append({ .text = pet ? u"Autre soin"_s : u"Autre opération"_s,
-            .checkable = false,
-            .objectName = u"otherItem"_s });
-        ideas->setChips(chipItems);
+        appendIdeaEnds(chips, *hidden,
+            { pet ? u"Plus de soins (%1)"_s : u"Plus d’opérations (%1)"_s, u"moreItems"_s,
+                pet ? u"Autre soin"_s : u"Autre opération"_s, u"otherItem"_s });
+        ideas->setChips(chips);
         detail->setText(u"Détailler le prix de chaque "_s + word);
         detail->setVisible(!detailed && !ids.isEmpty());
     });
     QObject::connect(ideas, &ChipRow::tapped, control, [&draft, update, shown, hidden](int i) {
-        if (i < shown->size()) {
-            const QString idea = shown->at(i);
-            update([&draft, idea] { draft.addOperation({ .label = idea }); });
-        } else if (*hidden > 0 && i == shown->size()) {
+        switch (ideaTapped(i, shown->size(), *hidden)) {
+        case IdeaTap::idea:
+            update([&draft, idea = shown->at(i)] { draft.addOperation({ .label = idea }); });
+            break;
+        case IdeaTap::more:
             update([&draft] { draft.display().allOperations = true; });
-        } else {
+            break;
+        case IdeaTap::other:
             update([&draft] { draft.addOperation(); });
+            break;
         }
     });
     QObject::connect(detail, &QPushButton::clicked, control,
@@ -622,8 +668,7 @@ DraftControl *loadsInput(FormDraft &draft, const Field &field, const DraftUpdate
         lines->arrange(ids, [&](int index) -> QWidget * {
             const LoadLine &line = draft.loadLines().at(size_t(index));
             auto *row = new QWidget(lines->box);
-            auto *layout = new QHBoxLayout(row);
-            layout->setContentsMargins(0, 0, 0, 0);
+            QHBoxLayout *layout = lineRow(row);
             auto *label = new CaptionedField({ .hint = u"Four, prises…"_s, .dense = true }, row);
             label->setObjectName(u"lineLabel"_s);
             label->bind(line.label.get());
@@ -634,20 +679,11 @@ DraftControl *loadsInput(FormDraft &draft, const Field &field, const DraftUpdate
             room->bind(line.room.get());
             QObject::connect(room, &CaptionedField::edited, row, [update] { update({}); });
             layout->addWidget(room, 2);
-            const QString id = line.id;
-            QAbstractButton *remove = removeButton(u"Retirer cette ligne"_s, row);
-            QObject::connect(remove, &QAbstractButton::clicked, row, [&draft, id, update] {
-                update([&draft, id] {
-                    const auto &all = draft.loadLines();
-                    for (size_t i = 0; i < all.size(); ++i) {
-                        if (all[i].id == id) {
-                            draft.removeLoad(qsizetype(i));
-                            return;
-                        }
-                    }
-                });
-            });
-            layout->addWidget(remove, 0, Qt::AlignBottom);
+            layout->addWidget(lineRemover(
+                                  u"Retirer cette ligne"_s, row, update,
+                                  line.id, [&draft]() -> const auto & { return draft.loadLines(); },
+                                  [&draft](qsizetype at) { draft.removeLoad(at); }),
+                0, Qt::AlignBottom);
             return row;
         });
         int number = 0;
@@ -666,26 +702,21 @@ DraftControl *loadsInput(FormDraft &draft, const Field &field, const DraftUpdate
                     all.append(idea);
             }
         }
-        const qsizetype limit
-            = draft.display().allLoads ? all.size() : std::min<qsizetype>(8, all.size());
+        const qsizetype limit = ideasShown(all.size(), draft.display().allLoads);
         *shown = all.mid(0, limit);
         *hidden = all.size() - limit;
-        QList<ChipItem> chipItems;
+        QList<ChipItem> chips;
         for (const QString &idea : std::as_const(*shown))
-            chipItems.append({ .text = idea, .checkable = false, .icon = u"add"_s });
-        if (*hidden > 0)
-            chipItems.append({ .text = u"Plus d’idées (%1)"_s.arg(*hidden),
-                .checkable = false,
-                .objectName = u"moreLoads"_s });
-        chipItems.append({ .text = compact ? u"Autre usage"_s : u"Autre chose"_s,
-            .checkable = false,
-            .objectName = u"otherLoad"_s });
-        ideas->setChips(chipItems);
+            chips.append({ .text = idea, .checkable = false, .icon = u"add"_s });
+        appendIdeaEnds(chips, *hidden,
+            { u"Plus d’idées (%1)"_s, u"moreLoads"_s, compact ? u"Autre usage"_s : u"Autre chose"_s,
+                u"otherLoad"_s });
+        ideas->setChips(chips);
     });
     QObject::connect(ideas, &ChipRow::tapped, control, [&draft, update, shown, hidden](int i) {
-        if (i < shown->size()) {
-            const QString idea = shown->at(i);
-            update([&draft, idea] {
+        switch (ideaTapped(i, shown->size(), *hidden)) {
+        case IdeaTap::idea:
+            update([&draft, idea = shown->at(i)] {
                 for (const LoadLine &line : draft.loadLines()) {
                     if (line.label->trimmed().isEmpty()) {
                         line.label->setText(idea);
@@ -694,10 +725,13 @@ DraftControl *loadsInput(FormDraft &draft, const Field &field, const DraftUpdate
                 }
                 draft.addLoad({ .label = idea });
             });
-        } else if (*hidden > 0 && i == shown->size()) {
+            break;
+        case IdeaTap::more:
             update([&draft] { draft.display().allLoads = true; });
-        } else {
+            break;
+        case IdeaTap::other:
             update([&draft] { draft.addLoad(); });
+            break;
         }
     });
     control->sync();

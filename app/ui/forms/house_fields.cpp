@@ -2,6 +2,7 @@
 
 #include "core/data_values.h"
 #include "core/deadlines.h"
+#include "core/format.h"
 #include "core/panel_arrangement.h"
 #include "core/plumbing.h"
 
@@ -109,8 +110,8 @@ QList<Field> circuitFields(const FieldContext &context, const EntityPtr &panel)
     const RecordSource &source = context.source;
     Options widths;
     for (int width = 1; width <= 4; ++width)
-        widths.append({ QString::number(width),
-            QString::number(width) + (width == 1 ? u" module"_s : u" modules"_s) });
+        widths.append(
+            { QString::number(width), format::counted(width, u"module"_s, u"modules"_s) });
     Options sensitivities;
     for (const QString &milliamperes : { u"10"_s, u"30"_s, u"300"_s, u"500"_s })
         sensitivities.append({ milliamperes, milliamperes + u" mA"_s });

@@ -27,7 +27,7 @@ constexpr int sharingSize = 14;
 
 QString checkedCount(qsizetype done)
 {
-    return done == 1 ? u"1 case cochée"_s : u"%1 cases cochées"_s.arg(done);
+    return format::counted(done, u"case cochée"_s, u"cases cochées"_s);
 }
 
 // --- Face ------------------------------------------------------------------------------------

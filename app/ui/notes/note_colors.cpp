@@ -1,5 +1,7 @@
 #include "ui/notes/note_colors.h"
 
+#include "core/format.h"
+
 namespace toravel::notes_ui {
 
 using namespace Qt::StringLiterals;
@@ -42,7 +44,7 @@ QString sharedWith(const Entity &note)
     if (note.visibility() == u"household")
         return u"Tout le foyer"_s;
     const qsizetype readers = note.readers().size();
-    return readers == 1 ? u"1 personne"_s : u"%1 personnes"_s.arg(readers);
+    return format::counted(readers, u"personne"_s, u"personnes"_s);
 }
 
 QString sharingIcon(const QString &visibility)

@@ -16,6 +16,7 @@
 #include "ui/components/slices.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/form_inputs.h"
+#include "ui/notes/note_cards.h"
 #include "ui/notes/note_colors.h"
 #include "ui/notes/note_line_row.h"
 
@@ -411,7 +412,7 @@ void NotePage::placeRows()
     for (const auto &[id, line] : _rows)
         line->setVisible(placed.contains(line));
     _doneHeader->setVisible(done > 0);
-    _doneCount->setText(done == 1 ? u"1 case cochée"_s : u"%1 cases cochées"_s.arg(done));
+    _doneCount->setText(notes_ui::checkedCount(done));
     _slices->follow(_list);
 }
 

@@ -69,10 +69,8 @@ void openForm(
 QPushButton *addButton(const QString &text, const QString &objectName,
     std::function<void()> onClick, const QString &iconName)
 {
-    QPushButton *button = makeButton(text, ButtonStyle::text, objectName);
-    button->setIcon(icon(iconName, currentPalette().color(currentPalette().primary)));
-    QObject::connect(button, &QPushButton::clicked, button, std::move(onClick));
-    return button;
+    return makeButton(text, ButtonStyle::text, objectName,
+        { iconName, currentPalette().color(currentPalette().primary) }, std::move(onClick));
 }
 
 namespace {

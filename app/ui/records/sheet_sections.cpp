@@ -288,8 +288,7 @@ QWidget *operationList(const Entity &intervention)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(gap::small);
     const QList<Json> items = dataMaps(intervention.data(), "items");
-    column->addWidget(
-        sheetHeading(items.size() == 1 ? u"1 opération"_s : u"%1 opérations"_s.arg(items.size())));
+    column->addWidget(sheetHeading(format::counted(items.size(), u"opération"_s, u"opérations"_s)));
     const auto line = [&](const QString &label, const QString &amount, bool total) {
         auto *row = new QHBoxLayout;
         if (!total)

@@ -2,6 +2,7 @@
 
 #include "core/data_values.h"
 #include "core/format.h"
+#include "data/orvo_controller.h"
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
 #include "ui/components/icons.h"
@@ -37,18 +38,17 @@ QString deviceName(const Json &session)
 
 } // namespace
 
-DevicesSection::DevicesSection(Services services, QWidget *parent)
+DevicesSection::DevicesSection(PageContext context, QWidget *parent)
     : Section(u"Appareils connectés"_s, parent)
-    , _services(std::move(services))
+    , PageSection(*this, std::move(context))
 {
     setObjectName(u"devicesSection"_s);
-    auto *refresh = makeIconButton(u"refresh"_s, u"Actualiser"_s, u"devicesRefresh"_s, this);
-    connect(refresh, &QAbstractButton::clicked, this,
-        [this] { components::launch(this, [this] { return load(); }); });
-    addTitleAction(refresh);
+    auto *reload = makeIconButton(u"refresh"_s, u"Actualiser"_s, u"devicesRefresh"_s, this);
+    connect(reload, &QAbstractButton::clicked, this, [this] { run([this] { return load(); }); });
+    addTitleAction(reload);
     _rows = new RebuiltColumn(gap::small, this);
     addWidget(_rows);
-    rebuild();
+    refresh();
 }
 
 QString DevicesSection::iconOf(const QString &platform)
@@ -81,7 +81,7 @@ void DevicesSection::showEvent(QShowEvent *event)
 {
     Section::showEvent(event);
     if (!_sessions && !_error && !_loading)
-        components::launch(this, [this] { return load(); });
+        run([this] { return load(); });
 }
 
 QCoro::Task<> DevicesSection::load()
@@ -89,7 +89,8 @@ QCoro::Task<> DevicesSection::load()
     QPointer<DevicesSection> self(this);
     _loading = true;
     try {
-        auto reading = _services.devices();
+        auto reading
+            = context().writing([](OrvoController &controller) { return controller.devices(); });
         QList<Json> sessions = co_await reading;
         if (!self)
             co_return;
@@ -101,10 +102,10 @@ QCoro::Task<> DevicesSection::load()
         _error = components::failureText(std::current_exception());
     }
     _loading = false;
-    rebuild();
+    refresh();
 }
 
-void DevicesSection::rebuild()
+void DevicesSection::refresh()
 {
     _rows->rebuild([this](QWidget &parent, QVBoxLayout &column) {
         if (!_sessions && !_error) {
@@ -118,15 +119,14 @@ void DevicesSection::rebuild()
             column.addWidget(offline);
             return;
         }
-        const QDateTime now = _services.now();
+        const QDateTime now = context().now();
         for (const Json &session : *_sessions) {
             QWidget *trailing = nullptr;
             if (!dataFlag(session, "current")) {
                 auto *button = makeButton(u"Déconnecter"_s, ButtonStyle::text,
                     u"signOut:"_s + dataText(session, "id"), &parent);
-                connect(button, &QPushButton::clicked, this, [this, session] {
-                    components::launch(this, [this, session] { return signOut(session); });
-                });
+                connect(button, &QPushButton::clicked, this,
+                    [this, session] { run([this, session] { return signOut(session); }); });
                 trailing = button;
             }
             const QString name = deviceName(session);
@@ -145,21 +145,15 @@ QCoro::Task<> DevicesSection::signOut(Json session)
 {
     QPointer<DevicesSection> self(this);
     const QString name = deviceName(session);
-    auto asking = components::confirm(this, u"Déconnecter"_s,
-        u"Il faudra s’y reconnecter avec Google pour synchroniser. Ses données restent chiffrées "
-        u"dessus."_s,
-        u"Déconnecter « "_s + (name.isEmpty() ? u"cet appareil"_s : name) + u" »\u00a0?"_s);
-    const bool confirmed = co_await asking;
-    if (!confirmed || !self)
-        co_return;
     const QString id = dataText(session, "id");
-    auto signOut = _services.signOut;
-    auto ending = components::attempt(this, [signOut, id]() -> QCoro::Task<> {
-        auto revoking = signOut(id);
-        co_await revoking;
-    });
-    co_await ending;
-    if (!self)
+    auto ending = confirmedAttempt(
+        { u"Déconnecter"_s,
+            u"Il faudra s’y reconnecter avec Google pour synchroniser. Ses données restent "
+            u"chiffrées dessus."_s,
+            u"Déconnecter « "_s + (name.isEmpty() ? u"cet appareil"_s : name) + u" »\u00a0?"_s },
+        [id](OrvoController &controller) { return controller.signOutDevice(id); });
+    const bool ended = co_await ending;
+    if (!ended || !self)
         co_return;
     auto loading = load();
     co_await loading;

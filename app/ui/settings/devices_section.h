@@ -2,11 +2,12 @@
 
 #include "core/json.h"
 
+#include "ui/components/page_section.h"
 #include "ui/components/section.h"
+
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 
-#include <functional>
 #include <optional>
 
 namespace toravel {
@@ -16,16 +17,13 @@ class RebuiltColumn;
 // "Appareils connectés": the account's sessions on the server, one per signed-in device, with
 // the way to end another device's session. Read from the server when first shown and on
 // "Actualiser"; nothing of it is kept on the device. A failed refresh leaves the last list.
-class DevicesSection : public Section {
+class DevicesSection : public Section, public PageSection {
     Q_OBJECT
 public:
-    struct Services {
-        std::function<QCoro::Task<QList<Json>>()> devices;
-        std::function<QCoro::Task<void>(QString id)> signOut;
-        std::function<QDateTime()> now; // the page's clock; required
-    };
+    explicit DevicesSection(PageContext context, QWidget *parent = nullptr);
 
-    explicit DevicesSection(Services services, QWidget *parent = nullptr);
+    // Shows the sessions last read; the page's refresh leaves them, "Actualiser" reads them.
+    void refresh() override;
 
     // Reads the sessions again.
     QCoro::Task<> load();
@@ -39,10 +37,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void rebuild();
     QCoro::Task<> signOut(Json session);
 
-    Services _services;
     std::optional<QList<Json>> _sessions;
     std::optional<QString> _error;
     bool _loading = false;

@@ -57,12 +57,12 @@ QLabel *line(const QString &text, TextStyle style, QWidget *parent, const QStrin
 
 GoogleSection::GoogleSection(PageContext context, QWidget *parent)
     : Section(u"Google"_s, parent)
-    , _context(std::move(context))
+    , PageSection(*this, std::move(context))
 {
     setObjectName(u"googleSection"_s);
     _rows = new RebuiltColumn(gap::small, this);
     addWidget(_rows);
-    rebuild();
+    refresh();
 }
 
 GoogleSection::~GoogleSection()
@@ -75,9 +75,10 @@ GoogleSection::~GoogleSection()
 SystemGoogleAuth &GoogleSection::auth()
 {
     if (!_auth) {
-        if (_context.scope == nullptr || _context.scope->plugins() == nullptr)
+        Scope *scope = context().scope;
+        if (scope == nullptr || scope->plugins() == nullptr)
             throw std::logic_error("no URL opener for the Google link");
-        _auth = std::make_unique<SystemGoogleAuth>(*_context.scope->plugins()->urlOpener());
+        _auth = std::make_unique<SystemGoogleAuth>(*scope->plugins()->urlOpener());
     }
     return *_auth;
 }
@@ -102,14 +103,14 @@ void GoogleSection::showEvent(QShowEvent *event)
     Section::showEvent(event);
     if (!_started) {
         _started = true;
-        components::launch(this, [this] { return load(); });
+        run([this] { return load(); });
     }
 }
 
 QCoro::Task<> GoogleSection::load()
 {
     QPointer<GoogleSection> self(this);
-    const PageContext page = _context;
+    const PageContext page = context();
     std::exception_ptr failure;
     try {
         if (!page.hasController() || !page.controller().api())
@@ -133,16 +134,16 @@ QCoro::Task<> GoogleSection::load()
     if (failure)
         _error = messageOf(failure);
     _loading = false;
-    rebuild();
+    refresh();
 }
 
-QCoro::Task<> GoogleSection::run(std::function<QCoro::Task<Json>()> action, bool google)
+QCoro::Task<> GoogleSection::ask(std::function<QCoro::Task<Json>()> action, bool google)
 {
     QPointer<GoogleSection> self(this);
     _busy = true;
     _linking = google;
     _error.reset();
-    rebuild();
+    refresh();
     std::exception_ptr failure;
     try {
         auto acting = action();
@@ -158,14 +159,14 @@ QCoro::Task<> GoogleSection::run(std::function<QCoro::Task<Json>()> action, bool
         _error = messageOf(failure);
     _busy = false;
     _linking = false;
-    rebuild();
+    refresh();
 }
 
 QCoro::Task<> GoogleSection::linkCalendar()
 {
     QPointer<GoogleSection> self(this);
-    auto linking = run(
-        [page = _context, self]() -> QCoro::Task<Json> {
+    auto linking = ask(
+        [page = context(), self]() -> QCoro::Task<Json> {
             if (!self)
                 throw PageClosed();
             auto ensuring = page.writing(
@@ -192,14 +193,14 @@ QCoro::Task<> GoogleSection::disconnect()
     const bool confirmed = co_await asking;
     if (!confirmed || !self)
         co_return;
-    auto unlinking = run([page = _context] {
+    auto unlinking = ask([page = context()] {
         return page.writing(
             [](OrvoController &controller) { return controller.disconnectCalendar(); });
     });
     co_await unlinking;
 }
 
-void GoogleSection::rebuild()
+void GoogleSection::refresh()
 {
     _rows->rebuild([this](QWidget &parent, QVBoxLayout &column) {
         if (_loading) {
@@ -219,7 +220,7 @@ void GoogleSection::rebuild()
                 : u"Vous vous connectez avec votre compte Google."_s,
             TextStyle::bodyMedium, &parent, u"googleAccount"_s));
         column.addWidget(line(u"Google Agenda"_s, TextStyle::labelLarge, &parent));
-        const QDateTime now = _context.now();
+        const QDateTime now = context().now();
         column.addWidget(
             line(calendarText(status, now), TextStyle::bodySmall, &parent, u"googleCalendar"_s));
         if (const QString error = dataText(status, "error"); !error.isEmpty()) {
@@ -248,8 +249,8 @@ void GoogleSection::rebuild()
             sync->setIcon(icon(u"sync"));
             sync->setEnabled(!_busy);
             connect(sync, &QPushButton::clicked, this, [this] {
-                components::launch(this, [this] {
-                    return run([page = _context] {
+                run([this] {
+                    return ask([page = context()] {
                         return page.writing(
                             [](OrvoController &controller) { return controller.syncGoogle(); });
                     });
@@ -261,7 +262,7 @@ void GoogleSection::rebuild()
             unlink->setProperty("tone", u"danger"_s);
             unlink->setEnabled(!_busy);
             connect(unlink, &QPushButton::clicked, this,
-                [this] { components::launch(this, [this] { return disconnect(); }); });
+                [this] { run([this] { return disconnect(); }); });
             row->addWidget(unlink);
             row->addStretch(1);
         } else {
@@ -270,7 +271,7 @@ void GoogleSection::rebuild()
             link->setIcon(icon(u"calendar_month"));
             link->setEnabled(!_busy);
             connect(link, &QPushButton::clicked, this,
-                [this] { components::launch(this, [this] { return linkCalendar(); }); });
+                [this] { run([this] { return linkCalendar(); }); });
             row->addWidget(link);
             row->addStretch(1);
         }

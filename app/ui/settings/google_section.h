@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/json.h"
-#include "ui/components/page.h"
-
+#include "ui/components/page_section.h"
 #include "ui/components/section.h"
+
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -18,7 +18,7 @@ class SystemGoogleAuth;
 // "Google": which Google account signs the user in, and the calendar of the current household,
 // linked, synchronised or unlinked by the server on the user's request. The status is read
 // once when the card is first shown, then replaced by the answer of each action.
-class GoogleSection : public Section {
+class GoogleSection : public Section, public PageSection {
     Q_OBJECT
 public:
     explicit GoogleSection(PageContext context, QWidget *parent = nullptr);
@@ -34,19 +34,19 @@ public:
     const std::optional<QString> &error() const { return _error; }
 
     QCoro::Task<> load();
-    // Runs an action of the server; its answer becomes the status shown.
-    QCoro::Task<> run(std::function<QCoro::Task<Json>()> action, bool google = false);
     QCoro::Task<> linkCalendar();
+    // Shows the status as last read, or what keeps it from showing.
+    void refresh() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void rebuild();
+    // Runs an action of the server; its answer becomes the status shown.
+    QCoro::Task<> ask(std::function<QCoro::Task<Json>()> action, bool google = false);
     QCoro::Task<> disconnect();
     SystemGoogleAuth &auth();
 
-    PageContext _context;
     std::unique_ptr<SystemGoogleAuth> _auth;
     std::optional<Json> _status;
     std::optional<QString> _error;

@@ -169,7 +169,7 @@ QCoro::Task<void> revokeInvitations(QWidget *context, PageContext page)
 HouseholdSection::HouseholdSection(
     PageContext context, std::function<void()> leave, QWidget *parent)
     : Section(u"Foyer"_s, parent)
-    , _context(std::move(context))
+    , PageSection(*this, std::move(context))
     , _leave(std::move(leave))
 {
     setObjectName(u"householdSection"_s);
@@ -188,9 +188,9 @@ bool HouseholdSection::manager(const OrvoController &controller)
 
 void HouseholdSection::refresh()
 {
-    if (!_context.hasController())
+    if (!context().hasController())
         return;
-    const OrvoController &controller = _context.controller();
+    const OrvoController &controller = this->controller();
     _rows->rebuild([this, &controller](QWidget &parent, QVBoxLayout &column) {
         const bool demo = controller.demo();
         const bool manages = manager(controller);
@@ -204,11 +204,9 @@ void HouseholdSection::refresh()
                 items.append({ household->id(), titleText(*household) });
             shown->setItems(items, current);
             connect(shown, &CaptionedDropDown::chosen, this, [this](const QString &id) {
-                components::launch(this, [page = _context, id] {
-                    return page.writing([id](OrvoController &controller) -> QCoro::Task<> {
-                        controller.selectHousehold(id);
-                        co_return;
-                    });
+                attempt([id](OrvoController &controller) -> QCoro::Task<> {
+                    controller.selectHousehold(id);
+                    co_return;
                 });
             });
             column.addWidget(shown);
@@ -247,8 +245,7 @@ void HouseholdSection::refresh()
             const bool self = dataText(membership, "userId") == controller.userId();
             auto *tile = new MemberTile(membership, manages && !demo, self, &parent);
             connect(tile, &MemberTile::chosen, this, [this, membership](const QString &choice) {
-                components::launch(
-                    this, [this, membership, choice] { return act(membership, choice); });
+                run([this, membership, choice] { return act(membership, choice); });
             });
             column.addWidget(tile);
         }
@@ -262,27 +259,22 @@ void HouseholdSection::refresh()
         invite->setProperty("variant", u"tonal"_s);
         invite->setIcon(icon(u"qr_code"));
         invite->setEnabled(inviting);
-        connect(invite, &QPushButton::clicked, this, [this] {
-            components::launch(
-                this, [this] { return household_section::showInvitation(this, _context); });
-        });
+        connect(invite, &QPushButton::clicked, this,
+            [this] { run([this] { return household_section::showInvitation(this, context()); }); });
         flow->addWidget(invite);
         if (inviting) {
             auto *revoke = makeButton(
                 u"Retirer les invitations"_s, ButtonStyle::text, u"revokeButton"_s, buttons);
             connect(revoke, &QPushButton::clicked, this, [this] {
-                components::launch(
-                    this, [this] { return household_section::revokeInvitations(this, _context); });
+                run([this] { return household_section::revokeInvitations(this, context()); });
             });
             flow->addWidget(revoke);
         }
         auto *join
             = makeButton(u"Rejoindre un foyer"_s, ButtonStyle::outlined, u"joinButton"_s, buttons);
         join->setEnabled(!demo);
-        connect(join, &QPushButton::clicked, this, [this] {
-            components::launch(
-                this, [this] { return household_section::joinHousehold(this, _context); });
-        });
+        connect(join, &QPushButton::clicked, this,
+            [this] { run([this] { return household_section::joinHousehold(this, context()); }); });
         flow->addWidget(join);
         auto *create = makeButton(
             u"Créer un autre foyer"_s, ButtonStyle::text, u"createHousehold"_s, buttons);
@@ -304,9 +296,8 @@ void HouseholdSection::refresh()
 
 void HouseholdSection::openForm(EntityPtr household)
 {
-    const PageContext context = _context;
     QPointer<HouseholdSection> self(this);
-    components::launch(this, [self, context, household]() -> QCoro::Task<> {
+    run([self, context = context(), household]() -> QCoro::Task<> {
         if (!self)
             co_return;
         FormRequest request;
@@ -319,41 +310,34 @@ void HouseholdSection::openForm(EntityPtr household)
 
 QCoro::Task<> HouseholdSection::act(Json membership, QString choice)
 {
-    QPointer<HouseholdSection> self(this);
-    const PageContext page = _context;
     const QString userId = dataText(membership, "userId");
     const QString stored = dataText(membership, "name");
     const QString name = stored.isEmpty() ? u"cette personne"_s : stored;
     if (choice == u"remove"_s) {
-        auto asking = components::confirm(this, u"Retirer"_s,
-            u"Ses accès au foyer sont coupés immédiatement. Ce qu’elle y gardait privé est "
-            u"effacé\u00a0; "
-            u"ce qu’elle avait partagé reste au foyer."_s,
-            u"Retirer "_s + name + u" du foyer\u00a0?"_s, true);
-        const bool confirmed = co_await asking;
-        if (!confirmed || !self)
-            co_return;
-        auto removing = page.attempting(
-            this, [userId](OrvoController &controller) { return controller.removeMember(userId); });
+        auto removing = confirmedAttempt(
+            { u"Retirer"_s,
+                u"Ses accès au foyer sont coupés immédiatement. Ce qu’elle y gardait privé est "
+                u"effacé\u00a0; "
+                u"ce qu’elle avait partagé reste au foyer."_s,
+                u"Retirer "_s + name + u" du foyer\u00a0?"_s, true },
+            [userId](OrvoController &controller) { return controller.removeMember(userId); });
         co_await removing;
         co_return;
     }
     if (choice == u"handOver"_s) {
-        auto asking = components::confirm(this, u"Transmettre"_s,
-            name + u" devient administrateur du foyer, et vous en restez membre."_s,
-            u"Transmettre l’administration à "_s + name + u"\u00a0?"_s);
-        const bool confirmed = co_await asking;
-        if (!confirmed || !self)
-            co_return;
-        auto handing = page.attempting(this, [userId](OrvoController &controller) {
-            return controller.setRole(userId, u"admin"_s, true);
-        });
+        auto handing = confirmedAttempt(
+            { u"Transmettre"_s,
+                name + u" devient administrateur du foyer, et vous en restez membre."_s,
+                u"Transmettre l’administration à "_s + name + u"\u00a0?"_s },
+            [userId](OrvoController &controller) {
+                return controller.setRole(userId, u"admin"_s, true);
+            });
         co_await handing;
         co_return;
     }
     if (choice == dataText(membership, "role"))
         co_return;
-    auto changing = page.attempting(this, [userId, choice](OrvoController &controller) {
+    auto changing = attempting([userId, choice](OrvoController &controller) {
         return controller.setRole(userId, choice);
     });
     co_await changing;

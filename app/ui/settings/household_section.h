@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/entity.h"
-#include "ui/components/page.h"
-
+#include "ui/components/page_section.h"
 #include "ui/components/section.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -36,13 +36,13 @@ QString revokedText(int count);
 
 // "Foyer": the household shown and its name, its members with their roles, and the ways to
 // invite, withdraw invitations, join, create and leave a household. Rebuilt at each refresh.
-class HouseholdSection : public Section {
+class HouseholdSection : public Section, public PageSection {
     Q_OBJECT
 public:
     // `leave` runs the page's leaving of the current household.
     HouseholdSection(PageContext context, std::function<void()> leave, QWidget *parent = nullptr);
 
-    void refresh();
+    void refresh() override;
 
     // Whether the user may change the household's members: an admin, or the owner of its record.
     static bool manager(const OrvoController &controller);
@@ -51,7 +51,6 @@ private:
     QCoro::Task<> act(Json membership, QString choice);
     void openForm(EntityPtr household);
 
-    PageContext _context;
     std::function<void()> _leave;
     RebuiltColumn *_rows;
 };

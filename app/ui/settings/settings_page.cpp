@@ -102,7 +102,7 @@ SettingsPage::SettingsPage(PageContext context, QWidget *parent)
     if (!demo && controller().api())
         body->addWidget(new GoogleSection(this->context(), body));
 
-    _sync = new SyncSection(body);
+    _sync = new SyncSection(this->context(), body);
     connect(_sync, &SyncSection::syncNow, this, [this] {
         attempt([](OrvoController &controller) -> QCoro::Task<> {
             if (SyncEngine *sync = controller.sync()) {
@@ -132,16 +132,7 @@ SettingsPage::SettingsPage(PageContext context, QWidget *parent)
     body->addWidget(_household);
 
     if (!demo && controller().api()) {
-        DevicesSection::Services services;
-        services.devices = [page = this->context()] {
-            return page.writing([](OrvoController &controller) { return controller.devices(); });
-        };
-        services.signOut = [page = this->context()](QString id) {
-            return page.writing(
-                [id](OrvoController &controller) { return controller.signOutDevice(id); });
-        };
-        services.now = [this] { return now(); };
-        _devices = new DevicesSection(std::move(services), body);
+        _devices = new DevicesSection(this->context(), body);
         body->addWidget(_devices);
     }
 
@@ -189,7 +180,7 @@ void SettingsPage::refresh()
     _name->setText(controller.name());
     _subtitle->setText(demo ? u"Démonstration\u00a0: rien n’est conservé"_s
                             : dataText(controller.user(), "email"));
-    _sync->refresh(controller);
+    _sync->refresh();
     _household->refresh();
 
     _account->rebuild([this, demo, &controller](QWidget &parent, QVBoxLayout &column) {
@@ -410,7 +401,6 @@ QCoro::Task<> SettingsPage::exportData(QWidget *context)
 
 QCoro::Task<> SettingsPage::leave()
 {
-    QPointer<SettingsPage> self(this);
     const OrvoController &controller = this->controller();
     const std::optional<QString> current = controller.householdId();
     const EntityPtr household = current ? controller.find(*current) : nullptr;
@@ -418,17 +408,15 @@ QCoro::Task<> SettingsPage::leave()
     for (const EntityPtr &lonely : controller.householdsAlone())
         last = last || (current && lonely->id() == *current);
     const QString title = household ? u"« "_s + titleText(*household) + u" »"_s : u"ce foyer"_s;
-    auto asking = components::confirm(this, u"Quitter"_s,
-        last ? u"Vous êtes la dernière personne de ce foyer\u00a0: il sera effacé du serveur, avec "
-               u"tout ce qu’il contient. Exportez vos données avant si vous voulez les garder."_s
-             : u"Ce que vous gardiez privé dans ce foyer est effacé. Ce que vous aviez partagé "
-               u"reste au foyer, et vous n’y avez plus accès."_s,
-        u"Quitter "_s + title + u"\u00a0?"_s, true);
-    const bool confirmed = co_await asking;
-    if (!confirmed || !self)
-        co_return;
-    auto leaving
-        = attempting([](OrvoController &controller) { return controller.leaveHousehold(); });
+    auto leaving = confirmedAttempt(
+        { u"Quitter"_s,
+            last ? u"Vous êtes la dernière personne de ce foyer\u00a0: il sera effacé du serveur, "
+                   u"avec tout ce qu’il contient. Exportez vos données avant si vous voulez les "
+                   u"garder."_s
+                 : u"Ce que vous gardiez privé dans ce foyer est effacé. Ce que vous aviez "
+                   u"partagé reste au foyer, et vous n’y avez plus accès."_s,
+            u"Quitter "_s + title + u"\u00a0?"_s, true },
+        [](OrvoController &controller) { return controller.leaveHousehold(); });
     co_await leaving;
 }
 
@@ -454,15 +442,11 @@ QCoro::Task<> SettingsPage::correctChange(QString id)
 
 QCoro::Task<> SettingsPage::dropChange(QString id)
 {
-    QPointer<SettingsPage> self(this);
-    auto asking = components::confirm(this, u"Abandonner"_s,
-        u"La version du serveur sera rétablie. Votre version reste dans l’historique chiffré de "
-        u"cet appareil."_s,
-        u"Abandonner cette modification\u00a0?"_s);
-    const bool confirmed = co_await asking;
-    if (!confirmed || !self)
-        co_return;
-    auto dropping = attempting([id](OrvoController &controller) { return controller.discard(id); });
+    auto dropping = confirmedAttempt({ u"Abandonner"_s,
+                                         u"La version du serveur sera rétablie. Votre version "
+                                         u"reste dans l’historique chiffré de cet appareil."_s,
+                                         u"Abandonner cette modification\u00a0?"_s },
+        [id](OrvoController &controller) { return controller.discard(id); });
     co_await dropping;
 }
 

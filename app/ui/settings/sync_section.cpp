@@ -19,8 +19,9 @@ namespace toravel {
 
 using namespace Qt::StringLiterals;
 
-SyncSection::SyncSection(QWidget *parent)
+SyncSection::SyncSection(PageContext context, QWidget *parent)
     : Section(u"Synchronisation"_s, parent)
+    , PageSection(*this, std::move(context))
 {
     setObjectName(u"syncSection"_s);
     _rows = new RebuiltColumn(gap::small, this);
@@ -39,8 +40,11 @@ QString SyncSection::stateText(const OrvoController &controller)
     return described->text;
 }
 
-void SyncSection::refresh(const OrvoController &controller)
+void SyncSection::refresh()
 {
+    if (!context().hasController())
+        return;
+    const OrvoController &controller = this->controller();
     _rows->rebuild([this, &controller](QWidget &parent, QVBoxLayout &column) {
         auto *state = plainLabel(stateText(controller), TextStyle::bodyMedium, &parent);
         state->setObjectName(u"syncState"_s);

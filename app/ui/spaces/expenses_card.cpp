@@ -32,7 +32,7 @@ QColor kindColor(ExpenseKind kind)
 {
     switch (kind) {
     case ExpenseKind::upkeep:
-        return QColor::fromRgba(0xFF146958);
+        return QColor::fromRgba(Palette::light().primary);
     case ExpenseKind::works:
         return QColor::fromRgba(0xFF9A4A24);
     case ExpenseKind::care:
@@ -60,11 +60,16 @@ using namespace expenses_view;
 
 ExpensesCard::ExpensesCard(PageContext context, std::optional<QString> placeId, QWidget *parent)
     : QWidget(parent)
-    , _context(std::move(context))
+    , PageSection(*this, std::move(context))
     , _placeId(std::move(placeId))
 {
     setObjectName(u"expensesCard"_s);
     _column = makeColumn(this);
+}
+
+SectionCard *ExpensesCard::card() const
+{
+    return qobject_cast<SectionCard *>(content());
 }
 
 MonthBars *ExpensesCard::bars() const
@@ -79,10 +84,10 @@ bool ExpensesCard::event(QEvent *event)
 
 void ExpensesCard::refresh()
 {
-    if (!_context.hasController())
+    if (!context().hasController())
         return;
-    const QDateTime today = _context.today();
-    const QList<Expense> spent = expenses(_context.controller(), _placeId);
+    const QDateTime today = context().today();
+    const QList<Expense> spent = expenses(controller(), _placeId);
     const QList<QDateTime> months = monthsUntil(today.date());
     const QList<double> totals = totalsByMonth(spent, months);
     double year = 0;
@@ -117,7 +122,7 @@ void ExpensesCard::refresh()
         fields.subtitle = euros(year) + u" en "_s + QString::number(today.date().year()) + u" · "_s
             + euros(twelve) + u" sur 12 mois"_s;
         fields.linkLabel = u"Détail"_s;
-        fields.onTap = [navigation = _context.navigation, self = QPointer<ExpensesCard>(this),
+        fields.onTap = [navigation = context().navigation, self = QPointer<ExpensesCard>(this),
                            place = _placeId.value_or(QString())] {
             if (self && navigation)
                 navigation->push(self, Route::expenses(place));
@@ -129,14 +134,7 @@ void ExpensesCard::refresh()
     }
     auto *card = new SectionCard(std::move(fields), this);
     card->setObjectName(u"expensesSection"_s);
-    if (_card) {
-        // The layout hands back the item of the old card, which is ours to delete.
-        delete _column->replaceWidget(_card, card);
-        delete _card;
-    } else {
-        _column->addWidget(card);
-    }
-    _card = card;
+    replaceContent(*_column, card);
 }
 
 } // namespace toravel

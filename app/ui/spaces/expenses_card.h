@@ -2,7 +2,7 @@
 
 #include "core/expenses.h"
 #include "design.h"
-#include "ui/components/page.h"
+#include "ui/components/page_section.h"
 
 #include <QString>
 #include <QWidget>
@@ -31,13 +31,13 @@ QString kindIcon(ExpenseKind kind);
 
 // What the household, or one of its vehicles, people, pets or homes, has spent: this year,
 // the last twelve months and their bars; it opens the detail by year. Its page refreshes it.
-class ExpensesCard : public QWidget {
+class ExpensesCard : public QWidget, public PageSection {
     Q_OBJECT
 public:
     ExpensesCard(PageContext context, std::optional<QString> placeId, QWidget *parent = nullptr);
 
-    void refresh();
-    SectionCard *card() const { return _card; }
+    void refresh() override;
+    SectionCard *card() const;
     // Null while nothing was spent in the twelve months.
     MonthBars *bars() const;
 
@@ -45,10 +45,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    PageContext _context;
     std::optional<QString> _placeId;
     QVBoxLayout *_column;
-    SectionCard *_card = nullptr;
     // Kept from one refresh to the next, so that its selection stays.
     MonthBars *_bars = nullptr;
 };

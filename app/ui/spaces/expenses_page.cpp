@@ -216,7 +216,7 @@ QWidget *ExpensesPage::listCard()
     box->setObjectName(u"expenseList"_s);
     const qsizetype count = _shown.expenses.size();
     auto *heading = plainLabel(
-        count == 1 ? u"1 dépense"_s : u"%1 dépenses"_s.arg(count), TextStyle::titleMedium, box);
+        format::counted(count, u"dépense"_s, u"dépenses"_s), TextStyle::titleMedium, box);
     heading->setObjectName(u"expenseCount"_s);
     box->layout()->addWidget(heading);
     if (count == 0) {

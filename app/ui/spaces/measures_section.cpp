@@ -44,7 +44,7 @@ QString span(QDate from, QDate to)
     if (months >= 1)
         return u"en %1 mois"_s.arg(months);
     const qint64 days = daysBetween(from, to);
-    return days == 1 ? u"en 1 jour"_s : u"en %1 jours"_s.arg(days);
+    return u"en "_s + format::counted(days, u"jour"_s, u"jours"_s);
 }
 
 QString lineOf(const Measure &measure)
@@ -198,28 +198,34 @@ QCoro::Task<> addMeasure(QWidget *context, PageContext page, EntityPtr person)
 
 } // namespace measures
 
-MeasuresSection::MeasuresSection(PageContext context, QWidget *parent)
+MeasuresSection::MeasuresSection(PageContext context, QString personId, QWidget *parent)
     : QWidget(parent)
-    , _context(std::move(context))
+    , PageSection(*this, std::move(context))
+    , _personId(std::move(personId))
 {
     setObjectName(u"measuresSection"_s);
     _column = makeColumn(this);
     _slices = new Slices(measuresAtOnce, this);
-    connect(_slices, &Slices::grown, this, [this] {
-        // The person as stored now: the card shows it one slice longer.
-        const EntityPtr stored = _person ? _context.controller().find(_person->id()) : nullptr;
-        if (stored)
-            show(*stored);
-    });
+    // The card shows the person one slice longer.
+    connect(_slices, &Slices::grown, this, [this] { refresh(); });
 }
 
-void MeasuresSection::show(const Entity &person)
+SectionCard *MeasuresSection::card() const
 {
-    if (!_context.hasController())
+    return qobject_cast<SectionCard *>(content());
+}
+
+void MeasuresSection::refresh()
+{
+    if (!context().hasController())
         return;
-    _person = std::make_shared<Entity>(person);
+    const EntityPtr stored = controller().find(_personId);
+    if (!stored || stored->deleted())
+        return;
+    _person = stored;
+    const Entity &person = *stored;
     const QList<Measure> all = measuresOf(person);
-    const bool editable = _context.controller().editable(person);
+    const bool editable = controller().editable(person);
     records::RowsCard fields;
     fields.domain = domainOf(u"person");
     fields.title = u"Taille et poids"_s;
@@ -262,26 +268,18 @@ void MeasuresSection::show(const Entity &person)
         QPushButton *add = makeButton(u"Noter une mesure"_s, ButtonStyle::text, u"measureAdd"_s);
         add->setIcon(icon(u"add"_s, currentPalette().color(currentPalette().primary)));
         connect(add, &QPushButton::clicked, this, [this] {
-            components::launch(this,
-                [self = QPointer<MeasuresSection>(this), context = _context,
+            run([self = QPointer<MeasuresSection>(this), context = context(),
                     person = _person]() -> QCoro::Task<> {
-                    if (!self)
-                        co_return;
-                    auto adding = measures::addMeasure(self, context, person);
-                    co_await adding;
-                });
+                if (!self)
+                    co_return;
+                auto adding = measures::addMeasure(self, context, person);
+                co_await adding;
+            });
         });
         fields.actions.append(add);
     }
     SectionCard *card = records::rowsCard(std::move(fields), this);
-    if (_card) {
-        // The layout hands back the item of the old card, which is ours to delete.
-        delete _column->replaceWidget(_card, card);
-        delete _card;
-    } else {
-        _column->addWidget(card);
-    }
-    _card = card;
+    replaceContent(*_column, card);
     _slices->follow(card);
 }
 
@@ -291,27 +289,22 @@ void MeasuresSection::remove(const Measure &measure)
         return;
     const QString message = measures::lineOf(measure) + u" le "_s
         + format::longDate(isoDate(measure.date.date())) + u"."_s;
-    components::launch(this,
-        [self = QPointer<MeasuresSection>(this), page = _context, id = _person->id(),
+    run([self = QPointer<MeasuresSection>(this), page = context(), id = _personId,
             measureId = measure.id, message]() -> QCoro::Task<> {
-            if (!self)
-                co_return;
-            auto asking = components::confirm(
-                self, u"Retirer"_s, message, u"Retirer cette mesure ?"_s, true);
-            const bool confirmed = co_await asking;
-            if (!confirmed || !self)
-                co_return;
-            auto removing
-                = page.writing([id, measureId](OrvoController &controller) -> QCoro::Task<> {
-                      // The person as stored now: a change synced meanwhile stays.
-                      const EntityPtr person = controller.find(id);
-                      if (!person || person->deleted())
-                          co_return;
-                      auto removal = removeMeasure(controller, *person, measureId);
-                      co_await removal;
-                  });
-            co_await removing;
-        });
+        if (!self)
+            co_return;
+        auto removing = page.confirmedAttempt(self,
+            { u"Retirer"_s, message, u"Retirer cette mesure ?"_s, true },
+            [id, measureId](OrvoController &controller) -> QCoro::Task<> {
+                // The person as stored now: a change synced meanwhile stays.
+                const EntityPtr person = controller.find(id);
+                if (!person || person->deleted())
+                    co_return;
+                auto removal = removeMeasure(controller, *person, measureId);
+                co_await removal;
+            });
+        co_await removing;
+    });
 }
 
 } // namespace toravel

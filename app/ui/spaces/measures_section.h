@@ -3,7 +3,7 @@
 #include "core/entity.h"
 #include "core/family.h"
 #include "data/orvo_controller.h"
-#include "ui/components/page.h"
+#include "ui/components/page_section.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -51,25 +51,24 @@ QCoro::Task<> addMeasure(QWidget *context, PageContext page, EntityPtr person);
 } // namespace measures
 
 // The "Taille et poids" card of a person: the measures, newest first, each with its change;
-// its page shows it again at each refresh.
-class MeasuresSection : public QWidget {
+// each refresh shows the person as stored then.
+class MeasuresSection : public QWidget, public PageSection {
     Q_OBJECT
 public:
     // The rows built at first, and then as the user scrolls to them.
     static constexpr qsizetype measuresAtOnce = 100;
 
-    explicit MeasuresSection(PageContext context, QWidget *parent = nullptr);
+    MeasuresSection(PageContext context, QString personId, QWidget *parent = nullptr);
 
-    void show(const Entity &person);
-    SectionCard *card() const { return _card; }
+    void refresh() override;
+    SectionCard *card() const;
 
 private:
     void remove(const Measure &measure);
 
-    PageContext _context;
-    EntityPtr _person;
+    QString _personId;
+    EntityPtr _person; // as shown
     QVBoxLayout *_column;
-    SectionCard *_card = nullptr;
     // A person from another device may hold thousands of measures.
     Slices *_slices;
 };

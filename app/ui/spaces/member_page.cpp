@@ -46,8 +46,8 @@ MemberPage::MemberPage(PageContext context, QString id, QWidget *parent)
     _body = new PageBody(980, content());
     column->addWidget(_body);
     _facts = new RebuiltColumn(gap::medium);
-    _measures = new MeasuresSection(this->context());
-    _upkeep = new UpkeepSection(this->context());
+    _measures = new MeasuresSection(this->context(), recordId());
+    _upkeep = new UpkeepSection(this->context(), recordId());
     _book = new RebuiltColumn(gap::medium);
     _expenses = new ExpensesCard(this->context(), recordId());
     _documents = new RebuiltColumn(gap::medium);
@@ -86,8 +86,8 @@ void MemberPage::refreshRecord(const Entity &record)
     });
     _measures->setVisible(person);
     if (person)
-        _measures->show(record);
-    _upkeep->show(record);
+        _measures->refresh();
+    _upkeep->refresh();
 
     _book->rebuild([&](QWidget &parent, QVBoxLayout &column) {
         // The reminders not yet done, undated first.
@@ -118,8 +118,7 @@ void MemberPage::refreshRecord(const Entity &record)
         book.subtitle = history.isEmpty()
             ? (person ? u"Consultations, vaccins, examens…"_s
                       : u"Vaccins, vermifuges, visites chez le vétérinaire…"_s)
-            : history.size() == 1 ? u"1 soin noté"_s
-                                  : u"%1 soins notés"_s.arg(history.size());
+            : format::counted(history.size(), u"soin noté"_s, u"soins notés"_s);
         for (const EntityPtr &intervention : history) {
             const QString amount = intervention->text("amount");
             book.rows.append(records::historyRow(this, *intervention, u"healing"_s,

@@ -1,5 +1,7 @@
 #include "ui/spaces/space_figures.h"
 
+#include "core/format.h"
+
 #include "core/data_values.h"
 #include "core/family.h"
 #include "core/garden.h"
@@ -56,11 +58,6 @@ qsizetype gardenCaresDue(const RecordSource &source, QDate today)
 
 } // namespace
 
-QString counted(qsizetype count, const QString &singular, const QString &plural)
-{
-    return count == 1 ? u"1 "_s + singular : QString::number(count) + u' ' + plural;
-}
-
 qsizetype noted(const QList<EntityPtr> &records)
 {
     qsizetype lines = 0;
@@ -74,11 +71,11 @@ QList<Figure> houseFigures(const RecordSource &source, QDate today)
     QList<Figure> figures;
     const QList<EntityPtr> homes = source.list(u"home"_s);
     figures.append({ homes.isEmpty() ? u"Aucune maison"_s
-                                     : counted(homes.size(), u"maison"_s, u"maisons"_s) });
+                                     : format::counted(homes.size(), u"maison"_s, u"maisons"_s) });
     if (const qsizetype plants = source.list(u"plant"_s).size())
-        figures.append({ counted(plants, u"plante"_s, u"plantes"_s) });
+        figures.append({ format::counted(plants, u"plante"_s, u"plantes"_s) });
     if (const qsizetype meters = source.list(u"meter"_s).size())
-        figures.append({ counted(meters, u"compteur"_s, u"compteurs"_s) });
+        figures.append({ format::counted(meters, u"compteur"_s, u"compteurs"_s) });
     const QList<EntityPtr> projects = source.list(u"project"_s);
     if (const qsizetype ongoing
         = std::count_if(projects.begin(), projects.end(), [](const EntityPtr &project) {
@@ -86,12 +83,14 @@ QList<Figure> houseFigures(const RecordSource &source, QDate today)
               return stage && stage->is_string()
                   && stage->get_ref<const std::string &>() == "ongoing";
           }))
-        figures.append({ counted(ongoing, u"chantier en cours"_s, u"chantiers en cours"_s) });
+        figures.append(
+            { format::counted(ongoing, u"chantier en cours"_s, u"chantiers en cours"_s) });
     if (const qsizetype lines = noted(homes))
-        figures.append({ counted(lines, u"entretien à faire"_s, u"entretiens à faire"_s), true });
+        figures.append(
+            { format::counted(lines, u"entretien à faire"_s, u"entretiens à faire"_s), true });
     if (const qsizetype cares = gardenCaresDue(source, today))
         figures.append(
-            { counted(cares, u"soin"_s, u"soins"_s) + u" du jardin ce mois-ci"_s, true });
+            { format::counted(cares, u"soin"_s, u"soins"_s) + u" du jardin ce mois-ci"_s, true });
     return figures;
 }
 
@@ -101,9 +100,10 @@ QList<Figure> vehicleFigures(const RecordSource &source, QDate)
     const QList<EntityPtr> vehicles = source.list(u"vehicle"_s);
     figures.append(
         { vehicles.isEmpty() ? u"Aucun véhicule"_s
-                             : counted(vehicles.size(), u"véhicule"_s, u"véhicules"_s) });
+                             : format::counted(vehicles.size(), u"véhicule"_s, u"véhicules"_s) });
     if (const qsizetype lines = noted(vehicles))
-        figures.append({ counted(lines, u"entretien à faire"_s, u"entretiens à faire"_s), true });
+        figures.append(
+            { format::counted(lines, u"entretien à faire"_s, u"entretiens à faire"_s), true });
     return figures;
 }
 
@@ -114,13 +114,13 @@ QList<Figure> familyFigures(const RecordSource &source, QDate)
     const QList<EntityPtr> pets = source.list(u"pet"_s);
     const qsizetype people = persons.size() + membersWithoutPage(source).size();
     if (people > 0)
-        figures.append({ counted(people, u"personne"_s, u"personnes"_s) });
+        figures.append({ format::counted(people, u"personne"_s, u"personnes"_s) });
     if (!pets.isEmpty())
-        figures.append({ counted(pets.size(), u"animal"_s, u"animaux"_s) });
+        figures.append({ format::counted(pets.size(), u"animal"_s, u"animaux"_s) });
     if (people == 0 && pets.isEmpty())
         figures.append({ u"Aucune fiche pour l’instant"_s });
     if (const qsizetype lines = noted(persons) + noted(pets))
-        figures.append({ counted(lines, u"soin à faire"_s, u"soins à faire"_s), true });
+        figures.append({ format::counted(lines, u"soin à faire"_s, u"soins à faire"_s), true });
     return figures;
 }
 
@@ -128,13 +128,13 @@ QList<Figure> noteFigures(const RecordSource &source, QDate)
 {
     QList<Figure> figures;
     const QList<EntityPtr> notes = source.list(u"note"_s);
-    figures.append(
-        { notes.isEmpty() ? u"Aucune note"_s : counted(notes.size(), u"note"_s, u"notes"_s) });
+    figures.append({ notes.isEmpty() ? u"Aucune note"_s
+                                     : format::counted(notes.size(), u"note"_s, u"notes"_s) });
     qsizetype open = 0;
     for (const EntityPtr &note : notes)
         open += openBoxCount(note->data());
     if (open > 0)
-        figures.append({ counted(open, u"case à cocher"_s, u"cases à cocher"_s), true });
+        figures.append({ format::counted(open, u"case à cocher"_s, u"cases à cocher"_s), true });
     return figures;
 }
 

@@ -20,8 +20,6 @@ struct Figure {
 
 namespace spaces_tab {
 
-// "1 maison", "0 maisons", "3 maisons".
-QString counted(qsizetype count, const QString &singular, const QString &plural);
 // How many upkeep lines the records hold together.
 qsizetype noted(const QList<EntityPtr> &records);
 

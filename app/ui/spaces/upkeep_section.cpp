@@ -43,18 +43,18 @@ QCoro::Task<> removeItem(RecordSource &source, QString ownerId, QString itemId)
 
 } // namespace upkeep
 
-UpkeepSection::UpkeepSection(PageContext context, QWidget *parent)
+UpkeepSection::UpkeepSection(PageContext context, QString ownerId, QWidget *parent)
     : QWidget(parent)
-    , _context(std::move(context))
+    , PageSection(*this, std::move(context))
+    , _ownerId(std::move(ownerId))
 {
     setObjectName(u"upkeepSection"_s);
     _column = makeColumn(this);
 }
 
-void UpkeepSection::show(const Entity &owner)
+SectionCard *UpkeepSection::card() const
 {
-    _owner = std::make_shared<Entity>(owner);
-    rebuild();
+    return qobject_cast<SectionCard *>(content());
 }
 
 void UpkeepSection::setTicked(const QString &id, bool ticked)
@@ -63,16 +63,20 @@ void UpkeepSection::setTicked(const QString &id, bool ticked)
         _selected.insert(id);
     else
         _selected.remove(id);
-    rebuild();
+    refresh();
 }
 
-void UpkeepSection::rebuild()
+void UpkeepSection::refresh()
 {
-    if (!_owner || !_context.hasController())
+    if (!context().hasController())
         return;
-    const OrvoController &source = _context.controller();
+    const OrvoController &source = controller();
+    const EntityPtr found = source.find(_ownerId);
+    if (!found || found->deleted())
+        return;
+    _owner = found;
     const Entity &owner = *_owner;
-    const QDateTime today = _context.today();
+    const QDateTime today = context().today();
     const QList<Json> items = upkeepOf(owner);
     // An item removed or recorded elsewhere leaves the selection.
     QSet<QString> present;
@@ -87,9 +91,7 @@ void UpkeepSection::rebuild()
     fields.domain = domainOf(owner.kind());
     fields.title = texts.title;
     fields.objectName = u"upkeepCard"_s;
-    fields.subtitle = items.isEmpty() ? texts.emptySubtitle
-        : items.size() == 1           ? u"1 à prévoir"_s
-                                      : u"%1 à prévoir"_s.arg(items.size());
+    fields.subtitle = items.isEmpty() ? texts.emptySubtitle : u"%1 à prévoir"_s.arg(items.size());
     QList<Json> ticked;
     for (const Json &item : items) {
         const QString id = dataText(item, "id");
@@ -165,37 +167,26 @@ void UpkeepSection::rebuild()
         connect(done, &QPushButton::clicked, this, [this] { recordTicked(); });
         fields.actions.append(done);
     }
-    SectionCard *card = records::rowsCard(std::move(fields), this);
-    if (_card) {
-        // The layout hands back the item of the old card, which is ours to delete.
-        delete _column->replaceWidget(_card, card);
-        delete _card;
-    } else {
-        _column->addWidget(card);
-    }
-    _card = card;
+    replaceContent(*_column, records::rowsCard(std::move(fields), this));
 }
 
 void UpkeepSection::edit(std::optional<Json> item)
 {
-    components::launch(this,
-        [self = QPointer<UpkeepSection>(this), context = _context, owner = _owner,
+    run([self = QPointer<UpkeepSection>(this), context = context(), owner = _owner,
             item]() -> QCoro::Task<> {
-            if (!self)
-                co_return;
-            auto editing = upkeep::editUpkeep(self, context, owner, item);
-            co_await editing;
-        });
+        if (!self)
+            co_return;
+        auto editing = upkeep::editUpkeep(self, context, owner, item);
+        co_await editing;
+    });
 }
 
 void UpkeepSection::remove(const QString &id)
 {
     if (!_owner)
         return;
-    components::launch(this, [page = _context, ownerId = _owner->id(), id] {
-        return page.writing([ownerId, id](OrvoController &controller) {
-            return upkeep::removeItem(controller, ownerId, id);
-        });
+    attempt([ownerId = _ownerId, id](OrvoController &controller) {
+        return upkeep::removeItem(controller, ownerId, id);
     });
 }
 
@@ -208,14 +199,13 @@ void UpkeepSection::recordTicked()
         if (_selected.contains(dataText(item, "id")))
             ticked.append(item);
     }
-    components::launch(this,
-        [self = QPointer<UpkeepSection>(this), context = _context, owner = _owner,
+    run([self = QPointer<UpkeepSection>(this), context = context(), owner = _owner,
             ticked]() -> QCoro::Task<> {
-            if (!self)
-                co_return;
-            auto recording = records::recordUpkeep(self, context, owner, ticked);
-            co_await recording;
-        });
+        if (!self)
+            co_return;
+        auto recording = records::recordUpkeep(self, context, owner, ticked);
+        co_await recording;
+    });
 }
 
 } // namespace toravel

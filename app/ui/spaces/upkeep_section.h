@@ -3,7 +3,7 @@
 #include "core/entity.h"
 #include "core/json.h"
 #include "data/orvo_controller.h"
-#include "ui/components/page.h"
+#include "ui/components/page_section.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>
@@ -27,29 +27,27 @@ QCoro::Task<> removeItem(RecordSource &source, QString ownerId, QString itemId);
 } // namespace upkeep
 
 // The things to do for an owner (a home, a vehicle, a person, a pet): each with when it falls
-// due, to edit, remove or tick; the ticked ones are recorded as done in one intervention. Its
-// page shows it again with the owner as found at each refresh; the ticks stay.
-class UpkeepSection : public QWidget {
+// due, to edit, remove or tick; the ticked ones are recorded as done in one intervention. Each
+// refresh shows the owner as stored then; the ticks stay.
+class UpkeepSection : public QWidget, public PageSection {
     Q_OBJECT
 public:
-    explicit UpkeepSection(PageContext context, QWidget *parent = nullptr);
+    UpkeepSection(PageContext context, QString ownerId, QWidget *parent = nullptr);
 
-    void show(const Entity &owner);
+    void refresh() override;
     const QSet<QString> &selected() const { return _selected; }
     void setTicked(const QString &id, bool ticked);
-    SectionCard *card() const { return _card; }
+    SectionCard *card() const;
 
 private:
-    void rebuild();
     void edit(std::optional<Json> item);
     void remove(const QString &id);
     void recordTicked();
 
-    PageContext _context;
-    EntityPtr _owner;
+    QString _ownerId;
+    EntityPtr _owner; // as shown
     QSet<QString> _selected;
     QVBoxLayout *_column;
-    SectionCard *_card = nullptr;
 };
 
 } // namespace toravel

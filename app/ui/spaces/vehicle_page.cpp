@@ -47,7 +47,7 @@ VehiclePage::VehiclePage(PageContext context, QString id, QWidget *parent)
     _body = new PageBody(980, content());
     column->addWidget(_body);
     _facts = new RebuiltColumn(gap::medium);
-    _upkeep = new UpkeepSection(this->context());
+    _upkeep = new UpkeepSection(this->context(), recordId());
     _log = new RebuiltColumn(gap::medium);
     _expenses = new ExpensesCard(this->context(), recordId());
     _documents = new RebuiltColumn(gap::medium);
@@ -74,7 +74,7 @@ void VehiclePage::refreshRecord(const Entity &record)
     _facts->rebuild([&](QWidget &parent, QVBoxLayout &column) {
         column.addWidget(records::factsCard(source, record, now, &parent));
     });
-    _upkeep->show(record);
+    _upkeep->refresh();
 
     _log->rebuild([&](QWidget &parent, QVBoxLayout &column) {
         const QList<EntityPtr> tasks = records::openReminders(source, u"vehicleId"_s, record.id());
@@ -121,9 +121,9 @@ void VehiclePage::refreshRecord(const Entity &record)
         log.domain = domainOf(u"vehicle");
         log.title = u"Carnet d’entretien"_s;
         log.objectName = u"maintenanceLog"_s;
-        log.subtitle = history.isEmpty() ? u"Aucune intervention notée"_s
-            : history.size() == 1        ? u"1 intervention"_s
-                                         : u"%1 interventions"_s.arg(history.size());
+        log.subtitle = history.isEmpty()
+            ? u"Aucune intervention notée"_s
+            : format::counted(history.size(), u"intervention"_s, u"interventions"_s);
         for (const EntityPtr &intervention : history) {
             const QString counter = intervention->text("counter");
             const QString amount = intervention->text("amount");

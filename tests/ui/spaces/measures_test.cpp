@@ -73,11 +73,11 @@ TEST(Measures, WhatMayBeSaved)
 
 class MeasuresTest : public SpacesScreens {
 protected:
-    // The section over `person`, shown in the window where the mouse reaches it.
-    void showSection(MeasuresSection &section, const EntityPtr &person)
+    // The section, shown in the window where the mouse reaches it.
+    void showSection(MeasuresSection &section)
     {
         section.setParent(window.get());
-        section.show(*person);
+        section.refresh();
         section.setGeometry(0, 0, 600, 500);
         section.QWidget::show();
         QApplication::processEvents();
@@ -87,8 +87,8 @@ protected:
 TEST_F(MeasuresTest, TheDialogFollowsTheFieldsAndTheSaveRereadsThePerson)
 {
     const EntityPtr person = saved(u"person"_s, Json { { "title", "Léa" } });
-    MeasuresSection section(context());
-    showSection(section, person);
+    MeasuresSection section(context(), person->id());
+    showSection(section);
     auto *add = section.findChild<QPushButton *>(u"measureAdd"_s);
     ASSERT_TRUE(add);
     bool inspected = false;
@@ -143,8 +143,8 @@ TEST_F(MeasuresTest, RowsNewestFirstAndRemovalAsksFirst)
             { "measures",
                 Json::array({ Json { { "id", "a" }, { "date", "2023-01-01" }, { "height", 100 } },
                     Json { { "id", "b" }, { "date", "2025-03-01" }, { "height", 104 } } }) } });
-    MeasuresSection section(context());
-    showSection(section, person);
+    MeasuresSection section(context(), person->id());
+    showSection(section);
     const auto lines = section.findChildren<QLabel *>(u"measureLine"_s);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines.at(0)->text(), u"104 cm"_s);

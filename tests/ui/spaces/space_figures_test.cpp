@@ -27,9 +27,6 @@ TEST(Spaces, ComeInFoldedOrderAndAreNamedExactly)
     ASSERT_TRUE(Space::named(u"Maison"_s));
     EXPECT_EQ(Space::named(u"Maison"_s)->domain, &domainOf(u"home"));
     EXPECT_FALSE(Space::named(u"maison"_s));
-    EXPECT_EQ(counted(0, u"note"_s, u"notes"_s), u"0 notes"_s);
-    EXPECT_EQ(counted(1, u"note"_s, u"notes"_s), u"1 note"_s);
-    EXPECT_EQ(counted(12, u"animal"_s, u"animaux"_s), u"12 animaux"_s);
 }
 
 TEST(SpaceFigures, AnEmptyHouseholdSaysSoInEachSpace)

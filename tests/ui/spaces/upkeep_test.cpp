@@ -31,8 +31,8 @@ protected:
 
     UpkeepSection *section(const EntityPtr &owner)
     {
-        auto *shown = new UpkeepSection(context(), window.get());
-        shown->show(*owner);
+        auto *shown = new UpkeepSection(context(), owner->id(), window.get());
+        shown->refresh();
         shown->setGeometry(0, 0, 600, 500);
         shown->QWidget::show();
         QApplication::processEvents();
@@ -363,19 +363,20 @@ TEST_F(UpkeepTest, TickedItemsAreRecordedInOneIntervention)
     ASSERT_TRUE(waitUntil([&] { return message() == u"Noté dans le carnet d’entretien."_s; }));
     EXPECT_EQ(labelsOf(owner->id()), QStringList { u"Vidange"_s });
     // The ticks of the items gone leave with them.
-    card->show(*controller->find(owner->id()));
+    card->refresh();
     EXPECT_TRUE(card->selected().isEmpty());
 }
 
 TEST_F(UpkeepTest, AReaderSeesTheItemsOnly)
 {
-    UpkeepSection *card = section(car());
-    ASSERT_FALSE(named(card, u"upkeepRemove"_s).isEmpty());
-    // The same card over a car of a household the user only reads.
-    Json data = car()->data();
-    Entity foreign(u"elsewhere"_s, u"vehicle"_s, u"someone-else"_s, u"another-household"_s,
-        std::move(data), u"household"_s);
-    card->show(foreign);
+    ASSERT_FALSE(named(section(car()), u"upkeepRemove"_s).isEmpty());
+    // The same car, as someone else's own record that a sync brought: the user only reads it.
+    Entity foreign(u"elsewhere"_s, u"vehicle"_s, u"someone-else"_s, controller->householdId(),
+        car()->data(), u"private"_s);
+    await(controller->vault().put(u"records"_s, foreign.id(), foreign.toJson()));
+    await(controller->refresh(true).result());
+    UpkeepSection *card = section(controller->find(foreign.id()));
+    ASSERT_FALSE(controller->editable(*controller->find(foreign.id())));
     EXPECT_TRUE(named(card, u"upkeepRemove"_s).isEmpty());
     EXPECT_TRUE(named(card, u"upkeepAdd"_s).isEmpty());
     EXPECT_FALSE(card->findChild<QLabel *>(u"upkeepHint"_s));

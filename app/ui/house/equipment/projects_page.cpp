@@ -96,7 +96,7 @@ QString summaryOf(const QList<EntityPtr> &projects)
             budget += *value;
     }
     const qsizetype done = projects.size() - open;
-    QStringList parts { open == 1 ? u"1 projet en cours"_s : u"%1 projets en cours"_s.arg(open) };
+    QStringList parts { format::counted(open, u"projet en cours"_s, u"projets en cours"_s) };
     if (budget > 0)
         parts.append(format::amount(realText(budget)) + u" prévus"_s);
     if (done > 0)

@@ -22,7 +22,8 @@ namespace {
 // A task further than this many days ahead is not yet "to do here".
 constexpr qint64 taskHorizon = 15;
 
-QString counted(qsizetype count, const QString &words, const QString &none)
+// The count with its plural word whatever the number, or `none` when there is nothing.
+QString countOr(qsizetype count, const QString &words, const QString &none)
 {
     return count == 0 ? none : u"%1 %2"_s.arg(count).arg(words);
 }
@@ -52,35 +53,35 @@ QString panelSubtitle(const RecordSource &source, const QString &homeId)
 
 QString plumbingSubtitle(qsizetype points)
 {
-    return counted(points, u"points repérés"_s, u"Pas encore renseignée"_s);
+    return countOr(points, u"points repérés"_s, u"Pas encore renseignée"_s);
 }
 
 QString equipmentSubtitle(qsizetype appliances)
 {
-    return counted(appliances, u"équipements"_s, u"Appareils, références, garanties"_s);
+    return countOr(appliances, u"équipements"_s, u"Appareils, références, garanties"_s);
 }
 
 QString gardenSubtitle(qsizetype plants)
 {
-    return counted(plants, u"plantes"_s, u"Plantes et calendrier d’entretien"_s);
+    return countOr(plants, u"plantes"_s, u"Plantes et calendrier d’entretien"_s);
 }
 
 QString remindersSubtitle(qsizetype reminders)
 {
-    return counted(reminders, u"rappels en cours"_s, u"Aucun rappel"_s);
+    return countOr(reminders, u"rappels en cours"_s, u"Aucun rappel"_s);
 }
 
 QString logSubtitle(qsizetype interventions)
 {
     if (interventions == 1)
         return u"1 intervention"_s;
-    return counted(interventions, u"interventions"_s,
+    return countOr(interventions, u"interventions"_s,
         u"Ce qui a été fait : ramonage, révision de la chaudière…"_s);
 }
 
 QString documentsSubtitle(qsizetype documents)
 {
-    return counted(documents, u"documents"_s, u"Plans, factures, notices, diagnostics"_s);
+    return countOr(documents, u"documents"_s, u"Plans, factures, notices, diagnostics"_s);
 }
 
 QList<Todo> todosHere(const RecordSource &source, const QString &homeId, const QDateTime &today)

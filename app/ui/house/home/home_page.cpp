@@ -80,10 +80,10 @@ void HousePage::refreshRecord(const Entity &home)
     content->setObjectName(u"homeContent"_s);
     QVBoxLayout *column = makeColumn(content, gap::large);
     if (!_upkeep)
-        _upkeep = new UpkeepSection(context());
+        _upkeep = new UpkeepSection(context(), home.id());
     if (!_expenses)
         _expenses = new ExpensesCard(context(), home.id());
-    _upkeep->show(home);
+    _upkeep->refresh();
     _expenses->refresh();
     // In the page's order; the pieces still to come keep their place in it.
     const QList<QWidget *> parts {

@@ -42,17 +42,6 @@ QWidget *rowsOf(const QList<QWidget *> &rows)
     return holder;
 }
 
-// A button at the foot of a card, adding something to the home.
-QPushButton *addButton(
-    const QString &text, const QString &glyph, const QString &name, std::function<void()> onAdd)
-{
-    QPushButton *button = makeButton(text, ButtonStyle::outlined, name);
-    button->setIcon(icon(glyph));
-    QObject::connect(
-        button, &QPushButton::clicked, button, [onAdd = std::move(onAdd)] { onAdd(); });
-    return button;
-}
-
 Json homeValues(const QString &key, const Entity &home)
 {
     return Json { { key.toStdString(), home.id().toStdString() } };
@@ -188,8 +177,8 @@ QWidget *equipmentCard(HousePage &page, const Entity &home)
         }
         card.child = rowsOf(rows);
     }
-    card.chips = { addButton(u"Ajouter un équipement"_s, u"add"_s, u"addAppliance"_s,
-        [&page] { page.addEquipment(); }) };
+    card.chips = { makeButton(u"Ajouter un équipement"_s, ButtonStyle::outlined, u"addAppliance"_s,
+        { u"add"_s }, [&page] { page.addEquipment(); }) };
     auto *made = new SectionCard(std::move(card));
     made->setObjectName(u"equipmentCard"_s);
     return made;
@@ -218,7 +207,8 @@ QWidget *gardenCard(HousePage &page, const Entity &home)
         }
         card.child = chips;
     }
-    card.chips = { addButton(u"Ajouter une plante"_s, u"add"_s, u"addPlant"_s,
+    card.chips = { makeButton(u"Ajouter une plante"_s, ButtonStyle::outlined, u"addPlant"_s,
+        { u"add"_s },
         [&page, values = homeValues(u"homeId"_s, home)] { page.addRecord(u"plant"_s, values); }) };
     auto *made = new SectionCard(std::move(card));
     made->setObjectName(u"gardenCard"_s);
@@ -238,8 +228,8 @@ QWidget *remindersCard(HousePage &page, const Entity &home)
             rows.append(new records::TodoTile(page.context(), Todo::ofTask(task)));
         card.child = rowsOf(rows);
     }
-    card.chips = { addButton(
-        u"Ajouter un rappel"_s, u"add"_s, u"addReminder"_s, [&page, id = home.id()] {
+    card.chips = { makeButton(u"Ajouter un rappel"_s, ButtonStyle::outlined, u"addReminder"_s,
+        { u"add"_s }, [&page, id = home.id()] {
             page.addRecord(u"task"_s,
                 Json { { "homeId", id.toStdString() }, { "date", todayIso(page).toStdString() } });
         }) };
@@ -266,8 +256,8 @@ QWidget *logCard(HousePage &page, const Entity &home)
         }
         card.child = rowsOf(rows);
     }
-    card.chips = { addButton(
-        u"Noter une intervention"_s, u"build"_s, u"addIntervention"_s, [&page, id = home.id()] {
+    card.chips = { makeButton(u"Noter une intervention"_s, ButtonStyle::outlined,
+        u"addIntervention"_s, { u"build"_s }, [&page, id = home.id()] {
             page.addRecord(u"intervention"_s,
                 Json {
                     { "parentId", id.toStdString() }, { "date", todayIso(page).toStdString() } });
@@ -295,8 +285,8 @@ QWidget *documentsCard(HousePage &page, const Entity &home)
         }
         card.child = rowsOf(rows);
     }
-    card.chips = { addButton(
-        u"Importer un document"_s, u"upload"_s, u"importDocument"_s, [&page, id = home.id()] {
+    card.chips = { makeButton(u"Importer un document"_s, ButtonStyle::outlined, u"importDocument"_s,
+        { u"upload"_s }, [&page, id = home.id()] {
             page.addRecord(
                 u"document"_s, Json { { "homeId", id.toStdString() }, { "category", "Maison" } });
         }) };

@@ -1,5 +1,6 @@
 #include "ui/house/setup/panel_step.h"
 
+#include "core/format.h"
 #include "core/panel.h"
 #include "core/queries.h"
 #include "data/orvo_controller.h"
@@ -63,9 +64,9 @@ QString panelSummary(const PanelDraft &draft)
     }
     if (modules == 0)
         return u"Aucun module pour l’instant"_s;
-    QStringList parts { modules == 1 ? u"1 module"_s : u"%1 modules"_s.arg(modules) };
+    QStringList parts { format::counted(modules, u"module"_s, u"modules"_s) };
     if (protectors > 0)
-        parts.append(protectors == 1 ? u"1 différentiel"_s : u"%1 différentiels"_s.arg(protectors));
+        parts.append(format::counted(protectors, u"différentiel"_s, u"différentiels"_s));
     qsizetype numbered = 0;
     for (const auto &[id, number] : draft.numbers()) {
         if (number.startsWith(u'Q'))
@@ -123,7 +124,7 @@ QWidget *panelStepContent(const PageContext &page, PanelDraft &draft, const QStr
 
 PanelStep::PanelStep(const PageContext &page, PanelDraft &draft, QWidget *parent)
     : QWidget(parent)
-    , _page(page)
+    , PageSection(*this, page)
     , _draft(draft)
 {
     setObjectName(u"panelStep"_s);
@@ -184,7 +185,7 @@ PanelStep::PanelStep(const PageContext &page, PanelDraft &draft, QWidget *parent
     addRow->setIcon(icon(u"add"));
     connect(addRow, &QPushButton::clicked, this, [this] {
         _draft.addRow();
-        redraw();
+        refresh();
     });
     footer->addWidget(addRow, 0, Qt::AlignTop);
     QLabel *note = mutedText(
@@ -195,7 +196,7 @@ PanelStep::PanelStep(const PageContext &page, PanelDraft &draft, QWidget *parent
     column->addWidget(frame);
     column->addStretch(1);
 
-    redraw();
+    refresh();
 }
 
 PanelStep::~PanelStep()
@@ -223,7 +224,7 @@ ProtectorColors PanelStep::groups() const
     return colorsOf(currentPalette(), ids);
 }
 
-void PanelStep::redraw()
+void PanelStep::refresh()
 {
     redrawHeader();
     redrawBoard();
@@ -334,11 +335,6 @@ QWidget *PanelStep::rowMenu(int index)
     return menu;
 }
 
-void PanelStep::run(std::function<QCoro::Task<>()> action)
-{
-    components::launch(this, std::move(action));
-}
-
 QCoro::Task<> PanelStep::add(QString rowId, std::optional<qsizetype> at)
 {
     QPointer<PanelStep> self(this);
@@ -354,7 +350,7 @@ QCoro::Task<> PanelStep::add(QString rowId, std::optional<qsizetype> at)
     if (!row)
         co_return;
     const QString id = _draft.addModule(*row, *device, at).id();
-    redraw();
+    refresh();
     auto editing = edit(id);
     co_await editing;
 }
@@ -368,7 +364,7 @@ QCoro::Task<> PanelStep::edit(QString moduleId)
         .changed =
             [self] {
                 if (self)
-                    self->redraw();
+                    self->refresh();
             } });
     _sheet = body;
     QPushButton *remove = makeButton(u"Retirer"_s, ButtonStyle::text, u"removeModule"_s);
@@ -392,7 +388,7 @@ QCoro::Task<> PanelStep::edit(QString moduleId)
     if (value == u"remove") {
         if (place) {
             _draft.removeModule(*place->module);
-            redraw();
+            refresh();
         }
     } else if (value == u"next" && place) {
         auto adding = add(place->row->id, place->index + 1);
@@ -412,7 +408,7 @@ QCoro::Task<> PanelStep::rowAction(QString rowId, QString action)
         co_return;
     if (action == u"up" || action == u"down") {
         _draft.moveRow(*row, action == u"up" ? -1 : 1);
-        redraw();
+        refresh();
         co_return;
     }
     if (action != u"remove" || _draft.rows().size() < 2)
@@ -435,7 +431,7 @@ QCoro::Task<> PanelStep::rowAction(QString rowId, QString action)
             co_return;
     }
     _draft.removeRow(*row);
-    redraw();
+    refresh();
 }
 
 void PanelStep::fitToWidth()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/components/page.h"
+#include "ui/components/page_section.h"
 #include "ui/house/panel/panel_colors.h"
 #include "ui/house/setup/panel_draft.h"
 
@@ -54,7 +54,7 @@ std::optional<ModulePlace> placeOf(const PanelDraft &draft, const QString &modul
 
 // The step drawn over the draft: the introduction, then the card with its header, the two
 // text fields, the board and the footer.
-class PanelStep : public QWidget {
+class PanelStep : public QWidget, public PageSection {
     Q_OBJECT
 public:
     // The card is wide enough for the two fields side by side from this width; the board
@@ -80,7 +80,7 @@ public:
     ProtectorColors groups() const;
 
     // Draws the header and the board again from the draft.
-    void redraw();
+    void refresh() override;
 
     // Asks for a device, puts a module of it into the row (at its end without `at`), then
     // opens its sheet.
@@ -100,9 +100,7 @@ private:
     void redrawBoard();
     void fitToWidth();
     QWidget *rowMenu(int index);
-    void run(std::function<QCoro::Task<>()> action);
 
-    PageContext _page;
     PanelDraft &_draft;
     QHash<QString, int> _keys;
     int _nextKey = 0;

@@ -61,11 +61,12 @@ private:
     QList<int> _widths;
 };
 
-QPushButton *textButton(const QString &icon, const QString &text, const QString &name)
+// A text button led by a glyph in the theme's primary colour.
+QPushButton *textButton(const QString &glyph, const QString &text, const QString &name,
+    std::function<void()> onClick = {})
 {
-    QPushButton *button = makeButton(text, ButtonStyle::text, name);
-    button->setIcon(toravel::icon(icon, QColor::fromRgba(currentPalette().primary)));
-    return button;
+    return makeButton(text, ButtonStyle::text, name,
+        { glyph, QColor::fromRgba(currentPalette().primary) }, std::move(onClick));
 }
 
 QWidget *details(SetupPage &page, ItemDraft &line, const QStringList &hidden,
@@ -180,9 +181,7 @@ QWidget *addButton(const QString &label, std::function<void()> onTap)
 {
     auto *box = new QWidget;
     QHBoxLayout *row = makeRow(box);
-    QPushButton *button = textButton(u"add"_s, label, u"addLine"_s);
-    QObject::connect(button, &QPushButton::clicked, button, [onTap] { onTap(); });
-    row->addWidget(button);
+    row->addWidget(textButton(u"add"_s, label, u"addLine"_s, std::move(onTap)));
     row->addStretch();
     return box;
 }

@@ -1,6 +1,7 @@
 #include "ui/house/water/manifold_geometry.h"
 
 #include "core/data_values.h"
+#include "core/format.h"
 
 using namespace Qt::StringLiterals;
 
@@ -200,7 +201,7 @@ QString cardSummary(const QString &location, qsizetype outlets, const ManifoldIn
     QStringList parts;
     if (!location.isEmpty())
         parts.append(location);
-    parts.append(outlets == 1 ? u"1 départ"_s : QString::number(outlets) + u" départs"_s);
+    parts.append(format::counted(outlets, u"départ"_s, u"départs"_s));
     parts.append(inlet.fromRight() ? u"arrivée à droite"_s : u"arrivée à gauche"_s);
     return parts.join(u" · ");
 }

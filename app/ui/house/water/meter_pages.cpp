@@ -49,13 +49,6 @@ QString energyIcon(const Entity &meter)
     return energy ? energy->icon : QString();
 }
 
-QPushButton *textButton(const QString &text, const QString &glyph, const QString &name)
-{
-    QPushButton *button = makeButton(text, ButtonStyle::text, name);
-    button->setIcon(icon(glyph));
-    return button;
-}
-
 void launchFrom(QWidget *from, std::function<QCoro::Task<>()> action)
 {
     components::launch(from, [from = QPointer<QWidget>(from), action]() -> QCoro::Task<> {
@@ -81,8 +74,7 @@ QWidget *metersSection(
         card.subtitle = u"Eau, électricité, gaz : notez un relevé de temps en temps pour suivre "
                         u"la consommation."_s;
     } else {
-        card.subtitle = meters.size() == 1 ? u"1 compteur"_s
-                                           : QString::number(meters.size()) + u" compteurs"_s;
+        card.subtitle = format::counted(meters.size(), u"compteur"_s, u"compteurs"_s);
         card.onTap = [from, page, homeId = home.id()] {
             page.navigation->push(from, new MetersPage(page, homeId));
         };
@@ -114,15 +106,16 @@ QWidget *metersSection(
     }
     QList<QWidget *> chips;
     if (!meters.isEmpty() && !task && !records.reader()) {
-        QPushButton *remind
-            = textButton(u"Me rappeler de relever"_s, u"notifications"_s, u"remindReadings"_s);
+        QPushButton *remind = makeButton(u"Me rappeler de relever"_s, ButtonStyle::text,
+            u"remindReadings"_s, { u"notifications"_s });
         QObject::connect(remind, &QPushButton::clicked, remind, [from, page, id = home.id()] {
             launchFrom(
                 from, [from, page, id] { return meter_dialogs::remindReadings(from, page, id); });
         });
         chips.append(remind);
     }
-    QPushButton *add = textButton(u"Ajouter un compteur"_s, u"add"_s, u"addMeter"_s);
+    QPushButton *add
+        = makeButton(u"Ajouter un compteur"_s, ButtonStyle::text, u"addMeter"_s, { u"add"_s });
     QObject::connect(add, &QPushButton::clicked, add, [from, page, id = home.id()] {
         launchFrom(from, [from, page, id] { return meter_dialogs::createMeter(from, page, id); });
     });
@@ -324,8 +317,7 @@ void MeterPage::refreshRecord(const Entity &meter)
 
     QVBoxLayout *list = card(u"readingsCard"_s);
     QLabel *count = plainLabel(
-        readings.size() == 1 ? u"1 relevé"_s : QString::number(readings.size()) + u" relevés"_s,
-        TextStyle::titleMedium);
+        format::counted(readings.size(), u"relevé"_s, u"relevés"_s), TextStyle::titleMedium);
     count->setObjectName(u"readingsHeading"_s);
     list->addWidget(count);
     const QList<meter_values::ReadingRow> rows = meter_values::readingRows(unit, readings);
@@ -367,17 +359,14 @@ void MeterPage::removeReading(const QString &readingId, const QString &asked)
             asked]() -> QCoro::Task<> {
         if (!self)
             co_return;
-        auto asking
-            = components::confirm(self, u"Retirer"_s, asked, u"Retirer ce relevé ?"_s, true);
-        const bool confirmed = co_await asking;
-        if (!confirmed || !self)
-            co_return;
         // Taken out of the meter as stored now, so that a reading added meanwhile stays and a
         // meter removed meanwhile stays removed.
-        auto removing = self->attempting([meterId, readingId](OrvoController &writable) {
-            return toravel::removeReading(
-                writable, records::storedForChange(writable, meterId), readingId);
-        });
+        auto removing
+            = self->confirmedAttempt({ u"Retirer"_s, asked, u"Retirer ce relevé ?"_s, true },
+                [meterId, readingId](OrvoController &writable) {
+                    return toravel::removeReading(
+                        writable, records::storedForChange(writable, meterId), readingId);
+                });
         co_await removing;
     });
 }

@@ -44,13 +44,6 @@ QColor plumbingColor(const Palette &palette)
     return domainOf(u"plumbing").colorIn(palette);
 }
 
-QPushButton *textButton(const QString &text, const QString &glyph, const QString &name)
-{
-    QPushButton *button = makeButton(text, ButtonStyle::text, name);
-    button->setIcon(icon(glyph));
-    return button;
-}
-
 } // namespace
 
 std::optional<PlumbingPage::Opening> PlumbingPage::openingFor(
@@ -158,8 +151,8 @@ void PlumbingPage::refresh()
             (point && search.active() && search.pointMatches(meter)) || revealed(meter)));
     }
     if (listed.waterMeters.isEmpty() && !search.active()) {
-        QPushButton *meter
-            = textButton(u"Ajouter le compteur d’eau"_s, u"speed"_s, u"addWaterMeter"_s);
+        QPushButton *meter = makeButton(
+            u"Ajouter le compteur d’eau"_s, ButtonStyle::text, u"addWaterMeter"_s, { u"speed"_s });
         connect(meter, &QPushButton::clicked, this, [this] {
             openForm(u"meter"_s,
                 Json { { "homeId", _opening.homeId.toStdString() }, { "energy", "water" },
@@ -170,7 +163,8 @@ void PlumbingPage::refresh()
 
     auto *heading = new QHBoxLayout;
     heading->addWidget(plainLabel(u"Nourrices"_s, TextStyle::titleMedium), 1);
-    QPushButton *addManifold = textButton(u"Ajouter une nourrice"_s, u"add"_s, u"addManifold"_s);
+    QPushButton *addManifold
+        = makeButton(u"Ajouter une nourrice"_s, ButtonStyle::text, u"addManifold"_s, { u"add"_s });
     connect(addManifold, &QPushButton::clicked, this, [this] { newManifold(); });
     heading->addWidget(addManifold);
     column->addLayout(heading);
@@ -232,8 +226,8 @@ void PlumbingPage::refresh()
             .domain = domainOf(u"document"),
             .onTap = [this, document] { details(document); } }));
     }
-    QPushButton *addDocument = textButton(
-        u"Ajouter un schéma ou une photo"_s, u"camera_alt"_s, u"addPlumbingDocument"_s);
+    QPushButton *addDocument = makeButton(u"Ajouter un schéma ou une photo"_s, ButtonStyle::text,
+        u"addPlumbingDocument"_s, { u"camera_alt"_s });
     connect(addDocument, &QPushButton::clicked, this, [this] {
         openForm(u"document"_s,
             Json { { "homeId", _opening.homeId.toStdString() }, { "category", "Plomberie" } });

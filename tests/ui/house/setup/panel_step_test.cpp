@@ -57,7 +57,7 @@ TEST_F(PanelStepTest, AFreshDraftShowsThreeRailsTheHintAndNoModule)
 
     // Any module hides the hint.
     draft->addModule(*draft->rows().at(1), u"surge"_s);
-    shown->redraw();
+    shown->refresh();
     EXPECT_FALSE(shown->board()->row(0)->findChild<QLabel *>(u"rowHint"_s));
     EXPECT_EQ(shown->summaryLabel()->text(), u"1 module"_s);
 }
@@ -172,7 +172,7 @@ TEST_F(PanelStepTest, ModuleKeysStayTheSameAcrossRedraws)
     ASSERT_TRUE(shown);
     draft->addModule(*draft->rows().at(0), u"breaker"_s);
     draft->addModule(*draft->rows().at(0), u"breaker"_s);
-    shown->redraw();
+    shown->refresh();
     const QString first = moduleAt(0, 0);
     const QString second = moduleAt(0, 1);
     const int firstKey = shown->keyOf(first);
@@ -182,15 +182,15 @@ TEST_F(PanelStepTest, ModuleKeysStayTheSameAcrossRedraws)
 
     // Swapped, then moved to another row: each keeps its key.
     draft->move(*placeOf(*draft, second)->module, *draft->rows().at(0), 0);
-    shown->redraw();
+    shown->refresh();
     draft->move(*placeOf(*draft, first)->module, *draft->rows().at(2), 0);
-    shown->redraw();
+    shown->refresh();
     EXPECT_EQ(shown->keyOf(first), firstKey);
     EXPECT_EQ(shown->keyOf(second), secondKey);
     EXPECT_EQ(tileOf(shown, first)->property("moduleKey").toInt(), firstKey);
     EXPECT_EQ(tileOf(shown, second)->property("moduleKey").toInt(), secondKey);
     draft->addModule(*draft->rows().at(0), u"rcd"_s);
-    shown->redraw();
+    shown->refresh();
     const int third = shown->keyOf(moduleAt(0, 1));
     EXPECT_NE(third, firstKey);
     EXPECT_NE(third, secondKey);
@@ -210,7 +210,7 @@ TEST_F(PanelStepTest, RowsMoveAndGoThroughTheirMenus)
         u"Actions de la rangée 2"_s);
 
     draft->addModule(*draft->rows().at(0), u"breaker"_s);
-    shown->redraw();
+    shown->refresh();
     const QString top = draft->rows().at(0)->id;
     choose(shown->board()->row(0)->findChild<MenuButton *>(u"rowMenu"_s), u"Descendre la rangée"_s);
     ASSERT_TRUE(waitUntil([&] { return draft->rows().at(1)->id == top; }));
@@ -265,7 +265,7 @@ TEST_F(PanelStepTest, TheSheetMovesAModuleToAnotherRow)
     draft->addRow();
     draft->addModule(*draft->rows().at(1), u"rcd"_s);
     draft->addModule(*draft->rows().at(1), u"breaker"_s);
-    shown->redraw();
+    shown->refresh();
     house::test::tap(tileOf(shown, module));
     sheet = panelNamed(u"moduleSheetPanel"_s);
     ASSERT_TRUE(sheet);
