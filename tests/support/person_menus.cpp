@@ -139,8 +139,16 @@ void dismiss(QDialog *dialog)
     if (!dialog || !dialog->isVisible())
         throw Unreachable("cannot close a dialog that does not show");
     QAbstractButton *closer = nullptr;
+    // Its own cross, not one of a dialog it holds; a sheet over the window is no window itself.
+    const auto ownerOf = [](const QWidget *part) -> const QDialog * {
+        for (const QWidget *up = part->parentWidget(); up; up = up->parentWidget()) {
+            if (const auto *found = qobject_cast<const QDialog *>(up))
+                return found;
+        }
+        return nullptr;
+    };
     for (auto *cross : dialog->findChildren<QAbstractButton *>(QStringLiteral("panelClose"))) {
-        if (cross->isVisibleTo(dialog) && cross->window() == dialog)
+        if (cross->isVisibleTo(dialog) && ownerOf(cross) == dialog)
             closer = cross;
     }
     for (const QString &text : { QStringLiteral("Annuler"), QStringLiteral("Fermer") }) {
