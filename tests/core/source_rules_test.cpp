@@ -554,14 +554,17 @@ TEST(SourceRules, ScreensIncludeOnlyDownwardsAndWithoutACircle)
         << faults.join(u'\n').toStdString();
 }
 
-// The lines (from 1) of `code` where a button is pressed or an action run by a call on the
-// object itself, as no person can: click(), animateClick() or trigger() on it, or the same
-// member handed to a call.
+// The lines (from 1) of `code` where a button is pressed, an action run or a dialog closed by
+// a call on the object itself, as no person can: click(), animateClick() or trigger() on it,
+// accept(), reject() or done(result) on a dialog, or the same member handed to a call. An
+// event's accept() is its own business.
 QList<int> callsStandingForAPerson(const QString &code)
 {
     static const QRegularExpression call(
         u"(?:(?:\\.|->)\\s*(?:click|animateClick|trigger)\\s*\\("
-        u"|&\\s*\\w+\\s*::\\s*(?:click|animateClick|trigger)\\b)"_s);
+        u"|(?<![Ee]vent)(?:\\.|->)\\s*(?:accept|reject)\\s*\\(\\s*\\)"
+        u"|(?:\\.|->)\\s*done\\s*\\(\\s*[^\\s)]"
+        u"|&\\s*\\w+\\s*::\\s*(?:click|animateClick|trigger|accept|reject|done)\\b)"_s);
     QList<int> lines;
     QRegularExpressionMatchIterator found = call.globalMatch(code);
     while (found.hasNext()) {
@@ -588,6 +591,13 @@ TEST(SourceRules, TheScannerTellsAPersonFromACallOnTheWidget)
         { u"menu->actions().at(0)->trigger ();"_s, { 1 } },
         { u"QTimer::singleShot(0, ok, &QPushButton::click);"_s, { 1 } },
         { u"// button->click();\ns = \"a.trigger()\";"_s, {} },
+        { u"person::dismiss(sheet);"_s, {} },
+        { u"sheet->reject();"_s, { 1 } },
+        { u"dialog.accept ();"_s, { 1 } },
+        { u"x = 1;\nguard->done(QDialog::Accepted);"_s, { 2 } },
+        { u"connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);"_s, { 1 } },
+        { u"event->accept();\nmouseEvent.accept();"_s, {} },
+        { u"EXPECT_TRUE(progress.done());\nif (row->done()) {}"_s, {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code.toStdString());
@@ -612,8 +622,9 @@ TEST(SourceRules, ScreenTestsClickAsAPersonDoes)
             faults.append(path + u':' + QString::number(line));
     }
     EXPECT_TRUE(faults.isEmpty())
-        << "a click, animateClick or trigger on the object in place of a person (use "
-           "person::click, person::choose or person::press from tests/support/person.h):\n"
+        << "a click, trigger, accept or reject on the object in place of a person (use "
+           "person::click, person::choose, person::press or person::dismiss from "
+           "tests/support):\n"
         << faults.join(u'\n').toStdString();
 }
 

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 namespace toravel::test {
 
 QImage seen(QWidget *window)
@@ -47,6 +49,22 @@ QString shoot(QWidget *window, const QString &name, bool dark)
     if (image.isNull() || !image.save(file))
         return {};
     return file;
+}
+
+void forEachLook(const std::function<void(const Look &look)> &body, const QList<QSize> &sizes)
+{
+    const LightAfterwards restore;
+    for (const bool dark : { false, true }) {
+        applyTheme(*qApp, dark);
+        for (const QSize size : sizes) {
+            SCOPED_TRACE(QStringLiteral("%1 %2x%3")
+                             .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                             .arg(size.width())
+                             .arg(size.height())
+                             .toStdString());
+            body(Look { size, dark });
+        }
+    }
 }
 
 } // namespace toravel::test

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace toravel::test {
@@ -36,5 +38,17 @@ struct LightAfterwards {
     LightAfterwards &operator=(const LightAfterwards &) = delete;
     ~LightAfterwards() { applyTheme(*qApp, false); }
 };
+
+// One look of a screen: the window's size and the palette.
+struct Look {
+    QSize size;
+    bool dark = false;
+};
+
+// Runs `body` in each look, light then dark, every size of `sizes` in each, with the look's
+// theme set (the body sizes the window, as the fixture does it); the theme is light again
+// afterwards, whatever happened.
+void forEachLook(
+    const std::function<void(const Look &look)> &body, const QList<QSize> &sizes = lookSizes());
 
 } // namespace toravel::test

@@ -341,4 +341,16 @@ void type(const QString &text)
     }
 }
 
+void retype(QWidget *field, const QString &text)
+{
+    tap(field);
+    if (focused() != field && !field->isAncestorOf(focused()))
+        throw Unreachable("cannot type in the field: a click does not give it the keyboard focus");
+    press(Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        press(Qt::Key_Backspace);
+    else
+        type(text);
+}
+
 } // namespace toravel::test::person

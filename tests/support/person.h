@@ -52,6 +52,9 @@ void bringIntoView(QWidget *target);
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 // Types the text into the widget that has the keyboard focus.
 void type(const QString &text);
+// Clicks into the text field `field` as a person who looks first, selects all it holds and
+// types `text` over it; erases it when `text` is empty.
+void retype(QWidget *field, const QString &text);
 // The widget that has the keyboard focus (the open popup's first), or null.
 QWidget *focused();
 

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -99,20 +100,21 @@ void choose(QComboBox *list, const QString &entry)
                               .arg(entry)
                               .toStdString());
     click(list);
-    QAbstractItemView *view = list->view();
-    if (!waitUntil([view] { return view->isVisible(); }))
+    // The pick may draw anew what holds the list, and the list with it.
+    const QPointer<QAbstractItemView> view = list->view();
+    if (!waitUntil([&view] { return view && view->isVisible(); }))
         throw Unreachable(
             QStringLiteral("cannot choose « %1 »: the list did not open").arg(entry).toStdString());
     while (view->currentIndex().row() != wanted) {
         const int before = view->currentIndex().row();
         press(view->currentIndex().row() < wanted ? Qt::Key_Down : Qt::Key_Up);
-        if (view->currentIndex().row() == before)
+        if (!view || view->currentIndex().row() == before)
             throw Unreachable(QStringLiteral("cannot choose « %1 »: the arrows do not reach it")
                                   .arg(entry)
                                   .toStdString());
     }
     press(Qt::Key_Return);
-    waitUntil([view] { return !view->isVisible(); });
+    waitUntil([&view] { return !view || !view->isVisible(); });
 }
 
 QDialog *shownDialog()
@@ -130,6 +132,40 @@ QDialog *shownDialog()
         return found != nullptr;
     });
     return found;
+}
+
+void dismiss(QDialog *dialog)
+{
+    if (!dialog || !dialog->isVisible())
+        throw Unreachable("cannot close a dialog that does not show");
+    QAbstractButton *closer = nullptr;
+    // Its own cross, not one of a dialog it holds; a sheet over the window is no window itself.
+    const auto ownerOf = [](const QWidget *part) -> const QDialog * {
+        for (const QWidget *up = part->parentWidget(); up; up = up->parentWidget()) {
+            if (const auto *found = qobject_cast<const QDialog *>(up))
+                return found;
+        }
+        return nullptr;
+    };
+    for (auto *cross : dialog->findChildren<QAbstractButton *>(QStringLiteral("panelClose"))) {
+        if (cross->isVisibleTo(dialog) && ownerOf(cross) == dialog)
+            closer = cross;
+    }
+    for (const QString &text : { QStringLiteral("Annuler"), QStringLiteral("Fermer") }) {
+        if (QPushButton *button = buttonReading(dialog, text);
+            !closer && button && button->isVisibleTo(dialog))
+            closer = button;
+    }
+    if (!closer)
+        throw Unreachable(QStringLiteral("cannot close « %1 »: it has no close button")
+                              .arg(dialog->windowTitle())
+                              .toStdString());
+    const QPointer<QDialog> shown(dialog);
+    click(closer);
+    if (!waitUntil([&shown] { return !shown || !shown->isVisible(); }))
+        throw Unreachable(QStringLiteral("« %1 » stays open after a click on its close button")
+                              .arg(shown->windowTitle())
+                              .toStdString());
 }
 
 QPushButton *buttonReading(QWidget *inside, const QString &text)

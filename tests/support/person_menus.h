@@ -23,6 +23,11 @@ void choose(QComboBox *list, const QString &entry);
 // none shows.
 QDialog *shownDialog();
 
+// Closes `dialog` as a person who keeps nothing of it does: a click on the cross of its own
+// header, else on its « Annuler » or « Fermer », then waits until it is gone. Throws
+// Unreachable when it has none of them or a person could not click it.
+void dismiss(QDialog *dialog);
+
 // The button of `inside` that reads `text`, shown or not; null when there is none.
 QPushButton *buttonReading(QWidget *inside, const QString &text);
 

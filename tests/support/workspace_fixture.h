@@ -5,6 +5,7 @@
 #include "data/orvo_controller.h"
 #include "platform/plugin_registry.h"
 #include "support/async.h"
+#include "support/left_open.h"
 #include "ui/components/app_lifecycle.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/panel.h"
@@ -52,8 +53,7 @@ protected:
     void TearDown() override
     {
         DialogService::clearAnswers();
-        for (PanelHost *host : window->findChildren<PanelHost *>())
-            host->reject();
+        toravel::test::rejectDialogsLeftOpen(window.get());
         for (EntityForm *form : openForms())
             form->requestLeave();
         QApplication::processEvents();

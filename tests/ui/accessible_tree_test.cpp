@@ -4,6 +4,7 @@
 // order the eye reads them.
 
 #include "support/fake_platform.h"
+#include "support/left_open.h"
 #include "support/reading_place.h"
 #include "support/workspace_fixture.h"
 
@@ -143,12 +144,7 @@ protected:
             << " did not open";
         hear(shown, where);
         DialogService::clearAnswers();
-        for (PanelHost *host : window->findChildren<PanelHost *>())
-            host->reject();
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
-                dialog->reject();
-        }
+        toravel::test::rejectDialogsLeftOpen(window.get());
         for (EntityForm *form : openForms())
             form->requestLeave();
         settle();

@@ -8,6 +8,7 @@
 #include "core/documents.h"
 #include "core/logging.h"
 #include "support/fake_platform.h"
+#include "support/left_open.h"
 #include "support/person.h"
 #include "support/workspace_fixture.h"
 #include "ui/components/components.h"
@@ -260,8 +261,7 @@ protected:
     void backToRoot()
     {
         DialogService::clearAnswers();
-        for (PanelHost *host : window->findChildren<PanelHost *>())
-            host->reject();
+        toravel::test::rejectDialogsLeftOpen(window.get());
         for (EntityForm *form : openForms())
             form->requestLeave();
         settle();

@@ -3,6 +3,7 @@
 #include "core/device_account.h"
 #include "design.h"
 #include "support/async.h"
+#include "support/looks.h"
 #include "ui/scope.h"
 
 #include <gtest/gtest.h>
@@ -40,14 +41,9 @@ DeviceAccount remembered(char digit, const char *name, const char *email, bool s
         QDateTime(QDate(2026, 3, 1), QTime(9, 0)), signedOut);
 }
 
-// The theme goes back to light whatever happens, for the tests that follow.
-struct LightAfterwards {
-    ~LightAfterwards() { applyTheme(*qApp, false); }
-};
-
 TEST(Screenshots, WelcomeWithTwoAccountsInBothPalettesAndLayouts)
 {
-    const LightAfterwards restore;
+    const toravel::test::LightAfterwards restore;
     const QString folder = screenshotFolder();
     WelcomeServices services;
     services.accounts = [] {

@@ -465,10 +465,6 @@ TEST_F(WindowTest, ScreenshotsOfConfirmationSheetAndUndo)
     applyTheme(*qApp, false);
     window.resize(1280, 800);
     DialogService::setNextAnswer(QDialog::Rejected, [&folder](QDialog &dialog) {
-        EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(u"panel-dialog.png"_s)));
-    });
-    await(showPanel(page, componentPanelWith(4)));
-    DialogService::setNextAnswer(QDialog::Rejected, [&folder](QDialog &dialog) {
         dialog.adjustSize();
         EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(u"date-picker.png"_s)));
     });

@@ -5,6 +5,7 @@
 #include "data/orvo_controller.h"
 #include "data/vault.h"
 #include "support/async.h"
+#include "support/person_menus.h"
 #include "ui/components/app_bar.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/panel.h"
@@ -313,7 +314,7 @@ TEST_F(PageTest, ALivePanelFollowsTheControllerWhileOpen)
     EXPECT_EQ(bodies.first()->text(), u"Version 2"_s);
     EXPECT_EQ(host->findChild<QLabel *>(u"panelTitle"_s)->text(), u"Fiche 2"_s);
 
-    host->reject();
+    toravel::test::person::dismiss(host);
     EXPECT_FALSE(await(std::move(showing)));
     Q_EMIT controller->changed();
     QApplication::processEvents();

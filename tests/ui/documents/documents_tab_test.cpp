@@ -244,9 +244,7 @@ TEST_F(DocumentsTabTest, AWideWindowShowsTheChosenRubricBesideTheList)
 // rubric's own page.
 TEST_F(DocumentsTabTest, Screenshots)
 {
-    struct LightAfterwards {
-        ~LightAfterwards() { applyTheme(*qApp, false); }
-    } restore;
+    const test::LightAfterwards restore;
     const auto shoot = [&](const QString &name, bool dark) {
         EXPECT_FALSE(test::shoot(window.get(), name, dark).isEmpty()) << name.toStdString();
     };

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "emergency_fixture.h"
 #include "support/person.h"
+#include "support/person_menus.h"
 #include "ui/components/app_bar.h"
 #include "ui/components/controls.h"
 #include "ui/components/emergency_banner.h"
@@ -301,7 +302,7 @@ TEST_F(EmergencyPageTest, PeopleOpenTheirSheetAndTheInvitationLeadsToTheSettings
     PanelHost *shown = sheet();
     ASSERT_TRUE(shown);
     EXPECT_EQ(sheetTitle(shown), first->accessibleName());
-    shown->reject();
+    toravel::test::person::dismiss(shown);
     ASSERT_TRUE(sheetClosed());
 
     house::test::tap(button(page, u"inviteReader"_s));

@@ -5,6 +5,7 @@
 #include "form_fixture.h"
 
 #include "design.h"
+#include "support/looks.h"
 #include "support/person.h"
 #include "support/screenshots.h"
 #include "ui/components/components.h"
@@ -30,10 +31,6 @@ using namespace Qt::StringLiterals;
 namespace person = test::person;
 using test::await;
 using test::waitUntil;
-
-struct DialogShotsLightAfterwards {
-    ~DialogShotsLightAfterwards() { applyTheme(*qApp, false); }
-};
 
 // A dialog that a click opened: nothing to wait for.
 QCoro::Task<> openedByClick()
@@ -94,7 +91,7 @@ protected:
 
 TEST_F(DialogScreenshots, EveryLookOfTheDialogs)
 {
-    const DialogShotsLightAfterwards restore;
+    const toravel::test::LightAfterwards restore;
     openWindow({ 1280, 860 });
     const QString home = controller->list(u"home"_s).first()->id();
     for (const QSize size : { QSize(1280, 860), QSize(600, 900) }) {

@@ -5,6 +5,7 @@
 #include "platform/plugin_registry.h"
 #include "support/async.h"
 #include "support/fake_platform.h"
+#include "support/shown_form.h"
 #include "ui/components/dialogs.h"
 #include "ui/forms/entity_form.h"
 #include "ui/scope.h"
@@ -62,20 +63,10 @@ protected:
         return openedForm();
     }
 
-    // The form open now (not one closed before, which goes soon after).
+    // The entry form open now, once it shows; null when none opens.
     EntityForm *openedForm()
     {
-        EntityForm *form = nullptr;
-        waitUntil([&] {
-            QList<EntityForm *> forms = window->findChildren<EntityForm *>();
-            for (QWidget *top : QApplication::topLevelWidgets())
-                forms.append(top->findChildren<EntityForm *>());
-            for (EntityForm *candidate : std::as_const(forms)) {
-                if (!candidate->isClosed())
-                    form = candidate;
-            }
-            return form != nullptr;
-        });
+        EntityForm *form = toravel::test::shownForm();
         QApplication::processEvents();
         return form;
     }

@@ -1,11 +1,17 @@
 #pragma once
 
 #include "data/vault.h"
+#include "support/looks.h"
+#include "support/screenshots.h"
+#include "support/shown_form.h"
 #include "ui/components/menu_button.h"
 #include "ui/forms/entity_form.h"
 #include "ui/house/home/home_page.h"
 #include "ui/house/tap.h"
 #include "ui/records/records_fixture.h"
+
+#include <QDir>
+#include <QImage>
 
 namespace toravel::house::test {
 
@@ -34,20 +40,31 @@ protected:
     static void choose(MenuButton *menu, const QString &entry) { chooseIn(menu, entry); }
 
     // The entry form open now, once it shows; null when none opens.
-    EntityForm *openedForm() const
+    static EntityForm *openedForm() { return toravel::test::shownForm(); }
+
+    // The window as it stands at `height`, light and dark, wide (with the sidebar) and narrow,
+    // as "<name>-<look>-<width>.png", with its top at full size beside it ("…-top.png") to read
+    // the details a whole tall page scales away.
+    void shootTall(const QString &name, int height)
     {
-        EntityForm *form = nullptr;
-        waitUntil([&] {
-            QList<EntityForm *> forms = window->findChildren<EntityForm *>();
-            for (QWidget *top : QApplication::topLevelWidgets())
-                forms.append(top->findChildren<EntityForm *>());
-            for (EntityForm *candidate : std::as_const(forms)) {
-                if (!candidate->isClosed())
-                    form = candidate;
-            }
-            return form != nullptr;
-        });
-        return form;
+        QImage previous;
+        const QDir folder(toravel::test::screenshotFolder());
+        toravel::test::forEachLook(
+            [&](const toravel::test::Look &look) {
+                resize(look.size);
+                QApplication::processEvents();
+                QApplication::processEvents();
+                const QImage shot = window->grab().toImage();
+                EXPECT_NE(shot, previous);
+                const QString file = u"%1-%2-%3"_s.arg(name, look.dark ? u"dark"_s : u"light"_s)
+                                         .arg(look.size.width());
+                EXPECT_TRUE(shot.save(folder.filePath(file + u".png"_s)));
+                EXPECT_TRUE(shot.copy(0, 0, look.size.width(), std::min(height, 1000))
+                                .save(folder.filePath(file + u"-top.png"_s)));
+                previous = shot;
+            },
+            { QSize(1400, height), QSize(420, height) });
+        resize(QSize(1280, 800));
     }
 
     // The signed-in user only reads the household from now on.

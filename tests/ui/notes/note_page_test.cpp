@@ -264,8 +264,8 @@ TEST_F(NoteEditor, ListBoxesTickMoveAndSaveAtOnce)
 
     // A label erased is dropped, one typed with spaces is kept trimmed; Enter adds a box and
     // keeps the add field ready for the next one.
-    editor->row(order[2])->labelField()->clear();
-    editor->row(order[3])->labelField()->setText(u"  Pommes vertes  "_s);
+    person::retype(editor->row(order[2])->labelField(), QString());
+    person::retype(editor->row(order[3])->labelField(), u"  Pommes vertes  "_s);
     type(editor->addField(), u"  Beurre "_s);
     QTest::keyClick(editor->addField(), Qt::Key_Return);
     EXPECT_TRUE(editor->addField()->text().isEmpty());

@@ -12,15 +12,11 @@ protected:
     // The page on top, light and dark, on a narrow window and on a wide one.
     void capture(const QString &name)
     {
-        for (const bool dark : { false, true }) {
-            applyTheme(*qApp, dark);
-            for (const QSize size : toravel::test::lookSizes()) {
-                resize(size);
-                settle();
-                EXPECT_FALSE(toravel::test::shoot(window.get(), name, dark).isEmpty());
-            }
-        }
-        applyTheme(*qApp, false);
+        toravel::test::forEachLook([&](const toravel::test::Look &look) {
+            resize(look.size);
+            settle();
+            shoot(name, look.dark);
+        });
         resize(QSize(1280, 800));
     }
 };

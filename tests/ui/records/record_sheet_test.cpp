@@ -5,6 +5,7 @@
 #include "records_fixture.h"
 #include "support/full_disk.h"
 #include "support/person.h"
+#include "support/person_menus.h"
 #include "ui/components/breaking_label.h"
 #include "ui/components/controls.h"
 #include "ui/components/tiles.h"
@@ -66,7 +67,7 @@ TEST_F(RecordSheet, KindsWithoutAPageOpenTheSheetAHomeItsPage)
         EXPECT_EQ(sheetTitle(host), QString::fromUtf8(title));
         EXPECT_EQ(
             host->findChild<Pill *>(u"kindPill"_s)->text(), kindLabels().label(record->kind()));
-        host->reject();
+        toravel::test::person::dismiss(host);
         ASSERT_TRUE(sheetClosed());
     }
     QWidget *before = page();
@@ -108,7 +109,7 @@ TEST_F(RecordSheet, ALongUnbrokenTitleBreaksInsteadOfWideningItsWindows)
         ASSERT_TRUE(waitUntil([&] { return questionWidth > 0; }));
         EXPECT_LE(questionWidth, 560);
         EXPECT_TRUE(asked.join(QString()).contains(link));
-        host->reject();
+        toravel::test::person::dismiss(host);
         ASSERT_TRUE(sheetClosed());
     }
 }
@@ -148,7 +149,7 @@ TEST_F(RecordSheet, FollowsTheRecordWhileOpenAndShowsTheActionsItAllows)
     EXPECT_FALSE(sheetShows(host, "sheetPostpone")) << "a task done is not put off";
     EXPECT_FALSE(sheetShows(host, "sheetDone"));
     EXPECT_TRUE(sheetShows(host, "sheetRemove"));
-    host->reject();
+    toravel::test::person::dismiss(host);
     ASSERT_TRUE(sheetClosed());
 
     // Someone else's private record: read only.

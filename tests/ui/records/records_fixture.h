@@ -8,6 +8,8 @@
 #include "platform/plugin_registry.h"
 #include "support/async.h"
 #include "support/fake_platform.h"
+#include "support/left_open.h"
+#include "support/looks.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/messenger.h"
 #include "ui/components/panel.h"
@@ -60,8 +62,7 @@ protected:
     {
         DialogService::clearAnswers();
         formOpener() = {};
-        for (PanelHost *host : window->findChildren<PanelHost *>())
-            host->reject();
+        toravel::test::rejectDialogsLeftOpen(window.get());
         QApplication::processEvents();
         delete workspace;
         window.reset();
@@ -137,6 +138,24 @@ protected:
     {
         return host->findChild<QLabel *>(u"panelTitle"_s)->text();
     }
+    // A picture of the window as a person sees it, named after the look.
+    void shoot(const QString &name, bool dark)
+    {
+        EXPECT_FALSE(toravel::test::shoot(window.get(), name, dark).isEmpty())
+            << name.toStdString();
+    }
+
+    // Runs `body` narrow and wide, light and dark, from the Accueil tab each time.
+    template <typename Body> void inEveryLook(Body body)
+    {
+        toravel::test::forEachLook([&](const toravel::test::Look &look) {
+            resize(look.size);
+            body(look.dark);
+            workspace->select(0);
+            QApplication::processEvents();
+        });
+    }
+
     QString message() const
     {
         Messenger *messenger = Messenger::of(window.get());

@@ -2,6 +2,7 @@
 #include "core/todos.h"
 #include "records_fixture.h"
 #include "support/looks.h"
+#include "support/person_menus.h"
 #include "ui/components/page_body.h"
 #include "ui/components/search_field.h"
 #include "ui/records/record_routing.h"
@@ -16,29 +17,7 @@
 namespace toravel::records::test {
 namespace {
 
-class RecordsScreenshots : public RecordsTest {
-protected:
-    void shoot(const QString &name, bool dark)
-    {
-        EXPECT_FALSE(toravel::test::shoot(window.get(), name, dark).isEmpty())
-            << name.toStdString();
-    }
-
-    template <typename Body> void inEveryLook(Body body)
-    {
-        const toravel::test::LightAfterwards restore;
-        for (const QSize size : toravel::test::lookSizes()) {
-            for (const bool dark : { false, true }) {
-                SCOPED_TRACE(dark ? "dark" : "light");
-                applyTheme(*qApp, dark);
-                resize(size);
-                body(dark);
-                workspace->select(0);
-                QApplication::processEvents();
-            }
-        }
-    }
-};
+class RecordsScreenshots : public RecordsTest { };
 
 TEST_F(RecordsScreenshots, ARecordSheet)
 {
@@ -48,7 +27,7 @@ TEST_F(RecordsScreenshots, ARecordSheet)
         PanelHost *host = sheet();
         ASSERT_TRUE(host);
         shoot(u"record-sheet"_s, dark);
-        host->reject();
+        toravel::test::person::dismiss(host);
         ASSERT_TRUE(sheetClosed());
     });
 }

@@ -206,18 +206,14 @@ struct SettingsWindow {
     // its sections.
     void screenshots(const QString &name)
     {
-        for (const bool dark : { false, true }) {
-            applyTheme(*qApp, dark);
-            for (const QSize look : test::lookSizes()) {
-                // Twice: the sidebar's width holds the first resize back until it goes.
-                for (int twice = 0; twice < 2; ++twice) {
-                    window.resize(look.width(), 1400);
-                    QApplication::processEvents();
-                }
-                EXPECT_FALSE(test::shoot(&window, name, dark).isEmpty());
+        test::forEachLook([&](const test::Look &look) {
+            // Twice: the sidebar's width holds the first resize back until it goes.
+            for (int twice = 0; twice < 2; ++twice) {
+                window.resize(look.size.width(), 1400);
+                QApplication::processEvents();
             }
-        }
-        applyTheme(*qApp, false);
+            EXPECT_FALSE(test::shoot(&window, name, look.dark).isEmpty());
+        });
         window.resize(1000, 1400);
         QApplication::processEvents();
     }

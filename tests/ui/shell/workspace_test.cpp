@@ -8,6 +8,7 @@
 #include "design.h"
 #include "support/async.h"
 #include "support/person.h"
+#include "support/person_menus.h"
 #include "support/screenshots.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/messenger.h"
@@ -46,7 +47,7 @@ QCoro::Task<void> workspaceDone()
 }
 
 // A window holding a workspace over the sample household, with a clock the test moves.
-class WorkspaceTest : public ::testing::Test {
+class ShellWorkspaceTest : public ::testing::Test {
 protected:
     void open(bool demo, std::optional<QString> notice = {})
     {
@@ -109,7 +110,7 @@ protected:
     QList<std::pair<QString, QByteArray>> imported;
 };
 
-TEST_F(WorkspaceTest, SidebarFromNineHundredPixelsBottomBarBelow)
+TEST_F(ShellWorkspaceTest, SidebarFromNineHundredPixelsBottomBarBelow)
 {
     open(true);
     const auto *sidebar = workspace->findChild<Sidebar *>();
@@ -163,7 +164,7 @@ TEST(TabLabels, ShrinkUntilTheWidestFitsThenHide)
     EXPECT_FALSE(tabLabelSize(100)) << "even 8 does not fit: labels hidden";
 }
 
-TEST_F(WorkspaceTest, IdleLockAfterTheDelayNeverInTheDemonstration)
+TEST_F(ShellWorkspaceTest, IdleLockAfterTheDelayNeverInTheDemonstration)
 {
     open(true);
     EXPECT_FALSE(workspace->idleTimerActive());
@@ -201,7 +202,7 @@ TEST_F(WorkspaceTest, IdleLockAfterTheDelayNeverInTheDemonstration)
     EXPECT_EQ(locks.value(0), LockReason::idle);
 }
 
-TEST_F(WorkspaceTest, ReturnLocksOnlyAfterTheBackgroundDelay)
+TEST_F(ShellWorkspaceTest, ReturnLocksOnlyAfterTheBackgroundDelay)
 {
     open(false);
     // Hidden four minutes with a five-minute delay: back in front, the idle timer restarted.
@@ -227,7 +228,7 @@ TEST_F(WorkspaceTest, ReturnLocksOnlyAfterTheBackgroundDelay)
     EXPECT_TRUE(locks.isEmpty());
 }
 
-TEST_F(WorkspaceTest, SelectingTheShownTabBringsItBackToItsRoot)
+TEST_F(ShellWorkspaceTest, SelectingTheShownTabBringsItBackToItsRoot)
 {
     open(true);
     Navigator *agenda = workspace->navigator(1);
@@ -261,7 +262,7 @@ TEST_F(WorkspaceTest, SelectingTheShownTabBringsItBackToItsRoot)
     EXPECT_EQ(agenda->count(), 1);
 }
 
-TEST_F(WorkspaceTest, OpeningASpaceLeavesItAloneOnItsStackAndMarksIt)
+TEST_F(ShellWorkspaceTest, OpeningASpaceLeavesItAloneOnItsStackAndMarksIt)
 {
     open(true);
     auto *sidebar = workspace->findChild<Sidebar *>();
@@ -308,7 +309,7 @@ TEST_F(WorkspaceTest, OpeningASpaceLeavesItAloneOnItsStackAndMarksIt)
 
 // On the emergency page its own entry is the one marked, not the tab it stands on; back from
 // it, the tab is marked again.
-TEST_F(WorkspaceTest, TheEmergencyPageMarksItsOwnEntryAlone)
+TEST_F(ShellWorkspaceTest, TheEmergencyPageMarksItsOwnEntryAlone)
 {
     open(true);
     auto *sidebar = workspace->findChild<Sidebar *>();
@@ -333,7 +334,7 @@ TEST_F(WorkspaceTest, TheEmergencyPageMarksItsOwnEntryAlone)
     EXPECT_EQ(workspace->navigator(0)->count(), 1);
 }
 
-TEST_F(WorkspaceTest, AChangeOfHouseholdRestartsEveryStackAndKeepsTheTab)
+TEST_F(ShellWorkspaceTest, AChangeOfHouseholdRestartsEveryStackAndKeepsTheTab)
 {
     open(true);
     workspace->select(3);
@@ -352,7 +353,7 @@ TEST_F(WorkspaceTest, AChangeOfHouseholdRestartsEveryStackAndKeepsTheTab)
         EXPECT_EQ(workspace->navigator(tab)->count(), 1) << tab;
 }
 
-TEST_F(WorkspaceTest, TheOpeningNoticeShowsExactlyOnce)
+TEST_F(ShellWorkspaceTest, TheOpeningNoticeShowsExactlyOnce)
 {
     int shown = 0;
     DialogService::setNextAnswer(QDialog::Accepted, [&shown](QDialog &dialog) {
@@ -373,7 +374,7 @@ TEST_F(WorkspaceTest, TheOpeningNoticeShowsExactlyOnce)
     DialogService::clearAnswers();
 }
 
-TEST_F(WorkspaceTest, AClickedNotificationOpensItsRecord)
+TEST_F(ShellWorkspaceTest, AClickedNotificationOpensItsRecord)
 {
     open(true);
     workspace->select(1);
@@ -390,7 +391,7 @@ TEST_F(WorkspaceTest, AClickedNotificationOpensItsRecord)
     }));
     EXPECT_EQ(sheet->findChild<QLabel *>(u"panelTitle"_s)->text(), titleText(*tasks.first()));
     EXPECT_EQ(workspace->navigator(1)->count(), 1);
-    sheet->reject();
+    toravel::test::person::dismiss(sheet);
 
     // A household brings the Accueil tab back to its root.
     notified = controller->find(controller->householdId());
@@ -400,7 +401,7 @@ TEST_F(WorkspaceTest, AClickedNotificationOpensItsRecord)
     EXPECT_EQ(workspace->navigator(0)->count(), 1);
 }
 
-TEST_F(WorkspaceTest, TheInboxRefusesWhatCannotBeImportedAndHandsOnTheRest)
+TEST_F(ShellWorkspaceTest, TheInboxRefusesWhatCannotBeImportedAndHandsOnTheRest)
 {
     open(false);
     struct Row {
@@ -461,7 +462,7 @@ TEST_F(WorkspaceTest, TheInboxRefusesWhatCannotBeImportedAndHandsOnTheRest)
     EXPECT_EQ(joined, QStringList { link });
 }
 
-TEST_F(WorkspaceTest, TheDemonstrationJoinsNoHousehold)
+TEST_F(ShellWorkspaceTest, TheDemonstrationJoinsNoHousehold)
 {
     open(true);
     SystemBridge::receive({ QString(48, u'b'), {}, {}, {}, {} });
@@ -478,7 +479,7 @@ TEST_F(WorkspaceTest, TheDemonstrationJoinsNoHousehold)
 namespace toravel {
 namespace {
 
-TEST_F(WorkspaceTest, TheSidebarScrollsOnAShortWindowRatherThanOverlap)
+TEST_F(ShellWorkspaceTest, TheSidebarScrollsOnAShortWindowRatherThanOverlap)
 {
     open(true);
     window->resize(1000, 480);
@@ -504,7 +505,7 @@ TEST_F(WorkspaceTest, TheSidebarScrollsOnAShortWindowRatherThanOverlap)
         QDir(test::screenshotFolder()).filePath(u"workspace-light-1000x480-scrolled.png"_s)));
 }
 
-TEST_F(WorkspaceTest, ScreenshotsOfTheDemonstrationWideAndNarrow)
+TEST_F(ShellWorkspaceTest, ScreenshotsOfTheDemonstrationWideAndNarrow)
 {
     open(true);
     const QString folder = test::screenshotFolder();

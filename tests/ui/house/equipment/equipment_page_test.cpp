@@ -81,7 +81,7 @@ protected:
     // Types into the search field and waits for the list to follow.
     static void search(EquipmentPage *page, const QString &text)
     {
-        page->search()->edit()->setText(text);
+        toravel::test::person::retype(page->search()->edit(), text);
         QApplication::processEvents();
         page->ensureRefreshed();
     }

@@ -237,7 +237,7 @@ TEST_F(ProjectsTest, AfterAStageIsChosenTheFocusStaysAmongTheStages)
     })) << "the focus went to "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
                                         : "nothing");
-    opened->reject();
+    toravel::test::person::dismiss(opened);
 }
 
 // The sheet's documents section is titled after the works, with what to file there beneath.

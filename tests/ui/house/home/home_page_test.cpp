@@ -122,8 +122,8 @@ TEST_F(HousePageTest, ThePanelCardLeadsToThePanelPage)
     // The search goes to the panel page as typed, even empty.
     for (const QString &typed : { u"four"_s, QString() }) {
         auto *search = card(page, u"panelSearch"_s)->findChild<QLineEdit *>();
-        search->setText(typed);
-        QTest::keyClick(search, Qt::Key_Return);
+        toravel::test::person::retype(search, typed);
+        toravel::test::person::press(Qt::Key_Return);
         shown = panelPageOnTop();
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->query(), std::optional(typed));

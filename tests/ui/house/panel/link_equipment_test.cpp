@@ -67,19 +67,19 @@ TEST_F(LinkEquipmentTest, TheHomesAppliancesThatTakePowerAreOffered)
     EXPECT_TRUE(candidate(linking, u"Chauffe-eau"_s)) << "a water heater takes power";
     EXPECT_FALSE(candidate(linking, u"Vanne générale"_s)) << "a valve does not";
     EXPECT_TRUE(linking->findChild<QWidget *>(u"newAppliance"_s));
-    linking->reject();
+    toravel::test::person::dismiss(linking);
     QApplication::processEvents();
     // The module's sheet under it closes too.
     PanelHost *sheet = openedPanel(u"moduleSheet"_s);
     ASSERT_TRUE(sheet);
-    sheet->reject();
+    toravel::test::person::dismiss(sheet);
     ASSERT_TRUE(waitUntil([&] { return !page->highlighted(); }));
 
     // What the module feeds already is not offered again.
     linking = openLinking(page, u"Q6"_s);
     ASSERT_TRUE(linking);
     EXPECT_FALSE(candidate(linking, u"Four encastrable"_s));
-    linking->reject();
+    toravel::test::person::dismiss(linking);
 }
 
 TEST_F(LinkEquipmentTest, LinkingToASpareBreakerRevivesItAndKeepsChangesMadeMeanwhile)
@@ -101,7 +101,7 @@ TEST_F(LinkEquipmentTest, LinkingToASpareBreakerRevivesItAndKeepsChangesMadeMean
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(
         waitUntil([&] { return !sheet->findChildren<ItemTile *>(u"fedAppliance"_s).isEmpty(); }));
-    sheet->reject();
+    toravel::test::person::dismiss(sheet);
     QApplication::processEvents();
 
     // A spare breaker with a title of its own keeps it.
@@ -142,7 +142,7 @@ TEST_F(LinkEquipmentTest, ANewApplianceStartsInTheModulesOnlyRoom)
         ASSERT_TRUE(waitUntil([&] { return form->isClosed(); }));
         QApplication::processEvents();
         if (PanelHost *sheet = openedPanel(u"moduleSheet"_s))
-            sheet->reject();
+            toravel::test::person::dismiss(sheet);
         QApplication::processEvents();
     }
 }
@@ -165,7 +165,7 @@ TEST_F(LinkEquipmentTest, AHomeWithoutApplianceOffersOnlyANewOne)
     ASSERT_TRUE(none);
     EXPECT_EQ(none->text(), u"Aucun autre équipement dans cette maison."_s);
     EXPECT_TRUE(sheet->findChild<QWidget *>(u"newAppliance"_s));
-    sheet->reject();
+    toravel::test::person::dismiss(sheet);
     ASSERT_TRUE(waitUntil([&] { return linking.isReady(); }));
 }
 

@@ -60,7 +60,7 @@ TEST_F(ModuleSheetTest, AReaderSeesWhatTheModuleIsButNoAction)
     for (const QString &name : { u"sheetRemove"_s, u"sheetEdit"_s, u"sheetVerify"_s,
              u"linkAppliance"_s, u"placeHeading"_s, u"moveLeft"_s, u"changeRow"_s })
         EXPECT_FALSE(shows(sheet, name)) << name.toStdString();
-    sheet->reject();
+    toravel::test::person::dismiss(sheet);
 }
 
 TEST_F(ModuleSheetTest, MarkingVerifiedSavesTodayAndKeepsWhatChangedMeanwhile)
@@ -84,7 +84,7 @@ TEST_F(ModuleSheetTest, MarkingVerifiedSavesTodayAndKeepsWhatChangedMeanwhile)
     EXPECT_EQ(controller->find(garden->id())->text("notes"), u"Noté sur un autre appareil"_s);
     ASSERT_TRUE(waitUntil([&] { return verify->text() == u"Vérifié aujourd’hui"_s; }));
 
-    sheet->reject();
+    toravel::test::person::dismiss(sheet);
     ASSERT_TRUE(waitUntil([&] {
         auto *tile = qobject_cast<panel_parts::ModuleTile *>(page->tileOf(garden->id()));
         return tile && !tile->found();
@@ -101,7 +101,7 @@ TEST_F(ModuleSheetTest, AProtectorListsWhatItProtectsAndFeedsNothing)
     const auto chips = sheet->findChildren<QAbstractButton *>(u"protectedChip"_s);
     ASSERT_EQ(chips.size(), 4);
     EXPECT_EQ(chips.first()->text(), u"Q1 · Éclairage rez-de-chaussée"_s);
-    sheet->reject();
+    toravel::test::person::dismiss(sheet);
     QApplication::processEvents();
 
     for (const QString &number : { u"Q2"_s, u"Q3"_s, u"Q4"_s })
@@ -109,14 +109,14 @@ TEST_F(ModuleSheetTest, AProtectorListsWhatItProtectsAndFeedsNothing)
     sheet = openSheet(page, u"ID1"_s);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(textOf(sheet, u"protectsHeading"_s), u"Protège 1 modules"_s);
-    sheet->reject();
+    toravel::test::person::dismiss(sheet);
     QApplication::processEvents();
 
     sheet = openSheet(page, u"Q12"_s);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(textOf(sheet, u"feedsNothing"_s),
         u"Libre : ce disjoncteur n’alimente rien pour l’instant."_s);
-    sheet->reject();
+    toravel::test::person::dismiss(sheet);
 }
 
 TEST_F(ModuleSheetTest, MovesFollowThePlaceAndTheNumberingOfThePanel)
@@ -136,7 +136,7 @@ TEST_F(ModuleSheetTest, MovesFollowThePlaceAndTheNumberingOfThePanel)
             << c.number.toStdString();
         EXPECT_EQ(part<QAbstractButton>(sheet, u"moveRight"_s)->isEnabled(), c.right)
             << c.number.toStdString();
-        sheet->reject();
+        toravel::test::person::dismiss(sheet);
         QApplication::processEvents();
     }
 
@@ -158,7 +158,7 @@ TEST_F(ModuleSheetTest, MovesFollowThePlaceAndTheNumberingOfThePanel)
     EXPECT_EQ(entriesOf(change->itemMenu()), (QStringList { u"Rangée 2"_s, u"Rangée 3"_s }));
     choose(change, u"Rangée 3"_s);
     ASSERT_TRUE(waitUntil([&] { return indexIn(2, first) == 7; }));
-    sheet->reject();
+    toravel::test::person::dismiss(sheet);
     QApplication::processEvents();
 
     // By hand: a note, and the marks stay as typed.
@@ -171,7 +171,7 @@ TEST_F(ModuleSheetTest, MovesFollowThePlaceAndTheNumberingOfThePanel)
     press(sheet, u"moveRight"_s);
     ASSERT_TRUE(waitUntil([&] { return indexIn(0, second) == before + 1; }));
     EXPECT_EQ(controller->find(second)->text("number"), u"Q2"_s);
-    sheet->reject();
+    toravel::test::person::dismiss(sheet);
 }
 
 // After a move the focus stays with the moves, never on the sheet's close button or on
@@ -206,7 +206,7 @@ TEST_F(ModuleSheetTest, AfterAMoveTheFocusStaysWithTheMoves)
     person::press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return indexIn(0, moved) == 1; }));
     ASSERT_TRUE(waitUntil([&] { return focusedOn(u"moveRight"_s); }));
-    sheet->reject();
+    toravel::test::person::dismiss(sheet);
 }
 
 TEST_F(ModuleSheetTest, OneRowOffersNoOtherRowUnlessTheModuleIsInNone)
@@ -218,7 +218,7 @@ TEST_F(ModuleSheetTest, OneRowOffersNoOtherRowUnlessTheModuleIsInNone)
     PanelHost *sheet = openSheet(page, u"Q1"_s);
     ASSERT_TRUE(sheet);
     EXPECT_FALSE(shows(sheet, u"changeRow"_s));
-    sheet->reject();
+    toravel::test::person::dismiss(sheet);
     QApplication::processEvents();
 
     sheet = openSheet(page, u"Q5"_s);
@@ -231,7 +231,7 @@ TEST_F(ModuleSheetTest, OneRowOffersNoOtherRowUnlessTheModuleIsInNone)
     const QString placed = moduleNumbered(u"Q5"_s)->id();
     choose(change, u"Rangée 1"_s);
     ASSERT_TRUE(waitUntil([&] { return indexIn(0, placed) == 5; }));
-    sheet->reject();
+    toravel::test::person::dismiss(sheet);
 }
 
 TEST_F(ModuleSheetTest, RemovingAModuleRenumbersOnlyAPanelThatFollowsPlaces)

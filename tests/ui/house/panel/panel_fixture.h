@@ -9,6 +9,7 @@
 #include "platform/plugin_registry.h"
 #include "support/async.h"
 #include "support/fake_platform.h"
+#include "support/shown_form.h"
 #include "ui/components/controls.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/fab.h"
@@ -128,21 +129,7 @@ protected:
     }
 
     // The entry form open now, once it shows; null when none opens.
-    EntityForm *openedForm() const
-    {
-        EntityForm *form = nullptr;
-        waitUntil([&] {
-            QList<EntityForm *> forms = window->findChildren<EntityForm *>();
-            for (QWidget *top : QApplication::topLevelWidgets())
-                forms.append(top->findChildren<EntityForm *>());
-            for (EntityForm *candidate : std::as_const(forms)) {
-                if (!candidate->isClosed())
-                    form = candidate;
-            }
-            return form != nullptr;
-        });
-        return form;
-    }
+    static EntityForm *openedForm() { return toravel::test::shownForm(); }
 
     // The module's sheet, opened from its tile on the board.
     PanelHost *openSheet(PanelPage *page, const QString &number)

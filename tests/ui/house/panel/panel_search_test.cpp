@@ -205,7 +205,7 @@ TEST_F(PanelSearchTest, TheSearchThatFoundAModuleComesWithIt)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->searchField()->text(), u"four"_s);
     EXPECT_EQ(cardCount(page), u"1 module trouvé, mis en évidence sur le schéma"_s);
-    sheet->reject();
+    toravel::test::person::dismiss(sheet);
 }
 
 TEST_F(PanelSearchTest, AChipRevealsItsModuleAndOpensItsSheet)
@@ -216,7 +216,7 @@ TEST_F(PanelSearchTest, AChipRevealsItsModuleAndOpensItsSheet)
     PanelHost *sheet = openedPanel(u"moduleSheet"_s);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->windowTitle(), u"Q6 · Four"_s);
-    sheet->reject();
+    toravel::test::person::dismiss(sheet);
 }
 
 TEST_F(PanelSearchTest, ALinkToAModuleOpensItsPanelRevealsItAndOpensItsSheet)
@@ -235,7 +235,7 @@ TEST_F(PanelSearchTest, ALinkToAModuleOpensItsPanelRevealsItAndOpensItsSheet)
     EXPECT_TRUE(waitUntil([&] {
         return page->findChild<PageBody *>()->verticalScrollBar()->value() > 0;
     })) << "scrolled down to the third row";
-    sheet->reject();
+    toravel::test::person::dismiss(sheet);
     ASSERT_TRUE(waitUntil([&] { return !page->highlighted(); }));
     QApplication::processEvents();
     EXPECT_GT(page->findChild<PageBody *>()->verticalScrollBar()->value(), 0)

@@ -139,7 +139,7 @@ TEST_F(PanelViewsTest, BothViewsFollowTheSearchAndOpenAModulesSheet)
     PanelHost *sheet = openedPanel(u"moduleSheet"_s);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->windowTitle(), u"Q6 · Four"_s);
-    sheet->reject();
+    toravel::test::person::dismiss(sheet);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/left_open.h"
 #include "ui/house/house_fixture.h"
 #include "ui/house/panel/panel_parts.h"
 #include "ui/house/setup/panel_step.h"
@@ -28,8 +29,7 @@ protected:
 
     void TearDown() override
     {
-        for (PanelHost *host : window->findChildren<PanelHost *>())
-            host->reject();
+        toravel::test::rejectDialogsLeftOpen(window.get());
         QApplication::processEvents();
         delete holder;
         draft->dispose();

@@ -3,6 +3,7 @@
 #include "design.h"
 #include "panel_step_fixture.h"
 #include "support/looks.h"
+#include "support/person_menus.h"
 #include "support/screenshots.h"
 
 #include <QDir>
@@ -88,7 +89,7 @@ TEST_F(PanelStepTest, ScreenshotsOfASmallPanel)
         QApplication::processEvents();
         ASSERT_TRUE(choice->grab().toImage().save(
             folder.filePath(u"panel-step-devices-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s))));
-        choice->reject();
+        toravel::test::person::dismiss(choice);
         QApplication::processEvents();
     }
     applyTheme(*qApp, false);

@@ -3,6 +3,7 @@
 #include "core/panel.h"
 #include "core/queries.h"
 #include "panel_step_fixture.h"
+#include "support/person_menus.h"
 #include "ui/components/menu_button.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/form_inputs.h"
@@ -96,7 +97,7 @@ TEST_F(PanelStepTest, AModuleAddedThroughTheChoiceGetsItsNumberAndFollowsItsProt
     PanelHost *choice = panelNamed(u"deviceChoice"_s);
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->findChildren<ItemTile *>().size(), panelDevices().size());
-    choice->reject();
+    toravel::test::person::dismiss(choice);
     QApplication::processEvents();
     EXPECT_TRUE(draft->empty());
 

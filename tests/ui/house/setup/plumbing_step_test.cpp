@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -313,16 +312,16 @@ TEST_F(PlumbingStepTest, TypingKeepsTheSameFieldAndWritesTheMainValve)
     QWidget *valve = wizard->findChildren<QWidget *>(u"keyPoint"_s).at(0);
     const QPointer<QLineEdit> where = fieldCaptioned(valve, u"Où se trouve-t-elle ?"_s);
     ASSERT_TRUE(where);
-    where->setFocus();
-    QTest::keyClicks(where, u"Cave"_s);
+    house::test::tap(where);
+    toravel::test::person::type(u"Cave"_s);
     settle();
     ASSERT_TRUE(where) << "the field was not rebuilt under the user";
     EXPECT_EQ(where->window()->focusWidget(), where.data());
     EXPECT_EQ(where->text(), u"Cave"_s);
     const QPointer<QLineEdit> place = fieldCaptioned(block(u"hot"_s), u"Où se trouve-t-elle ?"_s);
     ASSERT_TRUE(place);
-    place->setFocus();
-    QTest::keyClicks(place, u"Garage"_s);
+    house::test::tap(place);
+    toravel::test::person::type(u"Garage"_s);
     settle();
     ASSERT_TRUE(place);
     EXPECT_EQ(place->window()->focusWidget(), place.data());
@@ -362,14 +361,15 @@ TEST_F(PlumbingStepTest, FurtherPointsAreAddedRetypedAndRemovedInTheStep)
     EXPECT_EQ(cards[0]->findChild<CaptionedDropDown *>(u"pointType"_s)->value(), u"outdoor"_s);
     EXPECT_EQ(cards[1]->findChild<CaptionedDropDown *>(u"pointType"_s)->value(), u"treatment"_s);
     QComboBox *type = cards[0]->findChild<CaptionedDropDown *>(u"pointType"_s)->box();
-    Q_EMIT type->activated(type->findText(u"Purge / vidange"_s)); // as a pick in the list
+    toravel::test::person::bringIntoView(type);
+    toravel::test::person::choose(type, u"Purge / vidange"_s);
     settle();
     cards = wizard->findChildren<QWidget *>(u"otherPoint"_s);
     EXPECT_EQ(cards[0]->findChild<CaptionedDropDown *>(u"pointType"_s)->value(), u"purge"_s);
     QLineEdit *name = fieldCaptioned(cards[0], u"Nom"_s);
     ASSERT_TRUE(name);
-    name->setFocus();
-    QTest::keyClicks(name, u"Purge de la cave"_s);
+    house::test::tap(name);
+    toravel::test::person::type(u"Purge de la cave"_s);
     settle();
     house::test::tap(cards[1]->findChild<QAbstractButton *>(u"removeLine"_s));
     settle();

@@ -7,6 +7,7 @@
 #include "ui/house/water/plumbing_page.h"
 
 #include <QLabel>
+#include <QLineEdit>
 
 namespace toravel::water::test {
 
@@ -55,7 +56,7 @@ protected:
 
     static void type(PlumbingPage *page, const QString &text)
     {
-        page->search()->setText(text);
+        toravel::test::person::retype(page->search()->edit(), text);
         QApplication::processEvents();
         QApplication::processEvents();
     }
