@@ -80,10 +80,7 @@ int todoTextsWidth(const TodoRow &row, int width)
 
 int todoTextHeight(const TodoRowsModel &model, int index, int width)
 {
-    int height = model.titleLines(index).heightAt(width);
-    if (!model.row(index).look.subtitle.isEmpty())
-        height += textGap + model.subtitleLines(index).heightAt(width);
-    return height;
+    return textsHeight(model.titleLines(index), model.subtitleLines(index), width);
 }
 
 // The row's own height at a width of the list, the gap under it excluded.
@@ -178,20 +175,11 @@ private:
             { row.look.icon, {}, {}, row.look.domain, badgeSize });
 
         const QRect inner = tile.marginsRemoved(tileMargins);
-        const int width = todoTextsWidth(row, tile.width());
-        const int left = tile.left() + todoTextsLeft();
-        const TextLines &title = model.titleLines(index);
-        const TextLines &subtitle = model.subtitleLines(index);
-        const int titleHeight = title.heightAt(width);
-        int top
-            = inner.top() + std::max(0, (inner.height() - todoTextHeight(model, index, width)) / 2);
-        painter.setPen(palette.color(palette.ink));
-        title.paint(painter, QRect(left, top, width, titleHeight));
-        if (!row.look.subtitle.isEmpty()) {
-            top += titleHeight + textGap;
-            painter.setPen(palette.color(row.look.late ? palette.danger : palette.muted));
-            subtitle.paint(painter, QRect(left, top, width, subtitle.heightAt(width)));
-        }
+        paintTexts(painter,
+            QRect(tile.left() + todoTextsLeft(), inner.top(), todoTextsWidth(row, tile.width()),
+                inner.height()),
+            model.titleLines(index), model.subtitleLines(index),
+            palette.color(row.look.late ? palette.danger : palette.muted));
         if (todoChevron(row)) {
             paintIcon(painter,
                 QRectF(inner.right() + 1 - chevronSize,
