@@ -1,8 +1,8 @@
 // The Accueil tab over a large account: 10,000 records of every kind over three households,
 // on a day on which the household's tasks are due (some 400 rows). One measure works out what
 // the tab shows (the to-dos and events grouped by moment, the figures of the four spaces);
-// another builds the tab up to its first screen painted, as a refresh does; the last builds
-// every row.
+// another builds the tab up to its first screen painted, as a refresh does; the last refreshes
+// it unpainted, every row measured.
 // Each is told against one pass of the to-do list, which the tab cannot do without.
 
 #include "offscreen_application.h"
@@ -81,8 +81,7 @@ void TodayContent(benchmark::State &state)
 }
 
 // The tab refreshed and painted as on a window of 1280 × 1080: its content, the rows of its
-// first screen, the side column. The rest of its rows come on the turns after, so the tab shows
-// and answers before they are all built.
+// first screen, the side column. The rows below are measured, not painted.
 void TodayFirstScreen(benchmark::State &state)
 {
     OrvoController &account = controller();
@@ -99,7 +98,7 @@ void TodayFirstScreen(benchmark::State &state)
     }
 }
 
-// The same with every row built.
+// The tab refreshed and not painted: what its rows cost to be worked out and measured.
 void TodayAllRows(benchmark::State &state)
 {
     OrvoController &account = controller();
@@ -107,7 +106,7 @@ void TodayAllRows(benchmark::State &state)
         auto tab = std::make_unique<TodayTab>(pageContext(account));
         tab->resize(1280, 1080);
         tab->ensureRefreshed();
-        tab->finishRows();
+        benchmark::DoNotOptimize(tab->todoRows());
         state.PauseTiming();
         tab.reset();
         QCoreApplication::sendPostedEvents();

@@ -175,8 +175,7 @@ TEST_F(AccessibleTree, MainPagesAreNamedAndReadInOrder)
 
 TEST_F(AccessibleTree, TheAccueilIsReadColumnByColumnWhenItsRowsComeLater)
 {
-    // More than a screen of things due: the rows below the first screen are built on later
-    // turns, after the column beside them and the link below them.
+    // More than a screen of things due: the list of them is read before the column beside it.
     for (int day = 0; day < 40; ++day) {
         const QDate due = now.date().addDays(1 + day % 7);
         saved(u"task"_s,
@@ -185,8 +184,11 @@ TEST_F(AccessibleTree, TheAccueilIsReadColumnByColumnWhenItsRowsComeLater)
     }
     workspace->select(1);
     workspace->select(0);
-    ASSERT_TRUE(
-        waitUntil([&] { return window->findChildren<QWidget *>(u"todoDone"_s).size() >= 40; }));
+    ASSERT_TRUE(waitUntil([&] {
+        QAccessibleInterface *due
+            = QAccessible::queryAccessibleInterface(window->findChild<QWidget *>(u"todoList"_s));
+        return due && due->childCount() >= 40;
+    }));
     settle();
     hear(window.get(), u"Accueil"_s);
 }

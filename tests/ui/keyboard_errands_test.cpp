@@ -28,11 +28,31 @@ using namespace Qt::StringLiterals;
 namespace person = test::person;
 using test::waitUntil;
 
+// What a reader hears of the focused `widget`: in a list that draws its rows, the row or
+// button within it that has the focus.
 QString heardNameOf(QWidget *widget)
 {
     QAccessibleInterface *described
         = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    for (QAccessibleInterface *inner = described ? described->focusChild() : nullptr;
+         inner && inner != described && !inner->object(); inner = inner->focusChild())
+        described = inner;
     return described ? described->text(QAccessible::Name) : QString();
+}
+
+// Whether `node` or an item drawn within it (a row, a button of a row) is heard so.
+bool heardWithin(QAccessibleInterface *node, const QString &text)
+{
+    if (!node)
+        return false;
+    if (node->text(QAccessible::Name).contains(text))
+        return true;
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface *child = node->child(i);
+        if (child && !child->object() && heardWithin(child, text))
+            return true;
+    }
+    return false;
 }
 
 class KeyboardErrands;
@@ -94,7 +114,8 @@ public:
     bool heard(const QString &text) const
     {
         for (QWidget *widget : window.findChildren<QWidget *>()) {
-            if (widget->isVisible() && heardNameOf(widget).contains(text))
+            if (widget->isVisible()
+                && heardWithin(QAccessible::queryAccessibleInterface(widget), text))
                 return true;
         }
         return false;

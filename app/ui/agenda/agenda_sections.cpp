@@ -8,17 +8,13 @@
 #include "ui/agenda/agenda_days.h"
 #include "ui/components/layouts.h"
 #include "ui/components/tiles.h"
-#include "ui/records/todo_tile.h"
+#include "ui/records/todo_list.h"
 
 #include <QLabel>
 
 namespace toravel::agenda {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-} // namespace
 
 QFrame *card(QWidget *parent, const QString &objectName, int padding)
 {
@@ -30,37 +26,33 @@ QFrame *card(QWidget *parent, const QString &objectName, int padding)
     return frame;
 }
 
-QWidget *itemRow(
-    const PageContext &page, const EntityPtr &item, const OpenItem &open, QWidget *parent)
+records::TodoRow itemRow(const PageContext &page, const EntityPtr &item)
 {
     if (item->kind() == u"task")
-        return new records::TodoTile(page, Todo::ofTask(item), true, parent);
-    const auto tap = [open, item] {
-        if (open)
-            open(item);
-    };
+        return records::TodoRow::todoRow(page, Todo::ofTask(item));
     if (item->kind() == u"document") {
-        auto *row = new ItemTile({ .title = agendaTitle(*item),
-                                     .subtitle = u"Toute la journée · "_s + item->text("category"),
-                                     .domain = domainOf(u"document"),
-                                     .icon = u"badge"_s,
-                                     .onTap = tap },
-            parent);
-        row->setObjectName(u"documentRow"_s);
-        return row;
+        return records::TodoRow::recordRow(item,
+            { .title = agendaTitle(*item),
+                .subtitle = u"Toute la journée · "_s + item->text("category"),
+                .domain = domainOf(u"document"),
+                .icon = u"badge"_s });
     }
     const QString time = item->text("time");
     const QString source = item->text("source") == u"google" ? u"Google Agenda"_s : QString();
-    auto *row
-        = new ItemTile({ .title = titleText(*item),
-                           .subtitle = format::joined(
-                               { time.isEmpty() ? u"Toute la journée"_s : format::timeRange(*item),
-                                   item->text("location"), source }),
-                           .domain = domainOf(u"event"),
-                           .onTap = tap },
-            parent);
-    row->setObjectName(u"eventRow"_s);
-    return row;
+    return records::TodoRow::recordRow(item,
+        { .title = titleText(*item),
+            .subtitle
+            = format::joined({ time.isEmpty() ? u"Toute la journée"_s : format::timeRange(*item),
+                item->text("location"), source }),
+            .domain = domainOf(u"event") });
+}
+
+records::TodoList *itemList(
+    const PageContext &page, const QString &name, const OpenItem &open, QWidget *parent)
+{
+    auto *list = new records::TodoList(page, name, parent);
+    list->setOpener(open);
+    return list;
 }
 
 QWidget *dayList(const PageContext &page, QDate day, const QList<EntityPtr> &items,
@@ -81,8 +73,15 @@ QWidget *dayList(const PageContext &page, QDate day, const QList<EntityPtr> &ite
         nothing->setContentsMargins(gap::small, gap::small, gap::small, gap::small);
         rows->layout()->addWidget(nothing);
     }
-    for (const EntityPtr &item : items)
-        rows->layout()->addWidget(itemRow(page, item, open, rows));
+    if (!items.isEmpty()) {
+        QList<records::TodoRow> shown;
+        for (const EntityPtr &item : items)
+            shown.append(itemRow(page, item));
+        records::TodoList *view = itemList(page, title->text(), open, rows);
+        view->setObjectName(u"dayRows"_s);
+        view->setRows(std::move(shown));
+        rows->layout()->addWidget(view);
+    }
     column->addWidget(rows);
     return list;
 }
@@ -98,6 +97,7 @@ QWidget *comingDays(const PageContext &page, QDate focus, QDate today,
     title->setContentsMargins(gap::tiny, 0, 0, 0);
     column->addWidget(title);
     QFrame *rows = card(section, u"comingItems"_s);
+    QList<records::TodoRow> shown;
     bool any = false;
     for (int offset = 1; offset <= daysAhead; ++offset) {
         const QDate day = focus.addDays(offset);
@@ -105,20 +105,19 @@ QWidget *comingDays(const PageContext &page, QDate focus, QDate today,
         if (items.isEmpty())
             continue;
         any = true;
-        auto *heading = plainLabel(
-            format::relativeDay(day.startOfDay(), today.startOfDay()), TextStyle::bodyMedium, rows);
-        heading->setObjectName(u"comingDay"_s);
-        heading->setFont(interfaceFont(13, QFont::Bold));
-        heading->setProperty("textStyle", u"muted"_s);
-        heading->setContentsMargins(gap::small, gap::small, gap::small, 0);
-        rows->layout()->addWidget(heading);
+        shown.append(records::TodoRow::headingRow(
+            isoDate(day), format::relativeDay(day.startOfDay(), today.startOfDay()), gap::small));
         for (const EntityPtr &item : items)
-            rows->layout()->addWidget(itemRow(page, item, open, rows));
+            shown.append(itemRow(page, item));
     }
     if (!any) {
         delete section;
         return nullptr;
     }
+    records::TodoList *view = itemList(page, title->text(), open, rows);
+    view->setObjectName(u"comingRows"_s);
+    view->setRows(std::move(shown));
+    rows->layout()->addWidget(view);
     column->addWidget(rows);
     return section;
 }

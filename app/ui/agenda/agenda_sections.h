@@ -10,6 +10,11 @@
 
 #include <functional>
 
+namespace toravel::records {
+class TodoList;
+struct TodoRow;
+} // namespace toravel::records
+
 namespace toravel::agenda {
 
 // What opens a record from a row or a grid: its detail panel.
@@ -20,8 +25,10 @@ QFrame *card(QWidget *parent, const QString &objectName, int padding = 8);
 
 // One row of a day: the to-do row of a task, the expiry of a document, or an event with its
 // time, place and origin.
-QWidget *itemRow(
-    const PageContext &page, const EntityPtr &item, const OpenItem &open, QWidget *parent);
+records::TodoRow itemRow(const PageContext &page, const EntityPtr &item);
+// A list of such rows, opening what is not a to-do with `open`; `name` is what a reader hears.
+records::TodoList *itemList(
+    const PageContext &page, const QString &name, const OpenItem &open, QWidget *parent);
 
 // The focus's title and a card of its items, or "Rien de prévu.".
 QWidget *dayList(const PageContext &page, QDate day, const QList<EntityPtr> &items,

@@ -20,7 +20,7 @@
 #include "ui/components/tiles.h"
 #include "ui/forms/entity_form.h"
 #include "ui/records/record_sheet.h"
-#include "ui/records/todo_tile.h"
+#include "ui/records/todo_list.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -527,8 +527,16 @@ QWidget *AgendaTab::buildReminders(QWidget *parent)
         hint->setObjectName(u"noReminders"_s);
         current->layout()->addWidget(hint);
     }
-    for (const Todo &todo : reminders)
-        current->layout()->addWidget(new records::TodoTile(context(), todo, true, current));
+    const auto opener = [this](EntityPtr item) { open(item); };
+    if (!reminders.isEmpty()) {
+        QList<records::TodoRow> rows;
+        for (const Todo &todo : reminders)
+            rows.append(records::TodoRow::todoRow(context(), todo));
+        records::TodoList *list = agenda::itemList(context(), u"Rappels"_s, opener, current);
+        list->setObjectName(u"openRows"_s);
+        list->setRows(std::move(rows));
+        current->layout()->addWidget(list);
+    }
     column->addWidget(current);
 
     const QList<EntityPtr> done = agenda::doneReminders(controller());
@@ -546,20 +554,22 @@ QWidget *AgendaTab::buildReminders(QWidget *parent)
     if (!_showDone)
         return section;
     QFrame *closed = agenda::card(section, u"doneReminders"_s);
+    QList<records::TodoRow> rows;
     for (qsizetype i = 0; i < std::min<qsizetype>(agenda::doneShown, done.size()); ++i) {
         const EntityPtr &task = done.at(i);
         const QString date = task->text("date");
         QStringList parts { format::shortDate(date), placeOf(controller(), *task) };
         parts.removeAll(QString());
-        auto *row = new ItemTile({ .title = titleText(*task),
-                                     .subtitle = parts.join(u" · "_s),
-                                     .domain = domainOf(u"task"),
-                                     .icon = u"check_circle"_s,
-                                     .onTap = [this, task] { open(task); } },
-            closed);
-        row->setObjectName(u"doneRow"_s);
-        closed->layout()->addWidget(row);
+        rows.append(records::TodoRow::recordRow(task,
+            { .title = titleText(*task),
+                .subtitle = parts.join(u" · "_s),
+                .domain = domainOf(u"task"),
+                .icon = u"check_circle"_s }));
     }
+    records::TodoList *list = agenda::itemList(context(), u"Rappels terminés"_s, opener, closed);
+    list->setObjectName(u"doneRows"_s);
+    list->setRows(std::move(rows));
+    closed->layout()->addWidget(list);
     column->addWidget(closed);
     return section;
 }

@@ -9,7 +9,6 @@ namespace toravel {
 
 namespace {
 
-constexpr int side = 40;
 constexpr qreal ring = 2;
 
 } // namespace
@@ -32,9 +31,14 @@ RoundIconButton::RoundIconButton(const QString &iconName, QRgb Palette::*color, 
     setFixedSize(side, side);
 }
 
+QString RoundIconButton::nameAbout(const QString &name, const QString &subject)
+{
+    return subject.isEmpty() ? name : QStringLiteral("%1 « %2 »").arg(name, subject);
+}
+
 QString RoundIconButton::spokenName() const
 {
-    return _subject.isEmpty() ? _name : QStringLiteral("%1 « %2 »").arg(_name, _subject);
+    return nameAbout(_name, _subject);
 }
 
 QSize RoundIconButton::sizeHint() const
@@ -49,22 +53,33 @@ bool RoundIconButton::event(QEvent *event)
 
 void RoundIconButton::paintEvent(QPaintEvent *)
 {
-    const Palette &palette = currentPalette();
     QPainter painter(this);
+    paint(painter, rect(), icon(), iconSize(),
+        { .enabled = isEnabled(),
+            .lit = underMouse() || isDown(),
+            .down = isDown(),
+            .focused = hasFocus() });
+}
+
+void RoundIconButton::paint(
+    QPainter &painter, const QRect &box, const QIcon &icon, QSize iconSize, State state)
+{
+    const Palette &palette = currentPalette();
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle = QRectF(rect()).adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2);
-    const bool lit = isEnabled() && (underMouse() || isDown());
-    const bool focusRing = hasFocus();
-    if (lit || focusRing) {
-        painter.setPen(focusRing ? QPen(palette.color(palette.primary), ring) : Qt::NoPen);
+    const QRectF circle = QRectF(box).adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2);
+    const bool lit = state.enabled && state.lit;
+    if (lit || state.focused) {
+        painter.setPen(state.focused ? QPen(palette.color(palette.primary), ring) : Qt::NoPen);
         // Pressed, darker than the hover of the row it sits on.
-        const QRgb fill = isDown() ? palette.selected : palette.highlight;
+        const QRgb fill = state.down ? palette.selected : palette.highlight;
         painter.setBrush(lit ? QBrush(palette.color(fill)) : Qt::NoBrush);
         painter.drawEllipse(circle);
     }
-    QRect target(QPoint(), iconSize());
-    target.moveCenter(rect().center());
-    icon().paint(&painter, target, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    QRect target(QPoint(), iconSize);
+    target.moveCenter(box.center());
+    icon.paint(&painter, target, Qt::AlignCenter, state.enabled ? QIcon::Normal : QIcon::Disabled);
+    painter.restore();
 }
 
 } // namespace toravel

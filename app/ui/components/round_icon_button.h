@@ -5,6 +5,10 @@
 
 #include <QAbstractButton>
 
+QT_BEGIN_NAMESPACE
+class QPainter;
+QT_END_NAMESPACE
+
 namespace toravel {
 
 // A round 40×40 button showing only an icon, painted by hand: rows that hold one or two of
@@ -24,6 +28,19 @@ public:
     // What the button acts on, heard after its name where the name alone does not say it:
     // "Reporter « Vidange »" among the rows of a list.
     void setSubject(const QString &subject) { _subject = subject; }
+
+    // How such a button stands and is drawn, for a list that paints it in its rows.
+    static constexpr int side = 40;
+    struct State {
+        bool enabled = true;
+        bool lit = false; // under the mouse
+        bool down = false;
+        bool focused = false;
+    };
+    static void paint(
+        QPainter &painter, const QRect &box, const QIcon &icon, QSize iconSize, State state);
+    // "Reporter « Vidange »".
+    static QString nameAbout(const QString &name, const QString &subject);
 
 protected:
     bool event(QEvent *event) override;

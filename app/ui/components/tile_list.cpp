@@ -51,10 +51,7 @@ int tileListTextsWidth(const TileRow &row, int listWidth)
 
 int tileListTextHeight(const TileListModel &model, int index, int width)
 {
-    int height = model.titleLines(index).heightAt(width);
-    if (!model.row(index).subtitle.isEmpty())
-        height += textGap + model.subtitleLines(index).heightAt(width);
-    return height;
+    return textsHeight(model.titleLines(index), model.subtitleLines(index), width);
 }
 
 // The tile's height at a width of the list, the card excluded.
@@ -117,20 +114,11 @@ public:
             { row.icon, {}, {}, row.domain, badgeSize });
 
         const QRect inner = tile.marginsRemoved(tileMargins);
-        const int width = tileListTextsWidth(row, listWidth);
-        const int left = tile.left() + tileListTextsLeft();
-        const TextLines &title = model.titleLines(index.row());
-        const TextLines &subtitle = model.subtitleLines(index.row());
-        const int titleHeight = title.heightAt(width);
-        int top = inner.top()
-            + std::max(0, (inner.height() - tileListTextHeight(model, index.row(), width)) / 2);
-        painter->setPen(palette.color(palette.ink));
-        title.paint(*painter, QRect(left, top, width, titleHeight));
-        if (!row.subtitle.isEmpty()) {
-            top += titleHeight + textGap;
-            painter->setPen(palette.color(palette.muted));
-            subtitle.paint(*painter, QRect(left, top, width, subtitle.heightAt(width)));
-        }
+        paintTexts(*painter,
+            QRect(tile.left() + tileListTextsLeft(), inner.top(),
+                tileListTextsWidth(row, listWidth), inner.height()),
+            model.titleLines(index.row()), model.subtitleLines(index.row()),
+            palette.color(palette.muted));
         if (!row.mark.isEmpty()) {
             const Pill::Fields pill = tileListPill(row);
             const QSize size = Pill::sizeOf(pill);

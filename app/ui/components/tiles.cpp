@@ -95,6 +95,29 @@ void TapRow::paintEvent(QPaintEvent *)
 
 // ItemTile
 
+int item_tile::textsHeight(const TextLines &title, const TextLines &subtitle, int width)
+{
+    int height = title.heightAt(width);
+    if (!subtitle.text().isEmpty())
+        height += item_tile::textGap + subtitle.heightAt(width);
+    return height;
+}
+
+void item_tile::paintTexts(QPainter &painter, const QRect &box, const TextLines &title,
+    const TextLines &subtitle, const QColor &subtitleColor)
+{
+    const int width = box.width();
+    const int titleHeight = title.heightAt(width);
+    int top = box.top() + std::max(0, (box.height() - textsHeight(title, subtitle, width)) / 2);
+    painter.setPen(paletteColor(&Palette::ink));
+    title.paint(painter, QRect(box.left(), top, width, titleHeight));
+    if (subtitle.text().isEmpty())
+        return;
+    top += titleHeight + item_tile::textGap;
+    painter.setPen(subtitleColor);
+    subtitle.paint(painter, QRect(box.left(), top, width, subtitle.heightAt(width)));
+}
+
 namespace {
 
 using namespace item_tile;

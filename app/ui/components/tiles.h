@@ -59,6 +59,13 @@ inline constexpr int tileSpacing = 14;
 inline constexpr int textGap = 2;
 inline constexpr QMargins tileMargins(16, 10, 12, 10);
 inline constexpr qreal rowRadius = 12; // of the hover and focus marks
+
+// For a list that paints its rows as tiles: the texts in `box`, one above the other and
+// together in the middle of its height, the subtitle (when there is one) in its colour.
+void paintTexts(QPainter &painter, const QRect &box, const TextLines &title,
+    const TextLines &subtitle, const QColor &subtitleColor);
+// The height the texts take at a width.
+int textsHeight(const TextLines &title, const TextLines &subtitle, int width);
 } // namespace item_tile
 
 class ItemTile : public TapRow, public Spoken {

@@ -53,54 +53,43 @@ QString careMonths(const Entity &plant, const QString &care)
     return {};
 }
 
-enum class Done { none, task, care, upkeep, deadline };
-
 } // namespace
 
-struct TodoTile::Parts {
-    ItemTile::Fields fields;
-    bool late = false;
-    bool postpone = false;
-    Done done = Done::none;
-};
-
-namespace {
-
-TodoTile::Fields partsOf(const PageContext &page, const Todo &todo, bool showPlace, bool &late,
-    bool &postpone, int &done)
+TodoLook todoLook(const PageContext &page, const Todo &todo, bool showPlace)
 {
     const OrvoController &controller = page.controller();
     const QDateTime today = page.today();
     const Entity &record = *todo.entity();
     const QString place = showPlace ? placeOf(controller, record) : QString();
     const bool editable = controller.editable(record);
-    ItemTile::Fields fields;
-    fields.title = todo.title();
+    TodoLook look;
+    look.title = todo.title();
+    look.doneEnabled = editable;
     QStringList parts;
     if (todo.care()) {
-        fields.domain = domainOf(u"plant");
-        fields.icon = u"content_cut"_s;
+        look.domain = domainOf(u"plant");
+        look.icon = u"content_cut"_s;
         parts = { careMonths(record, *todo.care()), record.text("location"), place };
-        done = int(Done::care);
+        look.done = TodoDone::care;
     } else if (todo.upkeep()) {
         const bool living = record.kind() == u"pet" || record.kind() == u"person";
-        fields.domain = domainOf(record.kind());
-        fields.icon = living ? u"healing"_s : u"build"_s;
+        look.domain = domainOf(record.kind());
+        look.icon = living ? u"healing"_s : u"build"_s;
         parts = { format::capitalize(upkeepWhen(controller, record, *todo.upkeep(), today)), place,
             inChargeOf(controller, *todo.upkeep(), record).value_or(QString()) };
-        late = upkeepLate(controller, record, *todo.upkeep(), today.date());
-        done = int(Done::upkeep);
+        look.late = upkeepLate(controller, record, *todo.upkeep(), today.date());
+        look.done = TodoDone::upkeep;
     } else if (todo.deadline()) {
         const Deadline &deadline = *todo.deadline();
-        fields.domain = domainOf(record.kind());
-        fields.icon = deadlineIcon(deadline.type);
+        look.domain = domainOf(record.kind());
+        look.icon = deadlineIcon(deadline.type);
         parts = { deadlineWhen(deadline, today.date()), place };
-        late = deadline.type != DeadlineType::warranty && deadline.date < today.date();
+        look.late = deadline.type != DeadlineType::warranty && deadline.date < today.date();
         const bool recordable
             = deadline.type == DeadlineType::inspection || deadline.type == DeadlineType::service;
-        done = recordable ? int(Done::deadline) : int(Done::none);
+        look.done = recordable ? TodoDone::deadline : TodoDone::none;
     } else {
-        fields.domain = domainOf(u"task");
+        look.domain = domainOf(u"task");
         // Read once by the to-do; a date with a time of day is read here.
         std::optional<QDate> date = todo.due();
         if (const std::optional<QDateTime> moment
@@ -110,111 +99,108 @@ TodoTile::Fields partsOf(const PageContext &page, const Todo &todo, bool showPla
         if (!when.isEmpty() && timed(record))
             when += u" à "_s + record.text("time");
         parts = { when, place, inCharge(controller, record).value_or(QString()) };
-        late = date && *date < today.date();
-        postpone = editable;
-        done = int(Done::task);
+        look.late = date && *date < today.date();
+        look.postpone = editable;
+        look.done = TodoDone::task;
     }
-    fields.subtitle = format::joined(parts);
-    if (late)
-        fields.subtitleColor = currentPalette().color(currentPalette().danger);
-    return fields;
+    look.subtitle = format::joined(parts);
+    return look;
 }
 
-} // namespace
+void postponeTodo(QWidget *row, const PageContext &page, const Todo &todo)
+{
+    QPointer<QWidget> from = row;
+    components::launch(row, [from, page, record = todo.entity()]() -> QCoro::Task<> {
+        if (!from)
+            co_return;
+        auto postponing = postponeTask(from, page, *record);
+        co_await postponing;
+    });
+}
+
+void markTodoDone(QWidget *row, const PageContext &page, const Todo &todo, TodoDone done)
+{
+    QPointer<QWidget> from = row;
+    QPointer<Messenger> messenger = Messenger::of(row);
+    components::launch(row, [from, messenger, page, todo, done]() -> QCoro::Task<> {
+        if (!from)
+            co_return;
+        const EntityPtr record = todo.entity();
+        switch (done) {
+        case TodoDone::task: {
+            auto completing = completeTask(from, page, *record);
+            co_await completing;
+            break;
+        }
+        case TodoDone::care: {
+            const QDate today = page.today().date();
+            auto caring = page.writing(
+                [plant = *record, care = *todo.care(), today](OrvoController &controller) {
+                    return completeCare(controller, plant, care, today);
+                });
+            UndoAction undo = co_await caring;
+            // The undo writes to the account it was made in, only while it is open.
+            components::toastUndo(messenger,
+                u"Noté dans l’historique de "_s + titleText(*record) + u"."_s,
+                [page, undo] { return page.writing([undo](OrvoController &) { return undo(); }); });
+            break;
+        }
+        case TodoDone::upkeep: {
+            auto recording = recordUpkeep(from, page, record, { *todo.upkeep() });
+            co_await recording;
+            break;
+        }
+        case TodoDone::deadline: {
+            auto recording = recordDeadline(from, page, *todo.deadline());
+            co_await recording;
+            break;
+        }
+        case TodoDone::none:
+            break;
+        }
+    });
+}
 
 TodoTile::TodoTile(const PageContext &page, Todo todo, bool showPlace, QWidget *parent)
-    : TodoTile(
-        page, todo,
-        [&] {
-            Parts parts;
-            int done = 0;
-            parts.fields = partsOf(page, todo, showPlace, parts.late, parts.postpone, done);
-            parts.done = Done(done);
-            return parts;
-        }(),
-        parent)
+    : TodoTile(page, todo, todoLook(page, todo, showPlace), parent)
 {
 }
 
-TodoTile::TodoTile(const PageContext &page, const Todo &todo, Parts parts, QWidget *parent)
+TodoTile::TodoTile(const PageContext &page, const Todo &todo, TodoLook look, QWidget *parent)
     : ItemTile(
         [&] {
-            ItemTile::Fields fields = std::move(parts.fields);
+            ItemTile::Fields fields { .title = look.title,
+                .subtitle = look.subtitle,
+                .domain = look.domain,
+                .icon = look.icon };
+            if (look.late)
+                fields.subtitleColor = currentPalette().color(currentPalette().danger);
             // Called only once the row exists, to open its record over it.
             fields.onTap = [this, page, record = todo.entity()] { openEntity(this, page, record); };
             return fields;
         }(),
         parent)
-    , _late(parts.late)
+    , _late(look.late)
 {
-    const EntityPtr record = todo.entity();
-    if (parts.postpone) {
+    if (look.postpone) {
         auto *postpone = new RoundIconButton(
             u"snooze"_s, &Palette::muted, u"Reporter"_s, u"todoPostpone"_s, 24, this);
         postpone->setSubject(todo.title());
         _postpone = postpone;
         addTrailing(_postpone);
-        connect(_postpone, &QAbstractButton::clicked, this, [this, page, record] {
-            QPointer<QWidget> row = this;
-            components::launch(this, [row, page, record]() -> QCoro::Task<> {
-                if (!row)
-                    co_return;
-                auto postponing = postponeTask(row, page, *record);
-                co_await postponing;
-            });
-        });
+        connect(_postpone, &QAbstractButton::clicked, this,
+            [this, page, todo] { postponeTodo(this, page, todo); });
     }
-    if (parts.done == Done::none)
+    if (look.done == TodoDone::none)
         return;
     auto *doneButton = new RoundIconButton(u"radio_button_unchecked"_s, &Palette::primary,
         u"Marquer comme fait"_s, u"todoDone"_s, 26, this);
     doneButton->setSubject(todo.title());
     _done = doneButton;
-    _done->setEnabled(page.controller().editable(*record));
+    _done->setEnabled(look.doneEnabled);
     addTrailing(_done);
-    const Done done = parts.done;
-    connect(_done, &QAbstractButton::clicked, this, [this, page, todo, done] {
-        QPointer<QWidget> row = this;
-        QPointer<Messenger> messenger = Messenger::of(this);
-        components::launch(this, [row, messenger, page, todo, done]() -> QCoro::Task<> {
-            if (!row)
-                co_return;
-            const EntityPtr record = todo.entity();
-            switch (done) {
-            case Done::task: {
-                auto completing = completeTask(row, page, *record);
-                co_await completing;
-                break;
-            }
-            case Done::care: {
-                const QDate today = page.today().date();
-                auto caring = page.writing(
-                    [plant = *record, care = *todo.care(), today](OrvoController &controller) {
-                        return completeCare(controller, plant, care, today);
-                    });
-                UndoAction undo = co_await caring;
-                // The undo writes to the account it was made in, only while it is open.
-                components::toastUndo(messenger,
-                    u"Noté dans l’historique de "_s + titleText(*record) + u"."_s, [page, undo] {
-                        return page.writing([undo](OrvoController &) { return undo(); });
-                    });
-                break;
-            }
-            case Done::upkeep: {
-                auto recording = recordUpkeep(row, page, record, { *todo.upkeep() });
-                co_await recording;
-                break;
-            }
-            case Done::deadline: {
-                auto recording = recordDeadline(row, page, *todo.deadline());
-                co_await recording;
-                break;
-            }
-            case Done::none:
-                break;
-            }
-        });
-    });
+    connect(_done, &QAbstractButton::clicked, this,
+        [this, page, todo, done = look.done] { markTodoDone(this, page, todo, done); });
 }
 
 QCoro::Task<> recordDeadline(QWidget *context, const PageContext &page, Deadline deadline)

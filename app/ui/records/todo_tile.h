@@ -11,6 +11,36 @@ QT_END_NAMESPACE
 
 namespace toravel::records {
 
+// What "Marquer comme fait" does on a row, by the kind of to-do; none for a row without it.
+enum class TodoDone { none, task, care, upkeep, deadline };
+
+// What a to-do row shows and offers, worked out once from the to-do: by the tile below and by
+// the lists that paint their rows.
+struct TodoLook {
+    QString title;
+    QString subtitle;
+    Domain domain = domainOf(u"");
+    QString icon; // the domain's when empty
+    bool late = false; // the subtitle in red
+    bool postpone = false; // "Reporter"
+    TodoDone done = TodoDone::none;
+    bool doneEnabled = false; // a reader sees the button greyed
+
+    bool operator==(const TodoLook &other) const
+    {
+        return title == other.title && subtitle == other.subtitle
+            && domain.label == other.domain.label && icon == other.icon && late == other.late
+            && postpone == other.postpone && done == other.done && doneEnabled == other.doneEnabled;
+    }
+};
+
+// `showPlace` adds where the record is to the subtitle.
+TodoLook todoLook(const PageContext &page, const Todo &todo, bool showPlace);
+
+// What the row's buttons start, in the background of `row`, which may go meanwhile.
+void postponeTodo(QWidget *row, const PageContext &page, const Todo &todo);
+void markTodoDone(QWidget *row, const PageContext &page, const Todo &todo, TodoDone done);
+
 // The one row of a thing to do, wherever to-dos are listed: a task, the care of a plant, an
 // upkeep line or a deadline. It says what and when, turns red when late, offers "done" and,
 // for a task, "postpone"; a tap opens the record. It keeps no state: a page builds it again
@@ -27,8 +57,7 @@ public:
     QAbstractButton *doneButton() const { return _done; }
 
 private:
-    struct Parts;
-    TodoTile(const PageContext &page, const Todo &todo, Parts parts, QWidget *parent);
+    TodoTile(const PageContext &page, const Todo &todo, TodoLook look, QWidget *parent);
 
     bool _late = false;
     QAbstractButton *_postpone = nullptr;

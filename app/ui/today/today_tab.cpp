@@ -15,12 +15,11 @@
 #include "ui/components/page_body.h"
 #include "ui/components/painted.h"
 #include "ui/components/painted_button.h"
-#include "ui/components/row_feeder.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/entity_form.h"
 #include "ui/house/setup/open_setup.h"
 #include "ui/records/record_sheet.h"
-#include "ui/records/todo_tile.h"
+#include "ui/records/todo_list.h"
 #include "ui/spaces/expenses_card.h"
 #include "ui/spaces/space.h"
 #include "ui/spaces/space_card.h"
@@ -31,7 +30,6 @@
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QEvent>
-#include <QScrollBar>
 
 #include <algorithm>
 
@@ -49,13 +47,6 @@ constexpr int dayCheckInterval = 60'000;
 
 // The bar holds the greeting and the date, two lines: higher than the other bars.
 constexpr int greetingBarHeight = 72;
-
-// About the heights in the to-do card, from which the rows of the first screen are counted: what
-// comes above its rows (the search row, the card's title and choice), a row and a heading. A
-// little less than they take, so that the first screen is always whole.
-constexpr int aboveRows = 140;
-constexpr int rowHeight = 60;
-constexpr int headingHeight = 30;
 
 QWidget *gapOf(int height, QWidget *parent)
 {
@@ -117,17 +108,6 @@ TodayTab::TodayTab(PageContext context, QWidget *parent)
     }
 }
 
-bool TodayTab::rowsComplete() const
-{
-    return !_rows || _rows->complete();
-}
-
-void TodayTab::finishRows()
-{
-    if (_rows)
-        _rows->finish();
-}
-
 QString TodayTab::greeting() const
 {
     return _greeting->text();
@@ -164,8 +144,10 @@ void TodayTab::changeEvent(QEvent *event)
 {
     Page::changeEvent(event);
     // The colours of the rows are taken as they are built.
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
+        _shape.clear();
         requestRefresh();
+    }
 }
 
 bool TodayTab::eventFilter(QObject *watched, QEvent *event)
@@ -184,7 +166,25 @@ void TodayTab::refresh()
     _date->setText(format::capitalize(format::locale().toString(_shownDay, u"dddd d MMMM"_s)));
     _due = today_tab::dueList(controller(), _shownDay);
 
-    const int scrolled = _body->verticalScrollBar()->value();
+    // What the page is made of besides the rows due and the side column: while it stays the
+    // same, a change of the records redraws only the rows it touches and the side column.
+    const bool mine = controller().mine();
+    const QString shape
+        = u"%1/%2/%3/%4/%5"_s.arg(controller().list(u"home"_s).isEmpty())
+              .arg(EmergencyBanner::prominent(controller()))
+              .arg(_due.others > 0 || mine)
+              .arg(mine)
+              .arg(_due.empty() ? today_tab::emptyText(mine, _due.others) : QString());
+    if (_content && _dueRows && _side && shape == _shape) {
+        showRowsDue();
+        QWidget *side = buildSide(_side->parentWidget());
+        delete _side->parentWidget()->layout()->replaceWidget(_side, side);
+        delete _side;
+        _side = side;
+        return;
+    }
+    _shape = shape;
+
     // A row done or postponed from the keyboard goes with the old content: the focus stays
     // where it was in the list.
     input::FocusKeeper focus(_body);
@@ -196,16 +196,16 @@ void TodayTab::refresh()
     _columns = new QBoxLayout(QBoxLayout::TopToBottom, split);
     _columns->setContentsMargins(0, 0, 0, 0);
     _columns->setSpacing(gap::large);
-    // How far down the content the body shows, from what was scrolled past: before the page is
-    // first laid out, the window's height below the bar.
-    const int bodyHeight
-        = isVisible() ? _body->viewport()->height() : window()->height() - greetingBarHeight;
-    const int shown = scrolled + bodyHeight;
     // Each side keeps its own height when the other is taller; built in its holder.
     for (int side = 0; side < 2; ++side) {
         auto *holder = new PlainBox(split);
         auto *holderColumn = makeColumn(holder);
-        holderColumn->addWidget(side == 0 ? buildTodoCard(holder, shown) : buildSide(holder));
+        if (side == 0) {
+            holderColumn->addWidget(buildTodoCard(holder));
+        } else {
+            _side = buildSide(holder);
+            holderColumn->addWidget(_side);
+        }
         holderColumn->addStretch(1);
         _columns->addWidget(holder);
     }
@@ -279,7 +279,7 @@ QWidget *TodayTab::buildTop(QWidget *parent)
     return top;
 }
 
-QWidget *TodayTab::buildTodoCard(QWidget *parent, int shownHeight)
+QWidget *TodayTab::buildTodoCard(QWidget *parent)
 {
     auto *card = new PaintedCard(parent);
     card->setObjectName(u"todoCard"_s);
@@ -319,36 +319,20 @@ QWidget *TodayTab::buildTodoCard(QWidget *parent, int shownHeight)
         column->addWidget(hint);
     }
 
-    // A household can have hundreds of things due: the rows of the first screen (and of the
-    // part scrolled to) come at once, the others on the following turns.
-    _rows = new RowFeeder(card, column, shownHeight - aboveRows);
-    for (const Moment moment : today_tab::moments) {
-        const QList<DueItem> &items = _due.group(moment);
-        if (items.isEmpty())
-            continue;
-        const QString title = u"%1 (%2)"_s.arg(today_tab::momentLabel(moment)).arg(items.size());
-        _rows->add(
-            [title, moment](QWidget *parent) {
-                auto *heading = ElidedLabel::styled(title, TextStyle::bodyMedium, 1, parent);
-                heading->setObjectName(u"momentHeading"_s);
-                heading->setFont(interfaceFont(13, QFont::Bold));
-                heading->setProperty(
-                    "textStyle", moment == Moment::late ? u"danger"_s : u"muted"_s);
-                heading->setContentsMargins(gap::small, gap::medium, gap::small, 0);
-                return heading;
-            },
-            headingHeight);
-        for (const DueItem &item : items) {
-            // The list lives as long as the card: a refresh replaces both in one go.
-            _rows->add(
-                [this, row = &item](QWidget *parent) -> QWidget * {
-                    if (row->todo)
-                        return new records::TodoTile(context(), *row->todo, true, parent);
-                    return eventRow(row->event, parent);
-                },
-                rowHeight);
-        }
-    }
+    // A household can have hundreds of things due: one list draws those on screen.
+    _dueRows = new records::TodoList(context(), u"À faire"_s, card);
+    _dueRows->setOpener([this](EntityPtr event) {
+        QPointer<QWidget> from = this;
+        PageContext page = context();
+        run([from, page, event]() -> QCoro::Task<> {
+            if (!from)
+                co_return;
+            auto showing = records::showDetails(from, page, event);
+            co_await showing;
+        });
+    });
+    column->addWidget(_dueRows);
+    showRowsDue();
 
     auto *agenda
         = new PaintedButton(PaintedButton::Look::text, u"Tous les rappels et l’agenda"_s, {}, card);
@@ -358,7 +342,33 @@ QWidget *TodayTab::buildTodoCard(QWidget *parent, int shownHeight)
     return card;
 }
 
-QWidget *TodayTab::eventRow(const EntityPtr &event, QWidget *parent)
+void TodayTab::showRowsDue()
+{
+    QList<records::TodoRow> rows = rowsDue();
+    // Hidden, an empty list leaves no gap in the card.
+    _dueRows->setVisible(!rows.isEmpty());
+    _dueRows->setRows(std::move(rows));
+}
+
+QList<records::TodoRow> TodayTab::rowsDue() const
+{
+    QList<records::TodoRow> rows;
+    for (const Moment moment : today_tab::moments) {
+        const QList<DueItem> &items = _due.group(moment);
+        if (items.isEmpty())
+            continue;
+        rows.append(records::TodoRow::headingRow(QString::number(int(moment)),
+            u"%1 (%2)"_s.arg(today_tab::momentLabel(moment)).arg(items.size()), gap::medium,
+            moment == Moment::late));
+        for (const DueItem &item : items) {
+            rows.append(item.todo ? records::TodoRow::todoRow(context(), *item.todo)
+                                  : records::TodoRow::recordRow(item.event, eventLook(item.event)));
+        }
+    }
+    return rows;
+}
+
+records::TodoLook TodayTab::eventLook(const EntityPtr &event) const
 {
     const QDateTime day = today();
     const std::optional<QDateTime> date = isoMoment(event->text("date"));
@@ -370,23 +380,9 @@ QWidget *TodayTab::eventRow(const EntityPtr &event, QWidget *parent)
     if (!time.isEmpty())
         parts.append(format::timeRange(time, end));
     parts.append(event->text("location"));
-    auto *row = new ItemTile({ .title = titleText(*event),
-                                 .subtitle = format::joined(parts),
-                                 .domain = domainOf(u"event"),
-                                 .onTap =
-                                     [this, event] {
-                                         QPointer<QWidget> from = this;
-                                         PageContext page = context();
-                                         run([from, page, event]() -> QCoro::Task<> {
-                                             if (!from)
-                                                 co_return;
-                                             auto showing = records::showDetails(from, page, event);
-                                             co_await showing;
-                                         });
-                                     } },
-        parent);
-    row->setObjectName(u"eventRow"_s);
-    return row;
+    return {
+        .title = titleText(*event), .subtitle = format::joined(parts), .domain = domainOf(u"event")
+    };
 }
 
 QWidget *TodayTab::buildSide(QWidget *parent)

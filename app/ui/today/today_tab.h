@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/components/page.h"
+#include "ui/records/todo_list.h"
 #include "ui/today/due_list.h"
 
 #include <QDate>
@@ -18,7 +19,6 @@ class AppBar;
 class ChoiceChips;
 class ElidedLabel;
 class PageBody;
-class RowFeeder;
 struct FormRequest;
 
 // The Accueil tab, the first screen of each day: a greeting, the search, the way to the
@@ -38,10 +38,8 @@ public:
     const today_tab::DueList &due() const { return _due; }
     QDate shownDay() const { return _shownDay; }
     bool twoColumns() const { return _twoColumns; }
-    // Whether every row of the to-do card exists; the rows past the first screen come on the
-    // turns after a refresh, or at once with finishRows.
-    bool rowsComplete() const;
-    void finishRows();
+    // The list of the to-do card; null while the card shows none.
+    records::TodoList *todoRows() const { return _dueRows; }
     QString greeting() const;
     QString dateLine() const;
 
@@ -53,10 +51,11 @@ protected:
 
 private:
     QWidget *buildTop(QWidget *parent);
-    // `shownHeight`: how far down the content the body shows at once.
-    QWidget *buildTodoCard(QWidget *parent, int shownHeight);
+    QWidget *buildTodoCard(QWidget *parent);
+    records::TodoLook eventLook(const EntityPtr &event) const;
     QWidget *buildSide(QWidget *parent);
-    QWidget *eventRow(const EntityPtr &event, QWidget *parent);
+    QList<records::TodoRow> rowsDue() const;
+    void showRowsDue();
     // Side by side or one above the other, as the content's width allows; `force` applies it
     // to columns just built.
     void layOutColumns(bool force = false);
@@ -69,7 +68,9 @@ private:
     PageBody *_body;
     QPointer<QWidget> _content;
     QBoxLayout *_columns = nullptr;
-    QPointer<RowFeeder> _rows;
+    QPointer<records::TodoList> _dueRows;
+    QPointer<QWidget> _side;
+    QString _shape; // of the content shown
     today_tab::DueList _due;
     QDate _shownDay;
     bool _twoColumns = false;

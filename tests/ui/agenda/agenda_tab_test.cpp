@@ -3,8 +3,9 @@
 #include "support/person.h"
 #include "ui/components/choices.h"
 #include "ui/components/tiles.h"
-#include "ui/records/todo_tile.h"
+#include "ui/records/todo_list.h"
 
+#include <QAbstractItemModelTester>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QPushButton>
@@ -269,9 +270,11 @@ TEST_F(AgendaTabTest, RemindersListTheOpenTasksAndOnRequestTheLatestFiftyDone)
     EXPECT_EQ(toggle->text(), u"Voir les rappels terminés (%1)"_s.arg(count));
     EXPECT_FALSE(agenda()->findChild<QWidget *>(u"doneReminders"_s));
     tap(toggle);
-    const QList<ItemTile *> rows = agenda()->findChildren<ItemTile *>(u"doneRow"_s);
-    ASSERT_EQ(rows.size(), 50);
-    EXPECT_EQ(rows.at(0)->title(), agenda::doneReminders(*controller).at(0)->text("title"));
+    auto *doneRows = agenda()->findChild<records::TodoList *>(u"doneRows"_s);
+    ASSERT_TRUE(doneRows);
+    ASSERT_EQ(doneRows->rows()->rowCount(), 50);
+    EXPECT_EQ(doneRows->rows()->row(0).look.title,
+        agenda::doneReminders(*controller).at(0)->text("title"));
     EXPECT_EQ(agenda()->findChild<QPushButton *>(u"doneToggle"_s)->text(),
         u"Masquer les rappels terminés"_s);
     // The open ones are the plain tasks of the to-do list, none of them done.
@@ -280,7 +283,17 @@ TEST_F(AgendaTabTest, RemindersListTheOpenTasksAndOnRequestTheLatestFiftyDone)
         EXPECT_TRUE(todo.isTask());
         EXPECT_FALSE(dataFlag(todo.entity()->data(), "done"));
     }
-    EXPECT_EQ(agenda()->findChildren<toravel::records::TodoTile *>().size(), open.size());
+    auto *openRows = agenda()->findChild<records::TodoList *>(u"openRows"_s);
+    ASSERT_TRUE(openRows);
+    QAbstractItemModelTester tester(
+        openRows->rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(openRows->rows()->rowCount(), open.size());
+    // A reminder is done where its button is drawn.
+    const records::TodoRow first = openRows->rows()->row(0);
+    person::bringIntoView(openRows);
+    person::click(openRows->viewport(), openRows->partRect(0, records::TodoPart::done).center());
+    ASSERT_TRUE(
+        waitUntil([&] { return dataFlag(controller->find(first.record->id())->data(), "done"); }));
 }
 
 TEST_F(AgendaTabTest, AHouseholdWithNothingPlannedShowsOnlyTheDayList)
@@ -308,7 +321,11 @@ TEST_F(AgendaTabTest, AHouseholdWithNothingPlannedShowsOnlyTheDayList)
     saved(u"event"_s, { { "title", "Dentiste" }, { "date", "2025-07-20" } });
     settle();
     EXPECT_TRUE(agenda()->findChild<QWidget *>(u"comingDays"_s));
-    EXPECT_EQ(agenda()->findChild<QLabel *>(u"comingDay"_s)->text(), u"20 juil."_s);
+    auto *coming = agenda()->findChild<records::TodoList *>(u"comingRows"_s);
+    ASSERT_TRUE(coming);
+    ASSERT_EQ(coming->rows()->rowCount(), 2);
+    EXPECT_EQ(coming->rows()->row(0).heading, u"20 juil."_s);
+    EXPECT_EQ(coming->rows()->row(1).look.title, u"Dentiste"_s);
 }
 
 TEST_F(AgendaTabTest, ATappedDayOfTheMonthIsListedBelowWithoutLosingTheScroll)

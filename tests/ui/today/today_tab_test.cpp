@@ -16,9 +16,11 @@
 #include "ui/today/search_launcher.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace toravel::today_tab::test {
@@ -26,12 +28,32 @@ namespace {
 
 namespace person = toravel::test::person;
 
+// The rows of the to-do card as drawn, headings and tiles alike.
+QList<records::TodoRow> todayDrawnRows(const TodayTab *tab)
+{
+    QList<records::TodoRow> rows;
+    const records::TodoList *list = tab->todoRows();
+    for (int row = 0; list && row < list->rows()->rowCount(); ++row)
+        rows.append(list->rows()->row(row));
+    return rows;
+}
+
 QStringList headings(const TodayTab *tab)
 {
     QStringList texts;
-    for (const ElidedLabel *label : tab->findChildren<ElidedLabel *>(u"momentHeading"_s))
-        texts.append(label->text());
+    for (const records::TodoRow &row : todayDrawnRows(tab)) {
+        if (row.isHeading())
+            texts.append(row.heading);
+    }
     return texts;
+}
+
+// The tiles of events (not to-dos) the card draws.
+QList<records::TodoRow> todayEventRows(const TodayTab *tab)
+{
+    QList<records::TodoRow> rows = todayDrawnRows(tab);
+    rows.removeIf([](const records::TodoRow &row) { return row.isHeading() || row.todo; });
+    return rows;
 }
 
 // The entry form open now, once it shows.
@@ -88,10 +110,9 @@ TEST_F(TodayTest, GreetsTheUserAndShowsTheGroupsInOrderWithTheirCounts)
     }
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(headings(tab), expected);
-    EXPECT_EQ(tab->findChildren<ItemTile *>(u"eventRow"_s).size(), events);
-    const ElidedLabel *first = tab->findChildren<ElidedLabel *>(u"momentHeading"_s).constFirst();
-    EXPECT_EQ(first->property("textStyle").toString(),
-        first->text().startsWith(u"En retard"_s) ? u"danger"_s : u"muted"_s);
+    EXPECT_EQ(todayEventRows(tab).size(), events);
+    const records::TodoRow first = todayDrawnRows(tab).constFirst();
+    EXPECT_EQ(first.lateHeading, first.heading.startsWith(u"En retard"_s));
     // A record saved elsewhere shows at the next turn.
     saved(u"task"_s, { { "title", "Appeler le notaire" }, { "date", "2025-07-10" } });
     ASSERT_TRUE(waitUntil([&] {
@@ -110,15 +131,14 @@ TEST_F(TodayTest, AnEventTomorrowIsInTheWeekWithItsDayAndTime)
     saved(u"event"_s, { { "title", "Brocante" }, { "date", "2025-07-12" } });
     TodayTab *tab = today();
     ASSERT_TRUE(waitUntil([&] {
-        const auto rows = tab->findChildren<ItemTile *>(u"eventRow"_s);
+        const auto rows = todayEventRows(tab);
         return std::any_of(rows.begin(), rows.end(),
-            [](ItemTile *row) { return row->title() == u"Vétérinaire"_s; });
+            [](const records::TodoRow &row) { return row.look.title == u"Vétérinaire"_s; });
     }));
-    for (ItemTile *row : tab->findChildren<ItemTile *>(u"eventRow"_s)) {
-        EXPECT_NE(row->title(), u"Brocante"_s);
-        if (row->title() == u"Vétérinaire"_s) {
-            ASSERT_FALSE(row->subtitle().isEmpty());
-            EXPECT_EQ(row->subtitle(), u"Demain · 09:00 – 09:30 · Clinique"_s);
+    for (const records::TodoRow &row : todayEventRows(tab)) {
+        EXPECT_NE(row.look.title, u"Brocante"_s);
+        if (row.look.title == u"Vétérinaire"_s) {
+            EXPECT_EQ(row.look.subtitle, u"Demain · 09:00 – 09:30 · Clinique"_s);
         }
     }
     const QList<DueItem> &week = tab->due().group(Moment::week);
@@ -229,24 +249,7 @@ TEST_F(TodayTest, ShowsTheNewDayAtMidnightAndWhenTheWindowComesBack)
     EXPECT_EQ(tab->dateLine(), u"Samedi 12 juillet"_s);
 }
 
-// The rows of the to-do card in the order the card shows them: headings and tiles by their text.
-QStringList cardRows(const TodayTab *tab)
-{
-    QStringList rows;
-    const auto *card = tab->findChild<QWidget *>(u"todoCard"_s);
-    for (int index = 0; card && index < card->layout()->count(); ++index) {
-        const QWidget *row = card->layout()->itemAt(index)->widget();
-        if (row && row->objectName() == u"momentHeading")
-            rows.append(qobject_cast<const ElidedLabel *>(row)->text());
-        else if (const auto *tile = qobject_cast<const ItemTile *>(row))
-            rows.append(spokenName(tile));
-        else if (row && row->objectName() == u"openAgenda")
-            rows.append(u"agenda"_s);
-    }
-    return rows;
-}
-
-TEST_F(TodayTest, ALongListShowsItsFirstScreenAtOnceAndTheRestInOrderAfter)
+TEST_F(TodayTest, ALongListHasEveryRowAtOnceAndASaveChangesOnlyTheRowsItTouches)
 {
     QList<Entity> tasks;
     NewEntity options;
@@ -260,41 +263,49 @@ TEST_F(TodayTest, ALongListShowsItsFirstScreenAtOnceAndTheRestInOrderAfter)
     }
     await(controller->saveAll(tasks));
     TodayTab *tab = today();
-    // The refresh that the save asked for, and no turn after it.
     ASSERT_TRUE(tab->refreshPending());
     tab->ensureRefreshed();
-    QStringList expected;
-    for (const Moment moment : moments) {
-        const QList<DueItem> &items = tab->due().group(moment);
-        if (items.isEmpty())
-            continue;
-        expected.append(u"%1 (%2)"_s.arg(momentLabel(moment)).arg(items.size()));
-        for (const DueItem &item : items)
-            expected.append(item.todo ? item.todo->title() : titleText(*item.event));
-    }
-    expected.append(u"agenda"_s);
+    const auto expectedRows = [&] {
+        QStringList expected;
+        for (const Moment moment : moments) {
+            const QList<DueItem> &items = tab->due().group(moment);
+            if (items.isEmpty())
+                continue;
+            expected.append(u"%1 (%2)"_s.arg(momentLabel(moment)).arg(items.size()));
+            for (const DueItem &item : items)
+                expected.append(item.todo ? item.todo->title() : titleText(*item.event));
+        }
+        return expected;
+    };
+    const auto shownRows = [&] {
+        QStringList shown;
+        for (const records::TodoRow &row : todayDrawnRows(tab))
+            shown.append(row.isHeading() ? row.heading : row.look.title);
+        return shown;
+    };
+    EXPECT_EQ(shownRows(), expectedRows());
+    records::TodoList *list = tab->todoRows();
+    QAbstractItemModelTester checked(
+        list->rows(), QAbstractItemModelTester::FailureReportingMode::Warning);
 
-    // The rows come before the link to the agenda whichever turn builds them.
-    QStringList first = cardRows(tab);
-    EXPECT_FALSE(tab->rowsComplete());
-    ASSERT_GT(first.size(), 10);
-    EXPECT_EQ(first.takeLast(), u"agenda"_s);
-    EXPECT_EQ(first, expected.mid(0, first.size()));
-    ASSERT_TRUE(waitUntil([&] { return tab->rowsComplete(); }));
-    EXPECT_EQ(cardRows(tab), expected);
-
-    // Scrolled to the end, a refresh builds at once every row down to where the user is, so
-    // the view stays where it was.
+    // Scrolled to the end, a save elsewhere adds its row and changes the count above it, in the
+    // same list: the view stays where it was.
     auto *body = tab->findChild<PageBody *>();
+    settle();
     body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
     const int scrolled = body->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0);
+    QSignalSpy resets(list->rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(list->rows(), &QAbstractItemModel::rowsInserted);
     const int refreshes = tab->refreshes();
     saved(u"task"_s, { { "title", "Appeler le notaire" }, { "date", "2025-07-10" } });
     ASSERT_TRUE(waitUntil([&] { return tab->refreshes() > refreshes; }));
+    settle();
+    EXPECT_EQ(tab->todoRows(), list) << "the list is kept";
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(shownRows(), expectedRows());
     EXPECT_EQ(body->verticalScrollBar()->value(), scrolled);
-    EXPECT_TRUE(tab->rowsComplete());
-    EXPECT_EQ(cardRows(tab).constLast(), u"agenda"_s);
 }
 
 TEST_F(TodayTest, TwoColumnsFromAContentWidthOf900)
