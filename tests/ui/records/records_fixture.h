@@ -11,7 +11,6 @@
 #include "ui/components/dialogs.h"
 #include "ui/components/messenger.h"
 #include "ui/components/panel.h"
-#include "ui/records/record_forms.h"
 #include "ui/scope.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/workspace.h"
@@ -59,7 +58,6 @@ protected:
     void TearDown() override
     {
         DialogService::clearAnswers();
-        formOpener() = {};
         for (PanelHost *host : window->findChildren<PanelHost *>())
             host->reject();
         QApplication::processEvents();
