@@ -67,6 +67,12 @@ inline std::function<QString(const OrvoController &)> today(const char *kind)
     };
 }
 
+// The panel of the main home.
+inline Route panelRoute()
+{
+    return Route::panel({ .homeId = household::mainHome(), .panelId = household::panel() });
+}
+
 inline const std::vector<Screen> &screens()
 {
     static const std::vector<Screen> value {
@@ -85,8 +91,7 @@ inline const std::vector<Screen> &screens()
             [](const OrvoController &) { return household::mainHome(); } },
         { "House page", "house", 2, routed(Route::home(household::mainHome())),
             Route::home(household::mainHome()), firstOf("equipment") },
-        { "Panel page", "panel", 2, routed(Route::panel(household::panel())),
-            Route::panel(household::panel()), firstOf("circuit") },
+        { "Panel page", "panel", 2, routed(panelRoute()), panelRoute(), firstOf("circuit") },
         { "Équipement", "equipment", 2, routed(Route::equipment(household::mainHome())),
             Route::equipment(household::mainHome()), firstOf("equipment") },
         { "Documents", "documents", 3, routed(Route::tab(3)), {}, firstOf("document") },

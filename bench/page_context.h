@@ -14,8 +14,8 @@ namespace toravel::bench {
 
 class NoNavigation final : public Navigation {
 public:
-    void push(const QWidget *, QWidget *page, Route) override { delete page; }
     void push(const QWidget *, const Route &) override { }
+    QWidget *pageFor(const Route &) override { return nullptr; }
     bool pop(const QWidget *) override { return false; }
     bool canPop(const QWidget *) const override { return false; }
     void openRecord(const QString &, const QString &) override { }
@@ -25,6 +25,14 @@ public:
     void openAgenda() override { }
     void openSettings(const QWidget *) override { }
     void pushFullScreen(QWidget *page, Route) override { delete page; }
+    QCoro::Task<std::optional<Entity>> openForm(QWidget *, FormRequest) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> openSetup(QWidget *, SetupOpening) override
+    {
+        co_return std::nullopt;
+    }
     QList<QWidget *> rootActions() override { return {}; }
 };
 

@@ -58,6 +58,16 @@ QCoro::Task<void> OrvoController::saveAll(QList<Entity> entities)
     return saveAll(std::move(entities), {});
 }
 
+QCoro::Task<void> OrvoController::saveDocument(QList<Entity> entities, QByteArray bytes)
+{
+    if (entities.isEmpty())
+        return saveAll(std::move(entities), {});
+    const QString id = entities.first().id();
+    std::vector<VaultFile> files { VaultFile {
+        id, std::move(bytes), Json { { "id", id.toStdString() }, { "uploaded", false } } } };
+    return saveAll(std::move(entities), std::move(files));
+}
+
 QCoro::Task<void> OrvoController::saveAll(QList<Entity> entities, std::vector<VaultFile> files)
 {
     if (entities.isEmpty())

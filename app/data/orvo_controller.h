@@ -158,6 +158,9 @@ public:
     // empty list does nothing.
     QCoro::Task<void> saveAll(QList<Entity> entities) override;
     QCoro::Task<void> saveAll(QList<Entity> entities, std::vector<VaultFile> files);
+    // Saves the records as saveAll does, the first being a new document with `bytes` as its
+    // file: kept on the device in the same write, its upload planned.
+    QCoro::Task<void> saveDocument(QList<Entity> entities, QByteArray bytes);
     // The records removed with this one: those that hang on it through "homeId", "vehicleId",
     // "parentId" or "panelId", and on those in turn; never documents, events or households.
     QList<EntityPtr> dependents(const Entity &entity) const;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -342,6 +343,26 @@ QList<std::pair<int, QString>> quotedIncludes(const QString &text)
     return found;
 }
 
+// The classes `code` declares with the names of their bases, namespaces dropped:
+// "class X : public Y, private n::Z {" gives X with Y and Z.
+QHash<QString, QStringList> derivations(const QString &code)
+{
+    static const QRegularExpression declared(
+        u"\\b(?:class|struct)\\s+(\\w+)\\s*(?:final\\s*)?:([^{;]*)\\{"_s);
+    static const QRegularExpression base(u"(?:^|,)\\s*(?:(?:public|protected|private|virtual)\\s+)*"
+                                         u"(?:\\w+\\s*::\\s*)*(\\w+)"_s);
+    QHash<QString, QStringList> found;
+    QRegularExpressionMatchIterator classes = declared.globalMatch(code);
+    while (classes.hasNext()) {
+        const QRegularExpressionMatch match = classes.next();
+        QStringList &names = found[match.captured(1)];
+        QRegularExpressionMatchIterator bases = base.globalMatch(match.captured(2));
+        while (bases.hasNext())
+            names.append(bases.next().captured(1));
+    }
+    return found;
+}
+
 // The folder of the screens a path stands in ("components", "house/panel", empty for the
 // screens' own folder), the path taken from the source tree ("app/ui/…") or as an include
 // names it ("ui/…"); none for a path outside the screens.
@@ -551,6 +572,86 @@ TEST(SourceRules, ScreensIncludeOnlyDownwardsAndWithoutACircle)
     EXPECT_TRUE(faults.isEmpty())
         << "an include against the order of the screens' folders (move what both need down "
            "to the lower folder):\n"
+        << faults.join(u'\n').toStdString();
+}
+
+// `root` and every class deriving from it, directly or through others, among `declared`.
+QSet<QString> derivedFrom(const QString &root, const QHash<QString, QStringList> &declared)
+{
+    QSet<QString> types { root };
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto it = declared.cbegin(); it != declared.cend(); ++it) {
+            const bool derived = std::any_of(it->cbegin(), it->cend(),
+                [&types](const QString &base) { return types.contains(base); });
+            if (derived && !types.contains(it.key())) {
+                types.insert(it.key());
+                grew = true;
+            }
+        }
+    }
+    return types;
+}
+
+// The lines of `code` that build an object of one of `types` on the heap: new T, a made
+// unique or shared pointer to T.
+QList<int> constructions(const QString &code, const QSet<QString> &types)
+{
+    static const QRegularExpression made(
+        u"(?:\\bnew\\s+|\\bmake_(?:unique|shared)\\s*<\\s*)(?:\\w+\\s*::\\s*)*(\\w+)"_s);
+    QList<int> lines;
+    QRegularExpressionMatchIterator found = made.globalMatch(code);
+    while (found.hasNext()) {
+        const QRegularExpressionMatch match = found.next();
+        if (types.contains(match.captured(1)))
+            lines.append(lineAt(code, match.capturedStart()));
+    }
+    return lines;
+}
+
+TEST(SourceRules, TheScannerTellsPagesAndWhereTheyAreBuilt)
+{
+    const QString declarations = codeOnly(u"class Page : public QWidget {\n};\n"
+                                          u"class RecordPage : public Page { Q_OBJECT };\n"
+                                          u"class MeterPage final : public RecordPage {};\n"
+                                          u"class Form : public QObject, public toravel::Page {};\n"
+                                          u"class PageBody : public QWidget {};\n"
+                                          u"struct Pager;\n"
+                                          u"// class Gone : public Page {};\n"_s);
+    const QSet<QString> pages = derivedFrom(u"Page"_s, derivations(declarations));
+    EXPECT_EQ(pages, (QSet<QString> { u"Page"_s, u"RecordPage"_s, u"MeterPage"_s, u"Form"_s }));
+
+    expectScanned([&pages](const QString &code) { return constructions(code, pages); },
+        {
+            { u"auto *body = new PageBody(this);"_s, {} },
+            { u"x = 1;\nauto *page = new MeterPage(context, id);"_s, { 2 } },
+            { u"push(this, new toravel::Form { context });"_s, { 1 } },
+            { u"auto form = std::make_unique<Form>(context);"_s, { 1 } },
+            { u"MeterPage *page = qobject_cast<MeterPage *>(w);"_s, {} },
+            { u"// new MeterPage(context, id)\ns = \"new Form()\";"_s, {} },
+        });
+}
+
+// The route table is the one place that builds a page: a page reaches another through its
+// navigation, so that every page, the entry form and the wizard included, opens by a route.
+TEST(SourceRules, OnlyTheRouteTableBuildsPages)
+{
+    const QDir root(QStringLiteral(TORAVEL_SOURCE_DIR));
+    QHash<QString, QStringList> declared;
+    for (const QString &path : sources()) {
+        if (!path.startsWith(u"app/ui/"_s) || !path.endsWith(u".h"_s))
+            continue;
+        QFile file(root.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        declared.insert(derivations(codeOnly(QString::fromUtf8(file.readAll()))));
+    }
+    const QSet<QString> pages = derivedFrom(u"Page"_s, declared);
+    ASSERT_TRUE(pages.contains(u"MeterPage"_s) && pages.contains(u"EntityForm"_s));
+    const QStringList faults = faultsUnder(u"app/ui"_s, { u"app/ui/shell/routes.cpp"_s },
+        [&pages](const QString &code) { return constructions(code, pages); });
+    EXPECT_TRUE(faults.isEmpty())
+        << "a page built outside the route table (name it by a Route and push it, or ask the "
+           "navigation for it):\n"
         << faults.join(u'\n').toStdString();
 }
 

@@ -4,8 +4,6 @@
 
 #include "controller_fixture.h"
 
-#include <QCryptographicHash>
-
 using namespace Qt::StringLiterals;
 
 namespace toravel::test {
@@ -54,6 +52,22 @@ TEST_F(EditsTest, AnEmptyListDoesNothing)
     await(controller->saveAll(QList<Entity> {}));
     EXPECT_EQ(vault().writes(), writes);
     EXPECT_EQ(changes, 0);
+}
+
+TEST_F(EditsTest, ANewDocumentIsSavedWithItsFileAndItsUploadPlanned)
+{
+    const QByteArray bytes = "%PDF-1.7 devis";
+    const Entity document = documentFor("d1", bytes);
+    const Entity note = record("n1", "note");
+    const qint64 writes = vault().writes();
+    await(controller->saveDocument({ document, note }, bytes));
+    EXPECT_EQ(vault().writes(), writes + 1) << "the records and the file in one write";
+    ASSERT_TRUE(find("d1") && find("n1"));
+    EXPECT_EQ(vault().fileBytes(u"d1"_s), bytes);
+    EXPECT_FALSE(vault().fileBytes(u"n1"_s));
+    EXPECT_TRUE(controller->localFiles().contains(u"d1"_s));
+    EXPECT_TRUE(controller->uploads().contains("d1"));
+    EXPECT_EQ(await(controller->document(*find("d1"))), bytes);
 }
 
 TEST_F(EditsTest, RefusalsComeBeforeAnyWrite)
@@ -236,16 +250,6 @@ protected:
         put(record("h1", "household"));
         members({ { "h1", "u1", "admin" } });
         read();
-    }
-
-    static Entity documentFor(const char *id, const QByteArray &bytes)
-    {
-        return record(id, "document",
-            { { "mime", "application/pdf" }, { "size", bytes.size() },
-                { "sha256",
-                    QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)
-                        .toHex()
-                        .toStdString() } });
     }
 };
 

@@ -7,6 +7,7 @@
 #include "vault_fixture.h"
 
 #include <QCoro/QCoroTimer>
+#include <QCryptographicHash>
 
 #include <array>
 #include <optional>
@@ -47,6 +48,17 @@ protected:
         return Entity(QString::fromUtf8(id), QString::fromUtf8(kind), QString::fromUtf8(owner),
             householdId, std::move(data), QString::fromUtf8(visibility), revision, false, {},
             std::move(writers));
+    }
+
+    // A PDF document of h1 describing `bytes`.
+    static Entity documentFor(const char *id, const QByteArray &bytes)
+    {
+        return record(id, "document",
+            { { "mime", "application/pdf" }, { "size", bytes.size() },
+                { "sha256",
+                    QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)
+                        .toHex()
+                        .toStdString() } });
     }
 
     void put(const Entity &entity)

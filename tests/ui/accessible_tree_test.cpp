@@ -165,11 +165,12 @@ TEST_F(AccessibleTree, MainPagesAreNamedAndReadInOrder)
         hear(window.get(), u"space "_s + space.name);
     }
     const QString home = firstId(u"home"_s);
-    for (const Route &route : { Route::home(home), Route::panel(home), Route::plumbing(home),
-             Route::emergency(home), Route::settings() }) {
+    for (const Route &route : { Route::home(home), Route::panel({ .homeId = home }),
+             Route::plumbing(home), Route::emergency(home), Route::settings() }) {
         workspace->select(0);
         workspace->push(nullptr, route);
-        hear(window.get(), route.name);
+        hear(window.get(),
+            QString::fromLatin1(workspace->currentNavigator()->top()->metaObject()->className()));
     }
 }
 
@@ -205,8 +206,7 @@ TEST_F(AccessibleTree, FormsOfEveryKindAreNamedAndReadInOrder)
         hearOpened(
             u"form "_s + kind,
             [this, kind]() -> QCoro::Task<> {
-                auto opening = entity_form::openForm(
-                    workspace, workspace->pageContext(), FormRequest { .kind = kind });
+                auto opening = workspace->openForm(workspace, FormRequest { .kind = kind });
                 co_await opening;
             },
             isForm);

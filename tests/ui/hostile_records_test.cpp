@@ -273,7 +273,7 @@ protected:
     void open(const Route &route)
     {
         workspace->push(nullptr, route);
-        look(route.name + u' ' + route.argument.left(40));
+        look(QString::fromLatin1(workspace->currentNavigator()->top()->metaObject()->className()));
         backToRoot();
     }
 
@@ -314,17 +314,17 @@ TEST_P(HostileRecords, EveryScreenShowsWhatItCan)
 
     for (const EntityPtr &home : homes()) {
         const QString id = home->id();
-        for (const Route &route :
-            { Route::home(id), Route::panel(id), Route::panel(id, u"a"_s), Route::plumbing(id),
-                Route::plumbing(id, u"a"_s), Route::equipment(id), Route::projects(id),
-                Route::garden(id), Route::emergency(id), Route::expenses(id) })
+        for (const Route &route : { Route::home(id), Route::panel({ .homeId = id }),
+                 Route::panel({ .homeId = id, .query = u"a"_s }), Route::plumbing(id),
+                 Route::plumbing(id, u"a"_s), Route::equipment(id), Route::projects(id),
+                 Route::garden(id), Route::emergency(id), Route::expenses(id) })
             open(route);
         show(u"set-up wizard"_s, [id](QWidget *from, PageContext context) -> QCoro::Task<> {
-            auto opening = setup::openSetup(from, context, { id, {}, false });
+            auto opening = context.navigation->openSetup(from, { id, {}, false });
             co_await opening;
         });
         show(u"equipment step"_s, [id](QWidget *from, PageContext context) -> QCoro::Task<> {
-            auto adding = setup::addEquipment(from, context, id);
+            auto adding = context.navigation->openSetup(from, setup::equipmentOf(id));
             co_await adding;
         });
     }
@@ -355,8 +355,8 @@ TEST_P(HostileRecords, EveryScreenShowsWhatItCan)
             });
         show(u"form of "_s + record->kind(),
             [record](QWidget *from, PageContext context) -> QCoro::Task<> {
-                auto editing = entity_form::openForm(
-                    from, context, FormRequest { .kind = record->kind(), .entity = record });
+                auto editing = context.navigation->openForm(
+                    from, FormRequest { .kind = record->kind(), .entity = record });
                 co_await editing;
             });
     }

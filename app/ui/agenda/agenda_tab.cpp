@@ -164,7 +164,7 @@ void AgendaTab::createAt(QDate day, int hour)
 {
     if (controller().reader())
         return;
-    openForm(u"event"_s, agenda::eventValuesAt(day, hour));
+    openForm(this, context(), { .kind = u"event"_s, .values = agenda::eventValuesAt(day, hour) });
 }
 
 void AgendaTab::open(const EntityPtr &item)
@@ -179,21 +179,6 @@ void AgendaTab::open(const EntityPtr &item)
     });
 }
 
-void AgendaTab::openForm(QString kind, Json values)
-{
-    QPointer<QWidget> from = this;
-    PageContext page = context();
-    FormRequest request;
-    request.kind = std::move(kind);
-    request.values = std::move(values);
-    run([from, page, request = std::move(request)]() -> QCoro::Task<> {
-        if (!from)
-            co_return;
-        auto opening = entity_form::openForm(from, page, request);
-        co_await opening;
-    });
-}
-
 void AgendaTab::add()
 {
     if (controller().reader())
@@ -201,7 +186,7 @@ void AgendaTab::add()
     Json values = Json::object();
     values["date"] = isoDate(_focus).toStdString();
     if (_reminders) {
-        openForm(u"task"_s, std::move(values));
+        openForm(this, context(), { .kind = u"task"_s, .values = std::move(values) });
         return;
     }
     QPointer<AgendaTab> from = this;
@@ -225,7 +210,7 @@ void AgendaTab::add()
         const std::optional<QVariant> chosen = co_await asking;
         if (!chosen || !from)
             co_return;
-        from->openForm(chosen->toString(), values);
+        openForm(from, from->context(), { .kind = chosen->toString(), .values = values });
     });
 }
 

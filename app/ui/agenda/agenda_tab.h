@@ -69,7 +69,6 @@ private:
     QWidget *buildReminders(QWidget *parent);
     QWidget *buildView(QWidget *parent, bool reveal);
     void open(const EntityPtr &item);
-    void openForm(QString kind, Json values);
     void add();
     void pickFocus();
     // Sorts the records into the days the views of the focus may show, once per refresh.

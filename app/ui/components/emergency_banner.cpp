@@ -73,7 +73,7 @@ EmergencyBanner *EmergencyBanner::opening(
     QPointer<Page> from(&page);
     return new EmergencyBanner(
         prominent(page.controller()), compact,
-        [from, homeId = homeId.value_or(QString())] {
+        [from, homeId] {
             if (from)
                 from->navigation().push(from, Route::emergency(homeId));
         },

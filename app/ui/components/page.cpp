@@ -144,4 +144,20 @@ void Page::run(components::Action action)
     components::launch(this, std::move(action));
 }
 
+void openForm(QWidget *from, const PageContext &context, FormRequest request)
+{
+    Navigation *navigation = context.navigation;
+    if (!from || !navigation)
+        return;
+    // The navigation is the workspace holding `from`: it is there while `from` is.
+    components::launch(from,
+        [from = QPointer<QWidget>(from), navigation,
+            request = std::move(request)]() -> QCoro::Task<> {
+            if (!from)
+                co_return;
+            auto opening = navigation->openForm(from, request);
+            co_await opening;
+        });
+}
+
 } // namespace toravel

@@ -119,6 +119,10 @@ template <typename T> QCoro::Task<T> guarded(QPointer<const QObject> page, QCoro
     }
 }
 
+// Opens the entry form over `from`'s page without waiting for it (what a button does); a
+// failure to open shows as attempt's does.
+void openForm(QWidget *from, const PageContext &context, FormRequest request);
+
 // The base of every page. A page reads the controller through const access and the core's
 // queries, and writes only inside attempt(). It refreshes in place when the controller
 // changes: at most once per turn of the event loop, and only while it is shown; a page

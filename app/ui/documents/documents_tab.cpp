@@ -28,18 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace documents_page {
 
-namespace {
-
-QCoro::Task<> openImport(QPointer<Page> from, PageContext context, FormRequest request)
-{
-    if (!from)
-        co_return;
-    auto opening = entity_form::openForm(from, std::move(context), std::move(request));
-    co_await opening;
-}
-
-} // namespace
-
 void importDocument(Page &page, const std::optional<QString> &rubric)
 {
     Json values = Json::object();
@@ -47,13 +35,7 @@ void importDocument(Page &page, const std::optional<QString> &rubric)
         if (rubric && known.name == *rubric && !known.categories.isEmpty())
             values["category"] = known.categories.front().toStdString();
     }
-    FormRequest request;
-    request.kind = u"document"_s;
-    request.values = std::move(values);
-    QPointer<Page> from(&page);
-    PageContext context = page.context();
-    components::launch(
-        &page, [from, context, request] { return openImport(from, context, request); });
+    openForm(&page, page.context(), { .kind = u"document"_s, .values = std::move(values) });
 }
 
 } // namespace documents_page
@@ -286,8 +268,7 @@ QWidget *DocumentsTab::buildNarrow(const QList<EntityPtr> &documents)
         any = true;
         others->layout()->addWidget(new RubricRow(
             rubric, count, std::nullopt,
-            [this, rubric] { navigation().push(this, new RubricPage(context(), rubric)); },
-            others));
+            [this, rubric] { navigation().push(this, Route::rubric(rubric)); }, others));
     }
     if (!any) {
         auto *hint = new EmptyHint(

@@ -178,15 +178,10 @@ void EmergencyPage::refresh()
         actions.editContact
             = [this](std::optional<Json> contact) { editContact(std::move(contact)); };
         actions.addWaterValve = [this, homeId = home->id()] {
-            run([self = QPointer<EmergencyPage>(this), homeId]() -> QCoro::Task<> {
-                if (!self)
-                    co_return;
-                FormRequest request { .kind = u"plumbing"_s };
-                request.values = Json { { "homeId", homeId.toStdString() },
-                    { "point", "main_valve" }, { "status", "ok" } };
-                auto opening = entity_form::openForm(self, self->context(), std::move(request));
-                co_await opening;
-            });
+            openForm(this, context(),
+                { .kind = u"plumbing"_s,
+                    .values = Json { { "homeId", homeId.toStdString() }, { "point", "main_valve" },
+                        { "status", "ok" } } });
         };
     }
     if (!source.demo() && source.isAdmin())

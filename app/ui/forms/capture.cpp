@@ -10,7 +10,9 @@ QCoro::Task<void> importDocument(QWidget *from, PageContext context, QString nam
     FormRequest request;
     request.kind = QStringLiteral("document");
     request.file = documents::DocumentFile { std::move(bytes), std::move(name) };
-    auto opening = entity_form::openForm(from, std::move(context), std::move(request));
+    if (!context.navigation)
+        co_return;
+    auto opening = context.navigation->openForm(from, std::move(request));
     co_await opening;
 }
 

@@ -596,12 +596,11 @@ QCoro::Task<> EntityForm::doSave()
                     list.append(*fed);
             }
         }
-        std::vector<VaultFile> files;
+        std::optional<QByteArray> bytes;
         if (_file)
-            files.push_back(VaultFile { copy.id(), _file->bytes,
-                Json { { "id", copy.id().toStdString() }, { "uploaded", false } } });
-        auto saving = guarded(this, Page::context().writing([list, files](OrvoController &writer) {
-            return writer.saveAll(list, files);
+            bytes = _file->bytes;
+        auto saving = guarded(this, Page::context().writing([list, bytes](OrvoController &writer) {
+            return bytes ? writer.saveDocument(list, *bytes) : writer.saveAll(list);
         }));
         co_await saving;
         if (kind == u"household"_s) {
@@ -666,22 +665,23 @@ private:
 
 namespace entity_form {
 
-QCoro::Task<std::optional<Entity>> openForm(QWidget *from, PageContext context, FormRequest request)
+QCoro::Task<bool> prepare(QWidget *from, PageContext context, QString kind)
 {
     QPointer<QWidget> guard(from);
     if (!from || !context.hasController())
-        co_return std::nullopt;
-    if (request.kind != u"household"_s) {
+        co_return false;
+    if (kind != u"household"_s) {
         auto making = context.writing(
             [](OrvoController &controller) { return ensureHousehold(controller); });
         co_await making;
-        if (!guard || !context.hasController())
-            co_return std::nullopt;
     }
+    co_return guard &&context.hasController();
+}
+
+QCoro::Task<std::optional<Entity>> show(QWidget *from, Navigation *navigation, EntityForm *form)
+{
     const std::unique_ptr<FormOutcome, void (*)(FormOutcome *)> outcome(
         new FormOutcome, [](FormOutcome *object) { object->deleteLater(); });
-    Navigation *navigation = context.navigation;
-    auto *form = new EntityForm(std::move(context), std::move(request));
     form->setOutcome(outcome.get());
     if (components::isWide(from) || !navigation) {
         auto *dialog = new FormDialog(form, from);

@@ -36,16 +36,6 @@ class AlreadyKept;
 class DocumentSource;
 } // namespace capture
 
-// What the entry form is opened for.
-struct FormRequest {
-    QString kind;
-    EntityPtr entity; // the record edited; null for a new one
-    Json values = Json::object(); // the context and values given to the draft
-    // Replaces the saving: given the record to save, nothing else is saved.
-    std::function<QCoro::Task<void>(Entity)> onSave;
-    std::optional<documents::DocumentFile> file; // a document's file already chosen
-};
-
 // The one form that creates or edits a record of any kind: one control per visible field of
 // its draft, who may see the record, and for a new document its file with a warning when the
 // same file is already kept. A failure of the save shows in the form with everything entered
@@ -148,12 +138,14 @@ Q_SIGNALS:
 
 namespace entity_form {
 
-// Opens the entry form over `from`'s page: a dialog at most 580 by 820 on a window 900 wide
-// or more, else a page over the whole window. A record of any kind but a household first needs
-// a household ("Mon foyer" is made when none is current). Gives the saved record, or none when
-// the user left without saving or the form went with its window.
-QCoro::Task<std::optional<Entity>> openForm(
-    QWidget *from, PageContext context, FormRequest request);
+// The navigation opens the form in two steps, the form built by the route table between them.
+// First the household a record of `kind` needs ("Mon foyer" is made when none is current; a
+// household needs none): false when `from` or the account went meanwhile.
+QCoro::Task<bool> prepare(QWidget *from, PageContext context, QString kind);
+// Then `form` over `from`'s page: a dialog at most 580 by 820 on a window 900 wide or more,
+// else a page over the whole window. Gives the saved record, or none when the user left
+// without saving or the form went with its window.
+QCoro::Task<std::optional<Entity>> show(QWidget *from, Navigation *navigation, EntityForm *form);
 
 } // namespace entity_form
 } // namespace toravel

@@ -9,6 +9,23 @@ namespace toravel::records {
 
 using namespace Qt::StringLiterals;
 
+std::optional<Route::Panel> panelOf(const Entity &record, const QString &query)
+{
+    const auto some
+        = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional(text); };
+    if (record.kind() == u"home")
+        return Route::Panel { .homeId = record.id(), .query = some(query) };
+    if (record.kind() == u"panel")
+        return Route::Panel { .homeId = record.text("homeId"), .panelId = record.id() };
+    if (record.kind() == u"circuit") {
+        return Route::Panel { .homeId = record.text("homeId"),
+            .panelId = some(record.text("panelId")),
+            .moduleId = record.id(),
+            .query = some(query) };
+    }
+    return std::nullopt;
+}
+
 std::optional<Route> pageRouteOf(const Entity &record, const QString &query)
 {
     // The kinds whose page exists; every other kind opens the sheet until its page comes.
@@ -28,10 +45,8 @@ std::optional<Route> pageRouteOf(const Entity &record, const QString &query)
         return Route::plant(record.id());
     // A panel, or a module on the page of its panel with its sheet open and the search that
     // found it.
-    if (record.kind() == u"panel")
-        return Route::panel(record.id());
-    if (record.kind() == u"circuit")
-        return Route::panel(record.id(), query);
+    if (record.kind() == u"panel" || record.kind() == u"circuit")
+        return Route::panel(*panelOf(record, query));
     return std::nullopt;
 }
 

@@ -17,6 +17,10 @@ struct PageContext;
 
 namespace records {
 
+// The panel page showing a record: a home's first panel, a panel, or the panel holding a module
+// (with the module found), with the search that found it. None for a record of another kind.
+std::optional<Route::Panel> panelOf(const Entity &record, const QString &query = {});
+
 // The route of the page of the record's kind; none for the kinds shown in the record sheet.
 // `query` is the search text that led to the record, for the pages that reveal it.
 std::optional<Route> pageRouteOf(const Entity &record, const QString &query = {});

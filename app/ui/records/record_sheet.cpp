@@ -13,7 +13,6 @@
 #include "ui/components/tiles.h"
 #include "ui/records/record_actions.h"
 #include "ui/records/record_facts.h"
-#include "ui/records/record_forms.h"
 #include "ui/records/sheet_sections.h"
 #include "ui/records/task_actions.h"
 
@@ -104,7 +103,7 @@ void showActions(const Actions &actions, const OrvoController &controller, const
     };
     show(actions.remove, editable);
     show(actions.copy, r.kind() == u"document");
-    show(actions.edit, editable && bool(formOpener()));
+    show(actions.edit, editable);
     show(actions.postpone, openTask);
     show(actions.done, openTask);
 }
@@ -153,7 +152,8 @@ QCoro::Task<> editFrom(std::shared_ptr<Sheet> sheet, QPointer<QWidget> inside)
         once = co_await asking;
     }
     const QPointer<QWidget> page = sheet->context.page;
-    if (!once || !page || !formOpener())
+    Navigation *navigation = sheet->context.context.navigation;
+    if (!once || !page || !navigation)
         co_return;
     FormRequest request;
     request.kind = r->kind();
@@ -161,18 +161,17 @@ QCoro::Task<> editFrom(std::shared_ptr<Sheet> sheet, QPointer<QWidget> inside)
         if (inside)
             closePanel(inside, {});
         request.values = alone(*r);
-        const Entity occurrence = *r;
-        request.save = [occurrence](OrvoController &controller, Entity single) -> QCoro::Task<> {
-            // The date leaves the series in the same write that keeps it on its own.
-            const Entity series = skipping(controller, occurrence);
-            auto saving = controller.saveAll({ std::move(single), series });
-            co_await saving;
+        request.onSave = [context = sheet->context.context, occurrence = *r](Entity single) {
+            return context.writing([occurrence, single](OrvoController &controller) {
+                // The date leaves the series in the same write that keeps it on its own.
+                return controller.saveAll({ single, skipping(controller, occurrence) });
+            });
         };
     } else {
         const EntityPtr stored = sheet->context.context.controller().find(r->id());
-        request.record = stored ? stored : r;
+        request.entity = stored ? stored : r;
     }
-    auto opening = formOpener()(page, sheet->context.context, std::move(request));
+    auto opening = navigation->openForm(page, std::move(request));
     co_await opening;
 }
 

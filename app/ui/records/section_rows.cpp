@@ -6,7 +6,6 @@
 #include "ui/components/controls.h"
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
-#include "ui/forms/entity_form.h"
 #include "ui/records/record_facts.h"
 #include "ui/records/record_sheet.h"
 #include "ui/records/upkeep_due.h"
@@ -40,30 +39,6 @@ SectionCard *rowsCard(RowsCard fields, QWidget *parent)
     if (!fields.objectName.isEmpty())
         section->setObjectName(fields.objectName);
     return section;
-}
-
-namespace {
-
-QCoro::Task<> openingForm(QPointer<Page> from, PageContext context, FormRequest request)
-{
-    if (!from)
-        co_return;
-    auto opening = entity_form::openForm(from, std::move(context), std::move(request));
-    co_await opening;
-}
-
-} // namespace
-
-void openForm(
-    Page *from, const PageContext &context, const QString &kind, Json values, EntityPtr edited)
-{
-    FormRequest request;
-    request.kind = kind;
-    request.entity = std::move(edited);
-    request.values = std::move(values);
-    components::launch(from, [page = QPointer<Page>(from), context, request] {
-        return openingForm(page, context, request);
-    });
 }
 
 QPushButton *addButton(const QString &text, const QString &objectName,
@@ -158,7 +133,7 @@ SectionCard *documentsCard(Page *page, const QList<EntityPtr> &documents,
         u"Importer un document"_s, u"importDocument"_s,
         [page = QPointer<Page>(page), context, values] {
             if (page)
-                openForm(page, context, u"document"_s, values);
+                toravel::openForm(page, context, { .kind = u"document"_s, .values = values });
         },
         u"upload"_s));
     return rowsCard(std::move(card), parent);

@@ -30,10 +30,6 @@ struct RowsCard {
 };
 SectionCard *rowsCard(RowsCard fields, QWidget *parent = nullptr);
 
-// Opens the entry form of a record of `kind` over the page (the record edited, or a new one
-// with `values`); what it saves shows when the page refreshes.
-void openForm(Page *from, const PageContext &context, const QString &kind, Json values,
-    EntityPtr edited = nullptr);
 // A text button at the foot of a section card.
 QPushButton *addButton(const QString &text, const QString &objectName,
     std::function<void()> onClick, const QString &icon = QStringLiteral("add"));

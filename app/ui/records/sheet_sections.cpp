@@ -15,7 +15,6 @@
 #include "ui/components/tiles.h"
 #include "ui/forms/fields.h"
 #include "ui/records/record_actions.h"
-#include "ui/records/record_forms.h"
 #include "ui/records/record_routing.h"
 #include "ui/records/record_sheet.h"
 
@@ -71,8 +70,6 @@ QWidget *sheetOf(QWidget *inside)
 // Opens the entry form for a new record of `kind` with these values on the page.
 QPushButton *addButton(const SheetContext &sheet, const QString &name, QString kind, Json values)
 {
-    if (!formOpener())
-        return nullptr;
     QPushButton *button = makeButton(u"Ajouter"_s, ButtonStyle::text, name);
     button->setIcon(icon(u"add"_s, currentPalette().color(currentPalette().primary)));
     QObject::connect(button, &QPushButton::clicked, button,
@@ -80,13 +77,7 @@ QPushButton *addButton(const SheetContext &sheet, const QString &name, QString k
             if (!sheet.page)
                 return;
             QWidget *page = sheet.page;
-            components::launch(page, [sheet, kind, values]() -> QCoro::Task<> {
-                if (!sheet.page || !formOpener())
-                    co_return;
-                auto opening
-                    = formOpener()(sheet.page, sheet.context, FormRequest { kind, {}, values, {} });
-                co_await opening;
-            });
+            openForm(page, sheet.context, { .kind = kind, .values = values });
         });
     return button;
 }

@@ -12,7 +12,6 @@
 #include "design.h"
 #include "ui/components/components.h"
 #include "ui/components/round_icon_button.h"
-#include "ui/records/record_forms.h"
 #include "ui/records/record_routing.h"
 #include "ui/records/task_actions.h"
 #include "ui/records/upkeep_due.h"
@@ -214,7 +213,7 @@ QCoro::Task<> recordDeadline(QWidget *context, const PageContext &page, Deadline
         co_await recording;
         co_return;
     }
-    if (!formOpener())
+    if (!page.navigation)
         co_return;
     QPointer<QWidget> guard = context;
     const QDate today = page.today().date();
@@ -222,8 +221,8 @@ QCoro::Task<> recordDeadline(QWidget *context, const PageContext &page, Deadline
     Json values { { "parentId", record->id().toStdString() },
         { "date", isoDate(today).toStdString() },
         { "title", period == 1 ? "Entretien annuel" : "Entretien" } };
-    auto opening
-        = formOpener()(context, page, FormRequest { u"intervention"_s, {}, std::move(values), {} });
+    auto opening = page.navigation->openForm(
+        context, FormRequest { .kind = u"intervention"_s, .values = std::move(values) });
     const std::optional<Entity> saved = co_await opening;
     if (saved && guard)
         toast(guard, u"Noté dans l’historique de "_s + titleText(*record) + u"."_s);

@@ -7,7 +7,6 @@
 #include "ui/components/messenger.h"
 #include "ui/components/page.h"
 #include "ui/forms/fields.h"
-#include "ui/records/record_forms.h"
 
 #include <QPointer>
 #include <QSet>
@@ -89,7 +88,7 @@ QString upkeepWhen(
 QCoro::Task<> recordUpkeep(
     QWidget *context, const PageContext &page, EntityPtr owner, QList<Json> lines)
 {
-    if (!formOpener() || !owner)
+    if (!page.navigation || !owner)
         co_return;
     QPointer<QWidget> guard = context;
     const QDate today = page.today().date();
@@ -103,13 +102,13 @@ QCoro::Task<> recordUpkeep(
         done.insert(dataText(line, "id"));
     }
     values["items"] = std::move(items);
-    FormRequest request { u"intervention"_s, {}, std::move(values),
-        [ownerId = owner->id(), done](
-            OrvoController &controller, Entity intervention) -> QCoro::Task<> {
-            auto recording = controller.recordMaintenance(ownerId, std::move(intervention), done);
-            co_await recording;
-        } };
-    auto opening = formOpener()(context, page, std::move(request));
+    FormRequest request { .kind = u"intervention"_s, .values = std::move(values) };
+    request.onSave = [page = PageContext(page), ownerId = owner->id(), done](Entity intervention) {
+        return page.writing([ownerId, done, intervention](OrvoController &controller) {
+            return controller.recordMaintenance(ownerId, intervention, done);
+        });
+    };
+    auto opening = page.navigation->openForm(context, std::move(request));
     const std::optional<Entity> saved = co_await opening;
     if (!saved || !guard)
         co_return;

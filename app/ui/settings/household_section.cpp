@@ -227,8 +227,10 @@ void HouseholdSection::refresh()
             if (manages) {
                 auto *rename = makeIconButton(
                     u"edit"_s, u"Renommer le foyer"_s, u"householdRename"_s, &parent);
-                connect(rename, &QAbstractButton::clicked, this,
-                    [this, household] { openForm(household); });
+                connect(rename, &QAbstractButton::clicked, this, [this, household] {
+                    toravel::openForm(
+                        this, _context, { .kind = u"household"_s, .entity = household });
+                });
                 row->addWidget(rename);
             }
             column.addLayout(row);
@@ -278,7 +280,8 @@ void HouseholdSection::refresh()
         flow->addWidget(join);
         auto *create = makeButton(
             u"Créer un autre foyer"_s, ButtonStyle::text, u"createHousehold"_s, buttons);
-        connect(create, &QPushButton::clicked, this, [this] { openForm(nullptr); });
+        connect(create, &QPushButton::clicked, this,
+            [this] { toravel::openForm(this, _context, { .kind = u"household"_s }); });
         flow->addWidget(create);
         if (!demo && household) {
             auto *leaving
@@ -291,20 +294,6 @@ void HouseholdSection::refresh()
             flow->addWidget(leaving);
         }
         column.addWidget(buttons);
-    });
-}
-
-void HouseholdSection::openForm(EntityPtr household)
-{
-    QPointer<HouseholdSection> self(this);
-    run([self, context = context(), household]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        FormRequest request;
-        request.kind = u"household"_s;
-        request.entity = household;
-        auto opening = entity_form::openForm(self, context, std::move(request));
-        co_await opening;
     });
 }
 

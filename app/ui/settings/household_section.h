@@ -49,7 +49,6 @@ public:
 
 private:
     QCoro::Task<> act(Json membership, QString choice);
-    void openForm(EntityPtr household);
 
     std::function<void()> _leave;
     RebuiltColumn *_rows;

@@ -436,7 +436,7 @@ QCoro::Task<> SettingsPage::correctChange(QString id)
     FormRequest request;
     request.entity = std::make_shared<const Entity>(Entity::fromJson(*stored));
     request.kind = request.entity->kind();
-    auto opening = entity_form::openForm(this, context(), std::move(request));
+    auto opening = navigation().openForm(this, std::move(request));
     co_await opening;
 }
 

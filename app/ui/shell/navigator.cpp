@@ -6,7 +6,7 @@ Navigator::Navigator(QWidget *root, QWidget *parent)
     : QStackedWidget(parent)
 {
     addWidget(root);
-    _routes.append(Route {});
+    _routes.append(Route());
 }
 
 Navigator *Navigator::of(const QWidget *widget)
@@ -21,9 +21,9 @@ Navigator *Navigator::of(const QWidget *widget)
 void Navigator::push(QWidget *page, Route route)
 {
     addWidget(page);
-    _routes.append(route);
+    _routes.append(std::move(route));
     setCurrentWidget(page);
-    Q_EMIT routePushed(route.name, route.argument);
+    Q_EMIT routePushed(_routes.last());
 }
 
 bool Navigator::pop()
@@ -37,7 +37,7 @@ bool Navigator::pop()
     // The page may be handling the click that popped it.
     page->hide();
     page->deleteLater();
-    Q_EMIT routePopped(route.name, route.argument);
+    Q_EMIT routePopped(route);
     return true;
 }
 

@@ -33,8 +33,8 @@ public:
     QList<Route> routes() const { return _routes; }
 
 Q_SIGNALS:
-    void routePushed(const QString &name, const QString &argument);
-    void routePopped(const QString &name, const QString &argument);
+    void routePushed(const toravel::Route &route);
+    void routePopped(const toravel::Route &route);
 
 private:
     QList<Route> _routes;

@@ -18,7 +18,6 @@
 #include "ui/components/layouts.h"
 #include "ui/components/worker.h"
 #include "ui/scope.h"
-#include "ui/shell/form_opener.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/workspace.h"
 
@@ -75,7 +74,6 @@ ToravelApp::ToravelApp(WelcomeServices services, QWidget *parent)
 
 void ToravelApp::setUp()
 {
-    installFormOpener();
     setObjectName(u"rootView"_s);
     _layout = makeColumn(this);
     _planTimer.setSingleShot(true);

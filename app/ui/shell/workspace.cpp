@@ -10,6 +10,9 @@
 #include "ui/components/messenger.h"
 #include "ui/components/sync_status.h"
 #include "ui/forms/capture.h"
+#include "ui/forms/entity_form.h"
+#include "ui/house/setup/open_setup.h"
+#include "ui/house/setup/setup_page.h"
 #include "ui/records/record_routing.h"
 #include "ui/scope.h"
 #include "ui/settings/household_section.h"
@@ -41,9 +44,34 @@ namespace {
 
 constexpr int documentsTab = 3;
 constexpr int spacesTab = 2;
-const QString spaceRoute = Route::space({}).name;
 // The root view's stack of full-screen pages, the workspace at its root.
 const QString fullScreenName = u"fullScreen"_s;
+
+// The entry form and the set-up wizard, built by the route table; each checks that the workspace
+// and the page asking are still there after every await.
+QCoro::Task<std::optional<Entity>> formOver(
+    QPointer<Workspace> workspace, QPointer<QWidget> from, FormRequest request)
+{
+    if (!workspace || !from)
+        co_return std::nullopt;
+    auto preparing = entity_form::prepare(from, workspace->pageContext(), request.kind);
+    if (!co_await preparing || !workspace || !from)
+        co_return std::nullopt;
+    auto *form = qobject_cast<EntityForm *>(workspace->pageFor(Route::form(std::move(request))));
+    auto showing = entity_form::show(from, workspace, form);
+    co_return co_await showing;
+}
+
+QCoro::Task<std::optional<QString>> wizardOver(
+    QPointer<Workspace> workspace, QPointer<QWidget> from, SetupOpening opening)
+{
+    if (!workspace || !from)
+        co_return std::nullopt;
+    auto *wizard
+        = qobject_cast<setup::SetupPage *>(workspace->pageFor(Route::setup(std::move(opening))));
+    auto showing = setup::show(workspace, wizard);
+    co_return co_await showing;
+}
 
 // The actions that end the bar of every tab root page: on narrow windows the compact sync
 // status and the avatar that opens the settings (the sidebar carries both on wide ones).
@@ -218,7 +246,8 @@ QWidget *Workspace::pageFor(const Route &route)
 {
     QWidget *page = routes::pageFor(route, pageContext());
     if (!page)
-        throw std::logic_error("No page answers the route " + route.name.toStdString());
+        throw std::logic_error(
+            "No page answers the route of index " + std::to_string(route.target().index()));
     return page;
 }
 
@@ -226,16 +255,15 @@ Navigator *Workspace::makeNavigator(int tab)
 {
     auto *navigator = new Navigator(pageFor(Route::tab(tab)));
     navigator->setObjectName(u"navigator%1"_s.arg(tab));
-    const auto emergency = [this](const QString &name) {
-        if (name == Route::emergency().name)
+    const auto emergency = [this](const Route &route) {
+        if (route.as<Route::Emergency>())
             Q_EMIT emergencyShownChanged();
     };
     connect(navigator, &Navigator::routePushed, this, emergency);
     connect(navigator, &Navigator::routePopped, this, emergency);
     if (tab == spacesTab) {
         connect(navigator, &Navigator::routePushed, this, &Workspace::spaceRoutePushed);
-        connect(navigator, &Navigator::routePopped, this,
-            [this](const QString &name, const QString &) { spaceRoutePopped(name); });
+        connect(navigator, &Navigator::routePopped, this, &Workspace::spaceRoutePopped);
     }
     return navigator;
 }
@@ -320,7 +348,7 @@ bool Workspace::emergencyShown() const
         return false;
     const QList<Route> routes = currentNavigator()->routes();
     return std::any_of(routes.cbegin(), routes.cend(),
-        [](const Route &route) { return route.name == Route::emergency().name; });
+        [](const Route &route) { return route.as<Route::Emergency>() != nullptr; });
 }
 
 void Workspace::open()
@@ -443,17 +471,27 @@ void Workspace::pushFullScreen(QWidget *page, Route route)
         currentNavigator()->push(page, std::move(route));
 }
 
-// --- Space mark ----------------------------------------------------------------------------
-
-void Workspace::spaceRoutePushed(const QString &name, const QString &argument)
+QCoro::Task<std::optional<Entity>> Workspace::openForm(QWidget *from, FormRequest request)
 {
-    if (name == spaceRoute)
-        spaceReported(argument);
+    return formOver(this, from, std::move(request));
 }
 
-void Workspace::spaceRoutePopped(const QString &name)
+QCoro::Task<std::optional<QString>> Workspace::openSetup(QWidget *from, SetupOpening opening)
 {
-    if (name == spaceRoute)
+    return wizardOver(this, from, std::move(opening));
+}
+
+// --- Space mark ----------------------------------------------------------------------------
+
+void Workspace::spaceRoutePushed(const Route &route)
+{
+    if (const auto *space = route.as<Route::Space>())
+        spaceReported(space->name);
+}
+
+void Workspace::spaceRoutePopped(const Route &route)
+{
+    if (route.as<Route::Space>())
         spaceReported({});
 }
 

@@ -100,8 +100,11 @@ public:
     QList<QWidget *> rootActions() override;
 
     // --- Navigation of the pages ---
-    void push(const QWidget *from, QWidget *page, Route route = {}) override;
+    // Shows `page` above `from`'s page; the stack owns it.
+    void push(const QWidget *from, QWidget *page, Route route = {});
     void push(const QWidget *from, const Route &route) override;
+    // Throws when no page answers the route.
+    QWidget *pageFor(const Route &route) override;
     bool pop(const QWidget *from) override;
     bool canPop(const QWidget *from) const override;
     void openRecord(const QString &id, const QString &query = {}) override;
@@ -111,6 +114,8 @@ public:
     // On the root view's stack, above this workspace; on the current tab when the workspace
     // stands alone (a test).
     void pushFullScreen(QWidget *page, Route route = {}) override;
+    QCoro::Task<std::optional<Entity>> openForm(QWidget *from, FormRequest request) override;
+    QCoro::Task<std::optional<QString>> openSetup(QWidget *from, SetupOpening opening) override;
     // The stack of pages above the workspace, when the root view gives one.
     Navigator *fullScreen() const;
 
@@ -144,14 +149,13 @@ protected:
 private:
     Navigator *makeNavigator(int tab);
     Navigator *stackOf(const QWidget *from) const;
-    QWidget *pageFor(const Route &route);
     void buildNavigators();
     void layOut();
     void toBase(int tab);
     void show(int tab);
     void householdChanged();
-    void spaceRoutePushed(const QString &name, const QString &argument);
-    void spaceRoutePopped(const QString &name);
+    void spaceRoutePushed(const Route &route);
+    void spaceRoutePopped(const Route &route);
     void spaceReported(const QString &name);
     QWidget *messageContext() const;
     QCoro::Task<void> showNotice();

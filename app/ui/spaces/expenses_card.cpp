@@ -123,7 +123,7 @@ void ExpensesCard::refresh()
             + euros(twelve) + u" sur 12 mois"_s;
         fields.linkLabel = u"Détail"_s;
         fields.onTap = [navigation = context().navigation, self = QPointer<ExpensesCard>(this),
-                           place = _placeId.value_or(QString())] {
+                           place = _placeId] {
             if (self && navigation)
                 navigation->push(self, Route::expenses(place));
         };

@@ -96,7 +96,7 @@ FamilyTab::FamilyTab(PageContext context, QWidget *parent)
         QPushButton *add = makeButton(action, ButtonStyle::text, name, content);
         add->setIcon(icon(u"add"_s, currentPalette().color(currentPalette().primary)));
         connect(add, &QPushButton::clicked, this,
-            [this, kind] { records::openForm(this, this->context(), kind, Json::object()); });
+            [this, kind] { openForm(this, this->context(), { .kind = kind }); });
         row->addWidget(add);
         rows->addLayout(row);
     };
@@ -124,9 +124,10 @@ void FamilyTab::open(const QString &key)
     const QString account = key.mid(familyMemberKey.size());
     for (const MemberWithoutPage &member : membersWithoutPage(controller())) {
         if (member.userId == account) {
-            records::openForm(this, context(), u"person"_s,
-                Json { { "title", member.name.toStdString() },
-                    { "account", member.userId.toStdString() } });
+            openForm(this, context(),
+                { .kind = u"person"_s,
+                    .values = Json { { "title", member.name.toStdString() },
+                        { "account", member.userId.toStdString() } } });
             return;
         }
     }

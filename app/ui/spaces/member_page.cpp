@@ -38,7 +38,7 @@ MemberPage::MemberPage(PageContext context, QString id, QWidget *parent)
     bar()->addAction(_remove);
     connect(_edit, &QAbstractButton::clicked, this, [this] {
         if (const EntityPtr shown = record())
-            records::openForm(this, this->context(), shown->kind(), Json::object(), shown);
+            openForm(this, this->context(), { .kind = shown->kind(), .entity = shown });
     });
     connect(_remove, &QAbstractButton::clicked, this, [this] { removeRecord(); });
 
@@ -58,9 +58,10 @@ MemberPage::MemberPage(PageContext context, QString id, QWidget *parent)
     auto *fab = new ExtendedFab(u"healing"_s, u"Noter un soin"_s, content());
     fab->setObjectName(u"memberFab"_s);
     connect(fab, &QAbstractButton::clicked, this, [this] {
-        records::openForm(this, this->context(), u"intervention"_s,
-            Json { { "parentId", recordId().toStdString() },
-                { "date", isoDate(today().date()).toStdString() } });
+        openForm(this, this->context(),
+            { .kind = u"intervention"_s,
+                .values = Json { { "parentId", recordId().toStdString() },
+                    { "date", isoDate(today().date()).toStdString() } } });
     });
 }
 
@@ -104,9 +105,10 @@ void MemberPage::refreshRecord(const Entity &record)
             reminders.rows.append(new records::TodoTile(context(), Todo::ofTask(task), false));
         reminders.actions.append(records::addButton(u"Ajouter un rappel"_s, u"addReminder"_s,
             [this, id = record.id(), date = isoDate(now.date())] {
-                records::openForm(this, context(), u"task"_s,
-                    Json { { "parentId", id.toStdString() }, { "date", date.toStdString() },
-                        { "repeat", "yearly" } });
+                openForm(this, context(),
+                    { .kind = u"task"_s,
+                        .values = Json { { "parentId", id.toStdString() },
+                            { "date", date.toStdString() }, { "repeat", "yearly" } } });
             }));
         column.addWidget(records::rowsCard(std::move(reminders), &parent));
 

@@ -39,7 +39,7 @@ VehiclePage::VehiclePage(PageContext context, QString id, QWidget *parent)
     bar()->addAction(remove);
     connect(edit, &QAbstractButton::clicked, this, [this] {
         if (const EntityPtr shown = record())
-            records::openForm(this, this->context(), u"vehicle"_s, Json::object(), shown);
+            openForm(this, this->context(), { .kind = u"vehicle"_s, .entity = shown });
     });
     connect(remove, &QAbstractButton::clicked, this, [this] { removeRecord(); });
 
@@ -58,9 +58,10 @@ VehiclePage::VehiclePage(PageContext context, QString id, QWidget *parent)
     auto *fab = new ExtendedFab(u"build"_s, u"Noter un entretien"_s, content());
     fab->setObjectName(u"vehicleFab"_s);
     connect(fab, &QAbstractButton::clicked, this, [this] {
-        records::openForm(this, this->context(), u"intervention"_s,
-            Json { { "vehicleId", recordId().toStdString() },
-                { "date", isoDate(today().date()).toStdString() } });
+        openForm(this, this->context(),
+            { .kind = u"intervention"_s,
+                .values = Json { { "vehicleId", recordId().toStdString() },
+                    { "date", isoDate(today().date()).toStdString() } } });
     });
 }
 
@@ -105,14 +106,16 @@ void VehiclePage::refreshRecord(const Entity &record)
             deadlines.actions.append(records::addButton(
                 u"Mise en circulation"_s, u"registrationDate"_s,
                 [this, vehicle] {
-                    records::openForm(this, context(), u"vehicle"_s, Json::object(), vehicle);
+                    openForm(this, context(), { .kind = u"vehicle"_s, .entity = vehicle });
                 },
                 u"fact_check"_s));
         }
         deadlines.actions.append(records::addButton(u"Ajouter une échéance"_s, u"addDeadline"_s,
             [this, id = record.id(), date = isoDate(now.date())] {
-                records::openForm(this, context(), u"task"_s,
-                    Json { { "vehicleId", id.toStdString() }, { "date", date.toStdString() } });
+                openForm(this, context(),
+                    { .kind = u"task"_s,
+                        .values = Json {
+                            { "vehicleId", id.toStdString() }, { "date", date.toStdString() } } });
             }));
         column.addWidget(records::rowsCard(std::move(deadlines), &parent));
 

@@ -60,7 +60,7 @@ VehiclesTab::VehiclesTab(PageContext context, QWidget *parent)
         u"Un carnet par véhicule : entretiens, contrôle "
         u"technique, assurance et factures au même endroit."_s,
         u"Ajouter un véhicule"_s,
-        [this] { records::openForm(this, this->context(), u"vehicle"_s, Json::object()); }, _hint));
+        [this] { openForm(this, this->context(), { .kind = u"vehicle"_s }); }, _hint));
     rows->addWidget(_hint);
     _list = new TileList(content);
     _list->setObjectName(u"vehicleList"_s);
@@ -72,7 +72,7 @@ VehiclesTab::VehiclesTab(PageContext context, QWidget *parent)
     auto *fab = new ExtendedFab(u"add"_s, u"Ajouter un véhicule"_s, this);
     fab->setObjectName(u"vehiclesFab"_s);
     connect(fab, &QAbstractButton::clicked, this,
-        [this] { records::openForm(this, this->context(), u"vehicle"_s, Json::object()); });
+        [this] { openForm(this, this->context(), { .kind = u"vehicle"_s }); });
 }
 
 void VehiclesTab::refresh()

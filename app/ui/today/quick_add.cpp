@@ -64,11 +64,13 @@ QCoro::Task<> quickAdd(QWidget *from, PageContext context)
         co_return;
     const QDate today = context.today().date();
     // A note is written in its own editor; the other kinds go through the entry form.
-    if (chosen->toString() == u"note" && context.navigation) {
+    if (!context.navigation)
+        co_return;
+    if (chosen->toString() == u"note") {
         context.navigation->push(guard, Route::newNote(u"text"_s));
         co_return;
     }
-    auto opening = entity_form::openForm(guard, context, quickRequest(chosen->toString(), today));
+    auto opening = context.navigation->openForm(guard, quickRequest(chosen->toString(), today));
     co_await opening;
 }
 

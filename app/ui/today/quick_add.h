@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/components/page.h"
-#include "ui/forms/entity_form.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>

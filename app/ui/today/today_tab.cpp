@@ -251,16 +251,11 @@ QWidget *TodayTab::buildTop(QWidget *parent)
                 run([from, page = context()]() -> QCoro::Task<> {
                     if (!from)
                         co_return;
-                    auto opening = setup::openSetup(from, page, setup::SetupOpening {});
+                    auto opening = page.navigation->openSetup(from, SetupOpening {});
                     co_await opening;
                 });
             },
-            [this] {
-                FormRequest request;
-                request.kind = u"vehicle"_s;
-                openForm(std::move(request));
-            },
-            top);
+            [this] { openForm(this, context(), { .kind = u"vehicle"_s }); }, top);
         column->addWidget(welcome);
     } else if (EmergencyBanner::prominent(controller())) {
         column->addWidget(new EmergencyBanner(true, false, openSheet, top));
@@ -312,7 +307,10 @@ QWidget *TodayTab::buildTodoCard(QWidget *parent)
         } else {
             hint = new EmptyHint(
                 text, u"Ajouter un rappel"_s,
-                [this] { openForm(today_tab::quickRequest(u"task"_s, _shownDay)); }, card);
+                [this] {
+                    openForm(this, context(), today_tab::quickRequest(u"task"_s, _shownDay));
+                },
+                card);
         }
         hint->setObjectName(u"todoEmpty"_s);
         hint->setContentsMargins(gap::small, 0, gap::small, 0);
@@ -406,20 +404,6 @@ QWidget *TodayTab::buildSide(QWidget *parent)
         column->addWidget(gapOf(gap::small, side));
     }
     return side;
-}
-
-void TodayTab::openForm(FormRequest request, bool showHome)
-{
-    QPointer<TodayTab> from = this;
-    PageContext page = context();
-    run([from, page, request = std::move(request), showHome]() -> QCoro::Task<> {
-        if (!from)
-            co_return;
-        auto opening = entity_form::openForm(from, page, request);
-        const std::optional<Entity> saved = co_await opening;
-        if (saved && showHome && from)
-            from->navigation().openHome(saved->id());
-    });
 }
 
 } // namespace toravel

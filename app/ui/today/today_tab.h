@@ -19,7 +19,6 @@ class AppBar;
 class ChoiceChips;
 class ElidedLabel;
 class PageBody;
-struct FormRequest;
 
 // The Accueil tab, the first screen of each day: a greeting, the search, the way to the
 // emergency sheet (or the welcome card of a household without a home), what is due sorted by
@@ -61,7 +60,6 @@ private:
     void layOutColumns(bool force = false);
     void watchDay();
     void checkDay();
-    void openForm(FormRequest request, bool showHome = false);
 
     ElidedLabel *_greeting;
     ElidedLabel *_date;

@@ -260,7 +260,7 @@ TEST_F(PageTest, RoutesBuildTheirPagesAndOnlyThose)
     workspace->push(nullptr, Route::settings());
     auto *settings = qobject_cast<SettingsPage *>(workspace->currentNavigator()->top());
     ASSERT_TRUE(settings);
-    EXPECT_EQ(workspace->currentNavigator()->routes().last(), Route::settings());
+    EXPECT_TRUE(workspace->currentNavigator()->routes().last().as<Route::Settings>());
     QApplication::processEvents();
     auto *leave = settings->findChild<QPushButton *>(u"lockButton"_s);
     ASSERT_TRUE(leave);
@@ -268,7 +268,7 @@ TEST_F(PageTest, RoutesBuildTheirPagesAndOnlyThose)
     EXPECT_TRUE(settings->findChild<QWidget *>(u"backButton"_s)->isVisible());
 
     const PageContext context = workspace->pageContext();
-    EXPECT_EQ(routes::pageFor({ u"nowhere"_s, {} }, context), nullptr);
+    EXPECT_EQ(routes::pageFor(Route(), context), nullptr);
     EXPECT_EQ(routes::pageFor(Route::space(u"Grenier"_s), context), nullptr);
     EXPECT_EQ(routes::pageFor(Route::tab(4), context), nullptr);
     std::unique_ptr<QWidget> vehicle(

@@ -223,7 +223,7 @@ TEST(Sidebar, AccountRowAndEmergencyEntryFollowTheHousehold)
     }));
     person::click(emergency);
     EXPECT_EQ(workspace->tab(), 0);
-    EXPECT_EQ(workspace->navigator(0)->routes().last().name, u"emergency"_s);
+    EXPECT_TRUE(workspace->navigator(0)->routes().last().as<Route::Emergency>());
     EXPECT_EQ(sidebar->findChild<SyncStatus *>(u"syncStatus"_s)->text(), u"Démonstration"_s);
     delete workspace;
     await(demo->shutdown().result());

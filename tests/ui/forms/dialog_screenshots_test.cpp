@@ -103,8 +103,7 @@ TEST_F(DialogScreenshots, EveryLookOfTheDialogs)
             window->activateWindow();
             ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
             shoot(u"household"_s,
-                test::withoutResult(entity_form::openForm(
-                    workspace, workspace->pageContext(), { .kind = u"household"_s })),
+                test::withoutResult(workspace->openForm(workspace, { .kind = u"household"_s })),
                 u"formTitle"_s);
             shoot(u"add"_s, today_tab::quickAdd(workspace, workspace->pageContext()),
                 u"quickAddPanel"_s);

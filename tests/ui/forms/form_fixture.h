@@ -58,8 +58,7 @@ protected:
     // Opens the form over the workspace and gives it once it shows.
     EntityForm *startForm(FormRequest request)
     {
-        opening.emplace(
-            entity_form::openForm(workspace, workspace->pageContext(), std::move(request)));
+        opening.emplace(workspace->openForm(workspace, std::move(request)));
         return openedForm();
     }
 

@@ -18,6 +18,7 @@
 #include "ui/house/water/manifold_dialogs.h"
 #include "ui/house/water/meter_dialogs.h"
 #include "ui/notes/note_share_dialog.h"
+#include "ui/records/record_routing.h"
 #include "ui/records/record_sheet.h"
 #include "ui/spaces/measures_section.h"
 #include "ui/spaces/upkeep_dialogs.h"
@@ -191,8 +192,8 @@ public:
     QCoro::Task<> openModuleSheet()
     {
         const EntityPtr panel = first(u"panel"_s);
-        auto *page = new PanelPage(context(), *PanelPage::openingFor(*controller, panel->id()));
-        workspace->push(nullptr, page);
+        workspace->push(nullptr, Route::panel(*records::panelOf(*panel)));
+        auto *page = qobject_cast<PanelPage *>(workspace->currentNavigator()->top());
         QApplication::processEvents();
         for (const EntityPtr &module : controller->list(u"circuit"_s)) {
             auto *tile = qobject_cast<QAbstractButton *>(page->tileOf(module->id()));
@@ -380,7 +381,7 @@ const DialogKind entityFormKind(const char *name, const QString &kind)
     return { name,
         [kind](KeyboardTable &table) {
             return test::withoutResult(
-                entity_form::openForm(table.host(), table.context(), FormRequest { .kind = kind }));
+                table.context().navigation->openForm(table.host(), FormRequest { .kind = kind }));
         },
         u"formTitle"_s, firstTextFieldOf, ReturnOutcome::submits };
 }

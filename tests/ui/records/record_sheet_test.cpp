@@ -6,9 +6,13 @@
 #include "support/full_disk.h"
 #include "support/person.h"
 #include "support/person_menus.h"
+#include "support/shown_form.h"
 #include "ui/components/breaking_label.h"
 #include "ui/components/controls.h"
 #include "ui/components/tiles.h"
+#include "ui/forms/draft.h"
+#include "ui/forms/draft_inputs.h"
+#include "ui/forms/entity_form.h"
 #include "ui/records/record_actions.h"
 #include "ui/records/record_routing.h"
 
@@ -16,6 +20,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimeEdit>
 
 namespace toravel::records::test {
 namespace {
@@ -139,7 +144,7 @@ TEST_F(RecordSheet, FollowsTheRecordWhileOpenAndShowsTheActionsItAllows)
     EXPECT_TRUE(sheetShows(host, "sheetPostpone"));
     EXPECT_TRUE(sheetShows(host, "sheetDone"));
     EXPECT_FALSE(sheetShows(host, "sheetCopy"));
-    EXPECT_FALSE(sheetShows(host, "sheetEdit")) << "no entry form installed";
+    EXPECT_TRUE(sheetShows(host, "sheetEdit"));
 
     Json data = task->data();
     data["title"] = "Antiparasitaire et vermifuge";
@@ -232,31 +237,23 @@ TEST_F(RecordSheet, OneDateOfARepeatedEventOrTheWholeSeries)
 TEST_F(RecordSheet, EditingOneDateSavesItAloneAndSkipsItInTheSameWrite)
 {
     const EntityPtr event = series();
-    std::optional<FormRequest> asked;
-    formOpener() = [&](QWidget *, const PageContext &page,
-                       FormRequest request) -> QCoro::Task<std::optional<Entity>> {
-        asked = request;
-        Json values = request.values;
-        values["time"] = "18:00";
-        NewEntity options;
-        options.householdId = page.controller().householdId();
-        Entity single = Entity::create(u"event"_s, page.controller().userId(), values, options);
-        auto saving = page.writing([&request, single](OrvoController &controller) {
-            return request.save(controller, single);
-        });
-        co_await saving;
-        co_return single;
-    };
     PanelHost *host = open(occurrenceOf(event, "2025-06-16"));
     ASSERT_TRUE(host);
     ASSERT_TRUE(sheetShows(host, "sheetEdit"));
     DialogService::setNextAnswer(onceThisDate);
     person::click(sheetButton(host, "sheetEdit"));
+    EntityForm *form = toravel::test::shownForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(dataText(form->draft().values(), "date"), u"2025-06-16"_s);
+    EXPECT_FALSE(form->draft().values().contains("repeat"));
+    DialogService::setNextAnswer(QDialog::Accepted, [](QDialog &dialog) {
+        dialog.findChild<QTimeEdit *>(u"timeEdit"_s)->setTime(QTime(18, 0));
+    });
+    person::click(form->control(u"time"_s)->findChild<QAbstractButton *>(u"momentOpen"_s));
+    ASSERT_TRUE(waitUntil([&] { return form->draft().values().value("time", Json()) == "18:00"; }));
+    person::click(form->findChild<QPushButton *>(u"formSave"_s));
     ASSERT_TRUE(waitUntil(
         [&] { return !dataList(controller->find(event->id())->data(), "skipped").empty(); }));
-    ASSERT_TRUE(asked);
-    EXPECT_EQ(dataText(asked->values, "date"), u"2025-06-16"_s);
-    EXPECT_FALSE(asked->values.contains("repeat"));
     const QList<EntityPtr> events = controller->list(u"event"_s);
     const auto single = std::find_if(events.begin(), events.end(), [](const EntityPtr &e) {
         return titleText(*e) == u"Cours de piano"_s && e->text("time") == u"18:00"_s;

@@ -13,7 +13,6 @@
 #include "ui/components/dialogs.h"
 #include "ui/components/messenger.h"
 #include "ui/components/panel.h"
-#include "ui/records/record_forms.h"
 #include "ui/scope.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/workspace.h"
@@ -61,7 +60,6 @@ protected:
     void TearDown() override
     {
         DialogService::clearAnswers();
-        formOpener() = {};
         toravel::test::rejectDialogsLeftOpen(window.get());
         QApplication::processEvents();
         delete workspace;

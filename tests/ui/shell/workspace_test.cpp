@@ -274,10 +274,10 @@ TEST_F(ShellWorkspaceTest, OpeningASpaceLeavesItAloneOnItsStackAndMarksIt)
     workspace->openSpace(*Space::named(u"Notes"_s));
     QApplication::processEvents();
     EXPECT_EQ(workspace->tab(), 2);
-    const QList<Navigator::Route> routes = workspace->navigator(2)->routes();
+    const QList<Route> routes = workspace->navigator(2)->routes();
     ASSERT_EQ(routes.size(), 2);
-    EXPECT_EQ(routes.at(1).name, u"space"_s);
-    EXPECT_EQ(routes.at(1).argument, u"Notes"_s);
+    ASSERT_TRUE(routes.at(1).as<Route::Space>());
+    EXPECT_EQ(routes.at(1).as<Route::Space>()->name, u"Notes"_s);
     ASSERT_TRUE(workspace->space());
     EXPECT_EQ(workspace->space()->name, u"Notes"_s);
     EXPECT_TRUE(marked(u"space:Notes"_s));
@@ -296,7 +296,8 @@ TEST_F(ShellWorkspaceTest, OpeningASpaceLeavesItAloneOnItsStackAndMarksIt)
     workspace->select(0);
     workspace->openHome(homes.first()->id());
     EXPECT_EQ(workspace->tab(), 2);
-    EXPECT_EQ(workspace->navigator(2)->routes().at(1).argument, u"Maison"_s);
+    ASSERT_TRUE(workspace->navigator(2)->routes().at(1).as<Route::Space>());
+    EXPECT_EQ(workspace->navigator(2)->routes().at(1).as<Route::Space>()->name, u"Maison"_s);
     EXPECT_EQ(workspace->navigator(2)->count(), homes.size() == 1 ? 2 : 3);
 
     // The spaces are listed in the order of their folded names.
@@ -324,7 +325,7 @@ TEST_F(ShellWorkspaceTest, TheEmergencyPageMarksItsOwnEntryAlone)
     ASSERT_TRUE(test::waitUntil([&] { return marked() == QStringList { u"tab0"_s }; }));
     test::person::click(sidebar->findChild<SidebarEntry *>(u"emergencyEntry"_s));
     ASSERT_TRUE(test::waitUntil(
-        [&] { return workspace->navigator(0)->routes().last().name == u"emergency"_s; }));
+        [&] { return workspace->navigator(0)->routes().last().as<Route::Emergency>(); }));
     ASSERT_TRUE(test::waitUntil([&] { return marked() == QStringList { u"emergencyEntry"_s }; }))
         << marked().join(u' ').toStdString();
 

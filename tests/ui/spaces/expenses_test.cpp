@@ -78,7 +78,7 @@ TEST(ExpenseYears, TheNewestYearFirstThenThePickedOne)
 
 class ExpensesTest : public SpacesScreens {
 protected:
-    ExpensesPage *openPage(const QString &placeId)
+    ExpensesPage *openPage(std::optional<QString> placeId)
     {
         workspace->push(page(), Route::expenses(placeId));
         QApplication::processEvents();

@@ -94,7 +94,7 @@ TEST_F(SpacesScreenshots, TheCareDialogAndFormOfAPet)
         person::click(person::buttonReading(dialog, u"Annuler"_s));
         ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
 
-        auto opening = entity_form::openForm(page(), context(),
+        auto opening = context().navigation->openForm(page(),
             { .kind = u"intervention"_s,
                 .values = Json { { "parentId", dog->id().toStdString() } } });
         EntityForm *form = toravel::test::shownForm();

@@ -9,6 +9,8 @@
 #include "support/shown_form.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/tiles.h"
+#include "ui/forms/draft.h"
+#include "ui/forms/draft_inputs.h"
 #include "ui/forms/entity_form.h"
 #include "ui/forms/form_inputs.h"
 #include "ui/records/upkeep_due.h"
@@ -290,7 +292,7 @@ TEST_F(UpkeepTest, AVaccinesDiseasesShowUnderItsChip)
     ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
 
     // The care form of the same pet.
-    auto opening = entity_form::openForm(page(), context(),
+    auto opening = context().navigation->openForm(page(),
         { .kind = u"intervention"_s, .values = Json { { "parentId", dog->id().toStdString() } } });
     EntityForm *form = toravel::test::shownForm();
     ASSERT_TRUE(form);
@@ -314,22 +316,6 @@ TEST_F(UpkeepTest, AVaccinesDiseasesShowUnderItsChip)
 TEST_F(UpkeepTest, TickedItemsAreRecordedInOneIntervention)
 {
     const EntityPtr owner = car();
-    std::optional<FormRequest> asked;
-    formOpener() = [&](QWidget *, const PageContext &page,
-                       FormRequest request) -> QCoro::Task<std::optional<Entity>> {
-        asked = request;
-        NewEntity options;
-        options.householdId = page.controller().householdId();
-        Json values = request.values;
-        values["title"] = "Entretien";
-        Entity intervention
-            = Entity::create(u"intervention"_s, page.controller().userId(), values, options);
-        auto saving = page.writing([&request, intervention](OrvoController &controller) {
-            return request.save(controller, intervention);
-        });
-        co_await saving;
-        co_return intervention;
-    };
     UpkeepSection *card = section(owner);
     EXPECT_FALSE(card->findChild<QPushButton *>(u"upkeepDone"_s));
     auto ticks = card->findChildren<QCheckBox *>(u"upkeepTick"_s);
@@ -353,13 +339,18 @@ TEST_F(UpkeepTest, TickedItemsAreRecordedInOneIntervention)
     EXPECT_EQ(done->text(), u"Noter comme fait (2)"_s);
     EXPECT_FALSE(card->findChild<QLabel *>(u"upkeepHint"_s));
     person::click(done);
-    ASSERT_TRUE(waitUntil([&] { return asked.has_value(); }));
-    EXPECT_EQ(asked->kind, u"intervention"_s);
-    EXPECT_EQ(dataText(asked->values, "vehicleId"), owner->id());
-    EXPECT_EQ(dataText(asked->values, "date"), u"2025-06-13"_s);
-    EXPECT_EQ(asked->values["items"],
+    EntityForm *form = toravel::test::shownForm();
+    ASSERT_TRUE(form);
+    const Json &asked = form->draft().values();
+    EXPECT_EQ(form->draft().kind(), u"intervention"_s);
+    EXPECT_EQ(dataText(asked, "vehicleId"), owner->id());
+    EXPECT_EQ(dataText(asked, "date"), u"2025-06-13"_s);
+    EXPECT_EQ(asked["items"],
         (Json::array({ Json { { "id", "u1" }, { "label", "Pneus arrière" } },
             Json { { "id", "u3" }, { "label", "Balais d’essuie-glace" } } })));
+    person::click(form->control(u"title"_s)->findChild<QLineEdit *>(u"fieldEdit"_s));
+    person::type(u"Entretien"_s);
+    person::click(form->findChild<QPushButton *>(u"formSave"_s));
     ASSERT_TRUE(waitUntil([&] { return message() == u"Noté dans le carnet d’entretien."_s; }));
     EXPECT_EQ(labelsOf(owner->id()), QStringList { u"Vidange"_s });
     // The ticks of the items gone leave with them.

@@ -94,7 +94,7 @@ void EquipmentPage::addEquipment()
     run([self = QPointer<EquipmentPage>(this)]() -> QCoro::Task<> {
         if (!self)
             co_return;
-        auto adding = setup::addEquipment(self, self->context(), self->_homeId);
+        auto adding = self->navigation().openSetup(self, setup::equipmentOf(self->_homeId));
         co_await adding;
     });
 }

@@ -121,8 +121,8 @@ QList<StageGroup> byStage(const QList<EntityPtr> &projects)
 
 QCoro::Task<std::optional<Entity>> addProject(QWidget *from, PageContext context, QString homeId)
 {
-    auto adding = entity_form::openForm(from, context,
-        FormRequest { .kind = u"project"_s,
+    auto adding = context.navigation->openForm(from,
+        { .kind = u"project"_s,
             .values = Json { { "homeId", homeId.toStdString() }, { "stage", "idea" } } });
     std::optional<Entity> saved = co_await adding;
     co_return saved;

@@ -148,7 +148,8 @@ void GardenPage::changeEvent(QEvent *event)
 
 void GardenPage::addPlant()
 {
-    records::openForm(this, context(), u"plant"_s, Json { { "homeId", _homeId.toStdString() } });
+    openForm(this, context(),
+        { .kind = u"plant"_s, .values = Json { { "homeId", _homeId.toStdString() } } });
 }
 
 void GardenPage::refresh()

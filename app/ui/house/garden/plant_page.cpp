@@ -120,14 +120,15 @@ void PlantPage::changeEvent(QEvent *event)
 void PlantPage::editPlant()
 {
     if (const EntityPtr shown = record())
-        records::openForm(this, context(), u"plant"_s, Json::object(), shown);
+        openForm(this, context(), { .kind = u"plant"_s, .entity = shown });
 }
 
 void PlantPage::noteCare()
 {
-    records::openForm(this, context(), u"intervention"_s,
-        Json { { "parentId", recordId().toStdString() },
-            { "date", isoDate(today().date()).toStdString() } });
+    openForm(this, context(),
+        { .kind = u"intervention"_s,
+            .values = Json { { "parentId", recordId().toStdString() },
+                { "date", isoDate(today().date()).toStdString() } } });
 }
 
 void PlantPage::refreshGone()

@@ -114,15 +114,8 @@ void HousePage::fillMenu(const Entity &home)
 {
     _menu->itemMenu()->clear();
     _menu->addItem(u"Modifier la maison"_s, [this] {
-        if (const EntityPtr home = record()) {
-            run([self = QPointer<HousePage>(this), home]() -> QCoro::Task<> {
-                if (!self)
-                    co_return;
-                auto editing = entity_form::openForm(
-                    self, self->context(), FormRequest { .kind = u"home"_s, .entity = home });
-                co_await editing;
-            });
-        }
+        if (const EntityPtr home = record())
+            openForm(this, context(), { .kind = u"home"_s, .entity = home });
     });
     _menu->addItem(u"Assistant de configuration"_s, [this] { startSetup(recordId()); });
     _menu->addItem(u"Ajouter une autre maison"_s, [this] { startSetup(std::nullopt); });
@@ -141,7 +134,7 @@ void HousePage::startSetup(std::optional<QString> homeId)
     run([self = QPointer<HousePage>(this), homeId]() -> QCoro::Task<> {
         if (!self)
             co_return;
-        auto opening = setup::openSetup(self, self->context(), setup::SetupOpening { homeId });
+        auto opening = self->navigation().openSetup(self, SetupOpening { homeId });
         co_await opening;
     });
 }
@@ -160,10 +153,9 @@ QCoro::Task<> HousePage::removeHome(Entity home)
 
 void HousePage::openPanel(std::optional<QString> panelId, std::optional<QString> query)
 {
-    const Route route = Route::panel(panelId.value_or(recordId()));
-    auto *page = new PanelPage(context(),
-        PanelPage::Opening { recordId(), std::move(panelId), std::nullopt, std::move(query) });
-    navigation().push(this, page, route);
+    navigation().push(this,
+        Route::panel(
+            { .homeId = recordId(), .panelId = std::move(panelId), .query = std::move(query) }));
 }
 
 void HousePage::describePanel()
@@ -180,13 +172,7 @@ void HousePage::describePanel()
 
 void HousePage::addRecord(const QString &kind, Json values)
 {
-    run([self = QPointer<HousePage>(this), kind, values = std::move(values)]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        auto adding = entity_form::openForm(
-            self, self->context(), FormRequest { .kind = kind, .values = values });
-        co_await adding;
-    });
+    openForm(this, context(), { .kind = kind, .values = std::move(values) });
 }
 
 void HousePage::openRecord(const EntityPtr &record)
@@ -209,7 +195,7 @@ void HousePage::addEquipment()
     run([self = QPointer<HousePage>(this)]() -> QCoro::Task<> {
         if (!self)
             co_return;
-        auto adding = setup::addEquipment(self, self->context(), self->recordId());
+        auto adding = self->navigation().openSetup(self, setup::equipmentOf(self->recordId()));
         co_await adding;
     });
 }

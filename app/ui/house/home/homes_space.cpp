@@ -64,7 +64,8 @@ void HousesTab::refresh()
             // Later: the page may be the one whose action changed the homes.
             if (_house)
                 _house->deleteLater();
-            _house = new HousePage(context(), id, true, this);
+            _house = qobject_cast<HousePage *>(
+                navigation().pageFor(Route::Home { .id = id, .root = true }));
             _stack->addWidget(_house);
         }
         _stack->setCurrentWidget(_house);
@@ -108,7 +109,7 @@ void HousesTab::addHome()
     run([self = QPointer<HousesTab>(this)]() -> QCoro::Task<> {
         if (!self)
             co_return;
-        auto opening = setup::openSetup(self, self->context(), setup::SetupOpening {});
+        auto opening = self->navigation().openSetup(self, SetupOpening {});
         co_await opening;
     });
 }

@@ -68,7 +68,7 @@ void startSetup(Page &page, const QString &homeId, std::optional<QString> step)
     components::launch(&page, [from, context, homeId, step]() -> QCoro::Task<> {
         if (!from)
             co_return;
-        auto opening = setup::openSetup(from, context, setup::SetupOpening { homeId, step });
+        auto opening = context.navigation->openSetup(from, SetupOpening { homeId, step });
         co_await opening;
     });
 }

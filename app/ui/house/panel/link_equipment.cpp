@@ -101,7 +101,7 @@ QCoro::Task<> PanelPage::connectAppliance(Entity module)
         FormRequest request;
         request.kind = u"equipment"_s;
         request.values = link_equipment::newApplianceValues(current);
-        auto opening = entity_form::openForm(self, self->context(), std::move(request));
+        auto opening = self->navigation().openForm(self, std::move(request));
         co_await opening;
         co_return;
     }

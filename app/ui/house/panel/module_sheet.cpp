@@ -174,7 +174,7 @@ QCoro::Task<> PanelPage::showModule(Entity module)
             FormRequest request;
             request.kind = u"circuit"_s;
             request.entity = Entity::share(module);
-            auto editing = entity_form::openForm(self, self->context(), std::move(request));
+            auto editing = self->navigation().openForm(self, std::move(request));
             co_await editing;
         });
     });

@@ -79,25 +79,6 @@ QList<QAbstractScrollArea *> areasAround(QWidget *target)
 
 } // namespace
 
-std::optional<PanelPage::Opening> PanelPage::openingFor(
-    const RecordSource &source, const QString &id)
-{
-    const EntityPtr record = source.find(id);
-    if (!record || record->deleted())
-        return std::nullopt;
-    const auto some = [](const QString &text) {
-        return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-    };
-    if (record->kind() == u"home")
-        return Opening { record->id(), std::nullopt, std::nullopt, std::nullopt };
-    if (record->kind() == u"panel")
-        return Opening { record->text("homeId"), record->id(), std::nullopt, std::nullopt };
-    if (record->kind() == u"circuit")
-        return Opening { record->text("homeId"), some(record->text("panelId")), record->id(),
-            std::nullopt };
-    return std::nullopt;
-}
-
 PanelPage::PanelPage(PageContext context, Opening opening, QWidget *parent)
     : Page(std::move(context), parent)
     , _opening(std::move(opening))
@@ -341,7 +322,7 @@ QWidget *PanelPage::documentsCard()
             request.kind = u"document"_s;
             request.values = Json { { "homeId", self->_opening.homeId.toStdString() },
                 { "category", "Tableau électrique" } };
-            auto adding = entity_form::openForm(self, self->context(), std::move(request));
+            auto adding = self->navigation().openForm(self, std::move(request));
             co_await adding;
         });
     };
@@ -466,7 +447,7 @@ void PanelPage::fillMenu(const Entity &panel)
             FormRequest request;
             request.kind = u"panel"_s;
             request.entity = Entity::share(panel);
-            auto editing = entity_form::openForm(self, self->context(), std::move(request));
+            auto editing = self->navigation().openForm(self, std::move(request));
             co_await editing;
         });
     });

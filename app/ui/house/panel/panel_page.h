@@ -36,10 +36,6 @@ public:
         // The search typed where the page was asked for (the house page's panel search).
         std::optional<QString> query;
     };
-    // The page that shows a record: a home's first panel, a panel, or the panel holding a
-    // module (with the module found). None for a record of another kind or none at all.
-    static std::optional<Opening> openingFor(const RecordSource &source, const QString &id);
-
     PanelPage(PageContext context, Opening opening, QWidget *parent = nullptr);
 
     // How long scrolling to a module takes; tests make it instant.

@@ -212,7 +212,7 @@ QCoro::Task<> PanelPage::addModule(Entity panel, PanelRow row, std::optional<qsi
     request.kind = u"circuit"_s;
     request.values
         = panel_rows::newModuleValues(controller(), _opening.homeId, panel, row.id, place);
-    auto opening = guarded(this, entity_form::openForm(this, context(), std::move(request)));
+    auto opening = guarded(this, navigation().openForm(this, std::move(request)));
     const std::optional<Entity> saved = co_await opening;
     if (!saved)
         co_return;

@@ -109,8 +109,8 @@ ManifoldDiagram::ManifoldDiagram(
         });
         _menu->addItem(u"Renommer ou déplacer la nourrice"_s, [this, page, record = _entity] {
             launch([page, record](QWidget *host) -> QCoro::Task<> {
-                auto editing = entity_form::openForm(
-                    host, page, FormRequest { .kind = u"plumbing"_s, .entity = record });
+                auto editing
+                    = page.navigation->openForm(host, { .kind = u"plumbing"_s, .entity = record });
                 co_await editing;
             });
         });

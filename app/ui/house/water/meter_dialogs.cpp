@@ -219,8 +219,7 @@ QCoro::Task<> addReading(QWidget *context, PageContext page, QString meterId)
 QCoro::Task<> remindReadings(QWidget *context, PageContext page, QString homeId)
 {
     const Json values = meter_values::reminderValues(homeId, format::today(nowOf(page)).date());
-    auto opening
-        = entity_form::openForm(context, page, FormRequest { .kind = u"task"_s, .values = values });
+    auto opening = page.navigation->openForm(context, { .kind = u"task"_s, .values = values });
     co_await opening;
 }
 

@@ -76,7 +76,7 @@ QWidget *metersSection(
     } else {
         card.subtitle = format::counted(meters.size(), u"compteur"_s, u"compteurs"_s);
         card.onTap = [from, page, homeId = home.id()] {
-            page.navigation->push(from, new MetersPage(page, homeId));
+            page.navigation->push(from, Route::meters(homeId));
         };
         auto *rows = new QWidget;
         QVBoxLayout *column = makeColumn(rows);
@@ -97,7 +97,7 @@ QWidget *metersSection(
                 .icon = glyph,
                 .trailing = trailing,
                 .onTap = [from, page, id = meter->id()] {
-                    page.navigation->push(from, new MeterPage(page, id));
+                    page.navigation->push(from, Route::meter(id));
                 } }));
         }
         if (task)
@@ -211,7 +211,7 @@ void MetersPage::refresh()
         row->addLayout(texts, 1);
         QPushButton *open = makeButton(u"Relevés"_s, ButtonStyle::text, u"openReadings"_s);
         connect(open, &QPushButton::clicked, this,
-            [this, id = meter->id()] { navigation().push(this, new MeterPage(context(), id)); });
+            [this, id = meter->id()] { navigation().push(this, Route::meter(id)); });
         row->addWidget(open);
         inside->addLayout(row);
         inside->addWidget(usageChart(*meter, _years, 90, now()));
@@ -230,15 +230,8 @@ MeterPage::MeterPage(PageContext context, QString meterId, QWidget *parent)
     bar()->addAction(_edit);
     bar()->addAction(_remove);
     connect(_edit, &QAbstractButton::clicked, this, [this] {
-        if (const EntityPtr meter = record()) {
-            run([self = QPointer<MeterPage>(this), meter]() -> QCoro::Task<> {
-                if (!self)
-                    co_return;
-                auto editing = entity_form::openForm(
-                    self, self->context(), FormRequest { .kind = u"meter"_s, .entity = meter });
-                co_await editing;
-            });
-        }
+        if (const EntityPtr meter = record())
+            openForm(this, Page::context(), { .kind = u"meter"_s, .entity = meter });
     });
     connect(_remove, &QAbstractButton::clicked, this, [this] { removeRecord(); });
     QVBoxLayout *column = makeColumn(content());

@@ -154,9 +154,10 @@ void PlumbingPage::refresh()
         QPushButton *meter = makeButton(
             u"Ajouter le compteur d’eau"_s, ButtonStyle::text, u"addWaterMeter"_s, { u"speed"_s });
         connect(meter, &QPushButton::clicked, this, [this] {
-            openForm(u"meter"_s,
-                Json { { "homeId", _opening.homeId.toStdString() }, { "energy", "water" },
-                    { "title", "Compteur d’eau" } });
+            openForm(this, context(),
+                { .kind = u"meter"_s,
+                    .values = Json { { "homeId", _opening.homeId.toStdString() },
+                        { "energy", "water" }, { "title", "Compteur d’eau" } } });
         });
         column->addWidget(meter, 0, Qt::AlignLeft);
     }
@@ -229,8 +230,10 @@ void PlumbingPage::refresh()
     QPushButton *addDocument = makeButton(u"Ajouter un schéma ou une photo"_s, ButtonStyle::text,
         u"addPlumbingDocument"_s, { u"camera_alt"_s });
     connect(addDocument, &QPushButton::clicked, this, [this] {
-        openForm(u"document"_s,
-            Json { { "homeId", _opening.homeId.toStdString() }, { "category", "Plomberie" } });
+        openForm(this, context(),
+            { .kind = u"document"_s,
+                .values = Json {
+                    { "homeId", _opening.homeId.toStdString() }, { "category", "Plomberie" } } });
     });
     documentRows->addWidget(addDocument, 0, Qt::AlignLeft);
     SectionCard::Fields plans;
@@ -378,22 +381,12 @@ void PlumbingPage::reveal()
     ++_reveals;
 }
 
-void PlumbingPage::openForm(const QString &kind, Json values)
-{
-    run([self = QPointer<PlumbingPage>(this), kind, values = std::move(values)]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        auto adding = entity_form::openForm(
-            self, self->context(), FormRequest { .kind = kind, .values = values });
-        co_await adding;
-    });
-}
-
 void PlumbingPage::add(const QString &type)
 {
-    openForm(u"plumbing"_s,
-        Json { { "homeId", _opening.homeId.toStdString() }, { "point", type.toStdString() },
-            { "status", "ok" } });
+    openForm(this, context(),
+        { .kind = u"plumbing"_s,
+            .values = Json { { "homeId", _opening.homeId.toStdString() },
+                { "point", type.toStdString() }, { "status", "ok" } } });
 }
 
 void PlumbingPage::newManifold()

@@ -62,7 +62,6 @@ private:
     void add(const QString &type);
     void chooseAddition();
     void newManifold();
-    void openForm(const QString &kind, Json values);
     void details(const EntityPtr &record);
     QWidget *keyPoint(const EntityPtr &record, const QString &label, bool outlined);
     QWidget *pointRow(const EntityPtr &point, bool outlined);

@@ -24,6 +24,7 @@
 #include "ui/house/panel/panel_page.h"
 #include "ui/house/panel/panel_preview.h"
 #include "ui/house/tap.h"
+#include "ui/records/record_routing.h"
 #include "ui/scope.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/routes.h"
@@ -84,11 +85,9 @@ protected:
 
     PanelPage *open(const QString &id)
     {
-        auto *page
-            = new PanelPage(workspace->pageContext(), *PanelPage::openingFor(*controller, id));
-        workspace->push(nullptr, page);
+        workspace->push(nullptr, Route::panel(*records::panelOf(*controller->find(id))));
         QApplication::processEvents();
-        return page;
+        return qobject_cast<PanelPage *>(workspace->currentNavigator()->top());
     }
 
     // Chooses the entry of the page's menu, as a person does.

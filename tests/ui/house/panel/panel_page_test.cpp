@@ -335,7 +335,7 @@ TEST_F(PanelPageTest, ThePanelsPhotosSayWhereTheirFileIsAndAnotherIsAddedFromThe
 TEST_F(PanelPageTest, ThePanelRouteAnswersEveryIdAndTheHomeLeadsToIt)
 {
     std::unique_ptr<QWidget> unknown(
-        routes::pageFor(Route::panel(u"nothing"_s), workspace->pageContext()));
+        routes::pageFor(Route::panel({ .homeId = u"nothing"_s }), workspace->pageContext()));
     auto *empty = qobject_cast<PanelPage *>(unknown.get());
     ASSERT_TRUE(empty) << "an unknown id shows a home without panel, never no page";
 

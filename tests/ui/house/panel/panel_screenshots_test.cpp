@@ -18,6 +18,7 @@
 #include "ui/house/panel/panel_board_view.h"
 #include "ui/house/panel/panel_parts.h"
 #include "ui/scope.h"
+#include "ui/shell/navigator.h"
 #include "ui/shell/workspace.h"
 
 #include <gtest/gtest.h>
@@ -59,9 +60,8 @@ TEST(PanelScreenshots, TheSamplePanelInBothPalettesAtTwoSizesAndOnADenseScreen)
             workspace->resize(size);
             window.resize(size);
             window.show();
-            auto *page = new PanelPage(
-                workspace->pageContext(), *PanelPage::openingFor(*controller, homeId));
-            workspace->push(nullptr, page);
+            workspace->push(nullptr, Route::panel({ .homeId = homeId }));
+            auto *page = qobject_cast<PanelPage *>(workspace->currentNavigator()->top());
             QApplication::processEvents();
             QApplication::processEvents();
             ASSERT_TRUE(page->boardView());

@@ -53,7 +53,7 @@ protected:
 
     SetupPage *openStep()
     {
-        keep(setup::openSetup(page(), context(), { home->id(), u"plumbing"_s }), &ended);
+        keep(context().navigation->openSetup(page(), { home->id(), u"plumbing"_s }), &ended);
         waitUntil([&] {
             for (SetupPage *candidate : window->findChildren<SetupPage *>()) {
                 if (!candidate->isClosed() && candidate->isVisible()

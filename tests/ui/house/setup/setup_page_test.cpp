@@ -51,9 +51,9 @@ protected:
     }
 
     // The wizard opened from the workspace, shown and drawn.
-    SetupPage *open(setup::SetupOpening opening, WizardEnd &ended)
+    SetupPage *open(SetupOpening opening, WizardEnd &ended)
     {
-        keep(setup::openSetup(page(), context(), std::move(opening)), &ended);
+        keep(context().navigation->openSetup(page(), std::move(opening)), &ended);
         return shownWizard();
     }
 
@@ -394,7 +394,7 @@ TEST_F(SetupPageTest, WhereTheWizardOpens)
     const EntityPtr partial
         = newHome(u"Commencée"_s, Json { { "setup", { { "panel", "done" } } } });
     struct Case {
-        setup::SetupOpening opening;
+        SetupOpening opening;
         int index;
     };
     const QList<Case> cases {
@@ -424,7 +424,7 @@ TEST_F(SetupPageTest, AddingEquipmentAloneStartsWithOneLineAndSavesOnlyWhatIsTyp
             saved(u"equipment"_s,
                 Json { { "title", "Chaudière" }, { "homeId", home->id().toStdString() } });
         WizardEnd ended;
-        keep(setup::addEquipment(page(), context(), home->id()), &ended);
+        keep(context().navigation->openSetup(page(), setup::equipmentOf(home->id())), &ended);
         SetupPage *wizard = shownWizard();
         ASSERT_TRUE(wizard);
         EXPECT_EQ(title(wizard), u"Ajouter des équipements"_s);
@@ -442,7 +442,7 @@ TEST_F(SetupPageTest, AddingEquipmentAloneStartsWithOneLineAndSavesOnlyWhatIsTyp
 
     // An idea fills the empty line; closing then asks, and giving up writes nothing.
     WizardEnd ended;
-    keep(setup::addEquipment(page(), context(), home->id()), &ended);
+    keep(context().navigation->openSetup(page(), setup::equipmentOf(home->id())), &ended);
     SetupPage *wizard = shownWizard();
     ASSERT_TRUE(wizard);
     idea(wizard, u"Four"_s);
