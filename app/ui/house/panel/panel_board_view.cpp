@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace toravel {
 
-using namespace panel_parts;
+using namespace panel_drawing;
 
 BoardSettings &BoardSettings::shared()
 {

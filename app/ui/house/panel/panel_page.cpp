@@ -656,7 +656,7 @@ void PanelPage::scrollTo(const std::optional<QString> &moduleId)
     const QList<QAbstractScrollArea *> areas = areasAround(tile);
     if (areas.isEmpty())
         return;
-    panel_parts::PanelOverview *overview = _board->overview();
+    panel_drawing::PanelOverview *overview = _board->overview();
     if (_board->wide() && BoardSettings::shared().overviewOpen && typed && overview
         && overview->isVisible()) {
         // The match shows in the overview above the board: only the tile's rail scrolls,

@@ -54,7 +54,7 @@ TEST_F(PanelPageTest, AModuleOpensItsPanelWithTheModuleFound)
     PanelPage *page = open(oven->id());
     ASSERT_TRUE(page->panel());
     EXPECT_EQ(page->panel()->id(), samplePanel->id());
-    auto *tile = qobject_cast<panel_parts::ModuleTile *>(page->tileOf(oven->id()));
+    auto *tile = qobject_cast<panel_drawing::ModuleTile *>(page->tileOf(oven->id()));
     ASSERT_TRUE(tile);
     EXPECT_TRUE(tile->found());
 }

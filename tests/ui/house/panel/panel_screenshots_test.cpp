@@ -16,7 +16,7 @@
 #include "ui/components/panel.h"
 #include "ui/components/search_field.h"
 #include "ui/house/panel/panel_board_view.h"
-#include "ui/house/panel/panel_parts.h"
+#include "ui/house/panel/panel_drawing.h"
 #include "ui/scope.h"
 #include "ui/shell/workspace.h"
 
@@ -184,7 +184,7 @@ TEST(PanelScreenshots, ThePageItsSheetViewsPhotosAndNewPanelInEveryLook)
             // without the module found.
             QWidget *add = nullptr;
             ASSERT_TRUE(test::waitUntil([&] {
-                auto *shown = qobject_cast<panel_parts::ModuleTile *>(page->tileOf(garden));
+                auto *shown = qobject_cast<panel_drawing::ModuleTile *>(page->tileOf(garden));
                 add = page->findChild<QWidget *>(u"addPanelDocument"_s);
                 return !page->refreshPending() && shown && !shown->found() && add
                     && add->isVisible();

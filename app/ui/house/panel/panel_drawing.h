@@ -27,7 +27,7 @@ QT_END_NAMESPACE
 // logical pixels, their frames snapped to the device's pixels, so they stay sharp at any
 // device pixel ratio. Every tile is a button of its own: it takes the keyboard focus and is
 // read out by assistive technologies.
-namespace toravel::panel_parts {
+namespace toravel::panel_drawing {
 
 using ModuleTest = std::function<bool(const Entity &)>;
 using ModuleAction = std::function<void(const Entity &)>;
@@ -196,4 +196,4 @@ public:
     explicit Legend(QWidget *parent = nullptr);
 };
 
-} // namespace toravel::panel_parts
+} // namespace toravel::panel_drawing

@@ -1,4 +1,4 @@
-#include "ui/house/panel/panel_parts.h"
+#include "ui/house/panel/panel_drawing.h"
 
 #include "core/data_values.h"
 #include "design.h"
@@ -28,7 +28,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace toravel::panel_parts {
+namespace toravel::panel_drawing {
 
 namespace geometry = panel_geometry;
 
@@ -1066,4 +1066,4 @@ Legend::Legend(QWidget *parent)
         flow->addWidget(new LegendEntry(std::move(item), this));
 }
 
-} // namespace toravel::panel_parts
+} // namespace toravel::panel_drawing
