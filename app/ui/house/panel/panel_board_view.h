@@ -60,6 +60,10 @@ public:
     QAbstractButton *zoomIn() const { return _zoomIn; }
     // Scrolls every area around the row so that it sits near the top of what shows.
     void showRow(int index);
+    // Brings the drawing in line with records laid out as it was built for (the same rows,
+    // modules and widths, the same colours of protectors): a module whose record changed is
+    // painted anew, alone, and every module is marked found or dimmed again.
+    void restate(const Fields &fields);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

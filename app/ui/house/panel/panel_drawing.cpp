@@ -303,10 +303,7 @@ QList<ModuleTile *> tilesOf(const QList<EntityPtr> &modules, const Drawing &draw
         fields.dimmed = drawing.dimmed && drawing.dimmed(*module);
         fields.found = drawing.found && drawing.found(*module);
         fields.zoom = drawing.zoom;
-        fields.onTap = [onTap = drawing.onTap, module] {
-            if (onTap)
-                onTap(*module);
-        };
+        fields.onTap = drawing.onTap;
         auto *tile = new ModuleTile(std::move(fields));
         if (drawing.keyOf)
             drawing.keyOf(*module, tile);
@@ -400,7 +397,7 @@ ModuleTile::ModuleTile(Fields fields, QWidget *parent)
         int(std::ceil(size.height() + 2 * geometry::tileMargin)));
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (_fields.onTap)
-            _fields.onTap();
+            _fields.onTap(*_fields.module);
     });
     connect(
         &_opacityAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -439,6 +436,17 @@ void ModuleTile::setFound(bool found)
     _laidOutWidth = -1;
     _faceCache = QPixmap();
     animate(_growAnimation, found ? 1 : 0, geometry::foundMilliseconds);
+}
+
+void ModuleTile::setModule(EntityPtr module, QColor color)
+{
+    _fields.module = std::move(module);
+    _fields.color = std::move(color);
+    _face = module_face::tileOf(*_fields.module);
+    setAccessibleName(module_face::tileName(*_fields.module, _fields.found));
+    _laidOutWidth = -1;
+    _faceCache = QPixmap();
+    update();
 }
 
 void ModuleTile::setDimmed(bool dimmed)
@@ -773,25 +781,34 @@ QFont markFont(qreal size)
 // One module in the overview: a small box with its strip and its mark.
 class OverviewModule : public QAbstractButton {
 public:
-    OverviewModule(EntityPtr module, QColor color, bool dimmed, bool found,
-        std::function<void()> onTap, QWidget *parent)
+    OverviewModule(EntityPtr module, QColor color, bool dimmed, bool found, ModuleAction onTap,
+        QWidget *parent)
         : QAbstractButton(parent)
-        , _module(std::move(module))
-        , _color(std::move(color))
-        , _dimmed(dimmed)
-        , _found(found)
-        , _mark(module_face::overviewMark(*_module))
     {
         setObjectName(u"overviewModule"_s);
         setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        restate(std::move(module), std::move(color), dimmed, found);
+        connect(this, &QAbstractButton::clicked, this, [this, onTap = std::move(onTap)] {
+            if (onTap)
+                onTap(*_module);
+        });
+    }
+
+    const Entity &module() const { return *_module; }
+    void restate(EntityPtr module, QColor color, bool dimmed, bool found)
+    {
+        if (module != _module) {
+            _module = std::move(module);
+            _mark = module_face::overviewMark(*_module);
+            setToolTip(titleText(*_module).toHtmlEscaped());
+        }
+        _color = std::move(color);
+        _dimmed = dimmed;
+        _found = found;
         setChecked(found);
         setAccessibleName(module_face::overviewName(*_module, found));
-        setToolTip(titleText(*_module).toHtmlEscaped());
-        setCursor(Qt::PointingHandCursor);
-        connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
-            if (onTap)
-                onTap();
-        });
+        update();
     }
 
 protected:
@@ -842,8 +859,8 @@ protected:
 private:
     EntityPtr _module;
     QColor _color;
-    bool _dimmed;
-    bool _found;
+    bool _dimmed = false;
+    bool _found = false;
     QString _mark;
 };
 
@@ -927,14 +944,9 @@ PanelOverview::PanelOverview(Fields fields, QWidget *parent)
                 onRow(int(index));
         });
         for (const EntityPtr &module : row.modules) {
-            new OverviewModule(
-                module, moduleColor(palette, *module, _fields.colors),
+            new OverviewModule(module, moduleColor(palette, *module, _fields.colors),
                 _fields.dimmed && _fields.dimmed(*module), _fields.found && _fields.found(*module),
-                [onTap = _fields.onTap, module] {
-                    if (onTap)
-                        onTap(*module);
-                },
-                line);
+                _fields.onTap, line);
         }
         _lines.append(line);
         lines->addWidget(line);
@@ -950,6 +962,27 @@ QList<QAbstractButton *> PanelOverview::boxes() const
             all.append(box);
     }
     return all;
+}
+
+void PanelOverview::restate(const QHash<QString, EntityPtr> &modules, const ProtectorColors &colors,
+    const ModuleTest &found, const ModuleTest &dimmed)
+{
+    _fields.colors = colors;
+    _fields.found = found;
+    _fields.dimmed = dimmed;
+    for (Row &row : _fields.rows) {
+        for (EntityPtr &module : row.modules)
+            module = modules.value(module->id(), module);
+    }
+    const Palette &palette = currentPalette();
+    for (QAbstractButton *line : std::as_const(_lines)) {
+        for (auto *box : line->findChildren<OverviewModule *>(Qt::FindDirectChildrenOnly)) {
+            const EntityPtr module = modules.value(box->module().id());
+            if (module)
+                box->restate(module, moduleColor(palette, *module, colors),
+                    dimmed && dimmed(*module), found && found(*module));
+        }
+    }
 }
 
 void PanelOverview::resizeEvent(QResizeEvent *event)

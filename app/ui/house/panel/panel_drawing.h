@@ -48,7 +48,7 @@ public:
         bool dimmed = false;
         bool found = false;
         qreal zoom = 1;
-        std::function<void()> onTap;
+        ModuleAction onTap; // given the module as the tile shows it then
     };
     explicit ModuleTile(Fields fields, QWidget *parent = nullptr);
 
@@ -58,6 +58,8 @@ public:
     // The flags change in place with a short animation.
     void setFound(bool found);
     void setDimmed(bool dimmed);
+    // The same module saved since: its texts are laid out and painted anew.
+    void setModule(EntityPtr module, QColor color);
     const module_face::Tile &face() const { return _face; }
     QSize sizeHint() const override;
 
@@ -175,6 +177,10 @@ public:
     QList<QAbstractButton *> lines() const { return _lines; }
     QList<QAbstractButton *> boxes() const;
     qreal slotWidth() const { return _layout.slotWidth; }
+    // Brings the boxes in line with the records by id of the modules they show, laid out as
+    // before: a box whose record changed is painted anew, and every box is marked again.
+    void restate(const QHash<QString, EntityPtr> &modules, const ProtectorColors &colors,
+        const ModuleTest &found, const ModuleTest &dimmed);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
