@@ -388,7 +388,7 @@ ModuleTile::ModuleTile(Fields fields, QWidget *parent)
     setObjectName(u"moduleTile"_s);
     setCheckable(true);
     setChecked(_fields.found);
-    setAccessibleName(module_face::tileName(*_fields.module, _fields.found));
+    listen();
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -408,6 +408,11 @@ ModuleTile::ModuleTile(Fields fields, QWidget *parent)
         _grow = value.toReal();
         update();
     });
+}
+
+QString ModuleTile::spokenName() const
+{
+    return module_face::tileName(*_fields.module, _fields.found);
 }
 
 QSize ModuleTile::sizeHint() const
@@ -432,7 +437,7 @@ void ModuleTile::setFound(bool found)
         return;
     _fields.found = found;
     setChecked(found);
-    setAccessibleName(module_face::tileName(*_fields.module, found));
+    nameChanged(this);
     _laidOutWidth = -1;
     _faceCache = QPixmap();
     animate(_growAnimation, found ? 1 : 0, geometry::foundMilliseconds);
@@ -443,10 +448,16 @@ void ModuleTile::setModule(EntityPtr module, QColor color)
     _fields.module = std::move(module);
     _fields.color = std::move(color);
     _face = module_face::tileOf(*_fields.module);
-    setAccessibleName(module_face::tileName(*_fields.module, _fields.found));
+    nameChanged(this);
     _laidOutWidth = -1;
     _faceCache = QPixmap();
     update();
+}
+
+bool ModuleTile::animating() const
+{
+    return _growAnimation.state() == QAbstractAnimation::Running
+        || _opacityAnimation.state() == QAbstractAnimation::Running;
 }
 
 void ModuleTile::setDimmed(bool dimmed)
@@ -643,8 +654,20 @@ void ModuleTile::paintEvent(QPaintEvent *)
     const QRectF body = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
     const qreal ratio = ratioOf(painter);
     const Palette &palette = currentPalette();
-    if (_faceCache.isNull() || _cachedBody != body || _faceCache.devicePixelRatio() != ratio
-        || _cachedPalette != &palette) {
+    const bool cached = !_faceCache.isNull() && _cachedBody == body
+        && _faceCache.devicePixelRatio() == ratio && _cachedPalette == &palette;
+    if (!cached && !_paintedOnce && _opacity >= 1) {
+        // The first paint of a tile goes straight to the screen: a board built and shown
+        // once, as a page shows it after each change, does not pay for a copy of every face.
+        // A faded face is drawn through its copy, so that it fades as one.
+        _paintedOnce = true;
+        painter.save();
+        paintBody(painter, body);
+        painter.restore();
+        paintFocus(painter, body);
+        return;
+    }
+    if (!cached) {
         _faceCache = QPixmap((QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1)));
         _faceCache.setDevicePixelRatio(ratio);
         _faceCache.fill(Qt::transparent);
@@ -663,13 +686,20 @@ void ModuleTile::paintEvent(QPaintEvent *)
     }
     painter.setOpacity(_opacity);
     painter.drawPixmap(QPointF(0, 0), _faceCache);
-    if (hasFocus()) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal radius = tileCorner * std::max(_fields.zoom, 0.7) + 2;
-        painter.setPen(QPen(palette.color(palette.primary), 2));
-        painter.drawRoundedRect(
-            geometry::crisp(body.adjusted(-2, -2, 2, 2), 2, ratio), radius, radius);
-    }
+    paintFocus(painter, body);
+}
+
+void ModuleTile::paintFocus(QPainter &painter, const QRectF &body)
+{
+    if (!hasFocus())
+        return;
+    const Palette &palette = currentPalette();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = tileCorner * std::max(_fields.zoom, 0.7) + 2;
+    painter.setPen(QPen(palette.color(palette.primary), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(
+        geometry::crisp(body.adjusted(-2, -2, 2, 2), 2, ratioOf(painter)), radius, radius);
 }
 
 // --- PanelBoard ---------------------------------------------------------------------------
@@ -779,7 +809,7 @@ QFont markFont(qreal size)
 }
 
 // One module in the overview: a small box with its strip and its mark.
-class OverviewModule : public QAbstractButton {
+class OverviewModule : public QAbstractButton, public Spoken {
 public:
     OverviewModule(EntityPtr module, QColor color, bool dimmed, bool found, ModuleAction onTap,
         QWidget *parent)
@@ -788,6 +818,7 @@ public:
         setObjectName(u"overviewModule"_s);
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
+        listen();
         restate(std::move(module), std::move(color), dimmed, found);
         connect(this, &QAbstractButton::clicked, this, [this, onTap = std::move(onTap)] {
             if (onTap)
@@ -807,9 +838,10 @@ public:
         _dimmed = dimmed;
         _found = found;
         setChecked(found);
-        setAccessibleName(module_face::overviewName(*_module, found));
+        nameChanged(this);
         update();
     }
+    QString spokenName() const override { return module_face::overviewName(*_module, _found); }
 
 protected:
     void nextCheckState() override { }
@@ -928,9 +960,20 @@ PanelOverview::PanelOverview(Fields fields, QWidget *parent)
     });
     header->addWidget(_toggle);
     column->addLayout(header);
-    if (!_fields.open)
-        return;
+}
 
+void PanelOverview::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    build();
+}
+
+void PanelOverview::build()
+{
+    // A box a module is as many widgets as the board has tiles: made only once the overview
+    // shows, which it does only when the board is wider than the page.
+    if (!_fields.open || _body)
+        return;
     _body = new QWidget(this);
     auto *lines = new QVBoxLayout(_body);
     lines->setContentsMargins(0, 0, 0, 0);
@@ -951,7 +994,9 @@ PanelOverview::PanelOverview(Fields fields, QWidget *parent)
         _lines.append(line);
         lines->addWidget(line);
     }
-    column->addWidget(_body);
+    layout()->addWidget(_body);
+    _body->show();
+    place();
 }
 
 QList<QAbstractButton *> PanelOverview::boxes() const

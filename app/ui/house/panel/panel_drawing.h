@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/entity.h"
+#include "ui/components/spoken.h"
 #include "ui/house/panel/module_face.h"
 #include "ui/house/panel/panel_colors.h"
 #include "ui/house/panel/panel_geometry.h"
@@ -39,7 +40,7 @@ bool never(const Entity &);
 
 // One module, as wide as its slots at the zoom, with a margin on every side so that a slot
 // takes exactly 96 pixels at zoom 1.
-class ModuleTile : public QAbstractButton {
+class ModuleTile : public QAbstractButton, public Spoken {
     Q_OBJECT
 public:
     struct Fields {
@@ -58,10 +59,13 @@ public:
     // The flags change in place with a short animation.
     void setFound(bool found);
     void setDimmed(bool dimmed);
+    // Whether a change of the flags is still being drawn.
+    bool animating() const;
     // The same module saved since: its texts are laid out and painted anew.
     void setModule(EntityPtr module, QColor color);
     const module_face::Tile &face() const { return _face; }
     QSize sizeHint() const override;
+    QString spokenName() const override;
 
     // Paints the tile body into `body` (margins excluded), without the focus ring.
     void paintBody(QPainter &painter, const QRectF &body);
@@ -87,6 +91,7 @@ private:
         bool icon = false; // a room icon precedes this line
     };
     void layoutTexts(qreal width);
+    void paintFocus(QPainter &painter, const QRectF &body);
     void animate(QVariantAnimation &animation, qreal to, int milliseconds);
 
     Fields _fields;
@@ -98,6 +103,7 @@ private:
     QPixmap _faceCache;
     QRectF _cachedBody;
     const Palette *_cachedPalette = nullptr;
+    bool _paintedOnce = false;
     qreal _opacity;
     qreal _grow;
     QVariantAnimation _opacityAnimation;
@@ -151,7 +157,8 @@ public:
     QList<ModuleTile *> tiles() const;
 };
 
-// A compact, foldable drawing of the whole board, for when it is wider than the page.
+// A compact, foldable drawing of the whole board, for when it is wider than the page. Its
+// rows and boxes are made when it first shows.
 class PanelOverview : public QFrame {
     Q_OBJECT
 public:
@@ -184,8 +191,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void build();
     void place();
 
     Fields _fields;

@@ -3,7 +3,6 @@
 
 #include "panel_fixture.h"
 
-#include "core/documents.h"
 #include "support/person.h"
 #include "ui/components/search_field.h"
 #include "ui/house/panel/panel_summary.h"
@@ -18,7 +17,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using panel_test::PanelPageTest;
-using test::await;
 using test::waitUntil;
 
 class PanelRefreshTest : public PanelPageTest {
@@ -36,21 +34,6 @@ protected:
         return { page->boardView(), page->findChild<QWidget *>(u"panelDocuments"_s),
             page->tileOf(moduleNumbered(u"Q6"_s)->id()),
             page->tileOf(moduleNumbered(u"Q11"_s)->id()) };
-    }
-
-    void addPanelDocument()
-    {
-        const QByteArray bytes = "%PDF-1.7 schéma";
-        NewEntity options;
-        options.householdId = controller->householdId();
-        options.visibility = u"household"_s;
-        Json data = documents::documentData({ bytes, u"schema.pdf"_s });
-        data["title"] = "Schéma du tableau";
-        data["category"] = "Tableau électrique";
-        data["homeId"] = homeId.toStdString();
-        Entity diagram = Entity::create(u"document"_s, controller->userId(), data, options);
-        await(controller->saveAll(
-            { diagram }, { VaultFile { diagram.id(), bytes, Json::object() } }));
     }
 };
 
@@ -74,7 +57,8 @@ TEST_F(PanelRefreshTest, ASaveBuildsAgainOnlyTheSectionsWhoseRecordsChanged)
             true, true },
         { "a module made wider",
             [this] { changeElsewhere(moduleNumbered(u"Q6"_s)->id(), "modules", 2); }, false, true },
-        { "a diagram of the panel filed", [this] { addPanelDocument(); }, true, false },
+        { "a diagram of the panel filed", [this] { fileDiagram(u"Schéma du tableau"_s); }, true,
+            false },
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.name);
