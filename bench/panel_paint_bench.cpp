@@ -8,7 +8,7 @@
 
 #include "core/entity.h"
 #include "design.h"
-#include "ui/house/panel/panel_parts.h"
+#include "ui/house/panel/panel_drawing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,11 +25,11 @@ constexpr int rowCount = 12;
 constexpr int perRow = 18;
 constexpr double frameSeconds = 1.0 / 60;
 
-QList<panel_parts::BoardRowFields> rowsOfBench()
+QList<panel_drawing::BoardRowFields> rowsOfBench()
 {
-    QList<panel_parts::BoardRowFields> rows;
+    QList<panel_drawing::BoardRowFields> rows;
     for (int row = 0; row < rowCount; ++row) {
-        panel_parts::BoardRowFields fields;
+        panel_drawing::BoardRowFields fields;
         fields.label = u"Rangée %1"_s.arg(row + 1);
         for (int place = 0; place < perRow; ++place) {
             const bool protector = place % 6 == 0;
@@ -56,12 +56,12 @@ QList<panel_parts::BoardRowFields> rowsOfBench()
     return rows;
 }
 
-panel_parts::Drawing drawingOfBench()
+panel_drawing::Drawing drawingOfBench()
 {
     QStringList protectors;
     for (int index = 0; index < rowCount * perRow; index += 6)
         protectors.append(u"m%1"_s.arg(index));
-    panel_parts::Drawing drawing;
+    panel_drawing::Drawing drawing;
     drawing.colors = colorsOf(currentPalette(), protectors);
     drawing.zoom = 1.0;
     return drawing;
@@ -72,7 +72,7 @@ const QSize boardSize(int(panel_geometry::boardWidth(perRow, true, 1.0)) + 40, 3
 
 void RepaintBoard(benchmark::State &state)
 {
-    panel_parts::PanelBoard board(rowsOfBench(), drawingOfBench());
+    panel_drawing::PanelBoard board(rowsOfBench(), drawingOfBench());
     board.resize(boardSize);
     board.show();
     QApplication::processEvents();
@@ -88,11 +88,11 @@ void RepaintBoard(benchmark::State &state)
 
 void BuildAndPaintBoard(benchmark::State &state)
 {
-    const QList<panel_parts::BoardRowFields> rows = rowsOfBench();
-    const panel_parts::Drawing drawing = drawingOfBench();
+    const QList<panel_drawing::BoardRowFields> rows = rowsOfBench();
+    const panel_drawing::Drawing drawing = drawingOfBench();
     QImage image(boardSize, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        panel_parts::PanelBoard board(rows, drawing);
+        panel_drawing::PanelBoard board(rows, drawing);
         board.resize(boardSize);
         board.show();
         QApplication::processEvents();

@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace toravel {
 
-using namespace panel_parts;
+using namespace panel_drawing;
 
 BoardSettings &BoardSettings::shared()
 {
@@ -160,6 +160,36 @@ void BoardView::fitWidth()
 {
     if (_overview->isHidden() == wide())
         _overview->setVisible(wide());
+}
+
+void BoardView::restate(const Fields &fields)
+{
+    QHash<QString, EntityPtr> modules;
+    for (const PanelRow &row : fields.rows) {
+        for (const EntityPtr &module : row.modules)
+            modules.insert(module->id(), module);
+    }
+    for (const EntityPtr &module : fields.unplaced)
+        modules.insert(module->id(), module);
+    const Palette &palette = currentPalette();
+    QList<ModuleTile *> tiles = _board->tiles();
+    if (_card)
+        tiles += _card->tiles();
+    for (ModuleTile *tile : std::as_const(tiles)) {
+        const EntityPtr module = modules.value(tile->module().id());
+        if (!module)
+            continue;
+        if (module.get() != &tile->module())
+            tile->setModule(module, moduleColor(palette, *module, fields.colors));
+        tile->setFound(fields.found && fields.found(*module));
+        tile->setDimmed(fields.dimmed && fields.dimmed(*module));
+    }
+    _overview->restate(modules, fields.colors, fields.found, fields.dimmed);
+    _fields.rows = fields.rows;
+    _fields.unplaced = fields.unplaced;
+    _fields.colors = fields.colors;
+    _fields.found = fields.found;
+    _fields.dimmed = fields.dimmed;
 }
 
 void BoardView::showRow(int index)

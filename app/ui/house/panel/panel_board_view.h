@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/panel.h"
-#include "ui/house/panel/panel_parts.h"
+#include "ui/house/panel/panel_drawing.h"
 
 #include <QWidget>
 
@@ -36,16 +36,16 @@ public:
         QList<EntityPtr> unplaced;
         ProtectorColors colors;
         bool editable = false;
-        panel_parts::ModuleTest dimmed = panel_parts::never;
-        panel_parts::ModuleTest found = panel_parts::never;
-        panel_parts::ModuleAction onTap;
+        panel_drawing::ModuleTest dimmed = panel_drawing::never;
+        panel_drawing::ModuleTest found = panel_drawing::never;
+        panel_drawing::ModuleAction onTap;
         std::function<void()> onAddRow; // the button under the board, for an editor
         // For an editor: the menu at the right of a row's header, and the add button that
         // ends the row; both given the row's index.
         std::function<QWidget *(int)> rowMenu;
         std::function<void(int)> onAddModule;
         std::function<void()> onChange; // the size or the fold changed: the page rebuilds
-        panel_parts::TileSeen keyOf;
+        panel_drawing::TileSeen keyOf;
         std::function<void(const QString &rowId, QWidget *row)> rowKey;
     };
     explicit BoardView(Fields fields, QWidget *parent = nullptr);
@@ -53,13 +53,17 @@ public:
     // Whether the board was wider than the view at its last layout.
     bool wide() const;
     qreal boardWidth() const { return _boardWidth; }
-    panel_parts::PanelOverview *overview() const { return _overview; }
-    panel_parts::PanelBoard *board() const { return _board; }
-    panel_parts::RowCard *unplacedCard() const { return _card; }
+    panel_drawing::PanelOverview *overview() const { return _overview; }
+    panel_drawing::PanelBoard *board() const { return _board; }
+    panel_drawing::RowCard *unplacedCard() const { return _card; }
     QAbstractButton *zoomOut() const { return _zoomOut; }
     QAbstractButton *zoomIn() const { return _zoomIn; }
     // Scrolls every area around the row so that it sits near the top of what shows.
     void showRow(int index);
+    // Brings the drawing in line with records laid out as it was built for (the same rows,
+    // modules and widths, the same colours of protectors): a module whose record changed is
+    // painted anew, alone, and every module is marked found or dimmed again.
+    void restate(const Fields &fields);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -71,9 +75,9 @@ private:
 
     Fields _fields;
     qreal _boardWidth = 0;
-    panel_parts::PanelOverview *_overview = nullptr;
-    panel_parts::PanelBoard *_board = nullptr;
-    panel_parts::RowCard *_card = nullptr;
+    panel_drawing::PanelOverview *_overview = nullptr;
+    panel_drawing::PanelBoard *_board = nullptr;
+    panel_drawing::RowCard *_card = nullptr;
     QAbstractButton *_zoomOut = nullptr;
     QAbstractButton *_zoomIn = nullptr;
 };

@@ -49,6 +49,9 @@ namespace {
 
 const QString pageTitle = u"Tableau électrique"_s;
 
+// The sections of a panel's content, top to bottom.
+enum class PanelSlot { choice, summary, views, modules, documents };
+
 // Scrolls the area, on both axes, so that `target` sits at `alignment` of what it shows
 // (0.5: in the middle). Works for any scrolling area: the page's and the rails'.
 void centre(QAbstractScrollArea *area, QWidget *target, double alignment, int milliseconds)
@@ -126,6 +129,11 @@ PanelPage::PanelPage(PageContext context, Opening opening, QWidget *parent)
     });
 }
 
+BoardView *PanelPage::boardView() const
+{
+    return _board;
+}
+
 panel_search::Query PanelPage::searchQuery() const
 {
     return { panel_search::wordsOf(_search->text()), _onlyCheck, _highlightedId };
@@ -154,9 +162,6 @@ void PanelPage::replaceContent(QWidget *content)
 void PanelPage::refresh()
 {
     _panel = panel_summary::shownPanel(controller(), _opening.homeId, _panelId);
-    _board = nullptr;
-    _moduleKeys.clear();
-    _rowKeys.clear();
     if (_panel)
         showPanel(*_panel);
     else
@@ -183,6 +188,11 @@ void PanelPage::showEmpty()
     _cardHolder->hide();
     if (_card)
         delete _card;
+    _cardKey = {};
+    _sections.reset();
+    _shown = {};
+    _moduleKeys.clear();
+    _rowKeys.clear();
     auto *content = new QWidget(_pinned->body()->contentParent());
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -210,30 +220,69 @@ void PanelPage::showPanel(const Entity &panel)
     const Palette &palette = currentPalette();
     showSearchCard(panel);
 
-    auto *content = new QWidget(_pinned->body()->contentParent());
-    content->setObjectName(u"panelContent"_s);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(gap::medium);
+    // Another panel or another view: the content is built anew. Otherwise each section is
+    // built again only when what it shows changed.
+    const SectionKey shown = SectionKey().add(panel.id()).add(qint64(_view));
+    QWidget *fresh = nullptr;
+    if (!_sections || !_sections->content() || shown != _shown) {
+        fresh = new QWidget(_pinned->body()->contentParent());
+        fresh->setObjectName(u"panelContent"_s);
+        auto *column = new QVBoxLayout(fresh);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(gap::medium);
+        if (_view != PanelView::panel)
+            column->addStretch(1);
+        _sections = std::make_unique<SectionColumn>(fresh);
+        _shown = shown;
+        _moduleKeys.clear();
+        _rowKeys.clear();
+    }
     const QList<EntityPtr> panels = panelsOf(records, _opening.homeId);
-    if (panels.size() > 1)
-        column->addWidget(choiceOfPanels(panels, panel));
-    column->addWidget(summaryLine(panel));
-    column->addWidget(viewSwitch(), 0, Qt::AlignLeft);
-    if (_view != PanelView::panel) {
-        column->addWidget(otherView(panel));
-        column->addWidget(documentsCard());
-        column->addStretch(1);
-        replaceContent(content);
-        return;
+    _sections->place(int(PanelSlot::choice), SectionKey().add(&palette).add(panels).add(panel.id()),
+        [&]() -> QWidget * { return panels.size() > 1 ? choiceOfPanels(panels, panel) : nullptr; });
+
+    SectionKey summed = SectionKey().add(&palette).add(_panel);
+    for (const panel_summary::Listed &listed :
+        panel_summary::modulesOf(records, _opening.homeId, panel))
+        summed.add(listed.module);
+    summed.add(metersOf(records, _opening.homeId));
+    _sections->place(int(PanelSlot::summary), summed, [&] { return summaryLine(panel); });
+    _sections->place(
+        int(PanelSlot::views), SectionKey().add(&palette).add(qint64(_view)),
+        [&] { return viewSwitch(); }, Qt::AlignLeft);
+
+    if (_view == PanelView::panel) {
+        placeBoard(panel);
+    } else {
+        // The list reads the appliances linked to each module and the protectors' marks.
+        const panel_search::Query query = searchQuery();
+        SectionKey listed = SectionKey().add(&palette).add(query.words.join(u' '));
+        listed.add(qint64(query.onlyCheck)).add(query.highlighted.value_or(QString()));
+        for (const panel_summary::Listed &each :
+            panel_summary::modulesOf(records, _opening.homeId, panel))
+            listed.add(each.module).add(each.rowLabel);
+        listed.add(records.list(u"equipment"_s)).add(records.list(u"plumbing"_s));
+        _sections->place(int(PanelSlot::modules), listed, [&] { return otherView(panel); });
     }
 
+    SectionKey filed = SectionKey().add(&palette);
+    for (const EntityPtr &document : panelDocumentsOf(records, _opening.homeId))
+        filed.add(document).add(records::documentState(records, *document));
+    _sections->place(int(PanelSlot::documents), filed, [&] { return documentsCard(); });
+    if (fresh)
+        replaceContent(fresh);
+}
+
+void PanelPage::placeBoard(const Entity &panel)
+{
+    const OrvoController &records = controller();
+    const Palette &palette = currentPalette();
     QPointer<PanelPage> self(this);
     BoardView::Fields board;
     board.rows = rowsOf(records, panel);
     board.unplaced = unplaced(records, _opening.homeId);
     board.colors = protectorColors(palette, records, panel);
-    board.editable = editable;
+    board.editable = records.editable(panel);
     // On the board a module is searched with its own row's label; on the card of modules in
     // no row, with none.
     auto placed = std::make_shared<QHash<QString, panel_summary::Listed>>();
@@ -256,51 +305,75 @@ void PanelPage::showPanel(const Entity &panel)
     };
     board.found = [test](const Entity &module) { return test(module, true); };
     board.dimmed = [test](const Entity &module) { return test(module, false); };
-    board.onTap = [self](const Entity &module) {
-        if (!self)
-            return;
-        self->run([self, module]() -> QCoro::Task<> {
+
+    // What the drawing is laid out from; a module saved without changing its place or width
+    // is painted anew on the board as it stands.
+    const BoardSettings &settings = BoardSettings::shared();
+    SectionKey arranged = SectionKey().add(&palette).add(_panel).add(qint64(board.editable));
+    arranged.add(qint64(settings.zoomStep.value_or(-1))).add(qint64(settings.overviewOpen));
+    for (const PanelRow &row : std::as_const(board.rows)) {
+        arranged.add(row.id).add(row.label).add(qint64(row.modules.size()));
+        for (const EntityPtr &module : row.modules)
+            arranged.add(module->id()).add(panel_geometry::slotsOf(*module));
+    }
+    arranged.add(qint64(board.unplaced.size()));
+    for (const EntityPtr &module : std::as_const(board.unplaced))
+        arranged.add(module->id()).add(panel_geometry::slotsOf(*module));
+    QStringList protectors = board.colors.keys();
+    protectors.sort();
+    for (const QString &id : std::as_const(protectors))
+        arranged.add(id).add(board.colors.value(id).name(QColor::HexArgb));
+
+    const bool built = _sections->place(int(PanelSlot::modules), arranged, [&]() -> QWidget * {
+        _moduleKeys.clear();
+        _rowKeys.clear();
+        BoardView::Fields fields = board;
+        fields.onTap = [self](const Entity &module) {
             if (!self)
-                co_return;
-            auto showing = self->showModule(module);
-            co_await showing;
-        });
-    };
-    const QList<PanelRow> rows = board.rows;
-    board.rowMenu = [self, panel, rows](int index) -> QWidget * {
-        return self ? self->rowMenu(panel, rows, index) : nullptr;
-    };
-    board.onAddModule = [self, panel, rows](int index) {
-        if (!self)
-            return;
-        const PanelRow row = rows.at(index);
-        self->run([self, panel, row]() -> QCoro::Task<> {
+                return;
+            self->run([self, module]() -> QCoro::Task<> {
+                if (!self)
+                    co_return;
+                auto showing = self->showModule(module);
+                co_await showing;
+            });
+        };
+        const QList<PanelRow> rows = board.rows;
+        fields.rowMenu = [self, panel, rows](int index) -> QWidget * {
+            return self ? self->rowMenu(panel, rows, index) : nullptr;
+        };
+        fields.onAddModule = [self, panel, rows](int index) {
             if (!self)
-                co_return;
-            auto adding = self->addModule(panel, row);
-            co_await adding;
-        });
-    };
-    board.onAddRow = [self, panel] {
-        if (self)
-            self->addRow(panel);
-    };
-    board.onChange = [self] {
-        if (self)
-            self->requestRefresh();
-    };
-    board.keyOf = [self](const Entity &module, QWidget *tile) {
-        if (self)
-            self->_moduleKeys.insert(module.id(), tile);
-    };
-    board.rowKey = [self](const QString &rowId, QWidget *row) {
-        if (self)
-            self->_rowKeys.insert(rowId, row);
-    };
-    _board = new BoardView(std::move(board), content);
-    column->addWidget(_board);
-    column->addWidget(documentsCard());
-    replaceContent(content);
+                return;
+            const PanelRow row = rows.at(index);
+            self->run([self, panel, row]() -> QCoro::Task<> {
+                if (!self)
+                    co_return;
+                auto adding = self->addModule(panel, row);
+                co_await adding;
+            });
+        };
+        fields.onAddRow = [self, panel] {
+            if (self)
+                self->addRow(panel);
+        };
+        fields.onChange = [self] {
+            if (self)
+                self->requestRefresh();
+        };
+        fields.keyOf = [self](const Entity &module, QWidget *tile) {
+            if (self)
+                self->_moduleKeys.insert(module.id(), tile);
+        };
+        fields.rowKey = [self](const QString &rowId, QWidget *row) {
+            if (self)
+                self->_rowKeys.insert(rowId, row);
+        };
+        _board = new BoardView(std::move(fields));
+        return _board;
+    });
+    if (!built && _board)
+        _board->restate(board);
 }
 
 QWidget *PanelPage::documentsCard()
@@ -551,14 +624,24 @@ QCoro::Task<> PanelPage::removePanel(Entity panel)
 
 void PanelPage::showSearchCard(const Entity &panel)
 {
-    if (_card)
-        delete _card;
-    _cardHolder->hide();
     const panel_search::Query query = searchQuery();
-    if (!query.filtering())
+    if (!query.filtering()) {
+        if (_card)
+            delete _card;
+        _cardHolder->hide();
+        _cardKey = {};
         return;
+    }
     const QList<panel_summary::Listed> found = panel_search::matches(
         controller(), query, panel_summary::modulesOf(controller(), _opening.homeId, panel));
+    SectionKey key = SectionKey().add(&currentPalette());
+    for (const panel_summary::Listed &listed : found)
+        key.add(listed.module).add(listed.rowLabel);
+    if (_card && key == _cardKey)
+        return;
+    if (_card)
+        delete _card;
+    _cardKey = key;
     _card = panel_search::searchCard(
         found, [self = QPointer<PanelPage>(this)](const EntityPtr &module) {
             if (self)
@@ -637,7 +720,7 @@ void PanelPage::scrollTo(const std::optional<QString> &moduleId)
     const QList<QAbstractScrollArea *> areas = areasAround(tile);
     if (areas.isEmpty())
         return;
-    panel_parts::PanelOverview *overview = _board->overview();
+    panel_drawing::PanelOverview *overview = _board->overview();
     if (_board->wide() && BoardSettings::shared().overviewOpen && typed && overview
         && overview->isVisible()) {
         // The match shows in the overview above the board: only the tile's rail scrolls,

@@ -5,10 +5,12 @@
 #include "core/panel.h"
 #include "ui/components/page.h"
 #include "ui/house/panel/panel_search.h"
+#include "ui/house/panel/panel_sections.h"
 
 #include <QHash>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 namespace toravel {
@@ -48,7 +50,7 @@ public:
     EntityPtr panel() const { return _panel; }
     AppBar *bar() const { return _bar; }
     MenuButton *menu() const { return _menu; }
-    BoardView *boardView() const { return _board; }
+    BoardView *boardView() const;
     SearchField *searchField() const { return _search; }
     // The card of the matches, while the page filters.
     QWidget *searchCard() const { return _card; }
@@ -85,6 +87,7 @@ protected:
 
 private:
     void showPanel(const Entity &panel);
+    void placeBoard(const Entity &panel);
     void showEmpty();
     QWidget *choiceOfPanels(const QList<EntityPtr> &panels, const Entity &shown);
     QWidget *summaryLine(const Entity &panel);
@@ -127,7 +130,12 @@ private:
     QPointer<QWidget> _card;
     ExtendedFab *_fab;
     QPointer<QWidget> _content;
-    BoardView *_board = nullptr;
+    // The sections of the content shown, and what the content was built for: the panel and
+    // the view.
+    std::unique_ptr<SectionColumn> _sections;
+    SectionKey _shown;
+    SectionKey _cardKey;
+    QPointer<BoardView> _board;
     bool _opened = false;
 };
 

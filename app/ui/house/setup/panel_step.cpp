@@ -12,7 +12,7 @@
 #include "ui/components/panel.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/form_inputs.h"
-#include "ui/house/panel/panel_parts.h"
+#include "ui/house/panel/panel_drawing.h"
 #include "ui/house/panel/panel_preview.h"
 #include "ui/house/panel/panel_rows.h"
 #include "ui/house/setup/panel_step_sheet.h"
@@ -249,13 +249,13 @@ void PanelStep::redrawBoard()
     _board = nullptr;
 
     const ProtectorColors colors = groups();
-    QList<panel_parts::BoardRowFields> rows;
+    QList<panel_drawing::BoardRowFields> rows;
     const bool empty = _draft.empty();
     const auto &drafts = _draft.rows();
     QPointer<PanelStep> self(this);
     for (std::size_t index = 0; index < drafts.size(); ++index) {
         const PanelRowDraft &row = *drafts[index];
-        panel_parts::BoardRowFields fields;
+        panel_drawing::BoardRowFields fields;
         fields.label = rowLabel(qsizetype(index));
         if (index == 0 && empty)
             fields.hint = u"Commencez par le module le plus à gauche de la rangée du haut."_s;
@@ -275,7 +275,7 @@ void PanelStep::redrawBoard()
         rows.append(std::move(fields));
     }
 
-    panel_parts::Drawing drawing;
+    panel_drawing::Drawing drawing;
     drawing.colors = colors;
     drawing.zoom = _zoom;
     drawing.onTap = [self](const Entity &module) {
@@ -298,7 +298,7 @@ void PanelStep::redrawBoard()
         tile->setProperty("moduleKey", *found);
     };
 
-    _board = new panel_parts::PanelBoard(std::move(rows), drawing, {}, _card);
+    _board = new panel_drawing::PanelBoard(std::move(rows), drawing, {}, _card);
     _boardArea = _board;
     _boardSlot->addWidget(_board);
     // Shown now rather than on the next turn, as a step drawn again while shown would be.

@@ -21,7 +21,7 @@ QT_END_NAMESPACE
 
 namespace toravel {
 class CaptionedField;
-namespace panel_parts {
+namespace panel_drawing {
 class PanelBoard;
 }
 } // namespace toravel
@@ -67,7 +67,7 @@ public:
     ~PanelStep() override;
 
     PanelDraft &draft() const { return _draft; }
-    panel_parts::PanelBoard *board() const { return _board; }
+    panel_drawing::PanelBoard *board() const { return _board; }
     QLabel *nameLabel() const { return _name; }
     QLabel *summaryLabel() const { return _summary; }
     CaptionedField *titleField() const { return _titleField; }
@@ -115,7 +115,7 @@ private:
     QPointer<QWidget> _boardArea;
     QPointer<QWidget> _sheet;
     bool _redrawQueued = false;
-    panel_parts::PanelBoard *_board = nullptr;
+    panel_drawing::PanelBoard *_board = nullptr;
 };
 
 } // namespace toravel::setup

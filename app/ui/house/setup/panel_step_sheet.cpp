@@ -7,7 +7,7 @@
 #include "ui/components/panel.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/draft_inputs.h"
-#include "ui/house/panel/panel_parts.h"
+#include "ui/house/panel/panel_drawing.h"
 #include "ui/house/setup/panel_step.h"
 
 #include <QHBoxLayout>
@@ -246,11 +246,11 @@ void ModuleSheetBody::drawHead()
 
     const EntityPtr preview = Entity::share(draft.preview(*place->module));
     const ProtectorColors colors = _fields.groups ? _fields.groups() : ProtectorColors {};
-    auto *tile
-        = new panel_parts::ModuleTile({ .module = preview,
-                                          .color = moduleColor(currentPalette(), *preview, colors),
-                                          .zoom = 0.7 },
-            _head);
+    auto *tile = new panel_drawing::ModuleTile(
+        { .module = preview,
+            .color = moduleColor(currentPalette(), *preview, colors),
+            .zoom = 0.7 },
+        _head);
     tile->setObjectName(u"sheetTile"_s);
     line->addWidget(tile, 0, Qt::AlignTop);
 

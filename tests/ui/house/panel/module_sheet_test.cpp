@@ -73,7 +73,7 @@ TEST_F(ModuleSheetTest, MarkingVerifiedSavesTodayAndKeepsWhatChangedMeanwhile)
     EXPECT_EQ(verify->text(), u"Marquer vérifié"_s);
     // Drawn as found while the sheet is open, whatever the search.
     ASSERT_TRUE(waitUntil([&] {
-        auto *tile = qobject_cast<panel_parts::ModuleTile *>(page->tileOf(garden->id()));
+        auto *tile = qobject_cast<panel_drawing::ModuleTile *>(page->tileOf(garden->id()));
         return tile && tile->found();
     }));
 
@@ -86,7 +86,7 @@ TEST_F(ModuleSheetTest, MarkingVerifiedSavesTodayAndKeepsWhatChangedMeanwhile)
 
     toravel::test::person::dismiss(sheet);
     ASSERT_TRUE(waitUntil([&] {
-        auto *tile = qobject_cast<panel_parts::ModuleTile *>(page->tileOf(garden->id()));
+        auto *tile = qobject_cast<panel_drawing::ModuleTile *>(page->tileOf(garden->id()));
         return tile && !tile->found();
     }));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data_values.h"
+#include "core/documents.h"
 #include "core/panel.h"
 #include "core/panel_arrangement.h"
 #include "data/demonstration.h"
@@ -190,6 +191,22 @@ protected:
         const QString id = made.id();
         await(controller->save(std::move(made)));
         return controller->find(id);
+    }
+
+    // Files a diagram of the home's panel, its file waiting to be sent.
+    void fileDiagram(const QString &title)
+    {
+        const QByteArray bytes = "%PDF-1.7 schéma";
+        NewEntity options;
+        options.householdId = controller->householdId();
+        options.visibility = u"household"_s;
+        Json data = documents::documentData({ bytes, u"schema.pdf"_s });
+        data["title"] = title.toStdString();
+        data["category"] = "Tableau électrique";
+        data["homeId"] = homeId.toStdString();
+        Entity diagram = Entity::create(u"document"_s, controller->userId(), data, options);
+        await(controller->saveAll(
+            { diagram }, { VaultFile { diagram.id(), bytes, Json::object() } }));
     }
 
     // The signed-in user only reads the household from now on.

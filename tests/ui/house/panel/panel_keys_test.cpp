@@ -4,14 +4,14 @@
 #include "panel_fixture.h"
 
 #include "support/person.h"
-#include "ui/house/panel/panel_parts.h"
+#include "ui/house/panel/panel_drawing.h"
 
 namespace toravel {
 namespace {
 
 namespace person = test::person;
-using panel_parts::ModuleTile;
-using panel_parts::PanelBoard;
+using panel_drawing::ModuleTile;
+using panel_drawing::PanelBoard;
 using test::waitUntil;
 
 QPointF boardCentreOf(const QWidget *tile)

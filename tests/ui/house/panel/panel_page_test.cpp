@@ -1,6 +1,5 @@
 #include "panel_fixture.h"
 
-#include "core/documents.h"
 #include "support/person.h"
 #include "ui/house/panel/panel_csv.h"
 
@@ -54,7 +53,7 @@ TEST_F(PanelPageTest, AModuleOpensItsPanelWithTheModuleFound)
     PanelPage *page = open(oven->id());
     ASSERT_TRUE(page->panel());
     EXPECT_EQ(page->panel()->id(), samplePanel->id());
-    auto *tile = qobject_cast<panel_parts::ModuleTile *>(page->tileOf(oven->id()));
+    auto *tile = qobject_cast<panel_drawing::ModuleTile *>(page->tileOf(oven->id()));
     ASSERT_TRUE(tile);
     EXPECT_TRUE(tile->found());
 }
@@ -296,16 +295,7 @@ TEST_F(PanelPageTest, ThePreviewDrawsEveryRowWithABoxPerModule)
 // another from the page, filed under the panel of this home.
 TEST_F(PanelPageTest, ThePanelsPhotosSayWhereTheirFileIsAndAnotherIsAddedFromThePage)
 {
-    const QByteArray bytes = "%PDF-1.7 schéma";
-    NewEntity options;
-    options.householdId = controller->householdId();
-    options.visibility = u"household"_s;
-    Json data = documents::documentData({ bytes, u"schema.pdf"_s });
-    data["title"] = "Schéma du tableau";
-    data["category"] = "Tableau électrique";
-    data["homeId"] = homeId.toStdString();
-    Entity diagram = Entity::create(u"document"_s, controller->userId(), data, options);
-    await(controller->saveAll({ diagram }, { VaultFile { diagram.id(), bytes, Json::object() } }));
+    fileDiagram(u"Schéma du tableau"_s);
     PanelPage *page = open(samplePanel->id());
     QWidget *card = nullptr;
     ASSERT_TRUE(waitUntil([&] {

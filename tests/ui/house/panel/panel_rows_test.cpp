@@ -4,7 +4,7 @@
 #include "support/person_menus.h"
 #include "ui/components/page_body.h"
 #include "ui/house/panel/module_sheet.h"
-#include "ui/house/panel/panel_parts.h"
+#include "ui/house/panel/panel_drawing.h"
 #include "ui/house/panel/panel_rows.h"
 
 #include <QSet>
@@ -13,7 +13,7 @@ namespace toravel {
 namespace {
 
 using namespace Qt::StringLiterals;
-using panel_parts::ModuleTile;
+using panel_drawing::ModuleTile;
 using panel_test::PanelPageTest;
 using test::await;
 using test::waitUntil;

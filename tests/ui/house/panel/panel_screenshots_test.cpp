@@ -16,7 +16,7 @@
 #include "ui/components/panel.h"
 #include "ui/components/search_field.h"
 #include "ui/house/panel/panel_board_view.h"
-#include "ui/house/panel/panel_parts.h"
+#include "ui/house/panel/panel_drawing.h"
 #include "ui/scope.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/workspace.h"
@@ -154,6 +154,13 @@ TEST(PanelScreenshots, ThePageItsSheetViewsPhotosAndNewPanelInEveryLook)
             // Nothing runs past the right edge of the window.
             auto *content = page->findChild<QWidget *>(u"panelContent"_s);
             EXPECT_LE(content->mapTo(&window, QPoint(content->width(), 0)).x(), size.width());
+            // Every module drawn with its marks as they are, no change of them under way.
+            const auto boardSettled = [&] {
+                const QList<panel_drawing::ModuleTile *> tiles
+                    = page->boardView()->board()->tiles();
+                return std::none_of(tiles.begin(), tiles.end(),
+                    [](const panel_drawing::ModuleTile *each) { return each->animating(); });
+            };
             const auto shoot = [&](const QString &what) {
                 EXPECT_FALSE(test::shoot(&window, u"panel-"_s + what, isDark).isEmpty());
             };
@@ -176,6 +183,11 @@ TEST(PanelScreenshots, ThePageItsSheetViewsPhotosAndNewPanelInEveryLook)
                 return sheet != nullptr;
             });
             ASSERT_TRUE(sheet);
+            // The board marks the module found in place: pictured once that is drawn.
+            ASSERT_TRUE(test::waitUntil([&] {
+                const auto *shown = qobject_cast<panel_drawing::ModuleTile *>(page->tileOf(garden));
+                return shown && shown->found() && boardSettled();
+            }));
             shoot(u"sheet"_s);
             test::person::click(sheet->findChild<QAbstractButton *>(u"panelClose"_s));
             ASSERT_TRUE(test::waitUntil([&] { return !sheet->isVisible(); }));
@@ -184,10 +196,10 @@ TEST(PanelScreenshots, ThePageItsSheetViewsPhotosAndNewPanelInEveryLook)
             // without the module found.
             QWidget *add = nullptr;
             ASSERT_TRUE(test::waitUntil([&] {
-                auto *shown = qobject_cast<panel_parts::ModuleTile *>(page->tileOf(garden));
+                auto *shown = qobject_cast<panel_drawing::ModuleTile *>(page->tileOf(garden));
                 add = page->findChild<QWidget *>(u"addPanelDocument"_s);
                 return !page->refreshPending() && shown && !shown->found() && add
-                    && add->isVisible();
+                    && add->isVisible() && boardSettled();
             }));
             test::person::scrollTo(add);
             // To the page's end, clear of the floating button.

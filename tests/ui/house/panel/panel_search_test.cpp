@@ -17,9 +17,10 @@ using test::waitUntil;
 
 class PanelSearchTest : public PanelPageTest {
 protected:
-    panel_parts::ModuleTile *tileNumbered(PanelPage *page, const QString &number) const
+    panel_drawing::ModuleTile *tileNumbered(PanelPage *page, const QString &number) const
     {
-        return qobject_cast<panel_parts::ModuleTile *>(page->tileOf(moduleNumbered(number)->id()));
+        return qobject_cast<panel_drawing::ModuleTile *>(
+            page->tileOf(moduleNumbered(number)->id()));
     }
 
     static void type(PanelPage *page, const QString &text)
@@ -175,7 +176,7 @@ TEST_F(PanelSearchTest, OnAWideBoardTypingShowsTheMatchInTheOverview)
     type(page, u"parafoudre"_s);
     QWidget *viewport = page->findChild<PageBody *>()->viewport();
     const auto overviewSeen = [&] {
-        panel_parts::PanelOverview *overview = page->boardView()->overview();
+        panel_drawing::PanelOverview *overview = page->boardView()->overview();
         const QRect at(overview->mapTo(viewport, QPoint(0, 0)), overview->size());
         return overview->isVisible() && viewport->rect().contains(at.topLeft());
     };

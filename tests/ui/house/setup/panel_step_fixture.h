@@ -2,7 +2,7 @@
 
 #include "support/left_open.h"
 #include "ui/house/house_fixture.h"
-#include "ui/house/panel/panel_parts.h"
+#include "ui/house/panel/panel_drawing.h"
 #include "ui/house/setup/panel_step.h"
 
 #include <QAbstractButton>
@@ -106,9 +106,9 @@ protected:
         return shown->board()->row(row)->findChild<QAbstractButton *>(u"addModuleSlot"_s);
     }
 
-    panel_parts::ModuleTile *tileOf(PanelStep *shown, const QString &moduleId) const
+    panel_drawing::ModuleTile *tileOf(PanelStep *shown, const QString &moduleId) const
     {
-        for (panel_parts::ModuleTile *tile : shown->board()->tiles()) {
+        for (panel_drawing::ModuleTile *tile : shown->board()->tiles()) {
             if (tile->module().id() == moduleId)
                 return tile;
         }

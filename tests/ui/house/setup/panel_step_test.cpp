@@ -215,7 +215,7 @@ TEST_F(PanelStepTest, RowsMoveAndGoThroughTheirMenus)
     const QString top = draft->rows().at(0)->id;
     choose(shown->board()->row(0)->findChild<MenuButton *>(u"rowMenu"_s), u"Descendre la rangée"_s);
     ASSERT_TRUE(waitUntil([&] { return draft->rows().at(1)->id == top; }));
-    EXPECT_EQ(shown->board()->row(1)->findChildren<panel_parts::ModuleTile *>().size(), 1);
+    EXPECT_EQ(shown->board()->row(1)->findChildren<panel_drawing::ModuleTile *>().size(), 1);
     choose(shown->board()->row(1)->findChild<MenuButton *>(u"rowMenu"_s), u"Monter la rangée"_s);
     ASSERT_TRUE(waitUntil([&] { return draft->rows().at(0)->id == top; }));
 
@@ -280,7 +280,7 @@ TEST_F(PanelStepTest, TheSheetMovesAModuleToAnotherRow)
     EXPECT_EQ(textOf(sheet, u"moduleTitle"_s), u"Q2 · Disjoncteur"_s);
     EXPECT_EQ(textOf(sheet, u"moduleProtector"_s), u"Protégé par ID1 à sa gauche"_s);
     press(sheet, u"doneModule"_s);
-    EXPECT_EQ(shown->board()->row(1)->findChildren<panel_parts::ModuleTile *>().size(), 3);
+    EXPECT_EQ(shown->board()->row(1)->findChildren<panel_drawing::ModuleTile *>().size(), 3);
 }
 
 TEST_F(PanelStepTest, ChangingTheDeviceInTheSheetRedrawsTheSheetAndTheBoard)

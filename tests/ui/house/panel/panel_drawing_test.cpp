@@ -1,4 +1,4 @@
-#include "ui/house/panel/panel_parts.h"
+#include "ui/house/panel/panel_drawing.h"
 
 #include "design.h"
 #include "support/record_helpers.h"
@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace toravel {
 namespace {
 
-using namespace panel_parts;
+using namespace panel_drawing;
 using test::J;
 
 EntityPtr module(const QString &id, const char *data)
@@ -46,12 +46,12 @@ QList<EntityPtr> outdoorRow()
     };
 }
 
-class PanelPartsTest : public ::testing::Test {
+class PanelDrawingTest : public ::testing::Test {
 protected:
     void TearDown() override { applyTheme(*qApp, false); }
 };
 
-TEST_F(PanelPartsTest, EveryTileIsAButtonNamedReachedByTheKeyboardAndTapped)
+TEST_F(PanelDrawingTest, EveryTileIsAButtonNamedReachedByTheKeyboardAndTapped)
 {
     QStringList tapped;
     Drawing drawing;
@@ -92,7 +92,7 @@ TEST_F(PanelPartsTest, EveryTileIsAButtonNamedReachedByTheKeyboardAndTapped)
     EXPECT_TRUE(tiles.at(1)->isChecked()) << "tapping does not unselect a found tile";
 }
 
-TEST_F(PanelPartsTest, AnEmptyRowOffersItsFirstModuleAndAFullOneASlot)
+TEST_F(PanelDrawingTest, AnEmptyRowOffersItsFirstModuleAndAFullOneASlot)
 {
     int added = 0;
     QWidget window;
@@ -131,7 +131,7 @@ TEST_F(PanelPartsTest, AnEmptyRowOffersItsFirstModuleAndAFullOneASlot)
     EXPECT_EQ(board->row(2), nullptr);
 }
 
-TEST_F(PanelPartsTest, TheOverviewFoldsAndShowsARowWhenTappedBesideItsModules)
+TEST_F(PanelDrawingTest, TheOverviewFoldsAndShowsARowWhenTappedBesideItsModules)
 {
     QList<int> shownRows;
     QStringList tapped;
@@ -170,7 +170,7 @@ TEST_F(PanelPartsTest, TheOverviewFoldsAndShowsARowWhenTappedBesideItsModules)
     EXPECT_TRUE(folded.lines().isEmpty());
 }
 
-TEST_F(PanelPartsTest, TheUnplacedCardCountsItsModulesWithoutRailOrAddButton)
+TEST_F(PanelDrawingTest, TheUnplacedCardCountsItsModulesWithoutRailOrAddButton)
 {
     Drawing drawing;
     RowCard card(u"À placer"_s, u"Modules sans rangée : ouvrez-les pour choisir leur place."_s,
@@ -182,7 +182,7 @@ TEST_F(PanelPartsTest, TheUnplacedCardCountsItsModulesWithoutRailOrAddButton)
 
 // Frames land whole on device pixels: the border of a tile is its pure colour, not a blend
 // with the background, at every device pixel ratio.
-TEST_F(PanelPartsTest, ATileIsSharpAtEveryDevicePixelRatio)
+TEST_F(PanelDrawingTest, ATileIsSharpAtEveryDevicePixelRatio)
 {
     const Palette &palette = Palette::light();
     ModuleTile::Fields fields;
@@ -213,7 +213,7 @@ TEST_F(PanelPartsTest, ATileIsSharpAtEveryDevicePixelRatio)
     }
 }
 
-TEST_F(PanelPartsTest, TheLegendNamesItsFiveEntries)
+TEST_F(PanelDrawingTest, TheLegendNamesItsFiveEntries)
 {
     Legend legend;
     QStringList labels;

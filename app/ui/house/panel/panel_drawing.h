@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/entity.h"
+#include "ui/components/spoken.h"
 #include "ui/house/panel/module_face.h"
 #include "ui/house/panel/panel_colors.h"
 #include "ui/house/panel/panel_geometry.h"
@@ -27,7 +28,7 @@ QT_END_NAMESPACE
 // logical pixels, their frames snapped to the device's pixels, so they stay sharp at any
 // device pixel ratio. Every tile is a button of its own: it takes the keyboard focus and is
 // read out by assistive technologies.
-namespace toravel::panel_parts {
+namespace toravel::panel_drawing {
 
 using ModuleTest = std::function<bool(const Entity &)>;
 using ModuleAction = std::function<void(const Entity &)>;
@@ -39,7 +40,7 @@ bool never(const Entity &);
 
 // One module, as wide as its slots at the zoom, with a margin on every side so that a slot
 // takes exactly 96 pixels at zoom 1.
-class ModuleTile : public QAbstractButton {
+class ModuleTile : public QAbstractButton, public Spoken {
     Q_OBJECT
 public:
     struct Fields {
@@ -48,7 +49,7 @@ public:
         bool dimmed = false;
         bool found = false;
         qreal zoom = 1;
-        std::function<void()> onTap;
+        ModuleAction onTap; // given the module as the tile shows it then
     };
     explicit ModuleTile(Fields fields, QWidget *parent = nullptr);
 
@@ -58,8 +59,13 @@ public:
     // The flags change in place with a short animation.
     void setFound(bool found);
     void setDimmed(bool dimmed);
+    // Whether a change of the flags is still being drawn.
+    bool animating() const;
+    // The same module saved since: its texts are laid out and painted anew.
+    void setModule(EntityPtr module, QColor color);
     const module_face::Tile &face() const { return _face; }
     QSize sizeHint() const override;
+    QString spokenName() const override;
 
     // Paints the tile body into `body` (margins excluded), without the focus ring.
     void paintBody(QPainter &painter, const QRectF &body);
@@ -85,6 +91,7 @@ private:
         bool icon = false; // a room icon precedes this line
     };
     void layoutTexts(qreal width);
+    void paintFocus(QPainter &painter, const QRectF &body);
     void animate(QVariantAnimation &animation, qreal to, int milliseconds);
 
     Fields _fields;
@@ -96,6 +103,7 @@ private:
     QPixmap _faceCache;
     QRectF _cachedBody;
     const Palette *_cachedPalette = nullptr;
+    bool _paintedOnce = false;
     qreal _opacity;
     qreal _grow;
     QVariantAnimation _opacityAnimation;
@@ -149,7 +157,8 @@ public:
     QList<ModuleTile *> tiles() const;
 };
 
-// A compact, foldable drawing of the whole board, for when it is wider than the page.
+// A compact, foldable drawing of the whole board, for when it is wider than the page. Its
+// rows and boxes are made when it first shows.
 class PanelOverview : public QFrame {
     Q_OBJECT
 public:
@@ -175,11 +184,17 @@ public:
     QList<QAbstractButton *> lines() const { return _lines; }
     QList<QAbstractButton *> boxes() const;
     qreal slotWidth() const { return _layout.slotWidth; }
+    // Brings the boxes in line with the records by id of the modules they show, laid out as
+    // before: a box whose record changed is painted anew, and every box is marked again.
+    void restate(const QHash<QString, EntityPtr> &modules, const ProtectorColors &colors,
+        const ModuleTest &found, const ModuleTest &dimmed);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void build();
     void place();
 
     Fields _fields;
@@ -196,4 +211,4 @@ public:
     explicit Legend(QWidget *parent = nullptr);
 };
 
-} // namespace toravel::panel_parts
+} // namespace toravel::panel_drawing

@@ -1,4 +1,4 @@
-#include "ui/house/panel/panel_parts.h"
+#include "ui/house/panel/panel_drawing.h"
 
 #include "core/data_values.h"
 #include "design.h"
@@ -28,7 +28,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace toravel::panel_parts {
+namespace toravel::panel_drawing {
 
 namespace geometry = panel_geometry;
 
@@ -303,10 +303,7 @@ QList<ModuleTile *> tilesOf(const QList<EntityPtr> &modules, const Drawing &draw
         fields.dimmed = drawing.dimmed && drawing.dimmed(*module);
         fields.found = drawing.found && drawing.found(*module);
         fields.zoom = drawing.zoom;
-        fields.onTap = [onTap = drawing.onTap, module] {
-            if (onTap)
-                onTap(*module);
-        };
+        fields.onTap = drawing.onTap;
         auto *tile = new ModuleTile(std::move(fields));
         if (drawing.keyOf)
             drawing.keyOf(*module, tile);
@@ -391,7 +388,7 @@ ModuleTile::ModuleTile(Fields fields, QWidget *parent)
     setObjectName(u"moduleTile"_s);
     setCheckable(true);
     setChecked(_fields.found);
-    setAccessibleName(module_face::tileName(*_fields.module, _fields.found));
+    listen();
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -400,7 +397,7 @@ ModuleTile::ModuleTile(Fields fields, QWidget *parent)
         int(std::ceil(size.height() + 2 * geometry::tileMargin)));
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (_fields.onTap)
-            _fields.onTap();
+            _fields.onTap(*_fields.module);
     });
     connect(
         &_opacityAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -411,6 +408,11 @@ ModuleTile::ModuleTile(Fields fields, QWidget *parent)
         _grow = value.toReal();
         update();
     });
+}
+
+QString ModuleTile::spokenName() const
+{
+    return module_face::tileName(*_fields.module, _fields.found);
 }
 
 QSize ModuleTile::sizeHint() const
@@ -435,10 +437,27 @@ void ModuleTile::setFound(bool found)
         return;
     _fields.found = found;
     setChecked(found);
-    setAccessibleName(module_face::tileName(*_fields.module, found));
+    nameChanged(this);
     _laidOutWidth = -1;
     _faceCache = QPixmap();
     animate(_growAnimation, found ? 1 : 0, geometry::foundMilliseconds);
+}
+
+void ModuleTile::setModule(EntityPtr module, QColor color)
+{
+    _fields.module = std::move(module);
+    _fields.color = std::move(color);
+    _face = module_face::tileOf(*_fields.module);
+    nameChanged(this);
+    _laidOutWidth = -1;
+    _faceCache = QPixmap();
+    update();
+}
+
+bool ModuleTile::animating() const
+{
+    return _growAnimation.state() == QAbstractAnimation::Running
+        || _opacityAnimation.state() == QAbstractAnimation::Running;
 }
 
 void ModuleTile::setDimmed(bool dimmed)
@@ -635,8 +654,20 @@ void ModuleTile::paintEvent(QPaintEvent *)
     const QRectF body = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
     const qreal ratio = ratioOf(painter);
     const Palette &palette = currentPalette();
-    if (_faceCache.isNull() || _cachedBody != body || _faceCache.devicePixelRatio() != ratio
-        || _cachedPalette != &palette) {
+    const bool cached = !_faceCache.isNull() && _cachedBody == body
+        && _faceCache.devicePixelRatio() == ratio && _cachedPalette == &palette;
+    if (!cached && !_paintedOnce && _opacity >= 1) {
+        // The first paint of a tile goes straight to the screen: a board built and shown
+        // once, as a page shows it after each change, does not pay for a copy of every face.
+        // A faded face is drawn through its copy, so that it fades as one.
+        _paintedOnce = true;
+        painter.save();
+        paintBody(painter, body);
+        painter.restore();
+        paintFocus(painter, body);
+        return;
+    }
+    if (!cached) {
         _faceCache = QPixmap((QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1)));
         _faceCache.setDevicePixelRatio(ratio);
         _faceCache.fill(Qt::transparent);
@@ -655,13 +686,20 @@ void ModuleTile::paintEvent(QPaintEvent *)
     }
     painter.setOpacity(_opacity);
     painter.drawPixmap(QPointF(0, 0), _faceCache);
-    if (hasFocus()) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal radius = tileCorner * std::max(_fields.zoom, 0.7) + 2;
-        painter.setPen(QPen(palette.color(palette.primary), 2));
-        painter.drawRoundedRect(
-            geometry::crisp(body.adjusted(-2, -2, 2, 2), 2, ratio), radius, radius);
-    }
+    paintFocus(painter, body);
+}
+
+void ModuleTile::paintFocus(QPainter &painter, const QRectF &body)
+{
+    if (!hasFocus())
+        return;
+    const Palette &palette = currentPalette();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = tileCorner * std::max(_fields.zoom, 0.7) + 2;
+    painter.setPen(QPen(palette.color(palette.primary), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(
+        geometry::crisp(body.adjusted(-2, -2, 2, 2), 2, ratioOf(painter)), radius, radius);
 }
 
 // --- PanelBoard ---------------------------------------------------------------------------
@@ -771,28 +809,39 @@ QFont markFont(qreal size)
 }
 
 // One module in the overview: a small box with its strip and its mark.
-class OverviewModule : public QAbstractButton {
+class OverviewModule : public QAbstractButton, public Spoken {
 public:
-    OverviewModule(EntityPtr module, QColor color, bool dimmed, bool found,
-        std::function<void()> onTap, QWidget *parent)
+    OverviewModule(EntityPtr module, QColor color, bool dimmed, bool found, ModuleAction onTap,
+        QWidget *parent)
         : QAbstractButton(parent)
-        , _module(std::move(module))
-        , _color(std::move(color))
-        , _dimmed(dimmed)
-        , _found(found)
-        , _mark(module_face::overviewMark(*_module))
     {
         setObjectName(u"overviewModule"_s);
         setCheckable(true);
-        setChecked(found);
-        setAccessibleName(module_face::overviewName(*_module, found));
-        setToolTip(titleText(*_module).toHtmlEscaped());
         setCursor(Qt::PointingHandCursor);
-        connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
+        listen();
+        restate(std::move(module), std::move(color), dimmed, found);
+        connect(this, &QAbstractButton::clicked, this, [this, onTap = std::move(onTap)] {
             if (onTap)
-                onTap();
+                onTap(*_module);
         });
     }
+
+    const Entity &module() const { return *_module; }
+    void restate(EntityPtr module, QColor color, bool dimmed, bool found)
+    {
+        if (module != _module) {
+            _module = std::move(module);
+            _mark = module_face::overviewMark(*_module);
+            setToolTip(titleText(*_module).toHtmlEscaped());
+        }
+        _color = std::move(color);
+        _dimmed = dimmed;
+        _found = found;
+        setChecked(found);
+        nameChanged(this);
+        update();
+    }
+    QString spokenName() const override { return module_face::overviewName(*_module, _found); }
 
 protected:
     void nextCheckState() override { }
@@ -842,8 +891,8 @@ protected:
 private:
     EntityPtr _module;
     QColor _color;
-    bool _dimmed;
-    bool _found;
+    bool _dimmed = false;
+    bool _found = false;
     QString _mark;
 };
 
@@ -911,9 +960,20 @@ PanelOverview::PanelOverview(Fields fields, QWidget *parent)
     });
     header->addWidget(_toggle);
     column->addLayout(header);
-    if (!_fields.open)
-        return;
+}
 
+void PanelOverview::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    build();
+}
+
+void PanelOverview::build()
+{
+    // A box a module is as many widgets as the board has tiles: made only once the overview
+    // shows, which it does only when the board is wider than the page.
+    if (!_fields.open || _body)
+        return;
     _body = new QWidget(this);
     auto *lines = new QVBoxLayout(_body);
     lines->setContentsMargins(0, 0, 0, 0);
@@ -927,19 +987,16 @@ PanelOverview::PanelOverview(Fields fields, QWidget *parent)
                 onRow(int(index));
         });
         for (const EntityPtr &module : row.modules) {
-            new OverviewModule(
-                module, moduleColor(palette, *module, _fields.colors),
+            new OverviewModule(module, moduleColor(palette, *module, _fields.colors),
                 _fields.dimmed && _fields.dimmed(*module), _fields.found && _fields.found(*module),
-                [onTap = _fields.onTap, module] {
-                    if (onTap)
-                        onTap(*module);
-                },
-                line);
+                _fields.onTap, line);
         }
         _lines.append(line);
         lines->addWidget(line);
     }
-    column->addWidget(_body);
+    layout()->addWidget(_body);
+    _body->show();
+    place();
 }
 
 QList<QAbstractButton *> PanelOverview::boxes() const
@@ -950,6 +1007,27 @@ QList<QAbstractButton *> PanelOverview::boxes() const
             all.append(box);
     }
     return all;
+}
+
+void PanelOverview::restate(const QHash<QString, EntityPtr> &modules, const ProtectorColors &colors,
+    const ModuleTest &found, const ModuleTest &dimmed)
+{
+    _fields.colors = colors;
+    _fields.found = found;
+    _fields.dimmed = dimmed;
+    for (Row &row : _fields.rows) {
+        for (EntityPtr &module : row.modules)
+            module = modules.value(module->id(), module);
+    }
+    const Palette &palette = currentPalette();
+    for (QAbstractButton *line : std::as_const(_lines)) {
+        for (auto *box : line->findChildren<OverviewModule *>(Qt::FindDirectChildrenOnly)) {
+            const EntityPtr module = modules.value(box->module().id());
+            if (module)
+                box->restate(module, moduleColor(palette, *module, colors),
+                    dimmed && dimmed(*module), found && found(*module));
+        }
+    }
 }
 
 void PanelOverview::resizeEvent(QResizeEvent *event)
@@ -1066,4 +1144,4 @@ Legend::Legend(QWidget *parent)
         flow->addWidget(new LegendEntry(std::move(item), this));
 }
 
-} // namespace toravel::panel_parts
+} // namespace toravel::panel_drawing
