@@ -229,7 +229,7 @@ void HouseholdSection::refresh()
                     u"edit"_s, u"Renommer le foyer"_s, u"householdRename"_s, &parent);
                 connect(rename, &QAbstractButton::clicked, this, [this, household] {
                     toravel::openForm(
-                        this, _context, { .kind = u"household"_s, .entity = household });
+                        this, context(), { .kind = u"household"_s, .entity = household });
                 });
                 row->addWidget(rename);
             }
@@ -281,7 +281,7 @@ void HouseholdSection::refresh()
         auto *create = makeButton(
             u"Créer un autre foyer"_s, ButtonStyle::text, u"createHousehold"_s, buttons);
         connect(create, &QPushButton::clicked, this,
-            [this] { toravel::openForm(this, _context, { .kind = u"household"_s }); });
+            [this] { toravel::openForm(this, context(), { .kind = u"household"_s }); });
         flow->addWidget(create);
         if (!demo && household) {
             auto *leaving
