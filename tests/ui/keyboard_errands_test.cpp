@@ -9,6 +9,7 @@
 #include "support/person.h"
 #include "support/shown_form.h"
 #include "support/temp_dir.h"
+#include "ui/forms/entity_form.h"
 #include "ui/scope.h"
 #include "ui/shell/toravel_app.h"
 #include "ui/shell/welcome.h"
@@ -67,6 +68,7 @@ ErrandStep until(const QString &what, std::function<bool(KeyboardErrands &)> sho
 struct Errand {
     const char *name;
     QList<ErrandStep> steps;
+    int width = 1280; // narrower than a form dialog needs, a form takes the whole window
 };
 
 void PrintTo(const Errand &errand, std::ostream *out)
@@ -107,7 +109,7 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        window.resize(1280, 800);
+        window.resize(GetParam().width, 800);
         new Scope(&window);
         WelcomeServices services;
         services.accounts = [] { return QList<DeviceAccount> {}; };
@@ -172,6 +174,24 @@ const QList<ErrandStep> intoTheDemonstration {
         u"the demonstration opens"_s, [](KeyboardErrands &t) { return t.controller() != nullptr; }),
 };
 
+// Once a form that filled the window has gone, the keyboard is back on what opened it, on
+// the page: not in the form, not nowhere, not on whatever followed in the window.
+std::function<bool(KeyboardErrands &)> focusBackOn(const QString &opener)
+{
+    return [opener](KeyboardErrands &) {
+        QWidget *focus = person::focused();
+        if (!focus || !focus->isVisible())
+            return false;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            for (const EntityForm *form : top->findChildren<EntityForm *>()) {
+                if (form->isVisible() || form->isAncestorOf(focus))
+                    return false;
+            }
+        }
+        return heardNameOf(focus) == opener;
+    };
+}
+
 QList<ErrandStep> after(QList<ErrandStep> first, const QList<ErrandStep> &then)
 {
     first.append(then);
@@ -224,7 +244,35 @@ INSTANTIATE_TEST_SUITE_P(Errands, KeyboardErrands,
                     typed(u"Sèche-linge"_s), press(Qt::Key_S, Qt::ControlModifier),
                     until(u"the module is saved"_s, [](KeyboardErrands &t) {
                         return t.controller()->list(u"circuit"_s).size() == t.modulesBefore + 1;
-                    }) }) }),
+                    }) }) },
+        Errand { "addAReminderOnANarrowWindow",
+            after(intoTheDemonstration,
+                { reach(u"Ajouter"_s), press(Qt::Key_Return), reach(u"Un rappel"_s),
+                    press(Qt::Key_Return),
+                    until(u"the form fills the window"_s,
+                        [](KeyboardErrands &) { return test::shownForm(); }),
+                    typed(u"Rentrer le bois"_s), press(Qt::Key_S, Qt::ControlModifier),
+                    until(u"the reminder is saved"_s,
+                        [](KeyboardErrands &t) {
+                            return t.taskTitled(u"Rentrer le bois"_s) != nullptr;
+                        }),
+                    until(u"the focus is back on what opened the form"_s, focusBackOn(u"Ajouter"_s)),
+                    reach(u"Agenda"_s), press(Qt::Key_Return),
+                    until(u"the agenda shows it"_s,
+                        [](KeyboardErrands &t) { return t.heard(u"Rentrer le bois"_s); }) }),
+            480 },
+        Errand { "leaveAFormOnANarrowWindow",
+            after(intoTheDemonstration,
+                { reach(u"Ajouter"_s), press(Qt::Key_Return), reach(u"Un rappel"_s),
+                    press(Qt::Key_Return),
+                    until(u"the form fills the window"_s,
+                        [](KeyboardErrands &) { return test::shownForm(); }),
+                    press(Qt::Key_Escape),
+                    until(u"the focus is back on what opened the form"_s, focusBackOn(u"Ajouter"_s)),
+                    reach(u"Agenda"_s), press(Qt::Key_Return),
+                    until(u"the agenda shows"_s,
+                        [](KeyboardErrands &t) { return t.heard(u"Ajouter"_s); }) }),
+            480 }),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
