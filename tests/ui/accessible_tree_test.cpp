@@ -10,6 +10,7 @@
 
 #include "ui/components/components.h"
 #include "ui/components/fab.h"
+#include "ui/components/spoken.h"
 #include "ui/emergency/emergency_editing.h"
 #include "ui/forms/entity_form.h"
 #include "ui/forms/form_inputs.h"
@@ -191,6 +192,46 @@ TEST_F(AccessibleTree, MainPagesAreNamedAndReadInOrder)
         workspace->select(0);
         workspace->push(nullptr, route);
         hear(window.get(), route.name);
+    }
+}
+
+// Tab from the top of each main page, round the whole window: every stop is named and in
+// sight (brought into view as the keyboard reaches it), none silent, none hidden.
+TEST_F(AccessibleTree, TabMeetsOnlyNamedStopsInSight)
+{
+    const QString home = firstId(u"home"_s);
+    window->activateWindow();
+    const auto walk = [&](const QString &where) {
+        settle();
+        QWidget *first = nullptr;
+        for (int presses = 0; presses < 300; ++presses) {
+            person::press(Qt::Key_Tab);
+            QWidget *focus = person::focused();
+            ASSERT_TRUE(focus) << where.toStdString() << ": the keyboard is lost";
+            if (focus == first)
+                return;
+            if (!first)
+                first = focus;
+            const QString name = spokenName(focus).trimmed();
+            EXPECT_FALSE(name.isEmpty())
+                << where.toStdString() << ": a silent stop, " << focus->metaObject()->className()
+                << ' ' << focus->objectName().toStdString();
+            const QString hidden = person::whyNotClickable(focus);
+
+            EXPECT_TRUE(hidden.isEmpty()) << where.toStdString() << ": « " << name.toStdString()
+                                          << " » is out of sight: " << hidden.toStdString();
+        }
+        ADD_FAILURE() << where.toStdString() << ": Tab never comes round";
+    };
+    for (int tab = 0; tab < 4; ++tab) {
+        workspace->select(tab);
+        walk(u"tab "_s + workspaceTabs().at(std::size_t(tab)).label);
+    }
+    for (const Route &route : { Route::home(home), Route::panel(home), Route::plumbing(home),
+             Route::emergency(home), Route::settings() }) {
+        workspace->select(0);
+        workspace->push(nullptr, route);
+        walk(route.name);
     }
 }
 

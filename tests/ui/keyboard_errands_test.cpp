@@ -198,14 +198,16 @@ QList<ErrandStep> after(QList<ErrandStep> first, const QList<ErrandStep> &then)
     return first;
 }
 
+// Into the entry form of a new reminder, from "Ajouter" (on a narrow window it fills it).
+const QList<ErrandStep> intoAReminderForm = after(intoTheDemonstration,
+    { reach(u"Ajouter"_s), press(Qt::Key_Return), reach(u"Un rappel"_s), press(Qt::Key_Return),
+        until(u"the form opens"_s, [](KeyboardErrands &) { return test::shownForm(); }) });
+
 INSTANTIATE_TEST_SUITE_P(Errands, KeyboardErrands,
     ::testing::Values(
         Errand { "addAReminderThenSeeItInTheAgenda",
-            after(intoTheDemonstration,
-                { reach(u"Ajouter"_s), press(Qt::Key_Return), reach(u"Un rappel"_s),
-                    press(Qt::Key_Return),
-                    until(u"the form opens"_s, [](KeyboardErrands &) { return test::shownForm(); }),
-                    typed(u"Arroser les tomates"_s), press(Qt::Key_Return),
+            after(intoAReminderForm,
+                { typed(u"Arroser les tomates"_s), press(Qt::Key_Return),
                     until(u"the reminder is saved"_s,
                         [](KeyboardErrands &t) {
                             return t.taskTitled(u"Arroser les tomates"_s) != nullptr;
@@ -223,9 +225,10 @@ INSTANTIATE_TEST_SUITE_P(Errands, KeyboardErrands,
                             return !t.firstDueTitle.isEmpty();
                         }),
                     press(Qt::Key_Space),
-                    until(u"the task is done and leaves the list"_s, [](KeyboardErrands &t) {
-                        return !t.heard(u"Marquer comme fait « "_s + t.firstDueTitle + u" »"_s);
-                    }) }) },
+                    until(u"the task is done and leaves the list"_s,
+                        [](KeyboardErrands &t) {
+                            return !t.heard(u"Marquer comme fait « "_s + t.firstDueTitle + u" »"_s);
+                        }) }) },
         Errand { "addAModuleToAPanel",
             after(intoTheDemonstration,
                 { reach(u"Maison"_s), press(Qt::Key_Return), reach(u"Maison des Tilleuls"_s),
@@ -242,33 +245,27 @@ INSTANTIATE_TEST_SUITE_P(Errands, KeyboardErrands,
                     until(u"the module form opens"_s,
                         [](KeyboardErrands &) { return test::shownForm(); }),
                     typed(u"Sèche-linge"_s), press(Qt::Key_S, Qt::ControlModifier),
-                    until(u"the module is saved"_s, [](KeyboardErrands &t) {
-                        return t.controller()->list(u"circuit"_s).size() == t.modulesBefore + 1;
-                    }) }) },
-        Errand { "addAReminderOnANarrowWindow",
-            after(intoTheDemonstration,
-                { reach(u"Ajouter"_s), press(Qt::Key_Return), reach(u"Un rappel"_s),
-                    press(Qt::Key_Return),
-                    until(u"the form fills the window"_s,
-                        [](KeyboardErrands &) { return test::shownForm(); }),
-                    typed(u"Rentrer le bois"_s), press(Qt::Key_S, Qt::ControlModifier),
-                    until(u"the reminder is saved"_s,
+                    until(u"the module is saved"_s,
                         [](KeyboardErrands &t) {
-                            return t.taskTitled(u"Rentrer le bois"_s) != nullptr;
-                        }),
-                    until(u"the focus is back on what opened the form"_s, focusBackOn(u"Ajouter"_s)),
+                            return t.controller()->list(u"circuit"_s).size() == t.modulesBefore + 1;
+                        }) }) },
+        Errand { "addAReminderOnANarrowWindow",
+            after(intoAReminderForm,
+                { typed(u"Rentrer le bois"_s), press(Qt::Key_S, Qt::ControlModifier),
+                    until(u"the reminder is saved"_s,
+                        [](KeyboardErrands
+                                &t) { return t.taskTitled(u"Rentrer le bois"_s) != nullptr; }),
+                    until(
+                        u"the focus is back on what opened the form"_s, focusBackOn(u"Ajouter"_s)),
                     reach(u"Agenda"_s), press(Qt::Key_Return),
                     until(u"the agenda shows it"_s,
                         [](KeyboardErrands &t) { return t.heard(u"Rentrer le bois"_s); }) }),
             480 },
         Errand { "leaveAFormOnANarrowWindow",
-            after(intoTheDemonstration,
-                { reach(u"Ajouter"_s), press(Qt::Key_Return), reach(u"Un rappel"_s),
-                    press(Qt::Key_Return),
-                    until(u"the form fills the window"_s,
-                        [](KeyboardErrands &) { return test::shownForm(); }),
-                    press(Qt::Key_Escape),
-                    until(u"the focus is back on what opened the form"_s, focusBackOn(u"Ajouter"_s)),
+            after(intoAReminderForm,
+                { press(Qt::Key_Escape),
+                    until(
+                        u"the focus is back on what opened the form"_s, focusBackOn(u"Ajouter"_s)),
                     reach(u"Agenda"_s), press(Qt::Key_Return),
                     until(u"the agenda shows"_s,
                         [](KeyboardErrands &t) { return t.heard(u"Ajouter"_s); }) }),
