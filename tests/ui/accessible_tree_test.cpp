@@ -293,83 +293,103 @@ Entity dueTask(const OrvoController &controller)
 const QList<DialogOpener> dialogOpeners {
     { "new meter",
         [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
-            co_await meter_dialogs::createMeter(at, page, firstOfKind(controller, u"home"_s)->id());
+            auto opening
+                = meter_dialogs::createMeter(at, page, firstOfKind(controller, u"home"_s)->id());
+            co_await opening;
         } },
     { "new panel",
         [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
-            co_await createPanel(at, page, firstOfKind(controller, u"home"_s)->id());
+            auto opening = createPanel(at, page, firstOfKind(controller, u"home"_s)->id());
+            co_await opening;
         } },
     { "new manifold",
         [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
-            co_await manifold::createManifold(at, page, firstOfKind(controller, u"home"_s)->id());
+            auto opening
+                = manifold::createManifold(at, page, firstOfKind(controller, u"home"_s)->id());
+            co_await opening;
         } },
     { "outlet",
         [](Workspace *at, PageContext, const OrvoController &) -> QCoro::Task<> {
             const QStringList places { u"Cuisine"_s };
             const QStringList appliances { u"Lave-linge"_s };
-            co_await manifold::outletDialog(
-                at, 2, Json::object(), places, std::nullopt, appliances);
+            auto opening
+                = manifold::outletDialog(at, 2, Json::object(), places, std::nullopt, appliances);
+            co_await opening;
         } },
     { "inlet",
         [](Workspace *at, PageContext, const OrvoController &) -> QCoro::Task<> {
-            co_await manifold::chooseInlet(at, ManifoldInlet {}, QList<Json> {}, u"cold"_s);
+            auto opening = manifold::chooseInlet(at, ManifoldInlet {}, QList<Json> {}, u"cold"_s);
+            co_await opening;
         } },
     { "confirmation",
         [](Workspace *at, PageContext, const OrvoController &) -> QCoro::Task<> {
-            co_await components::confirm(at, u"Supprimer"_s,
+            auto opening = components::confirm(at, u"Supprimer"_s,
                 u"Cette suppression sera appliquée sur tous vos appareils."_s,
                 u"Supprimer « Q6 » ?"_s, true);
+            co_await opening;
         } },
     { "information",
         [](Workspace *at, PageContext, const OrvoController &) -> QCoro::Task<> {
-            co_await components::inform(
-                at, u"Export"_s, u"Le fichier est enregistré."_s, u"Fermer"_s);
+            auto opening
+                = components::inform(at, u"Export"_s, u"Le fichier est enregistré."_s, u"Fermer"_s);
+            co_await opening;
         } },
     { "removal",
         [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
-            co_await records::confirmRemoval(at, page, dueTask(controller));
+            auto opening = records::confirmRemoval(at, page, dueTask(controller));
+            co_await opening;
         } },
     { "one date or all",
         [](Workspace *at, PageContext, const OrvoController &) -> QCoro::Task<> {
-            co_await records::askOnce(at, u"Modifier"_s);
+            auto opening = records::askOnce(at, u"Modifier"_s);
+            co_await opening;
         } },
     { "date",
         [](Workspace *at, PageContext, const OrvoController &) -> QCoro::Task<> {
-            co_await components::pickDate(
+            auto opening = components::pickDate(
                 at, QDate(2026, 1, 1), QDate(2026, 3, 12), QDate(2026, 12, 31));
+            co_await opening;
         } },
     { "time",
         [](Workspace *at, PageContext, const OrvoController &) -> QCoro::Task<> {
-            co_await pickTime(at, QTime(9, 30));
+            auto opening = pickTime(at, QTime(9, 30));
+            co_await opening;
         } },
     { "postponement",
         [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
-            co_await records::postponeTask(at, page, dueTask(controller));
+            auto opening = records::postponeTask(at, page, dueTask(controller));
+            co_await opening;
         } },
     { "record sheet",
         [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
-            co_await records::showDetails(at, page, firstOfKind(controller, u"task"_s));
+            auto opening = records::showDetails(at, page, firstOfKind(controller, u"task"_s));
+            co_await opening;
         } },
     { "quick add",
         [](Workspace *at, PageContext page, const OrvoController &) -> QCoro::Task<> {
-            co_await today_tab::quickAdd(at, page);
+            auto opening = today_tab::quickAdd(at, page);
+            co_await opening;
         } },
     { "emergency sheet",
         [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
-            co_await emergency::editEmergency(at, page, *firstOfKind(controller, u"home"_s));
+            auto opening = emergency::editEmergency(at, page, *firstOfKind(controller, u"home"_s));
+            co_await opening;
         } },
     { "emergency contact",
         [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
-            co_await emergency::editContact(
+            auto opening = emergency::editContact(
                 at, page, *firstOfKind(controller, u"home"_s), std::nullopt);
+            co_await opening;
         } },
     { "join a household",
         [](Workspace *at, PageContext page, const OrvoController &) -> QCoro::Task<> {
-            co_await household_section::joinHousehold(at, page);
+            auto opening = household_section::joinHousehold(at, page);
+            co_await opening;
         } },
     { "panel device",
         [](Workspace *at, PageContext, const OrvoController &) -> QCoro::Task<> {
-            co_await setup::chooseDevice(at);
+            auto opening = setup::chooseDevice(at);
+            co_await opening;
         } },
 };
 
