@@ -10,6 +10,7 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -30,6 +31,9 @@ const QString login1Interface = QStringLiteral("org.freedesktop.login1.Manager")
 
 const QString appId = QStringLiteral(TORAVEL_APP_ID);
 const QString scheduleFileName = QStringLiteral("scheduled-notifications.json");
+const QString shownFileName = QStringLiteral("shown-notifications.json");
+
+const QString busService = QStringLiteral("org.freedesktop.DBus");
 
 // A QTimer counts in int milliseconds (about 24 days) and on a monotonic clock that stops
 // while the machine sleeps; waking up at least this often bounds how late a notification
@@ -49,6 +53,20 @@ QDBusMessage notificationCall(const QString &method)
 bool answered(const QDBusMessage &reply)
 {
     return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+QDBusMessage busCall(const QString &method, const QVariantList &arguments = {})
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        busService, QStringLiteral("/org/freedesktop/DBus"), busService, method);
+    call.setArguments(arguments);
+    return call;
+}
+
+QVariant firstAnswer(const QDBusMessage &reply)
+{
+    return answered(reply) && !reply.arguments().isEmpty() ? reply.arguments().constFirst()
+                                                           : QVariant();
 }
 
 // The errors of the bus itself: no server took the call, so nothing was shown. Any other
@@ -120,6 +138,38 @@ Json jsonOf(const ScheduledNotification &notification)
     return item;
 }
 
+// One of our own files, or nothing when it is absent, unreadable or damaged.
+std::optional<Json> readOwnFile(const QString &path, qsizetype limit, const char *what)
+{
+    QFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcNotify) << "cannot read the" << what << file.errorString();
+        return std::nullopt;
+    }
+    std::optional<Json> read = readJson(file.read(limit + 1), limit);
+    if (!read || !read->is_array()) {
+        qCWarning(lcNotify) << "the" << what << "is damaged; starting anew";
+        return std::nullopt;
+    }
+    return read;
+}
+
+// A failed write costs only the catch-up after a restart: what is in memory still serves
+// while the process runs.
+void writeOwnFile(const QString &path, const Json &list, const char *what)
+{
+    if (!QDir().mkpath(QFileInfo(path).path())) {
+        qCWarning(lcNotify) << "cannot create the directory of the" << what;
+        return;
+    }
+    // Reminder titles are the household's own words: readable by the user only.
+    const std::string text = list.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (const std::optional<QString> failure = writeWholeFile(path, text, FileReaders::ownerOnly))
+        qCWarning(lcNotify) << "cannot write the" << what << *failure;
+}
+
 } // namespace
 
 DbusNotifier::DbusNotifier(QString directory, QObject *parent)
@@ -148,8 +198,14 @@ DbusNotifier::~DbusNotifier()
         return;
     // Once this process is gone the server would send a click on a notification's buttons to
     // no one: close what is still shown. What stays owed is shown again by the next catch-up.
-    for (auto it = _shown.cbegin(); it != _shown.cend(); ++it)
-        sendClose(it.key());
+    // What could not be closed stays noted for the next start.
+    for (auto it = _shown.begin(); it != _shown.end();) {
+        if (sendClose(it.key()))
+            it = _shown.erase(it);
+        else
+            ++it;
+    }
+    noteShown();
     _session.disconnect(notificationService, notificationPath, notificationInterface,
         QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
     _session.disconnect(notificationService, notificationPath, notificationInterface,
@@ -255,6 +311,10 @@ QCoro::Task<std::optional<NotificationResponse>> DbusNotifier::doStart()
     _started = true;
     _serverMissing = false;
     load();
+    auto closing = closeLeftBehind();
+    co_await closing;
+    if (!self)
+        co_return std::nullopt;
     auto delivering = doReplan();
     co_await delivering;
     // A freedesktop server cannot launch an application from a notification.
@@ -332,7 +392,87 @@ QCoro::Task<DbusNotifier::Delivery> DbusNotifier::show(ScheduledNotification not
         co_return Delivery::Taken;
     }
     _shown.insert(reply.arguments().constFirst().toUInt(), notification.payload);
+    _shownBy = reply.service();
+    noteShown();
     co_return Delivery::Taken;
+}
+
+QCoro::Task<void> DbusNotifier::closeLeftBehind()
+{
+    QPointer self(this);
+    QDBusPendingCall askingId = _session.asyncCall(busCall(QStringLiteral("GetId")));
+    const QDBusMessage busId = co_await askingId;
+    if (!self)
+        co_return;
+    _busId = firstAnswer(busId).toString();
+    _client = _session.baseService();
+    constexpr qsizetype shownLimit = 1024 * 1024;
+    const std::optional<Json> noted = readOwnFile(
+        QDir(_directory).filePath(shownFileName), shownLimit, "list of shown notifications");
+    if (!noted || _busId.isEmpty())
+        co_return;
+    QDBusPendingCall askingServer
+        = _session.asyncCall(busCall(QStringLiteral("GetNameOwner"), { notificationService }));
+    const QDBusMessage serverOwner = co_await askingServer;
+    if (!self)
+        co_return;
+    const QString server = firstAnswer(serverOwner).toString();
+    _othersOnScreen.clear();
+    for (const Json &item : *noted) {
+        if (!item.is_object())
+            continue;
+        LeftOnScreen left { .bus = textOf(item, "bus"),
+            .client = textOf(item, "client"),
+            .server = textOf(item, "server"),
+            .ids = {} };
+        if (const auto ids = item.find("ids"); ids != item.end() && ids->is_array()) {
+            for (const Json &id : *ids) {
+                if (id.is_number_unsigned()
+                    && id.get<std::uint64_t>() <= std::numeric_limits<uint>::max())
+                    left.ids.append(id.get<uint>());
+            }
+        }
+        // Unique names are never given twice on one bus: an instance whose name is gone has
+        // ended. On another bus, or under another server, the notifications went with them.
+        if (left.bus != _busId || left.client.isEmpty() || left.client == _client)
+            continue;
+        QDBusPendingCall asking
+            = _session.asyncCall(busCall(QStringLiteral("NameHasOwner"), { left.client }));
+        const QDBusMessage running = co_await asking;
+        if (!self)
+            co_return;
+        if (!answered(running) || firstAnswer(running).toBool()) {
+            _othersOnScreen.append(std::move(left));
+            continue;
+        }
+        if (left.server.isEmpty() || left.server != server)
+            continue;
+        qCInfo(lcNotify) << "closing" << left.ids.size()
+                         << "notifications left on screen by an instance that ended";
+        for (const uint id : std::as_const(left.ids))
+            sendClose(id);
+    }
+    noteShown();
+}
+
+void DbusNotifier::noteShown() const
+{
+    Json list = Json::array();
+    const auto add = [&list](const LeftOnScreen &left) {
+        Json item = Json::object();
+        item["bus"] = left.bus.toStdString();
+        item["client"] = left.client.toStdString();
+        item["server"] = left.server.toStdString();
+        item["ids"] = Json::array();
+        for (const uint id : left.ids)
+            item["ids"].push_back(id);
+        list.push_back(std::move(item));
+    };
+    for (const LeftOnScreen &other : _othersOnScreen)
+        add(other);
+    if (!_shown.isEmpty())
+        add({ .bus = _busId, .client = _client, .server = _shownBy, .ids = _shown.keys() });
+    writeOwnFile(QDir(_directory).filePath(shownFileName), list, "list of shown notifications");
 }
 
 QCoro::Task<bool> DbusNotifier::serverAnswers()
@@ -360,20 +500,24 @@ void DbusNotifier::onActionInvoked(uint serverId, const QString &actionKey)
     // and let no later click answer it again.
     _shown.erase(found);
     sendClose(serverId);
+    noteShown();
     Q_EMIT responded(response);
 }
 
-void DbusNotifier::sendClose(uint serverId)
+bool DbusNotifier::sendClose(uint serverId)
 {
     QDBusMessage close = notificationCall(QStringLiteral("CloseNotification"));
     close << serverId;
-    if (!_session.send(close))
-        qCInfo(lcNotify) << "cannot close a notification:" << _session.lastError();
+    if (_session.send(close))
+        return true;
+    qCInfo(lcNotify) << "cannot close a notification:" << _session.lastError();
+    return false;
 }
 
 void DbusNotifier::onNotificationClosed(uint serverId, uint)
 {
-    _shown.remove(serverId);
+    if (_shown.remove(serverId) > 0)
+        noteShown();
 }
 
 void DbusNotifier::onPrepareForSleep(bool sleeping)
@@ -387,7 +531,10 @@ void DbusNotifier::onServerChanged(const QString &newOwner)
 {
     // The notifications of a server that left went with it, and a new one numbers its own
     // from the start again.
-    _shown.clear();
+    if (!_shown.isEmpty()) {
+        _shown.clear();
+        noteShown();
+    }
     if (newOwner.isEmpty())
         return;
     _serverMissing = false;
@@ -449,20 +596,12 @@ void DbusNotifier::load()
 {
     _schedule.clear();
     _due.clear();
-    QFile file(filePath());
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcNotify) << "cannot read the notification schedule:" << file.errorString();
-        return;
-    }
     // A reminder is a few hundred bytes: this holds tens of thousands of them.
     constexpr qsizetype scheduleLimit = 16 * 1024 * 1024;
-    const std::optional<Json> list = readJson(file.read(scheduleLimit + 1), scheduleLimit);
-    if (!list || !list->is_array()) {
-        qCWarning(lcNotify) << "the notification schedule is damaged; starting anew";
+    const std::optional<Json> list
+        = readOwnFile(filePath(), scheduleLimit, "notification schedule");
+    if (!list)
         return;
-    }
     // What is past is owed, even under the id of one still to come.
     const QDateTime now = _now();
     for (const Json &item : *list) {
@@ -483,18 +622,7 @@ void DbusNotifier::keep() const
         list.push_back(jsonOf(notification));
     for (const auto &notification : _schedule)
         list.push_back(jsonOf(notification));
-    const std::string text = list.dump(-1, ' ', false, Json::error_handler_t::replace);
-
-    // A failed write costs only the catch-up after a restart: the schedule in memory still
-    // shows everything while the process runs.
-    if (!QDir().mkpath(_directory)) {
-        qCWarning(lcNotify) << "cannot create the directory of the notification schedule";
-        return;
-    }
-    // Reminder titles are the household's own words: readable by the user only.
-    if (const std::optional<QString> failure
-        = writeWholeFile(filePath(), text, FileReaders::ownerOnly))
-        qCWarning(lcNotify) << "cannot write the notification schedule:" << *failure;
+    writeOwnFile(filePath(), list, "notification schedule");
 }
 
 QString DbusNotifier::filePath() const

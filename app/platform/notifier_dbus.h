@@ -55,13 +55,24 @@ private:
     // What became of one Notify call.
     enum class Delivery { Taken, Refused, NoServer };
 
+    // The notifications one instance left on screen: the server's ids, valid only on that
+    // session bus and while the same server runs.
+    struct LeftOnScreen {
+        QString bus; // the id of the session bus
+        QString client; // the instance's unique name on that bus
+        QString server; // the unique name of the server that showed them
+        QList<uint> ids;
+    };
+
     QCoro::Task<std::optional<NotificationResponse>> doStart();
     QCoro::Task<void> doReplan();
     QCoro::Task<Delivery> show(ScheduledNotification notification);
     QCoro::Task<bool> serverAnswers();
+    QCoro::Task<void> closeLeftBehind();
+    void noteShown() const;
     void requireStarted() const;
     void settleDue();
-    void sendClose(uint serverId);
+    bool sendClose(uint serverId);
     void forget(const ScheduledNotification &delivered);
     void armTimer();
     void onServerChanged(const QString &newOwner);
@@ -82,6 +93,10 @@ private:
     bool _delivering = false;
     bool _deliverAgain = false;
     QHash<uint, QString> _shown; // server id -> our payload, until answered or closed
+    QString _busId;
+    QString _client; // our unique name on the bus, taken at start: the bus may be gone at the end
+    QString _shownBy; // the unique name of the server that showed what `_shown` holds
+    QList<LeftOnScreen> _othersOnScreen; // of instances still running beside this one
     QTimer _timer;
     QDBusServiceWatcher *_serverWatcher = nullptr;
 };

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace toravel {
@@ -37,10 +38,11 @@ protected:
 
     // A notifier on the injected clock. The session bus stands in for the system bus, so a
     // test can send the sleep signal.
-    std::unique_ptr<DbusNotifier> makeNotifier(std::optional<QString> directory = std::nullopt)
+    std::unique_ptr<DbusNotifier> makeNotifier(std::optional<QString> directory = std::nullopt,
+        QDBusConnection bus = QDBusConnection::sessionBus())
     {
-        auto notifier = std::make_unique<DbusNotifier>(directory.value_or(path()),
-            QDBusConnection::sessionBus(), QDBusConnection::sessionBus(), [this] { return now; });
+        auto notifier = std::make_unique<DbusNotifier>(
+            directory.value_or(path()), bus, bus, [this] { return now; });
         QObject::connect(notifier.get(), &Notifier::responded,
             [this](const NotificationResponse &response) { responses.append(response); });
         return notifier;
@@ -368,6 +370,80 @@ TEST_F(DbusNotifierTest, WhatIsStillShownIsClosedWhenTheApplicationQuits)
     EXPECT_EQ(server->closedByClient(), (QList<uint> { answered, left }))
         << "only what was still on screen is closed, once";
     EXPECT_EQ(server->received().size(), 3) << "what is not due stays scheduled, unshown";
+}
+
+// Another instance of the application, with its own connection to the bus: its end without
+// quitting is its connection going away with its notifications still on screen.
+class OtherInstance {
+public:
+    explicit OtherInstance(const QString &name)
+        : _name(name)
+        , _bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name))
+    {
+    }
+    ~OtherInstance() { QDBusConnection::disconnectFromBus(_name); }
+    Q_DISABLE_COPY_MOVE(OtherInstance)
+
+    QDBusConnection bus() const { return _bus; }
+    void die() { QDBusConnection::disconnectFromBus(_name); }
+
+private:
+    QString _name;
+    QDBusConnection _bus;
+};
+
+TEST_F(DbusNotifierTest, WhatAnInstanceThatDiedLeftOnScreenIsClosedAtTheNextStart)
+{
+    OtherInstance crashed(QStringLiteral("notifier-that-dies"));
+    {
+        auto notifier = makeNotifier(std::nullopt, crashed.bus());
+        await(notifier->start());
+        for (qint32 id = 1; id <= 3; ++id)
+            await(notifier->schedule(reminder(id, 10)));
+        passMinutes(10);
+        await(notifier->replan());
+        ASSERT_EQ(server->received().size(), 3);
+        server->close(server->received().at(1).id); // dismissed while it ran
+        await(notifier->allow()); // a round trip, so the dismissal has reached it
+        crashed.die();
+    }
+    ASSERT_TRUE(server->closedByClient().isEmpty()) << "a process that died closes nothing";
+
+    auto notifier = started();
+    ASSERT_TRUE(waitUntil([&] { return server->closedByClient().size() == 2; }));
+    await(notifier->allow());
+    QList<uint> closed = server->closedByClient();
+    std::sort(closed.begin(), closed.end()); // in no particular order
+    EXPECT_EQ(closed, (QList<uint> { server->received().at(0).id, server->received().at(2).id }));
+    notifier.reset();
+    notifier = started();
+    await(notifier->allow());
+    EXPECT_EQ(server->closedByClient().size(), 2) << "closed once";
+}
+
+TEST_F(DbusNotifierTest, NotificationsOfARunningInstanceOrOfAnotherServerStayOpen)
+{
+    OtherInstance running(QStringLiteral("notifier-running-beside"));
+    auto beside = makeNotifier(std::nullopt, running.bus());
+    await(beside->start());
+    await(beside->schedule(reminder(1, 10)));
+    passMinutes(10);
+    await(beside->replan());
+    ASSERT_EQ(server->received().size(), 1);
+    {
+        auto notifier = started();
+        await(notifier->allow());
+        EXPECT_TRUE(server->closedByClient().isEmpty()) << "its buttons still answer";
+    }
+    // It dies, and the server it showed them on quits too: the ids are not the new server's.
+    running.die();
+    beside.reset();
+    server.reset();
+    server = std::make_unique<FakeNotificationServer>();
+    ASSERT_TRUE(server->registered());
+    auto notifier = started();
+    await(notifier->allow());
+    EXPECT_TRUE(server->closedByClient().isEmpty());
 }
 
 TEST_F(DbusNotifierTest, TheScheduleOutlivesTheProcessAndShowsWhatFellDueOnce)

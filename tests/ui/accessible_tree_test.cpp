@@ -5,16 +5,28 @@
 
 #include "support/fake_platform.h"
 #include "support/left_open.h"
+#include "support/person.h"
 #include "support/reading_place.h"
 #include "support/workspace_fixture.h"
 
 #include "ui/components/components.h"
+#include "ui/components/fab.h"
+#include "ui/components/spoken.h"
+#include "ui/emergency/emergency_editing.h"
 #include "ui/forms/entity_form.h"
+#include "ui/forms/form_inputs.h"
 #include "ui/house/panel/create_panel.h"
+#include "ui/house/setup/panel_step_sheet.h"
+#include "ui/house/water/manifold_dialogs.h"
 #include "ui/house/water/meter_dialogs.h"
+#include "ui/records/record_actions.h"
+#include "ui/records/record_sheet.h"
+#include "ui/records/task_actions.h"
+#include "ui/settings/household_section.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/workspace_tabs.h"
 #include "ui/spaces/space.h"
+#include "ui/today/quick_add.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -28,6 +40,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::readingPlaceIn;
 using test::waitUntil;
+namespace person = test::person;
 
 bool layoutHolds(const QLayout *layout, const QWidget *widget)
 {
@@ -129,6 +142,12 @@ protected:
         const std::function<bool(QWidget *)> &isIt)
     {
         components::launch(workspace, opening);
+        hearShown(where, isIt);
+    }
+
+    // Reads the dialog or form once it shows, then closes it.
+    void hearShown(const QString &where, const std::function<bool(QWidget *)> &isIt)
+    {
         QWidget *shown = nullptr;
         ASSERT_TRUE(waitUntil([&] {
             for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -174,6 +193,46 @@ TEST_F(AccessibleTree, MainPagesAreNamedAndReadInOrder)
     }
 }
 
+// Tab from the top of each main page, round the whole window: every stop is named and in
+// sight (brought into view as the keyboard reaches it), none silent, none hidden.
+TEST_F(AccessibleTree, TabMeetsOnlyNamedStopsInSight)
+{
+    const QString home = firstId(u"home"_s);
+    window->activateWindow();
+    const auto walk = [&](const QString &where) {
+        settle();
+        QWidget *first = nullptr;
+        for (int presses = 0; presses < 300; ++presses) {
+            person::press(Qt::Key_Tab);
+            QWidget *focus = person::focused();
+            ASSERT_TRUE(focus) << where.toStdString() << ": the keyboard is lost";
+            if (focus == first)
+                return;
+            if (!first)
+                first = focus;
+            const QString name = spokenName(focus).trimmed();
+            EXPECT_FALSE(name.isEmpty())
+                << where.toStdString() << ": a silent stop, " << focus->metaObject()->className()
+                << ' ' << focus->objectName().toStdString();
+            const QString hidden = person::whyNotClickable(focus);
+
+            EXPECT_TRUE(hidden.isEmpty()) << where.toStdString() << ": « " << name.toStdString()
+                                          << " » is out of sight: " << hidden.toStdString();
+        }
+        ADD_FAILURE() << where.toStdString() << ": Tab never comes round";
+    };
+    for (int tab = 0; tab < 4; ++tab) {
+        workspace->select(tab);
+        walk(u"tab "_s + workspaceTabs().at(std::size_t(tab)).label);
+    }
+    for (const Route &route : { Route::home(home), Route::panel(home), Route::plumbing(home),
+             Route::emergency(home), Route::settings() }) {
+        workspace->select(0);
+        workspace->push(nullptr, route);
+        walk(route.name);
+    }
+}
+
 TEST_F(AccessibleTree, TheAccueilIsReadColumnByColumnWhenItsRowsComeLater)
 {
     // More than a screen of things due: the list of them is read before the column beside it.
@@ -213,38 +272,207 @@ TEST_F(AccessibleTree, FormsOfEveryKindAreNamedAndReadInOrder)
     }
 }
 
-TEST_F(AccessibleTree, DialogsAreNamedAndReadInOrder)
+// What opens each kind of dialog and sheet, as the page that offers it opens it.
+struct DialogOpener {
+    const char *where;
+    std::function<QCoro::Task<>(Workspace *, PageContext, const OrvoController &)> opening;
+};
+
+EntityPtr firstOfKind(const OrvoController &controller, const QString &kind)
 {
-    const auto titled = [](const QString &mark) {
-        return [mark](QWidget *widget) {
-            auto *dialog = qobject_cast<QDialog *>(widget);
-            return dialog && dialog->findChild<QWidget *>(mark) != nullptr;
-        };
-    };
-    const QString home = firstId(u"home"_s);
-    hearOpened(
-        u"new meter"_s,
-        [this, home]() -> QCoro::Task<> {
-            auto opening = meter_dialogs::createMeter(workspace, workspace->pageContext(), home);
+    return controller.list(kind).first();
+}
+
+// The task due first: its sheet and its postponement show its dates.
+Entity dueTask(const OrvoController &controller)
+{
+    return *firstOfKind(controller, u"task"_s);
+}
+
+const QList<DialogOpener> dialogOpeners {
+    { "new meter",
+        [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
+            auto opening
+                = meter_dialogs::createMeter(at, page, firstOfKind(controller, u"home"_s)->id());
             co_await opening;
-        },
-        titled(u"newMeterTitle"_s));
-    hearOpened(
-        u"new panel"_s,
-        [this, home]() -> QCoro::Task<> {
-            auto opening = createPanel(workspace, workspace->pageContext(), home);
+        } },
+    { "new panel",
+        [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
+            auto opening = createPanel(at, page, firstOfKind(controller, u"home"_s)->id());
             co_await opening;
-        },
-        titled(u"newPanelTitle"_s));
-    hearOpened(
-        u"confirmation"_s,
-        [this]() -> QCoro::Task<> {
-            auto asking = components::confirm(workspace, u"Supprimer"_s,
+        } },
+    { "new manifold",
+        [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
+            auto opening
+                = manifold::createManifold(at, page, firstOfKind(controller, u"home"_s)->id());
+            co_await opening;
+        } },
+    { "outlet",
+        [](Workspace *at, PageContext, const OrvoController &) -> QCoro::Task<> {
+            const QStringList places { u"Cuisine"_s };
+            const QStringList appliances { u"Lave-linge"_s };
+            auto opening
+                = manifold::outletDialog(at, 2, Json::object(), places, std::nullopt, appliances);
+            co_await opening;
+        } },
+    { "inlet",
+        [](Workspace *at, PageContext, const OrvoController &) -> QCoro::Task<> {
+            auto opening = manifold::chooseInlet(at, ManifoldInlet {}, QList<Json> {}, u"cold"_s);
+            co_await opening;
+        } },
+    { "confirmation",
+        [](Workspace *at, PageContext, const OrvoController &) -> QCoro::Task<> {
+            auto opening = components::confirm(at, u"Supprimer"_s,
                 u"Cette suppression sera appliquée sur tous vos appareils."_s,
                 u"Supprimer « Q6 » ?"_s, true);
-            co_await asking;
-        },
-        titled(u"confirmTitle"_s));
+            co_await opening;
+        } },
+    { "information",
+        [](Workspace *at, PageContext, const OrvoController &) -> QCoro::Task<> {
+            auto opening
+                = components::inform(at, u"Export"_s, u"Le fichier est enregistré."_s, u"Fermer"_s);
+            co_await opening;
+        } },
+    { "removal",
+        [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
+            auto opening = records::confirmRemoval(at, page, dueTask(controller));
+            co_await opening;
+        } },
+    { "one date or all",
+        [](Workspace *at, PageContext, const OrvoController &) -> QCoro::Task<> {
+            auto opening = records::askOnce(at, u"Modifier"_s);
+            co_await opening;
+        } },
+    { "date",
+        [](Workspace *at, PageContext, const OrvoController &) -> QCoro::Task<> {
+            auto opening = components::pickDate(
+                at, QDate(2026, 1, 1), QDate(2026, 3, 12), QDate(2026, 12, 31));
+            co_await opening;
+        } },
+    { "time",
+        [](Workspace *at, PageContext, const OrvoController &) -> QCoro::Task<> {
+            auto opening = pickTime(at, QTime(9, 30));
+            co_await opening;
+        } },
+    { "postponement",
+        [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
+            auto opening = records::postponeTask(at, page, dueTask(controller));
+            co_await opening;
+        } },
+    { "record sheet",
+        [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
+            auto opening = records::showDetails(at, page, firstOfKind(controller, u"task"_s));
+            co_await opening;
+        } },
+    { "quick add",
+        [](Workspace *at, PageContext page, const OrvoController &) -> QCoro::Task<> {
+            auto opening = today_tab::quickAdd(at, page);
+            co_await opening;
+        } },
+    { "emergency sheet",
+        [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
+            auto opening = emergency::editEmergency(at, page, *firstOfKind(controller, u"home"_s));
+            co_await opening;
+        } },
+    { "emergency contact",
+        [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
+            auto opening = emergency::editContact(
+                at, page, *firstOfKind(controller, u"home"_s), std::nullopt);
+            co_await opening;
+        } },
+    { "join a household",
+        [](Workspace *at, PageContext page, const OrvoController &) -> QCoro::Task<> {
+            auto opening = household_section::joinHousehold(at, page);
+            co_await opening;
+        } },
+    { "panel device",
+        [](Workspace *at, PageContext, const OrvoController &) -> QCoro::Task<> {
+            auto opening = setup::chooseDevice(at);
+            co_await opening;
+        } },
+};
+
+TEST_F(AccessibleTree, DialogsAreNamedAndReadInOrder)
+{
+    const auto isDialog = [](QWidget *widget) {
+        auto *dialog = qobject_cast<QDialog *>(widget);
+        return dialog && dialog->isWindow();
+    };
+    for (const DialogOpener &opener : dialogOpeners) {
+        hearOpened(
+            QString::fromLatin1(opener.where),
+            [this, &opener]() -> QCoro::Task<> {
+                auto opening = opener.opening(workspace, workspace->pageContext(), *controller);
+                co_await opening;
+            },
+            isDialog);
+    }
+}
+
+// What a person clicks on a page to open a sheet that only the page offers.
+struct PageDialogOpener {
+    const char *where;
+    std::function<QWidget *(Workspace &, const QString &homeId)> shownOpener;
+};
+
+// The floating button of the page on top, once the page shows.
+QWidget *floatingButtonOf(Workspace &workspace, const Route &route)
+{
+    workspace.select(0);
+    workspace.push(nullptr, route);
+    QWidget *button = nullptr;
+    waitUntil([&] {
+        button = workspace.currentNavigator()->top()->findChild<ExtendedFab *>();
+        return button && button->isVisible();
+    });
+    return button;
+}
+
+const QList<PageDialogOpener> pageDialogOpeners {
+    { "agenda's addition",
+        [](Workspace &workspace, const QString &) -> QWidget * {
+            workspace.select(1);
+            QWidget *button = nullptr;
+            waitUntil([&] {
+                button = workspace.findChild<QWidget *>(u"agendaAdd"_s);
+                return button && button->isVisible();
+            });
+            return button;
+        } },
+    { "plumbing's addition",
+        [](Workspace &workspace, const QString &home) {
+            return floatingButtonOf(workspace, Route::plumbing(home));
+        } },
+    { "panel's row chooser",
+        [](Workspace &workspace, const QString &home) {
+            return floatingButtonOf(workspace, Route::panel(home));
+        } },
+    { "account deletion",
+        [](Workspace &workspace, const QString &) -> QWidget * {
+            workspace.select(0);
+            workspace.push(nullptr, Route::settings());
+            QWidget *button = nullptr;
+            waitUntil([&] {
+                button = workspace.findChild<QWidget *>(u"deleteAccountButton"_s);
+                return button && button->isVisible();
+            });
+            return button;
+        } },
+};
+
+TEST_F(AccessibleTree, SheetsOpenedFromTheirPageAreNamedAndReadInOrder)
+{
+    const QString home = firstId(u"home"_s);
+    for (const PageDialogOpener &opener : pageDialogOpeners) {
+        QWidget *button = opener.shownOpener(*workspace, home);
+        ASSERT_TRUE(button) << opener.where;
+        person::tap(button);
+        hearShown(QString::fromLatin1(opener.where), [](QWidget *widget) {
+            auto *dialog = qobject_cast<QDialog *>(widget);
+            return dialog && dialog->isWindow();
+        });
+        workspace->currentNavigator()->popToRoot();
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "support/person.h"
 #include "support/shown_form.h"
 #include "support/temp_dir.h"
+#include "ui/forms/entity_form.h"
 #include "ui/scope.h"
 #include "ui/shell/toravel_app.h"
 #include "ui/shell/welcome.h"
@@ -87,6 +88,7 @@ ErrandStep until(const QString &what, std::function<bool(KeyboardErrands &)> sho
 struct Errand {
     const char *name;
     QList<ErrandStep> steps;
+    int width = 1280; // narrower than a form dialog needs, a form takes the whole window
 };
 
 void PrintTo(const Errand &errand, std::ostream *out)
@@ -128,7 +130,7 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        window.resize(1280, 800);
+        window.resize(GetParam().width, 800);
         new Scope(&window);
         WelcomeServices services;
         services.accounts = [] { return QList<DeviceAccount> {}; };
@@ -193,20 +195,40 @@ const QList<ErrandStep> intoTheDemonstration {
         u"the demonstration opens"_s, [](KeyboardErrands &t) { return t.controller() != nullptr; }),
 };
 
+// Once a form that filled the window has gone, the keyboard is back on what opened it, on
+// the page: not in the form, not nowhere, not on whatever followed in the window.
+std::function<bool(KeyboardErrands &)> focusBackOn(const QString &opener)
+{
+    return [opener](KeyboardErrands &) {
+        QWidget *focus = person::focused();
+        if (!focus || !focus->isVisible())
+            return false;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            for (const EntityForm *form : top->findChildren<EntityForm *>()) {
+                if (form->isVisible() || form->isAncestorOf(focus))
+                    return false;
+            }
+        }
+        return heardNameOf(focus) == opener;
+    };
+}
+
 QList<ErrandStep> after(QList<ErrandStep> first, const QList<ErrandStep> &then)
 {
     first.append(then);
     return first;
 }
 
+// Into the entry form of a new reminder, from "Ajouter" (on a narrow window it fills it).
+const QList<ErrandStep> intoAReminderForm = after(intoTheDemonstration,
+    { reach(u"Ajouter"_s), press(Qt::Key_Return), reach(u"Un rappel"_s), press(Qt::Key_Return),
+        until(u"the form opens"_s, [](KeyboardErrands &) { return test::shownForm(); }) });
+
 INSTANTIATE_TEST_SUITE_P(Errands, KeyboardErrands,
     ::testing::Values(
         Errand { "addAReminderThenSeeItInTheAgenda",
-            after(intoTheDemonstration,
-                { reach(u"Ajouter"_s), press(Qt::Key_Return), reach(u"Un rappel"_s),
-                    press(Qt::Key_Return),
-                    until(u"the form opens"_s, [](KeyboardErrands &) { return test::shownForm(); }),
-                    typed(u"Arroser les tomates"_s), press(Qt::Key_Return),
+            after(intoAReminderForm,
+                { typed(u"Arroser les tomates"_s), press(Qt::Key_Return),
                     until(u"the reminder is saved"_s,
                         [](KeyboardErrands &t) {
                             return t.taskTitled(u"Arroser les tomates"_s) != nullptr;
@@ -224,9 +246,10 @@ INSTANTIATE_TEST_SUITE_P(Errands, KeyboardErrands,
                             return !t.firstDueTitle.isEmpty();
                         }),
                     press(Qt::Key_Space),
-                    until(u"the task is done and leaves the list"_s, [](KeyboardErrands &t) {
-                        return !t.heard(u"Marquer comme fait « "_s + t.firstDueTitle + u" »"_s);
-                    }) }) },
+                    until(u"the task is done and leaves the list"_s,
+                        [](KeyboardErrands &t) {
+                            return !t.heard(u"Marquer comme fait « "_s + t.firstDueTitle + u" »"_s);
+                        }) }) },
         Errand { "addAModuleToAPanel",
             after(intoTheDemonstration,
                 { reach(u"Maison"_s), press(Qt::Key_Return), reach(u"Maison des Tilleuls"_s),
@@ -243,9 +266,31 @@ INSTANTIATE_TEST_SUITE_P(Errands, KeyboardErrands,
                     until(u"the module form opens"_s,
                         [](KeyboardErrands &) { return test::shownForm(); }),
                     typed(u"Sèche-linge"_s), press(Qt::Key_S, Qt::ControlModifier),
-                    until(u"the module is saved"_s, [](KeyboardErrands &t) {
-                        return t.controller()->list(u"circuit"_s).size() == t.modulesBefore + 1;
-                    }) }) }),
+                    until(u"the module is saved"_s,
+                        [](KeyboardErrands &t) {
+                            return t.controller()->list(u"circuit"_s).size() == t.modulesBefore + 1;
+                        }) }) },
+        Errand { "addAReminderOnANarrowWindow",
+            after(intoAReminderForm,
+                { typed(u"Rentrer le bois"_s), press(Qt::Key_S, Qt::ControlModifier),
+                    until(u"the reminder is saved"_s,
+                        [](KeyboardErrands
+                                &t) { return t.taskTitled(u"Rentrer le bois"_s) != nullptr; }),
+                    until(
+                        u"the focus is back on what opened the form"_s, focusBackOn(u"Ajouter"_s)),
+                    reach(u"Agenda"_s), press(Qt::Key_Return),
+                    until(u"the agenda shows it"_s,
+                        [](KeyboardErrands &t) { return t.heard(u"Rentrer le bois"_s); }) }),
+            480 },
+        Errand { "leaveAFormOnANarrowWindow",
+            after(intoAReminderForm,
+                { press(Qt::Key_Escape),
+                    until(
+                        u"the focus is back on what opened the form"_s, focusBackOn(u"Ajouter"_s)),
+                    reach(u"Agenda"_s), press(Qt::Key_Return),
+                    until(u"the agenda shows"_s,
+                        [](KeyboardErrands &t) { return t.heard(u"Ajouter"_s); }) }),
+            480 }),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "ui/components/icons.h"
 #include "ui/components/tiles.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -127,6 +128,9 @@ public:
             year->setButtonSymbols(QAbstractSpinBox::NoButtons);
             year->installEventFilter(this);
         }
+        // The grid of days takes the focus: a reader names it before reading the day.
+        if (auto *days = findChild<QAbstractItemView *>(u"qt_calendar_calendarview"_s))
+            days->setAccessibleName(u"Jours du mois"_s);
         showArrows();
     }
 

@@ -148,6 +148,15 @@ QCoro::Task<int> awaitDialog(QDialog *dialog)
     // Where the keyboard was, to go back there once the dialog is gone.
     const QPointer<QWidget> opener
         = QApplication::focusWidget() ? QApplication::focusWidget() : dialog->parentWidget();
+    // Whether the last move of the keyboard took it out of the dialog.
+    auto handedOn = std::make_shared<bool>(false);
+    QObject::connect(qApp, &QApplication::focusChanged, settled.get(),
+        [held = QPointer<QDialog>(dialog), handedOn](QWidget *old, QWidget *now) {
+            const auto inside = [&held](QWidget *widget) {
+                return widget && held && (widget == held || held->isAncestorOf(widget));
+            };
+            *handedOn = inside(old) && !inside(now);
+        });
     // The field the dialog chose to start in, if any; else where a person starts.
     QWidget *chosen = dialog->focusWidget();
     dialog->open();
@@ -168,6 +177,12 @@ QCoro::Task<int> awaitDialog(QDialog *dialog)
     if (!settled->done) {
         auto settling = qCoro(settled.get(), &Settled::settled);
         co_await settling;
+    }
+    // A sheet inside the window that holds the keyboard hands it, as it hides, to the next
+    // control of the window: that move is its going, not a choice, and the opener takes it back.
+    if (*handedOn) {
+        if (QWidget *movedTo = QApplication::focusWidget())
+            movedTo->clearFocus();
     }
     input::focusBack(opener);
     co_return settled->result;

@@ -1,5 +1,7 @@
 #include "ui/components/input_policy.h"
 
+#include "ui/components/fab.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -22,6 +24,38 @@
 #include <functional>
 
 namespace toravel::input {
+
+namespace {
+
+// A floating button stands over the foot of the page: what the keyboard reaches under it
+// goes up clear of it, as far as the page scrolls.
+void clearOfFloatingButtons(QScrollArea *area, const QWidget *widget)
+{
+    QScrollBar *bar = area->verticalScrollBar();
+    for (const ExtendedFab *fab : widget->window()->findChildren<ExtendedFab *>()) {
+        if (!fab->isVisible() || fab->isAncestorOf(widget))
+            continue;
+        const QRect over(fab->mapTo(fab->window(), QPoint()), fab->size());
+        const QRect shown(widget->mapTo(widget->window(), QPoint()), widget->size());
+        if (over.intersects(shown))
+            bar->setValue(bar->value() + shown.bottom() - over.top() + ExtendedFab::margin);
+    }
+}
+
+} // namespace
+
+void bringIntoView(QWidget *widget)
+{
+    if (widget->isWindow())
+        return;
+    for (QWidget *parent = widget->parentWidget(); parent && !parent->isWindow();
+         parent = parent->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(parent); area && area->widget()) {
+            area->ensureWidgetVisible(widget, 8, 16);
+            clearOfFloatingButtons(area, widget);
+        }
+    }
+}
 
 namespace {
 
@@ -130,17 +164,6 @@ bool safe(const QWidget *widget)
 bool holds(const QWidget *container, const QWidget *widget)
 {
     return widget && (container == widget || container->isAncestorOf(widget));
-}
-
-void bringIntoView(QWidget *widget)
-{
-    if (widget->isWindow())
-        return;
-    for (QWidget *parent = widget->parentWidget(); parent && !parent->isWindow();
-         parent = parent->parentWidget()) {
-        if (auto *area = qobject_cast<QScrollArea *>(parent); area && area->widget())
-            area->ensureWidgetVisible(widget, 8, 16);
-    }
 }
 
 // Gives a control the focus once it shows: one just added to a shown parent, or on a page

@@ -44,6 +44,10 @@ bool isDestructive(const QWidget *widget);
 // controls, plain scroll areas and what nested windows hold are left out.
 QList<QWidget *> readingOrder(const QWidget *scope);
 
+// Scrolls the areas that hold `widget` until it shows, clear of a floating button over the
+// foot of the page.
+void bringIntoView(QWidget *widget);
+
 // Moves the focus from `from` to the next (or previous) stop of `from`'s scope, bringing it
 // into view in the scroll areas that hold it. False when `from` is in no scope.
 bool moveFocus(QWidget *from, bool forward = true);

@@ -31,6 +31,7 @@ public:
     static int sideMargin(int availableWidth, int maxWidth);
 
 protected:
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

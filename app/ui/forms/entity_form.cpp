@@ -24,6 +24,7 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -691,10 +692,23 @@ QCoro::Task<std::optional<Entity>> show(QWidget *from, Navigation *navigation, E
         if (held)
             held->deleteLater();
     } else {
+        // The form takes the page's place: once it goes, the keyboard goes back to what opened
+        // it (else where the page starts), not to whatever follows in the chain of the window.
+        QWidget *focused = QApplication::focusWidget();
+        const QPointer<QWidget> opener
+            = focused && focused->window() == from->window() ? focused : from;
         QPointer<EntityForm> page(form);
-        QObject::connect(form, &EntityForm::closing, form, [navigation, page] {
-            if (page)
-                navigation->pop(page);
+        QObject::connect(form, &EntityForm::closing, form, [navigation, page, opener] {
+            if (!page)
+                return;
+            QWidget *focus = QApplication::focusWidget();
+            const bool keyboardInForm = !focus || page->isAncestorOf(focus);
+            navigation->pop(page);
+            if (!keyboardInForm)
+                return;
+            if (QWidget *movedTo = QApplication::focusWidget())
+                movedTo->clearFocus();
+            input::focusBack(opener);
         });
         navigation->pushFullScreen(form);
         input::focusStart(form);

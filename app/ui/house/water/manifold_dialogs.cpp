@@ -368,15 +368,20 @@ QCoro::Task<std::optional<ManifoldInlet>> chooseInlet(
     SegmentedSelector *side = sideSelector(inlet.fromRight());
     column->addWidget(side);
 
-    column->addWidget(plainLabel(u"D’où vient l’eau ?"_s, TextStyle::titleMedium));
+    // Each question stands above its chips: the field below them is named by it.
+    const QString fromQuestion = u"D’où vient l’eau ?"_s;
+    column->addWidget(plainLabel(fromQuestion, TextStyle::titleMedium));
     auto *from = new QLineEdit(inlet.from);
     from->setObjectName(u"inletFrom"_s);
+    from->setAccessibleName(fromQuestion);
     from->setPlaceholderText(u"Arrivée depuis"_s);
     column->addWidget(chipRow(sourceChips, from, {}, u"sources"_s));
     column->addWidget(from);
-    column->addWidget(plainLabel(u"Et à l’autre bout ?"_s, TextStyle::titleMedium));
+    const QString toQuestion = u"Et à l’autre bout ?"_s;
+    column->addWidget(plainLabel(toQuestion, TextStyle::titleMedium));
     auto *to = new QLineEdit(inlet.to);
     to->setObjectName(u"inletTo"_s);
+    to->setAccessibleName(toQuestion);
     to->setPlaceholderText(u"Continue vers (vide : bouchon)"_s);
     column->addWidget(chipRow(endChips, to, u"Bouchon"_s, u"ends"_s));
     column->addWidget(to);
