@@ -225,11 +225,13 @@ TEST_F(AccessibleTree, TabMeetsOnlyNamedStopsInSight)
         workspace->select(tab);
         walk(u"tab "_s + workspaceTabs().at(std::size_t(tab)).label);
     }
-    for (const Route &route : { Route::home(home), Route::panel(home), Route::plumbing(home),
-             Route::emergency(home), Route::settings() }) {
+    const std::pair<QString, Route> places[] = { { u"home"_s, Route::home(home) },
+        { u"panel"_s, Route::panel({ .homeId = home }) }, { u"plumbing"_s, Route::plumbing(home) },
+        { u"emergency"_s, Route::emergency(home) }, { u"settings"_s, Route::settings() } };
+    for (const auto &[place, route] : places) {
         workspace->select(0);
         workspace->push(nullptr, route);
-        walk(route.name);
+        walk(place);
     }
 }
 
@@ -445,7 +447,7 @@ const QList<PageDialogOpener> pageDialogOpeners {
         } },
     { "panel's row chooser",
         [](Workspace &workspace, const QString &home) {
-            return floatingButtonOf(workspace, Route::panel(home));
+            return floatingButtonOf(workspace, Route::panel({ .homeId = home }));
         } },
     { "account deletion",
         [](Workspace &workspace, const QString &) -> QWidget * {
