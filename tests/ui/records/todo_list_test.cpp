@@ -98,7 +98,7 @@ TEST_F(TodoListTest, TheButtonsActWhereTheyAreDrawnAndTheRowElsewhere)
         panel = window->findChild<PanelHost *>(u"postponePanel"_s);
         return panel && panel->isVisible();
     }));
-    panel->reject();
+    person::dismiss(panel);
     settle();
 
     // Pressed on a button and let go on the row: neither acts, as with a widget.
