@@ -16,6 +16,7 @@
 #include "ui/forms/entity_form.h"
 #include "ui/forms/form_inputs.h"
 #include "ui/house/panel/create_panel.h"
+#include "ui/house/panel/panel_drawing.h"
 #include "ui/house/setup/panel_step_sheet.h"
 #include "ui/house/water/manifold_dialogs.h"
 #include "ui/house/water/meter_dialogs.h"
@@ -448,6 +449,20 @@ const QList<PageDialogOpener> pageDialogOpeners {
     { "panel's row chooser",
         [](Workspace &workspace, const QString &home) {
             return floatingButtonOf(workspace, Route::panel({ .homeId = home }));
+        } },
+    { "module sheet",
+        [](Workspace &workspace, const QString &home) -> QWidget * {
+            workspace.select(0);
+            workspace.push(nullptr, Route::panel({ .homeId = home }));
+            QWidget *tile = nullptr;
+            waitUntil([&] {
+                const auto tiles = workspace.currentNavigator()
+                                       ->top()
+                                       ->findChildren<panel_drawing::ModuleTile *>();
+                tile = tiles.isEmpty() ? nullptr : tiles.first();
+                return tile && tile->isVisible();
+            });
+            return tile;
         } },
     { "account deletion",
         [](Workspace &workspace, const QString &) -> QWidget * {
