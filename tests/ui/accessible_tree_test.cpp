@@ -464,6 +464,17 @@ const QList<PageDialogOpener> pageDialogOpeners {
             });
             return tile;
         } },
+    { "note sharing",
+        [](Workspace &workspace, const QString &) -> QWidget * {
+            workspace.select(0);
+            workspace.push(nullptr, Route::newNote(u"text"_s));
+            QWidget *button = nullptr;
+            waitUntil([&] {
+                button = workspace.currentNavigator()->top()->findChild<QWidget *>(u"noteShare"_s);
+                return button && button->isVisible() && button->isEnabled();
+            });
+            return button;
+        } },
     { "account deletion",
         [](Workspace &workspace, const QString &) -> QWidget * {
             workspace.select(0);
