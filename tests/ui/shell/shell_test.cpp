@@ -8,6 +8,7 @@
 #include "data/notification_answer.h"
 #include "data/notifications.h"
 #include "data/orvo_controller.h"
+#include "design.h"
 #include "main.h"
 #include "support/async.h"
 #include "support/fake_platform.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QFile>
@@ -68,6 +70,10 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
+        // The shell always runs under the look the start applies; without it the pages are
+        // laid out in Qt's bare style, and what shows in the window would depend on whether
+        // a test before this one applied it.
+        applyTheme(*qApp, false);
         window.resize(1280, 800);
         new Scope(&window);
     }
@@ -113,6 +119,8 @@ TEST_F(ShellTest, DemonstrationOpensFromTheWelcomeScreenAndLocksBack)
     auto *leave = workspace->currentNavigator()->top()->findChild<QPushButton *>(u"lockButton"_s);
     ASSERT_TRUE(leave);
     EXPECT_EQ(leave->text(), u"Quitter la démonstration"_s);
+    // The way out closes the page, below the fold of a laptop's window.
+    person::scrollTo(leave);
     person::click(leave);
     ASSERT_TRUE(waitUntil([&] {
         // Deferred deletions run only from an event loop of their own level.
