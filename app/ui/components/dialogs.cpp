@@ -151,7 +151,7 @@ QCoro::Task<int> awaitDialog(QDialog *dialog)
     // Whether the last move of the keyboard took it out of the dialog.
     auto handedOn = std::make_shared<bool>(false);
     QObject::connect(qApp, &QApplication::focusChanged, settled.get(),
-        [held = QPointer<QDialog>(dialog), handedOn](QWidget *old, QWidget *now) {
+        [held = QPointer<QWidget>(dialog), handedOn](QWidget *old, QWidget *now) {
             const auto inside = [&held](QWidget *widget) {
                 return widget && held && (widget == held || held->isAncestorOf(widget));
             };
