@@ -91,8 +91,17 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (watched != _dialog)
+            return false;
+        if (event->type() == QEvent::Show)
+            _checkPlace = true;
+        // Painted means mapped: the window manager has framed the window by then.
+        if (event->type() == QEvent::Paint && _checkPlace) {
+            _checkPlace = false;
+            QMetaObject::invokeMethod(this, &OwnFrame::keepPlace, Qt::QueuedConnection);
+        }
         // A press that no control inside took.
-        if (watched == _dialog && event->type() == QEvent::MouseButtonPress
+        if (event->type() == QEvent::MouseButtonPress
             && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             if (QWindow *window = _dialog->windowHandle(); window && window->startSystemMove())
                 return true;
@@ -101,7 +110,21 @@ protected:
     }
 
 private:
+    // A window manager that takes the window into a frame of its own can answer Qt's question
+    // "where is it now?" before it has put the frame where asked, and send nothing once it
+    // has: the window then believes it stands at the frame's first corner while the dialog
+    // knows better, and drop-downs and further dialogs open that far away. A window place
+    // that strays from the dialog's is asked for again.
+    void keepPlace()
+    {
+        QWindow *window = _dialog->windowHandle();
+        if (const QPoint placed = _dialog->geometry().topLeft();
+            window && window->position() != placed)
+            window->setPosition(placed);
+    }
+
     QDialog *_dialog;
+    bool _checkPlace = false;
 };
 
 // What every dialog gets before it shows: its own frame when it is a window of its own, the
