@@ -8,6 +8,7 @@
 #include "ui/components/painted.h"
 #include "ui/components/text_lines.h"
 #include "ui/components/tiles.h"
+#include "ui/house/panel/tile_frame.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -589,36 +590,9 @@ void ModuleTile::paintBody(QPainter &painter, const QRectF &body)
     if (!qFuzzyCompare(body.width(), _laidOutWidth))
         layoutTexts(body.width());
 
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal ratio = ratioOf(painter);
     const qreal radius = tileCorner * std::max(zoom, 0.7);
-    const QRectF frame = geometry::crisp(body, look.borderWidth, ratio);
-    QPainterPath outline;
-    outline.addRoundedRect(frame, radius, radius);
-    painter.setPen(Qt::NoPen);
-    painter.fillPath(outline, look.background);
-
-    // The strip and the found band take the tile's rounded corners through a rectangle clip.
-    painter.save();
-    painter.setClipRect(
-        QRectF(body.left(), body.top(), body.width(), geometry::stripHeight * zoom));
-    painter.fillPath(outline, _fields.color);
-    painter.restore();
+    tile_frame::paint(painter, body, { look, _fields.color, _fields.found, zoom, radius });
     const qreal band = _fields.found ? 20 * zoom : 0;
-    if (_fields.found) {
-        const QRectF bandArea(body.left(), body.bottom() - band, body.width(), band);
-        painter.save();
-        painter.setClipRect(bandArea);
-        painter.fillPath(outline, palette.color(palette.caution));
-        painter.restore();
-        painter.setPen(palette.color(palette.onPrimary));
-        painter.setFont(interfaceFont(11.5 * zoom, QFont::ExtraBold));
-        painter.drawText(bandArea, Qt::AlignCenter, u"Trouvé"_s);
-    }
-
-    painter.setPen(QPen(look.border, look.borderWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(frame, radius, radius);
 
     // Lines that would run into the found band are left out.
     const qreal bottom = body.height() - band - 2 * zoom;
