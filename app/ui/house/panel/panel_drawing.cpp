@@ -711,10 +711,12 @@ void PanelBoard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     paintSurface(painter, QRectF(rect()));
     const Palette &palette = currentPalette();
-    painter.setPen(QPen(palette.color(palette.line), 1));
+    // The rules between rows are filled as the one-pixel lines they are, with the square ends
+    // of a pen: stroking them costs the board as much as its surface.
+    const QColor rule = palette.color(palette.line);
     for (qsizetype index = 1; index < _rows.size(); ++index) {
-        const qreal y = _rows.at(index)->geometry().top() - 0.5;
-        painter.drawLine(QPointF(boardPadding, y), QPointF(width() - boardPadding, y));
+        const qreal y = _rows.at(index)->geometry().top() - 1;
+        painter.fillRect(QRectF(boardPadding - 0.5, y, width() - 2 * boardPadding + 1, 1), rule);
     }
 }
 
