@@ -2,6 +2,8 @@
 
 #include "support/workspace_fixture.h"
 
+#include <QVBoxLayout>
+
 #include <optional>
 
 namespace toravel::test {
@@ -14,6 +16,15 @@ protected:
     FormFixture()
         : WorkspaceTest(QDateTime::currentDateTime())
     {
+    }
+
+    void SetUp() override
+    {
+        WorkspaceTest::SetUp();
+        // The tests size the window itself: the workspace follows it.
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(workspace);
     }
 
     // The window at that size.
