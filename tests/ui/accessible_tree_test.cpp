@@ -95,12 +95,6 @@ protected:
     {
     }
 
-    void SetUp() override
-    {
-        plugins.registerFilePicker(std::make_shared<test::FakeFilePicker>());
-        WorkspaceTest::SetUp();
-    }
-
     // Reads `scope` as a reader would and checks what it hears.
     void hear(QWidget *scope, const QString &where)
     {

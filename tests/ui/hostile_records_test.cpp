@@ -204,7 +204,6 @@ protected:
 
     void SetUp() override
     {
-        plugins.registerFilePicker(std::make_shared<FakeFilePicker>());
         WorkspaceTest::SetUp();
         // The sample has no document: one, with its file, so that an import meets it again.
         const documents::DocumentFile file { hostilePdf, u"Assurance.pdf"_s };

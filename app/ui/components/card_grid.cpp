@@ -1,12 +1,9 @@
 #include "ui/components/card_grid.h"
 
-#include "ui/components/record_list.h"
-
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
 
 #include <algorithm>
 
@@ -29,10 +26,9 @@ int CardColumns::cardWidthAt(int width) const
 
 CardGrid::CardGrid(CardColumns columns, QAbstractItemModel *model, QAbstractItemDelegate *delegate,
     int idRole, QWidget *parent)
-    : QListView(parent)
+    : RecordList(model, delegate, idRole, parent)
     , _columns(std::move(columns))
 {
-    showRecords(this, model, delegate, idRole, [this](const QString &id) { Q_EMIT opened(id); });
     // Rows leave the layout once the model has let them go.
     connect(model, &QAbstractItemModel::rowsRemoved, this,
         [this](const QModelIndex &parent, int first, int last) {
@@ -136,11 +132,8 @@ void CardGrid::layOut()
         rowHeight = std::max(rowHeight, height);
     }
     const int total = top + rowHeight;
-    if (total != _height) {
-        _height = total;
-        setFixedHeight(total + 2 * frameWidth());
-        updateGeometry();
-    }
+    if (total != contentHeight())
+        setContentHeight(total);
     viewport()->update();
 }
 
@@ -162,18 +155,9 @@ QModelIndex CardGrid::indexAt(const QPoint &point) const
 
 void CardGrid::scrollTo(const QModelIndex &index, ScrollHint)
 {
-    // The page scrolls, not the grid: the card is brought into the page's view.
     const QRect card = visualRect(index);
-    if (card.isEmpty())
-        return;
-    for (QWidget *above = parentWidget(); above; above = above->parentWidget()) {
-        auto *area = qobject_cast<QScrollArea *>(above);
-        if (!area || !area->widget() || !area->widget()->isAncestorOf(this))
-            continue;
-        const QPoint centre = viewport()->mapTo(area->widget(), card.center());
-        area->ensureVisible(centre.x(), centre.y(), card.width() / 2, card.height() / 2);
-        return;
-    }
+    if (!card.isEmpty())
+        showInPage(card);
 }
 
 QModelIndex CardGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers)
@@ -213,16 +197,6 @@ QModelIndex CardGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers)
     if (row < 0 || row >= rows)
         return current;
     return model()->index(row, 0, rootIndex());
-}
-
-QSize CardGrid::sizeHint() const
-{
-    return { 300, _height + 2 * frameWidth() };
-}
-
-QSize CardGrid::minimumSizeHint() const
-{
-    return sizeHint();
 }
 
 void CardGrid::paintEvent(QPaintEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QListView>
+#include "ui/components/record_list.h"
+
 #include <QPersistentModelIndex>
 
 #include <utility>
@@ -25,7 +26,7 @@ struct CardColumns {
 // in view are painted, and a card is measured again only when its row or the width changes.
 // A click on a card, or Return or Space on the current one, reports its record id. A list
 // view to readers, card by card; none of the list view's own layout runs.
-class CardGrid : public QListView {
+class CardGrid : public RecordList {
     Q_OBJECT
 public:
     // `idRole`: the model's role that gives a card's record id.
@@ -37,13 +38,8 @@ public:
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint &point) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
     void reset() override;
     void doItemsLayout() override;
-
-Q_SIGNALS:
-    void opened(const QString &id);
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -77,7 +73,6 @@ private:
     int _cardWidth = -1; // of the measured heights
     std::vector<int> _heights; // a row's card height, -1 until measured
     std::vector<QRect> _rects;
-    int _height = 0;
     QPersistentModelIndex _hovered;
     QPersistentModelIndex _pressed;
 };

@@ -1,6 +1,7 @@
 #include "ui/components/record_list.h"
 
 #include <QKeyEvent>
+#include <QScrollArea>
 
 namespace toravel {
 
@@ -48,6 +49,47 @@ void RecordList::setContentHeight(int height)
 QSize RecordList::sizeHint() const
 {
     return { 300, _height + 2 * frameWidth() };
+}
+
+void RecordList::showInPage(const QRect &place, int margin) const
+{
+    for (QWidget *holder = parentWidget(); holder; holder = holder->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(holder);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(this))
+            continue;
+        const QPoint centre = viewport()->mapTo(area->widget(), place.center());
+        area->ensureVisible(
+            centre.x(), centre.y(), place.width() / 2 + margin, place.height() / 2 + margin);
+        return;
+    }
+}
+
+MeasuredRecordList::MeasuredRecordList(
+    QAbstractItemModel *model, QAbstractItemDelegate *delegate, int idRole, QWidget *parent)
+    : RecordList(model, delegate, idRole, parent)
+{
+    // A row changed in place may take more or fewer lines.
+    connect(model, &QAbstractItemModel::dataChanged, this, &MeasuredRecordList::updateHeight);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &MeasuredRecordList::updateHeight);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &MeasuredRecordList::updateHeight);
+    connect(model, &QAbstractItemModel::modelReset, this, &MeasuredRecordList::updateHeight);
+}
+
+void MeasuredRecordList::updateHeight()
+{
+    int height = 0;
+    for (int row = 0; row < model()->rowCount(); ++row)
+        height += rowHeightOf(row);
+    _measuredWidth = viewport()->width();
+    setContentHeight(height);
+    scheduleDelayedItemsLayout();
+}
+
+void MeasuredRecordList::resizeEvent(QResizeEvent *event)
+{
+    RecordList::resizeEvent(event);
+    if (viewport()->width() != _measuredWidth)
+        updateHeight();
 }
 
 bool openOnSpace(QAbstractItemView &view, QKeyEvent *event)

@@ -6,8 +6,6 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -71,33 +69,24 @@ int tileListCardHeight(const TileListModel &model, int index, int listWidth)
 }
 
 // Each tile on its card, as a tile in a card frame is drawn.
-class TileListDelegate : public QStyledItemDelegate {
+class TileListDelegate : public MeasuredRowDelegate<TileList> {
 public:
-    explicit TileListDelegate(const TileList *list)
-        : _list(list)
-    {
-    }
+    using MeasuredRowDelegate::MeasuredRowDelegate;
 
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+protected:
+    void paintRow(QPainter &painter, const QStyleOptionViewItem &option, int index) const override
     {
-        return { 200, _list->rowHeightOf(index.row()) };
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-        const QModelIndex &index) const override
-    {
-        const auto &model = *_list->rowsModel();
-        const TileRow &row = model.row(index.row());
+        const auto &model = *list().rowsModel();
+        const TileRow &row = model.row(index);
         const Palette &palette = currentPalette();
         const int listWidth = option.rect.width();
-        const int tileHeight = tileListTileHeight(model, index.row(), listWidth);
+        const int tileHeight = tileListTileHeight(model, index, listWidth);
         const QRect card(
             option.rect.left(), option.rect.top(), listWidth, tileHeight + 2 * tileListCardInset);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(palette.color(palette.line), 1));
-        painter->setBrush(palette.color(palette.surface));
-        painter->drawRoundedRect(
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette.color(palette.line), 1));
+        painter.setBrush(palette.color(palette.surface));
+        painter.drawRoundedRect(
             QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), tileListCardRadius, tileListCardRadius);
 
         const QRect tile = card.adjusted(
@@ -105,39 +94,34 @@ public:
         const bool opens = !row.id.isEmpty();
         const bool focused = option.state & QStyle::State_HasFocus;
         if (opens && (focused || option.state & QStyle::State_MouseOver)) {
-            painter->setPen(focused ? QPen(palette.color(palette.primary), 1.5) : Qt::NoPen);
-            painter->setBrush(palette.color(palette.highlight));
-            painter->drawRoundedRect(QRectF(tile).adjusted(1, 1, -1, -1), rowRadius, rowRadius);
+            painter.setPen(focused ? QPen(palette.color(palette.primary), 1.5) : Qt::NoPen);
+            painter.setBrush(palette.color(palette.highlight));
+            painter.drawRoundedRect(QRectF(tile).adjusted(1, 1, -1, -1), rowRadius, rowRadius);
         }
-        IconBadge::paint(*painter,
+        IconBadge::paint(painter,
             QPointF(tile.left() + tileMargins.left(), tile.top() + tileMargins.top()),
             { row.icon, {}, {}, row.domain, badgeSize });
 
         const QRect inner = tile.marginsRemoved(tileMargins);
-        paintTexts(*painter,
+        paintTexts(painter,
             QRect(tile.left() + tileListTextsLeft(), inner.top(),
                 tileListTextsWidth(row, listWidth), inner.height()),
-            model.titleLines(index.row()), model.subtitleLines(index.row()),
-            palette.color(palette.muted));
+            model.titleLines(index), model.subtitleLines(index), palette.color(palette.muted));
         if (!row.mark.isEmpty()) {
             const Pill::Fields pill = tileListPill(row);
             const QSize size = Pill::sizeOf(pill);
-            Pill::paint(*painter,
+            Pill::paint(painter,
                 QRect(QPoint(inner.right() + 1 - size.width(),
                           inner.top() + (inner.height() - size.height()) / 2),
                     size),
                 pill);
         } else if (opens) {
-            paintIcon(*painter,
+            paintIcon(painter,
                 QRectF(inner.right() + 1 - chevronSize,
                     tile.top() + (tile.height() - chevronSize) / 2.0, chevronSize, chevronSize),
                 u"chevron_right", palette.color(palette.muted));
         }
-        painter->restore();
     }
-
-private:
-    const TileList *_list;
 };
 
 } // namespace
@@ -213,17 +197,15 @@ Qt::ItemFlags TileListModel::flags(const QModelIndex &index) const
 // --- List ------------------------------------------------------------------------------------
 
 TileList::TileList(QWidget *parent)
-    : RecordList(new TileListModel, new TileListDelegate(this), TileListModel::IdRole, parent)
+    : MeasuredRecordList(
+        new TileListModel, new TileListDelegate(this), TileListModel::IdRole, parent)
     , _model(static_cast<TileListModel *>(model()))
 {
-    // A row changed in place may take more or fewer lines.
-    connect(_model, &QAbstractItemModel::dataChanged, this, &TileList::updateHeight);
 }
 
 void TileList::setRows(QList<TileRow> rows)
 {
     _model->setRows(std::move(rows));
-    updateHeight();
 }
 
 int TileList::rowHeightOf(int row) const
@@ -234,7 +216,7 @@ int TileList::rowHeightOf(int row) const
 
 QModelIndex TileList::indexAt(const QPoint &point) const
 {
-    const QModelIndex index = RecordList::indexAt(point);
+    const QModelIndex index = MeasuredRecordList::indexAt(point);
     if (!index.isValid())
         return index;
     const int card = tileListCardHeight(*_model, index.row(), viewport()->width());
@@ -243,35 +225,18 @@ QModelIndex TileList::indexAt(const QPoint &point) const
 
 void TileList::mouseMoveEvent(QMouseEvent *event)
 {
-    RecordList::mouseMoveEvent(event);
+    MeasuredRecordList::mouseMoveEvent(event);
     // The hand over a row that opens, as over any button.
     const bool opens
         = !indexAt(event->position().toPoint()).data(TileListModel::IdRole).toString().isEmpty();
     viewport()->setCursor(opens ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void TileList::updateHeight()
-{
-    int height = 0;
-    for (int row = 0; row < _model->rowCount(); ++row)
-        height += rowHeightOf(row);
-    _laidOutWidth = viewport()->width();
-    setContentHeight(height);
-    scheduleDelayedItemsLayout();
-}
-
-void TileList::resizeEvent(QResizeEvent *event)
-{
-    RecordList::resizeEvent(event);
-    if (viewport()->width() != _laidOutWidth)
-        updateHeight();
-}
-
 void TileList::keyPressEvent(QKeyEvent *event)
 {
     if (openOnSpace(*this, event))
         return;
-    RecordList::keyPressEvent(event);
+    MeasuredRecordList::keyPressEvent(event);
 }
 
 } // namespace toravel

@@ -60,28 +60,23 @@ private:
 // Records as item tiles, one card each, one under the other, drawn by one delegate: only the
 // rows on screen are painted. As tall as its rows, so that the page scrolls it; a click, Return
 // or Space on a row that opens reports its id.
-class TileList : public RecordList {
+class TileList : public MeasuredRecordList {
     Q_OBJECT
 public:
     explicit TileList(QWidget *parent = nullptr);
 
     TileListModel *rowsModel() const { return _model; }
     void setRows(QList<TileRow> rows);
-    // A row's height at the list's width, the gap under it included.
-    int rowHeightOf(int row) const;
+    int rowHeightOf(int row) const override;
     // The gap between two cards belongs to no row: nothing opens or lights up there.
     QModelIndex indexAt(const QPoint &point) const override;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    void updateHeight();
-
     TileListModel *_model;
-    int _laidOutWidth = -1;
 };
 
 } // namespace toravel

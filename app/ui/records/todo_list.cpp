@@ -11,10 +11,7 @@
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QScrollArea>
 #include <QSet>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -115,33 +112,23 @@ QRect todoButtonRect(const TodoRow &row, const QRect &tile, TodoPart part)
 }
 
 // Each row as the tile of a to-do, or as a heading.
-class TodoRowDelegate : public QStyledItemDelegate {
+class TodoRowDelegate : public MeasuredRowDelegate<TodoList> {
 public:
-    explicit TodoRowDelegate(const TodoList *list)
-        : _list(list)
-    {
-    }
+    using MeasuredRowDelegate::MeasuredRowDelegate;
 
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+protected:
+    void paintRow(QPainter &painter, const QStyleOptionViewItem &option, int index) const override
     {
-        return { 200, _list->rowHeightOf(index.row()) };
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-        const QModelIndex &index) const override
-    {
-        const TodoRowsModel &model = *_list->rows();
-        const TodoRow &row = model.row(index.row());
+        const TodoRowsModel &model = *list().rows();
+        const TodoRow &row = model.row(index);
         const Palette &palette = currentPalette();
         const int width = option.rect.width();
         const QRect box(
-            option.rect.topLeft(), QSize(width, todoContentHeight(model, index.row(), width)));
-        painter->save();
+            option.rect.topLeft(), QSize(width, todoContentHeight(model, index, width)));
         if (row.isHeading())
-            paintHeading(*painter, model.titleLines(index.row()), row, box);
+            paintHeading(painter, model.titleLines(index), row, box);
         else
-            paintTile(*painter, option, index.row(), box, palette);
-        painter->restore();
+            paintTile(painter, option, index, box, palette);
     }
 
 private:
@@ -157,13 +144,13 @@ private:
     void paintTile(QPainter &painter, const QStyleOptionViewItem &option, int index,
         const QRect &tile, const Palette &palette) const
     {
-        const TodoRowsModel &model = *_list->rows();
+        const TodoRowsModel &model = *list().rows();
         const TodoRow &row = model.row(index);
         painter.setRenderHint(QPainter::Antialiasing);
         const bool listFocused = option.state & QStyle::State_HasFocus;
-        const bool rowFocused = listFocused && _list->focusedPart() == TodoPart::row;
-        const TodoPart hovered = _list->hoveredPart(index);
-        const TodoPart pressed = _list->pressedPart(index);
+        const bool rowFocused = listFocused && list().focusedPart() == TodoPart::row;
+        const TodoPart hovered = list().hoveredPart(index);
+        const TodoPart pressed = list().pressedPart(index);
         if (todoRowOpens(row) && (hovered != TodoPart::none || rowFocused)) {
             painter.setPen(rowFocused ? QPen(palette.color(palette.primary), 1.5) : Qt::NoPen);
             painter.setBrush(
@@ -188,7 +175,7 @@ private:
         }
         const auto button
             = [&](TodoPart part, QStringView name, QRgb Palette::*color, int size, bool enabled) {
-                  const bool focused = listFocused && _list->focusedPart() == part;
+                  const bool focused = listFocused && list().focusedPart() == part;
                   RoundIconButton::paint(painter, todoButtonRect(row, tile, part),
                       icon(name, palette.color(palette.*color)), QSize(size, size),
                       { .enabled = enabled,
@@ -353,7 +340,8 @@ Qt::ItemFlags TodoRowsModel::flags(const QModelIndex &index) const
 // --- List ------------------------------------------------------------------------------------
 
 TodoList::TodoList(PageContext page, QString name, QWidget *parent)
-    : RecordList(new TodoRowsModel, new TodoRowDelegate(this), TodoRowsModel::KeyRole, parent)
+    : MeasuredRecordList(
+        new TodoRowsModel, new TodoRowDelegate(this), TodoRowsModel::KeyRole, parent)
     , _page(std::move(page))
     , _name(std::move(name))
     , _model(static_cast<TodoRowsModel *>(model()))
@@ -362,10 +350,6 @@ TodoList::TodoList(PageContext page, QString name, QWidget *parent)
     setObjectName(u"todoList"_s);
     // Reached with Tab; a click takes the focus only on a row, not on its buttons.
     setFocusPolicy(Qt::TabFocus);
-    connect(_model, &QAbstractItemModel::dataChanged, this, &TodoList::updateHeight);
-    connect(_model, &QAbstractItemModel::rowsRemoved, this, &TodoList::updateHeight);
-    connect(_model, &QAbstractItemModel::rowsInserted, this, &TodoList::updateHeight);
-    connect(_model, &QAbstractItemModel::modelReset, this, &TodoList::updateHeight);
     // The row the keyboard was on may be gone.
     connect(_model, &QAbstractItemModel::modelReset, this, [this] {
         _hoverRow = _pressRow = -1;
@@ -396,23 +380,6 @@ int TodoList::rowHeightOf(int row) const
 {
     const int content = todoContentHeight(*_model, row, viewport()->width());
     return row + 1 < _model->rowCount() ? content + todoRowSpacing : content;
-}
-
-void TodoList::updateHeight()
-{
-    int height = 0;
-    for (int row = 0; row < _model->rowCount(); ++row)
-        height += rowHeightOf(row);
-    _laidOutWidth = viewport()->width();
-    setContentHeight(height);
-    scheduleDelayedItemsLayout();
-}
-
-void TodoList::resizeEvent(QResizeEvent *event)
-{
-    RecordList::resizeEvent(event);
-    if (viewport()->width() != _laidOutWidth)
-        updateHeight();
 }
 
 QList<TodoPart> TodoList::buttonsOf(int row) const
@@ -456,7 +423,7 @@ QRect TodoList::partRect(int row, TodoPart part) const
 
 std::pair<int, TodoPart> TodoList::partAt(const QPoint &point) const
 {
-    const QModelIndex index = RecordList::indexAt(point);
+    const QModelIndex index = MeasuredRecordList::indexAt(point);
     if (!index.isValid())
         return { -1, TodoPart::none };
     const int row = index.row();
@@ -584,7 +551,7 @@ void TodoList::mouseMoveEvent(QMouseEvent *event)
 void TodoList::leaveEvent(QEvent *event)
 {
     setHover(-1, TodoPart::none);
-    RecordList::leaveEvent(event);
+    MeasuredRecordList::leaveEvent(event);
 }
 
 std::pair<int, TodoPart> TodoList::nextPart(bool next) const
@@ -613,17 +580,7 @@ void TodoList::focusPart(int row, TodoPart part)
     _focusPart = part;
     updateRow(before);
     updateRow(row);
-    // The page scrolls, not the list: bring the part into the page's view.
-    for (QWidget *holder = parentWidget(); holder; holder = holder->parentWidget()) {
-        auto *area = qobject_cast<QScrollArea *>(holder);
-        if (!area || !area->widget() || !area->widget()->isAncestorOf(this))
-            continue;
-        const QRect place = partRect(row, part);
-        const QPoint centre = viewport()->mapTo(area->widget(), place.center());
-        area->ensureVisible(centre.x(), centre.y(), place.width() / 2 + gap::small,
-            place.height() / 2 + gap::small);
-        break;
-    }
+    showInPage(partRect(row, part), gap::small);
     if (QAccessible::isActive()) {
         QAccessibleEvent focused(this, QAccessible::Focus);
         QAccessible::updateAccessibility(&focused);
@@ -651,7 +608,7 @@ void TodoList::focusInEvent(QFocusEvent *event)
 
 void TodoList::focusOutEvent(QFocusEvent *event)
 {
-    RecordList::focusOutEvent(event);
+    MeasuredRecordList::focusOutEvent(event);
     updateRow(currentIndex().row());
 }
 
@@ -664,7 +621,7 @@ bool TodoList::focusNextPrevChild(bool next)
             return true;
         }
     }
-    return RecordList::focusNextPrevChild(next);
+    return MeasuredRecordList::focusNextPrevChild(next);
 }
 
 void TodoList::keyPressEvent(QKeyEvent *event)

@@ -86,7 +86,7 @@ private:
 // touches. A row opens its record on a click, Return or Space; its buttons act on a click where
 // they are drawn. Tab goes through the rows and their buttons in reading order, as it would
 // through widgets, then on out of the list.
-class TodoList : public RecordList, public SpokenRows {
+class TodoList : public MeasuredRecordList, public SpokenRows {
     Q_OBJECT
 public:
     // `name`: what a reader hears of the list.
@@ -111,7 +111,7 @@ public:
     // Acts as a click on that part.
     void press(int row, TodoPart part);
 
-    int rowHeightOf(int row) const;
+    int rowHeightOf(int row) const override;
 
     QString spokenName() const override { return _name; }
     int spokenRowCount() const override;
@@ -127,7 +127,6 @@ public:
     quint64 spokenRowsVersion() const override { return _model->version(); }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -139,7 +138,6 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void updateHeight();
     // Gives the keyboard to that part and brings it into view.
     void focusPart(int row, TodoPart part);
     // The part after (or before) the focused one, none past the ends.
@@ -152,7 +150,6 @@ private:
     QString _name;
     std::function<void(EntityPtr)> _opener;
     TodoRowsModel *_model;
-    int _laidOutWidth = -1;
     TodoPart _focusPart = TodoPart::none;
     int _hoverRow = -1;
     TodoPart _hoverPart = TodoPart::none;

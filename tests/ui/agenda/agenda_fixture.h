@@ -66,18 +66,6 @@ protected:
                         .toHex()
                         .toStdString() } });
     }
-
-    // Makes the user a reader of the current household.
-    void becomeReader()
-    {
-        Json memberships = Json::array();
-        memberships.push_back(Json { { "householdId", controller->householdId()->toStdString() },
-            { "userId", controller->userId().toStdString() }, { "role", "reader" } });
-        await(controller->vault().put(
-            bucket::meta, u"memberships"_s, Json { { "value", memberships } }));
-        await(controller->refresh(true).result());
-        settle();
-    }
 };
 
 } // namespace toravel::agenda::test

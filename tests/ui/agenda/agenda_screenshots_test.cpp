@@ -5,8 +5,6 @@
 #include "support/person.h"
 #include "support/screenshots.h"
 
-#include <QDir>
-#include <QImage>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -36,32 +34,6 @@ protected:
         saved(u"task"_s,
             { { "title", "Sortir les poubelles" }, { "date", at(2) }, { "time", "19:00" } });
         savedDocument(u"Passeport"_s, QString::fromStdString(at(4)));
-    }
-
-    void shoot(const QString &name, bool dark)
-    {
-        settle();
-        const QString file
-            = QDir(toravel::test::screenshotFolder())
-                  .filePath(u"%1-%2-%3x%4.png"_s.arg(name, dark ? u"dark"_s : u"light"_s)
-                                .arg(window->width())
-                                .arg(window->height()));
-        const QImage image = window->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(file)) << file.toStdString();
-    }
-
-    template <typename Body> void inEveryLook(Body body)
-    {
-        const toravel::test::LightAfterwards restore;
-        for (const QSize size : toravel::test::lookSizes()) {
-            for (const bool dark : { false, true }) {
-                SCOPED_TRACE(dark ? "dark" : "light");
-                applyTheme(*qApp, dark);
-                resize(size);
-                body(dark);
-            }
-        }
     }
 };
 

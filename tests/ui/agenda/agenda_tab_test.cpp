@@ -55,17 +55,6 @@ protected:
         settle();
     }
 
-    EntityForm *openedForm()
-    {
-        EntityForm *form = nullptr;
-        waitUntil([&] {
-            const QList<EntityForm *> forms = openForms();
-            form = forms.isEmpty() ? nullptr : forms.constLast();
-            return form != nullptr;
-        });
-        return form;
-    }
-
     void leave(EntityForm *form)
     {
         form->requestLeave();

@@ -6,6 +6,7 @@
 #include "data/vault.h"
 #include "support/async.h"
 #include "support/person_menus.h"
+#include "support/workspace_fixture.h"
 #include "ui/components/app_bar.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/panel.h"
@@ -88,32 +89,12 @@ private:
     QtMessageHandler _previous;
 };
 
-// A window holding a workspace over the sample household of the demonstration.
-class PageTest : public ::testing::Test {
+// The workspace over the sample household of the demonstration.
+class PageTest : public test::WorkspaceTest {
 protected:
-    void SetUp() override
+    PageTest()
+        : WorkspaceTest(QDateTime::currentDateTime(), { .demo = true })
     {
-        ControllerOptions options;
-        options.demo = true;
-        controller = await(openSampleHousehold(QDateTime::currentDateTime(), options));
-        window = std::make_unique<QWidget>();
-        new Scope(window.get());
-        Workspace::Fields fields;
-        fields.controller = controller.get();
-        workspace = new Workspace(std::move(fields), window.get());
-        workspace->resize(1280, 800);
-        window->resize(1280, 800);
-        window->show();
-        QApplication::processEvents();
-    }
-
-    void TearDown() override
-    {
-        DialogService::clearAnswers();
-        delete workspace;
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        await(controller->shutdown().result());
     }
 
     template <typename P, typename... Args> P *push(Args &&...args)
@@ -129,10 +110,6 @@ protected:
         for (int i = 0; i < 3; ++i)
             Q_EMIT controller->changed();
     }
-
-    std::unique_ptr<OrvoController> controller;
-    std::unique_ptr<QWidget> window;
-    QPointer<Workspace> workspace;
 };
 
 TEST_F(PageTest, SeveralChangesInOneTurnRefreshOnceOnTheNextTurn)

@@ -35,8 +35,6 @@ QByteArray padded(const QByteArray &prefix, qsizetype size)
 
 class DocumentImportTest : public test::FormFixture {
 protected:
-    void SetUp() override { openWindow({ 1280, 800 }); }
-
     // The form opened for a file handed to the application.
     EntityForm *handOver(const QString &name, const QByteArray &bytes)
     {

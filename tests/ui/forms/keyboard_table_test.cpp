@@ -206,7 +206,11 @@ public:
     }
 
 protected:
-    void SetUp() override { openWindow({ 1280, 860 }); }
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        openWindow({ 1280, 860 });
+    }
 
     // Opens the kind's dialog and gives it once the focus has settled in it.
     QWidget *open(const DialogKind &kind)

@@ -39,9 +39,6 @@ protected:
     // Opens the menu with a click and clicks its entry, as a person does.
     static void choose(MenuButton *menu, const QString &entry) { chooseIn(menu, entry); }
 
-    // The entry form open now, once it shows; null when none opens.
-    static EntityForm *openedForm() { return toravel::test::shownForm(); }
-
     // The window as it stands at `height`, light and dark, wide (with the sidebar) and narrow,
     // as "<name>-<look>-<width>.png", with its top at full size beside it ("…-top.png") to read
     // the details a whole tall page scales away.
@@ -65,18 +62,6 @@ protected:
             },
             { QSize(1400, height), QSize(420, height) });
         resize(QSize(1280, 800));
-    }
-
-    // The signed-in user only reads the household from now on.
-    void becomeReader()
-    {
-        Json memberships = Json::array();
-        memberships.push_back(Json { { "householdId", controller->householdId()->toStdString() },
-            { "userId", controller->userId().toStdString() }, { "role", "reader" } });
-        await(controller->vault().put(
-            bucket::meta, u"memberships"_s, Json { { "value", memberships } }));
-        await(controller->refresh(true).result());
-        ASSERT_TRUE(controller->reader());
     }
 
     // A home of the household titled so, with the other data given.

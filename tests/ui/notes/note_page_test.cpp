@@ -141,7 +141,7 @@ TEST_F(NoteEditor, TypingThatNeverPausesIsWrittenEveryTwoSeconds)
             const QString letter(QChar(char16_t(u'a' + typed.size() % 26)));
             person::type(letter);
             typed += letter;
-            clock = clock.addMSecs(100);
+            now = now.addMSecs(100);
         }
         settle();
     };

@@ -1,29 +1,13 @@
 #pragma once
 
 #include "core/data_values.h"
-#include "core/entity.h"
-#include "data/demonstration.h"
-#include "data/orvo_controller.h"
-#include "data/vault.h"
-#include "platform/plugin_registry.h"
-#include "support/async.h"
-#include "support/fake_platform.h"
-#include "support/left_open.h"
 #include "support/looks.h"
-#include "ui/components/dialogs.h"
+#include "support/workspace_fixture.h"
 #include "ui/components/messenger.h"
-#include "ui/components/panel.h"
-#include "ui/scope.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/workspace.h"
 
-#include <gtest/gtest.h>
-
-#include <QApplication>
 #include <QLabel>
 
 #include <functional>
-#include <memory>
 
 namespace toravel::records::test {
 
@@ -35,44 +19,12 @@ using toravel::test::waitUntil;
 // A Friday morning: the day every screen of these tests reads.
 inline const QDateTime fixedNow { QDate(2025, 6, 13), QTime(10, 0) };
 
-// A window holding a workspace over the sample household (outside the demonstration), at a
-// fixed moment the test may move on (`clock`), with a file picker the test scripts.
-class RecordsTest : public ::testing::Test {
+// The workspace over the sample household at a fixed moment the test may move on (`now`).
+class RecordsTest : public toravel::test::WorkspaceTest {
 protected:
-    void SetUp() override
+    RecordsTest()
+        : WorkspaceTest(fixedNow)
     {
-        ControllerOptions options;
-        controller = await(openSampleHousehold(fixedNow, options));
-        picker = std::make_shared<FakeFilePicker>();
-        plugins.registerFilePicker(picker);
-        window = std::make_unique<QWidget>();
-        auto *scope = new Scope(window.get());
-        scope->setPlugins(&plugins);
-        Workspace::Fields fields;
-        fields.controller = controller.get();
-        fields.now = [this] { return clock; };
-        workspace = new Workspace(std::move(fields), window.get());
-        resize(QSize(1280, 800));
-        window->show();
-        QApplication::processEvents();
-    }
-
-    void TearDown() override
-    {
-        DialogService::clearAnswers();
-        toravel::test::rejectDialogsLeftOpen(window.get());
-        QApplication::processEvents();
-        delete workspace;
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        await(controller->shutdown().result());
-    }
-
-    void resize(QSize size)
-    {
-        window->resize(size);
-        workspace->resize(size);
-        QApplication::processEvents();
     }
 
     EntityPtr titled(const QString &title) const
@@ -83,18 +35,6 @@ protected:
         }
         ADD_FAILURE() << "no record titled " << title.toStdString();
         return nullptr;
-    }
-
-    // Saves a new record of the current household, visible to the household.
-    EntityPtr saved(const QString &kind, Json data, std::optional<QString> household = {})
-    {
-        NewEntity options;
-        options.householdId = household ? household : controller->householdId();
-        options.visibility = u"household"_s;
-        Entity made = Entity::create(kind, controller->userId(), std::move(data), options);
-        const QString id = made.id();
-        await(controller->save(std::move(made)));
-        return controller->find(id);
     }
 
     // The stored record changed as another device would have changed it, unchecked: a newer
@@ -136,19 +76,11 @@ protected:
     {
         return host->findChild<QLabel *>(u"panelTitle"_s)->text();
     }
-    // A picture of the window as a person sees it, named after the look.
-    void shoot(const QString &name, bool dark)
-    {
-        EXPECT_FALSE(toravel::test::shoot(window.get(), name, dark).isEmpty())
-            << name.toStdString();
-    }
-
     // Runs `body` narrow and wide, light and dark, from the Accueil tab each time.
     template <typename Body> void inEveryLook(Body body)
     {
-        toravel::test::forEachLook([&](const toravel::test::Look &look) {
-            resize(look.size);
-            body(look.dark);
+        WorkspaceTest::inEveryLook([&](bool dark) {
+            body(dark);
             workspace->select(0);
             QApplication::processEvents();
         });
@@ -159,13 +91,6 @@ protected:
         Messenger *messenger = Messenger::of(window.get());
         return messenger && messenger->isShowing() ? messenger->text() : QString();
     }
-
-    QDateTime clock = fixedNow;
-    std::unique_ptr<OrvoController> controller;
-    std::shared_ptr<FakeFilePicker> picker;
-    PluginRegistry plugins;
-    std::unique_ptr<QWidget> window;
-    QPointer<Workspace> workspace;
 };
 
 } // namespace toravel::records::test

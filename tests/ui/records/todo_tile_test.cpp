@@ -207,7 +207,7 @@ TEST_F(TodoRows, DoneInTurnThenUndoneRestoresTheTaskAndDropsTheNextOne)
 // the window's clock gives, not from the wall clock.
 TEST_F(TodoRows, ATaskRepeatedAfterDoneComesBackFromThePagesDay)
 {
-    clock = QDateTime(day("2025-06-18"), QTime(9, 0));
+    now = QDateTime(day("2025-06-18"), QTime(9, 0));
     const EntityPtr record = task("Arroser les plantes", "2025-06-13",
         Json { { "repeat", "weekly" }, { "afterDone", true } });
     toravel::test::person::click(row(record)->doneButton());

@@ -1,44 +1,14 @@
 #include "today_fixture.h"
 
-#include "support/screenshots.h"
-
-#include <QDir>
-#include <QImage>
-
 namespace toravel::today_tab::test {
 namespace {
 
-// The theme goes back to light whatever happens, for the tests that follow.
-struct LightAfterwards {
-    ~LightAfterwards() { applyTheme(*qApp, false); }
-};
-
 class TodayScreenshots : public TodayTest {
 protected:
-    void shoot(const QString &name, bool dark)
-    {
-        settle();
-        const QString file
-            = QDir(toravel::test::screenshotFolder())
-                  .filePath(u"%1-%2-%3x%4.png"_s.arg(name, dark ? u"dark"_s : u"light"_s)
-                                .arg(window->width())
-                                .arg(window->height()));
-        const QImage image = window->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(file)) << file.toStdString();
-    }
-
+    // A window of a desktop and one of a tablet standing up.
     template <typename Body> void inEveryLook(Body body)
     {
-        const LightAfterwards restore;
-        for (const QSize size : { QSize(1280, 800), QSize(600, 900) }) {
-            for (const bool dark : { false, true }) {
-                SCOPED_TRACE(dark ? "dark" : "light");
-                applyTheme(*qApp, dark);
-                resize(size);
-                body(dark);
-            }
-        }
+        TodayTest::inEveryLook(body, { QSize(1280, 800), QSize(600, 900) });
     }
 };
 

@@ -56,23 +56,6 @@ QList<records::TodoRow> todayEventRows(const TodayTab *tab)
     return rows;
 }
 
-// The entry form open now, once it shows.
-EntityForm *openedForm(QWidget *window)
-{
-    EntityForm *form = nullptr;
-    waitUntil([&] {
-        QList<EntityForm *> forms = window->findChildren<EntityForm *>();
-        for (QWidget *top : QApplication::topLevelWidgets())
-            forms.append(top->findChildren<EntityForm *>());
-        for (EntityForm *candidate : std::as_const(forms)) {
-            if (!candidate->isClosed())
-                form = candidate;
-        }
-        return form != nullptr;
-    });
-    return form;
-}
-
 // Whether an entry form is open now, without waiting for one.
 bool formOpen(QWidget *window)
 {
@@ -195,7 +178,7 @@ TEST_F(TodayTest, QuickAddOpensTheFormOfTheKindChosenAndNothingWhenClosed)
             (QStringList { u"Un rappel"_s, u"Un rendez-vous"_s, u"Un document"_s, u"Une maison"_s,
                 u"Un véhicule"_s, u"Une personne"_s, u"Un animal"_s, u"Une note"_s }));
         person::click(panel->findChild<ItemTile *>(u"quickAdd-"_s + item.kind));
-        EntityForm *form = openedForm(window.get());
+        EntityForm *form = openedForm();
         ASSERT_TRUE(form);
         EXPECT_EQ(form->draft().kind(), item.kind);
         EXPECT_EQ(item.date.value_or(QString()), dataText(form->draft().given(), "date"));

@@ -88,63 +88,53 @@ int rowHeightFor(qsizetype subtitleLines)
             + int(subtitleLines) * subtitleLine);
 }
 
-class EquipmentDelegate : public QStyledItemDelegate {
+class EquipmentDelegate : public MeasuredRowDelegate<EquipmentList> {
 public:
-    // Given to the list as it is built: the list takes it as its child.
-    explicit EquipmentDelegate(const EquipmentList *list)
-        : _list(list)
-    {
-    }
+    using MeasuredRowDelegate::MeasuredRowDelegate;
 
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
-    {
-        return { 200, _list->rowHeightOf(index) };
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-        const QModelIndex &index) const override
+protected:
+    void paintRow(QPainter &painter, const QStyleOptionViewItem &option, int row) const override
     {
         const Palette &palette = currentPalette();
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
+        const QModelIndex index = list().rowsModel()->index(row);
+        painter.setRenderHint(QPainter::Antialiasing);
         const QRect area = option.rect;
         const QString heading = index.data(HeadedRecordsModel::HeadingRole).toString();
         if (!heading.isEmpty()) {
-            painter->setFont(textFont(TextStyle::titleMedium));
-            painter->setPen(textColor(TextStyle::titleMedium, palette));
-            painter->drawText(area.adjusted(gap::tiny, 0, -gap::tiny, -gap::small),
+            painter.setFont(textFont(TextStyle::titleMedium));
+            painter.setPen(textColor(TextStyle::titleMedium, palette));
+            painter.drawText(area.adjusted(gap::tiny, 0, -gap::tiny, -gap::small),
                 Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
-                QFontMetrics(painter->font())
+                QFontMetrics(painter.font())
                     .elidedText(heading, Qt::ElideRight, area.width() - 2 * gap::tiny));
-            painter->restore();
             return;
         }
-        paintCard(painter, palette, area, index);
+        paintCard(&painter, palette, area, index);
         // The row itself, inside the card, as a list row is.
         const QRectF inner = QRectF(area).adjusted(gap::tiny + 1, 2, -gap::tiny - 1, -2);
         if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)) {
             QPainterPath hover;
             hover.addRoundedRect(inner, cornerRadius, cornerRadius);
-            painter->fillPath(hover, palette.color(palette.highlight));
+            painter.fillPath(hover, palette.color(palette.highlight));
         }
         const Domain &domain = domainOf(index.data(HeadedRecordsModel::KindRole).toString());
         const QRect badge(area.left() + badgeLeft, area.center().y() - 20, 40, 40);
         QPainterPath round;
         round.addRoundedRect(badge, 12, 12);
-        painter->fillPath(round, domain.tintIn(palette));
-        painter->drawPixmap(badge.adjusted(8, 8, -8, -8),
+        painter.fillPath(round, domain.tintIn(palette));
+        painter.drawPixmap(badge.adjusted(8, 8, -8, -8),
             iconPixmap(index.data(HeadedRecordsModel::IconRole).toString(), domain.colorIn(palette),
-                24, painter->device()->devicePixelRatioF()));
+                24, painter.device()->devicePixelRatioF()));
 
         // The mark at the end, then the texts in what is left.
         const int right = area.right() - endMargin;
         if (index.data(HeadedRecordsModel::MarkRole).toBool()) {
-            paintWarranty(painter, palette, area, right);
+            paintWarranty(&painter, palette, area, right);
         } else {
             const QRect chevron(right - 24, area.center().y() - 12, 24, 24);
-            painter->drawPixmap(chevron,
+            painter.drawPixmap(chevron,
                 iconPixmap(u"chevron_right", palette.color(palette.muted), 24,
-                    painter->device()->devicePixelRatioF()));
+                    painter.device()->devicePixelRatioF()));
         }
         const bool warranty = index.data(HeadedRecordsModel::MarkRole).toBool();
         const int width = textsWidth(area.width(), warranty);
@@ -154,21 +144,20 @@ public:
         const int height
             = titleHeight + (lines.isEmpty() ? 0 : 2) + int(lines.size()) * subtitleLine;
         int top = area.top() + (area.height() - height) / 2;
-        painter->setFont(titleFont());
-        painter->setPen(palette.color(palette.ink));
-        painter->drawText(QRect(area.left() + textsLeft, top, width, titleHeight),
+        painter.setFont(titleFont());
+        painter.setPen(palette.color(palette.ink));
+        painter.drawText(QRect(area.left() + textsLeft, top, width, titleHeight),
             Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
             QFontMetrics(titleFont())
                 .elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
         top += titleHeight + 2;
-        painter->setFont(subtitleFont());
-        painter->setPen(palette.color(palette.muted));
+        painter.setFont(subtitleFont());
+        painter.setPen(palette.color(palette.muted));
         for (const QString &line : lines) {
-            painter->drawText(QRect(area.left() + textsLeft, top, width, subtitleLine),
+            painter.drawText(QRect(area.left() + textsLeft, top, width, subtitleLine),
                 Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, line);
             top += subtitleLine;
         }
-        painter->restore();
     }
 
 private:
@@ -209,22 +198,20 @@ private:
         painter->setPen(ink);
         painter->drawText(pill.adjusted(28, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
     }
-
-    const EquipmentList *_list;
 };
 
 } // namespace
 
 EquipmentList::EquipmentList(const RecordSource &source, QWidget *parent)
-    : RecordList(new HeadedRecordsModel({
-                     .subtitle = [&source](const Entity &appliance,
-                                     QDate) { return equipment::subtitleOf(source, appliance); },
-                     .mark =
-                         [](const Entity &appliance, QDate today) {
-                             return QVariant(equipment::warrantyEndsSoon(appliance, today));
-                         },
-                     .subtitleTip = true,
-                 }),
+    : MeasuredRecordList(
+        new HeadedRecordsModel({
+            .subtitle = [&source](const Entity &appliance,
+                            QDate) { return equipment::subtitleOf(source, appliance); },
+            .mark
+            = [](const Entity &appliance,
+                  QDate today) { return QVariant(equipment::warrantyEndsSoon(appliance, today)); },
+            .subtitleTip = true,
+        }),
         new EquipmentDelegate(this), HeadedRecordsModel::IdRole, parent)
     , _model(static_cast<HeadedRecordsModel *>(model()))
 {
@@ -232,8 +219,9 @@ EquipmentList::EquipmentList(const RecordSource &source, QWidget *parent)
     setAccessibleName(u"Équipements"_s);
 }
 
-int EquipmentList::rowHeightOf(const QModelIndex &index) const
+int EquipmentList::rowHeightOf(int row) const
 {
+    const QModelIndex index = _model->index(row);
     if (!index.data(HeadedRecordsModel::HeadingRole).toString().isEmpty())
         return headingHeight;
     const int width
@@ -253,26 +241,6 @@ void EquipmentList::setGroups(const QList<equipment::Group> &groups, QDate today
         }
     }
     _model->setRows(std::move(rows), today);
-    updateHeight();
-}
-
-void EquipmentList::updateHeight()
-{
-    // As tall as its rows at this width: a narrow window wraps subtitles on two lines.
-    int height = 0;
-    for (int row = 0; row < _model->rowCount(); ++row)
-        height += rowHeightOf(_model->index(row));
-    _laidOutWidth = viewport()->width();
-    setContentHeight(height);
-}
-
-void EquipmentList::resizeEvent(QResizeEvent *event)
-{
-    QListView::resizeEvent(event);
-    if (viewport()->width() != _laidOutWidth) {
-        updateHeight();
-        scheduleDelayedItemsLayout();
-    }
 }
 
 } // namespace toravel

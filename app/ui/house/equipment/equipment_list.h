@@ -17,7 +17,7 @@ struct Group;
 // appliances in one card. A row says under its title what identifies the appliance (its
 // tooltip too) and is marked when its warranty ends soon. As tall as its rows, so that the
 // page scrolls it; a click on an appliance reports it.
-class EquipmentList : public RecordList {
+class EquipmentList : public MeasuredRecordList {
     Q_OBJECT
 public:
     // The height of an appliance row with a subtitle of one line at most.
@@ -28,17 +28,12 @@ public:
 
     HeadedRecordsModel *rowsModel() const { return _model; }
     void setGroups(const QList<equipment::Group> &groups, QDate today);
-    // A heading's height, or an appliance's at the current width.
-    int rowHeightOf(const QModelIndex &index) const;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    // A heading's height, or an appliance's at the current width: a narrow window wraps
+    // subtitles on two lines.
+    int rowHeightOf(int row) const override;
 
 private:
-    void updateHeight();
-
     HeadedRecordsModel *_model;
-    int _laidOutWidth = -1;
 };
 
 } // namespace toravel

@@ -241,16 +241,16 @@ TEST_F(EquipmentPageTest, ANarrowWindowWrapsALongSubtitleOnTwoLinesAndTheListGro
     const auto heights = [&] {
         int total = 0;
         for (int row = 0; row < list->rowsModel()->rowCount(); ++row)
-            total += list->rowHeightOf(list->rowsModel()->index(row));
+            total += list->rowHeightOf(row);
         return total;
     };
-    const QModelIndex washer = rows(page).at(1);
+    const int washer = rows(page).at(1).row();
     EXPECT_EQ(list->rowHeightOf(washer), EquipmentList::rowHeight);
     EXPECT_EQ(list->height(), heights());
 
     resize(QSize(420, 800));
     ASSERT_TRUE(waitUntil([&] { return list->rowHeightOf(washer) > EquipmentList::rowHeight; }));
-    EXPECT_EQ(list->rowHeightOf(rows(page).at(0)), EquipmentList::rowHeight) << "Four";
+    EXPECT_EQ(list->rowHeightOf(rows(page).at(0).row()), EquipmentList::rowHeight) << "Four";
     EXPECT_TRUE(waitUntil([&] { return list->height() == heights(); }));
 }
 

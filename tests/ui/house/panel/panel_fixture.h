@@ -10,7 +10,7 @@
 #include "platform/plugin_registry.h"
 #include "support/async.h"
 #include "support/fake_platform.h"
-#include "support/shown_form.h"
+#include "support/workspace_fixture.h"
 #include "ui/components/controls.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/fab.h"
@@ -47,41 +47,31 @@ using namespace Qt::StringLiterals;
 using toravel::test::await;
 using toravel::test::waitUntil;
 
-// A window holding a workspace over the sample household, outside the demonstration so that
-// the page can write.
-class PanelPageTest : public ::testing::Test {
+// The workspace over the sample household on the wall clock's day, outside the demonstration
+// so that the page can write, with the sample's panel and its home at hand.
+class PanelPageTest : public test::WorkspaceTest {
 protected:
+    PanelPageTest()
+        : WorkspaceTest(QDateTime::currentDateTime())
+    {
+    }
+
     void SetUp() override
     {
         BoardSettings::shared() = {};
         BoardView::scrollMilliseconds = 0;
         PanelPage::revealMilliseconds = 0;
-        controller = await(openSampleHousehold(QDateTime::currentDateTime(), ControllerOptions {}));
-        window = std::make_unique<QWidget>();
-        picker = std::make_shared<test::FakeFilePicker>();
-        plugins.registerFilePicker(picker);
-        (new Scope(window.get()))->setPlugins(&plugins);
-        Workspace::Fields fields;
-        fields.controller = controller.get();
-        workspace = new Workspace(std::move(fields), window.get());
-        workspace->resize(1280, 800);
-        window->resize(1280, 800);
-        window->show();
-        QApplication::processEvents();
+        WorkspaceTest::SetUp();
         samplePanel = controller->list(u"panel"_s).first();
         homeId = samplePanel->text("homeId");
     }
 
     void TearDown() override
     {
-        DialogService::clearAnswers();
+        WorkspaceTest::TearDown();
         BoardSettings::shared() = {};
         BoardView::scrollMilliseconds = 350;
         PanelPage::revealMilliseconds = 350;
-        delete workspace;
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        await(controller->shutdown().result());
     }
 
     PanelPage *open(const QString &id)
@@ -127,9 +117,6 @@ protected:
         });
         return found;
     }
-
-    // The entry form open now, once it shows; null when none opens.
-    static EntityForm *openedForm() { return toravel::test::shownForm(); }
 
     // The module's sheet, opened from its tile on the board.
     PanelHost *openSheet(PanelPage *page, const QString &number)
@@ -181,18 +168,6 @@ protected:
         house::test::chooseIn(opener, entry);
     }
 
-    // Saves a new record of the current household, visible to the household.
-    EntityPtr saved(const QString &kind, Json data)
-    {
-        NewEntity options;
-        options.householdId = controller->householdId();
-        options.visibility = u"household"_s;
-        Entity made = Entity::create(kind, controller->userId(), std::move(data), options);
-        const QString id = made.id();
-        await(controller->save(std::move(made)));
-        return controller->find(id);
-    }
-
     // Files a diagram of the home's panel, its file waiting to be sent.
     void fileDiagram(const QString &title)
     {
@@ -207,18 +182,6 @@ protected:
         Entity diagram = Entity::create(u"document"_s, controller->userId(), data, options);
         await(controller->saveAll(
             { diagram }, { VaultFile { diagram.id(), bytes, Json::object() } }));
-    }
-
-    // The signed-in user only reads the household from now on.
-    void becomeReader()
-    {
-        Json memberships = Json::array();
-        memberships.push_back(Json { { "householdId", controller->householdId()->toStdString() },
-            { "userId", controller->userId().toStdString() }, { "role", "reader" } });
-        await(controller->vault().put(
-            bucket::meta, u"memberships"_s, Json { { "value", memberships } }));
-        await(controller->refresh(true).result());
-        ASSERT_TRUE(controller->reader());
     }
 
     // The panel as stored now.
@@ -247,11 +210,6 @@ protected:
         await(controller->save(controller->find(id)->copy({ .data = data })));
     }
 
-    std::unique_ptr<OrvoController> controller;
-    std::shared_ptr<test::FakeFilePicker> picker;
-    PluginRegistry plugins;
-    std::unique_ptr<QWidget> window;
-    QPointer<Workspace> workspace;
     EntityPtr samplePanel;
     QString homeId;
 };
