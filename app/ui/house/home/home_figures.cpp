@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace toravel::house {
 
@@ -125,9 +126,16 @@ QList<EntityPtr> openReminders(const RecordSource &source, const QString &homeId
 
 QList<EntityPtr> appliancesByTitle(const RecordSource &source, const QString &homeId)
 {
-    QList<EntityPtr> appliances = appliancesIn(source, homeId);
-    std::stable_sort(appliances.begin(), appliances.end(),
-        [](const EntityPtr &a, const EntityPtr &b) { return titleText(*a) < titleText(*b); });
+    // Each title read once rather than at every comparison.
+    QList<std::pair<QString, EntityPtr>> titled;
+    for (const EntityPtr &appliance : appliancesIn(source, homeId))
+        titled.append({ titleText(*appliance), appliance });
+    std::stable_sort(titled.begin(), titled.end(),
+        [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<EntityPtr> appliances;
+    appliances.reserve(titled.size());
+    for (const auto &[title, appliance] : titled)
+        appliances.append(appliance);
     return appliances;
 }
 

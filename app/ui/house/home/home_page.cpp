@@ -162,9 +162,14 @@ void HousePage::refreshRecord(const Entity &home)
         [&] { return house::typeAndAddressLine(home); });
     place(HomeSlot::emergency, SectionKey(),
         [&] { return EmergencyBanner::opening(*this, home.id(), false); });
-    place(HomeSlot::todo, keyOf(figures.todos),
+    // A to-do's row also names who is in charge, and tells an upkeep line by the counter its
+    // interventions reached.
+    const QList<EntityPtr> people = records.list(u"person"_s);
+    place(HomeSlot::todo, keyOf(figures.todos).add(people).add(records.list(u"intervention"_s)),
         [&] { return house::todoCard(*this, figures.todos); });
-    place(HomeSlot::panel, SectionKey().add(figures.panels).add(figures.modules),
+    // A preview shows every module filed on its panel, wherever the module says it is.
+    place(HomeSlot::panel,
+        SectionKey().add(figures.panels).add(figures.modules).add(records.list(u"circuit"_s)),
         [&] { return house::panelCard(*this, figures); });
     place(HomeSlot::plumbing, SectionKey().add(figures.plumbing),
         [&] { return house::plumbingCard(*this, home, figures); });
@@ -179,7 +184,7 @@ void HousePage::refreshRecord(const Entity &home)
     // The card lists the meters and offers the task that reminds to read them.
     place(HomeSlot::meters, SectionKey().add(metersOf(records, home.id())).add(figures.tasks),
         [&] { return metersSection(this, context(), home, now()); });
-    place(HomeSlot::reminders, SectionKey().add(figures.reminders),
+    place(HomeSlot::reminders, SectionKey().add(figures.reminders).add(people),
         [&] { return house::remindersCard(*this, home, figures.reminders); });
     place(HomeSlot::log, SectionKey().add(figures.log),
         [&] { return house::logCard(*this, home, figures.log); });
