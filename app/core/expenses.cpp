@@ -16,6 +16,13 @@ bool livePlace(const EntityPtr &record)
     return record && !record->deleted() && kinds.contains(record->kind());
 }
 
+// Whether an expense at `place` is among those asked for; the others are left before their
+// date is read, which costs the most.
+bool placed(const EntityPtr &place, const std::optional<QString> &placeId)
+{
+    return !placeId || (place && place->id() == *placeId);
+}
+
 } // namespace
 
 QString label(ExpenseKind kind)
@@ -68,14 +75,16 @@ QList<Expense> expenses(const RecordSource &source, const std::optional<QString>
         const std::optional<double> amount = interventionAmount(*intervention);
         if (!amount || !(*amount > 0))
             continue;
+        EntityPtr place = placeOfExpense(source, *intervention);
+        if (!placed(place, placeId))
+            continue;
         const std::optional<QDateTime> date = isoMoment(intervention->text("date"));
         if (!date)
             continue;
         const EntityPtr parent = source.find(intervention->text("parentId"));
         const bool care = parent && (parent->kind() == u"pet" || parent->kind() == u"person");
-        result.append(
-            { intervention, *date, *amount, care ? ExpenseKind::care : ExpenseKind::upkeep,
-                placeOfExpense(source, *intervention) });
+        result.append({ intervention, *date, *amount,
+            care ? ExpenseKind::care : ExpenseKind::upkeep, std::move(place) });
     }
     for (const EntityPtr &project : source.list(QStringLiteral("project"))) {
         if (project->text("stage") != u"done")
@@ -85,16 +94,13 @@ QList<Expense> expenses(const RecordSource &source, const std::optional<QString>
             amount = _number(dataValue(project->data(), "budget"));
         if (!amount || !(*amount > 0))
             continue;
+        EntityPtr place = placeOfExpense(source, *project);
+        if (!placed(place, placeId))
+            continue;
         const std::optional<QDateTime> date = isoMoment(project->text("finished"));
         if (!date)
             continue;
-        result.append(
-            { project, *date, *amount, ExpenseKind::works, placeOfExpense(source, *project) });
-    }
-    if (placeId) {
-        result.removeIf([&](const Expense &expense) {
-            return !expense.place || expense.place->id() != *placeId;
-        });
+        result.append({ project, *date, *amount, ExpenseKind::works, std::move(place) });
     }
     std::stable_sort(result.begin(), result.end(),
         [](const Expense &a, const Expense &b) { return a.date > b.date; });

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/plumbing.h"
 #include "core/queries.h"
+#include "core/record_reading.h"
 
 #include <algorithm>
 #include <array>
@@ -200,15 +201,15 @@ QList<Reading> readingsOf(const Entity &meter)
 {
     QList<Reading> readings;
     for (const Json &entry : dataMaps(meter.data(), "readings")) {
-        const std::optional<QDateTime> moment = isoMoment(dataText(entry, "date"));
-        if (!moment)
+        const QDate day = reading::dateAt(entry, "date");
+        if (!day.isValid())
             continue;
         const std::optional<double> value
             = decimalNumber(dataText(entry, "value").replace(u',', u'.'));
         if (!value)
             continue;
-        readings.append({ moment->date().startOfDay(), dataText(entry, "id"),
-            dataText(entry, "note"), *value });
+        readings.append(
+            { day.startOfDay(), dataText(entry, "id"), dataText(entry, "note"), *value });
     }
     std::stable_sort(readings.begin(), readings.end(),
         [](const Reading &left, const Reading &right) { return left.date < right.date; });

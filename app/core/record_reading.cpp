@@ -6,7 +6,12 @@ namespace toravel::reading {
 
 QDate dateAt(const Json &object, std::string_view key)
 {
-    const std::optional<QDateTime> moment = isoMoment(dataText(object, key));
+    // Most stored values are a plain date: read straight to the day, without working out
+    // the local moment that only the date-and-time form needs.
+    const QString text = dataText(object, key);
+    if (const QDate day = plainDate(text); day.isValid())
+        return day;
+    const std::optional<QDateTime> moment = isoMoment(text);
     return moment ? moment->date() : QDate();
 }
 

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace toravel::house {
 
@@ -28,6 +29,19 @@ QString countOr(qsizetype count, const QString &words, const QString &none)
     return count == 0 ? none : u"%1 %2"_s.arg(count).arg(words);
 }
 
+// The tasks not done, by their date text (undated first).
+QList<EntityPtr> openOf(const QList<EntityPtr> &tasks)
+{
+    QList<EntityPtr> open;
+    for (const EntityPtr &task : tasks) {
+        if (!dataFlag(task->data(), "done"))
+            open.append(task);
+    }
+    std::stable_sort(open.begin(), open.end(),
+        [](const EntityPtr &a, const EntityPtr &b) { return a->text("date") < b->text("date"); });
+    return open;
+}
+
 } // namespace
 
 QString typeAndAddress(const Entity &home)
@@ -37,10 +51,13 @@ QString typeAndAddress(const Entity &home)
 
 QString panelSubtitle(const RecordSource &source, const QString &homeId)
 {
-    const qsizetype panels = panelsOf(source, homeId).size();
+    return panelSubtitle(panelsOf(source, homeId).size(), inHome(source, u"circuit"_s, homeId));
+}
+
+QString panelSubtitle(qsizetype panels, const QList<EntityPtr> &modules)
+{
     if (panels == 0)
         return u"Pas encore décrit"_s;
-    const QList<EntityPtr> modules = inHome(source, u"circuit"_s, homeId);
     const auto toCheck = std::count_if(modules.cbegin(), modules.cend(),
         [](const EntityPtr &module) { return module->text("status") == u"check"; });
     QStringList parts { u"%1 modules"_s.arg(modules.size()) };
@@ -104,29 +121,50 @@ QList<Todo> todosHere(const RecordSource &source, const QString &homeId, const Q
 
 QList<EntityPtr> openReminders(const RecordSource &source, const QString &homeId)
 {
-    QList<EntityPtr> open;
-    for (const EntityPtr &task : inHome(source, u"task"_s, homeId)) {
-        if (!dataFlag(task->data(), "done"))
-            open.append(task);
-    }
-    std::stable_sort(open.begin(), open.end(),
-        [](const EntityPtr &a, const EntityPtr &b) { return a->text("date") < b->text("date"); });
-    return open;
+    return openOf(inHome(source, u"task"_s, homeId));
 }
 
 QList<EntityPtr> appliancesByTitle(const RecordSource &source, const QString &homeId)
 {
-    QList<EntityPtr> appliances = appliancesIn(source, homeId);
-    std::stable_sort(appliances.begin(), appliances.end(),
-        [](const EntityPtr &a, const EntityPtr &b) { return titleText(*a) < titleText(*b); });
+    // Each title read once rather than at every comparison.
+    QList<std::pair<QString, EntityPtr>> titled;
+    for (const EntityPtr &appliance : appliancesIn(source, homeId))
+        titled.append({ titleText(*appliance), appliance });
+    std::stable_sort(titled.begin(), titled.end(),
+        [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<EntityPtr> appliances;
+    appliances.reserve(titled.size());
+    for (const auto &[title, appliance] : titled)
+        appliances.append(appliance);
     return appliances;
 }
 
 QList<EntityPtr> mainValves(const RecordSource &source, const QString &homeId)
 {
-    QList<EntityPtr> valves = inHome(source, u"plumbing"_s, homeId);
-    valves.removeIf([](const EntityPtr &point) { return point->text("point") != u"main_valve"; });
-    return valves;
+    return mainValves(inHome(source, u"plumbing"_s, homeId));
+}
+
+QList<EntityPtr> mainValves(QList<EntityPtr> points)
+{
+    points.removeIf([](const EntityPtr &point) { return point->text("point") != u"main_valve"; });
+    return points;
+}
+
+HomeFigures figuresOf(const RecordSource &source, const Entity &home, const QDateTime &today)
+{
+    const QString &homeId = home.id();
+    HomeFigures figures;
+    figures.todos = todosHere(source, homeId, today);
+    figures.panels = panelsOf(source, homeId);
+    figures.modules = inHome(source, u"circuit"_s, homeId);
+    figures.plumbing = inHome(source, u"plumbing"_s, homeId);
+    figures.appliances = appliancesByTitle(source, homeId);
+    figures.plants = inHome(source, u"plant"_s, homeId);
+    figures.tasks = inHome(source, u"task"_s, homeId);
+    figures.reminders = openOf(figures.tasks);
+    figures.log = historyOf(source, home);
+    figures.documents = documentsOf(source, home);
+    return figures;
 }
 
 QString manifoldLine(const Entity &manifold)

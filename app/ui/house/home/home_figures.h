@@ -27,6 +27,8 @@ QString typeAndAddress(const Entity &home);
 // modules are to check; "Pas encore décrit" without panel. Every module of the home counts,
 // placed in a row or not.
 QString panelSubtitle(const RecordSource &source, const QString &homeId);
+// The same from the home's panels and modules.
+QString panelSubtitle(qsizetype panels, const QList<EntityPtr> &modules);
 QString plumbingSubtitle(qsizetype points);
 QString equipmentSubtitle(qsizetype appliances);
 QString gardenSubtitle(qsizetype plants);
@@ -44,6 +46,24 @@ QList<EntityPtr> openReminders(const RecordSource &source, const QString &homeId
 QList<EntityPtr> appliancesByTitle(const RecordSource &source, const QString &homeId);
 // The home's main water valves, in list order.
 QList<EntityPtr> mainValves(const RecordSource &source, const QString &homeId);
+// The main water valves among the points.
+QList<EntityPtr> mainValves(QList<EntityPtr> points);
+
+// What the cards of the house page read, each list read once per refresh: a card is built
+// again only when its lists changed.
+struct HomeFigures {
+    QList<Todo> todos; // todosHere
+    QList<EntityPtr> panels;
+    QList<EntityPtr> modules; // every module of the home
+    QList<EntityPtr> plumbing; // every point of the home
+    QList<EntityPtr> appliances; // appliancesByTitle
+    QList<EntityPtr> plants;
+    QList<EntityPtr> tasks; // every task of the home
+    QList<EntityPtr> reminders; // openReminders
+    QList<EntityPtr> log;
+    QList<EntityPtr> documents;
+};
+HomeFigures figuresOf(const RecordSource &source, const Entity &home, const QDateTime &today);
 
 // The subtitle of a manifold's row: "<n> départs" and its place.
 QString manifoldLine(const Entity &manifold);

@@ -1,6 +1,8 @@
 #include "ui/house/home/home_page.h"
 
 #include "core/data_values.h"
+#include "core/meters.h"
+#include "core/queries.h"
 #include "data/orvo_controller.h"
 #include "design.h"
 #include "ui/components/app_bar.h"
@@ -9,8 +11,10 @@
 #include "ui/components/layouts.h"
 #include "ui/components/menu_button.h"
 #include "ui/components/page_body.h"
+#include "ui/components/section_column.h"
 #include "ui/forms/entity_form.h"
 #include "ui/house/equipment/projects_page.h"
+#include "ui/house/home/home_figures.h"
 #include "ui/house/home/home_sections.h"
 #include "ui/house/home/setup_reminder.h"
 #include "ui/house/panel/create_panel.h"
@@ -31,6 +35,49 @@
 using namespace Qt::StringLiterals;
 
 namespace toravel {
+
+namespace {
+
+// The parts of a home's content, top to bottom.
+enum class HomeSlot {
+    setup,
+    place,
+    emergency,
+    todo,
+    panel,
+    plumbing,
+    equipment,
+    garden,
+    upkeep,
+    projects,
+    meters,
+    reminders,
+    log,
+    expenses,
+    documents,
+};
+
+SectionKey keyOf(const house::SetupProgress &progress)
+{
+    SectionKey key;
+    key.add(qint64(progress.shown)).add(qint64(progress.fresh));
+    for (const house::FollowedStep &step : progress.remaining)
+        key.add(step.key);
+    return key;
+}
+
+// A to-do's row reads its record, its day and what it is about.
+SectionKey keyOf(const QList<Todo> &todos)
+{
+    SectionKey key;
+    for (const Todo &todo : todos) {
+        key.add(todo.entity()).add(isoDate(todo.date())).add(todo.title());
+        key.add(todo.care().value_or(QString()));
+    }
+    return key;
+}
+
+} // namespace
 
 HousePage::HousePage(PageContext context, QString homeId, bool root, QWidget *parent)
     : RecordPage(std::move(context), std::move(homeId), u"Cette maison n’existe plus."_s, parent)
@@ -63,6 +110,7 @@ void HousePage::refreshGone()
     _menu->hide();
     if (_content)
         delete _content;
+    _sections.reset();
 }
 
 void HousePage::replaceContent(QWidget *content)
@@ -76,38 +124,75 @@ void HousePage::refreshRecord(const Entity &home)
     _menu->show();
     fillMenu(home);
 
-    auto *content = new QWidget(_body->contentParent());
-    content->setObjectName(u"homeContent"_s);
-    QVBoxLayout *column = makeColumn(content, gap::large);
+    const OrvoController &records = controller();
+    const Palette &palette = currentPalette();
+    const QDateTime today = this->today();
+    // Another home, theme, day or role: every part is built anew. Otherwise a part is built
+    // again only when what it shows changed, so that a save elsewhere leaves the others as
+    // they stand.
+    const SectionKey shown = SectionKey()
+                                 .add(home.id())
+                                 .add(&palette)
+                                 .add(isoDate(today.date()))
+                                 .add(records.roleIn(records.householdId()).value_or(QString()))
+                                 .add(qint64(records.reader()));
+    QWidget *fresh = nullptr;
+    if (!_sections || !_sections->content() || shown != _shown) {
+        fresh = new QWidget(_body->contentParent());
+        fresh->setObjectName(u"homeContent"_s);
+        makeColumn(fresh, gap::large);
+        _sections = std::make_unique<SectionColumn>(fresh);
+        _shown = shown;
+    }
     if (!_upkeep)
         _upkeep = new UpkeepSection(context(), home.id());
     if (!_expenses)
         _expenses = new ExpensesCard(context(), home.id());
     _upkeep->refresh();
     _expenses->refresh();
-    // In the page's order; the pieces still to come keep their place in it.
-    const QList<QWidget *> parts {
-        house::setupReminder(*this, home),
-        house::typeAndAddressLine(home),
-        EmergencyBanner::opening(*this, home.id(), false),
-        house::todoCard(*this, home),
-        house::panelCard(*this, home),
-        house::plumbingCard(*this, home),
-        house::equipmentCard(*this, home),
-        house::gardenCard(*this, home),
-        _upkeep.data(),
-        projectsSection(*this, home.id()),
-        metersSection(this, context(), home, now()),
-        house::remindersCard(*this, home),
-        house::logCard(*this, home),
-        _expenses.data(),
-        house::documentsCard(*this, home),
+
+    const house::HomeFigures figures = house::figuresOf(records, home, today);
+    const auto place = [this](HomeSlot slot, const SectionKey &key, auto build) {
+        _sections->place(int(slot), key, build);
     };
-    for (QWidget *part : parts) {
-        if (part)
-            column->addWidget(part);
-    }
-    replaceContent(content);
+    const house::SetupProgress progress = house::setupProgress(records, home);
+    place(HomeSlot::setup, keyOf(progress),
+        [&] { return house::setupReminder(*this, home.id(), progress); });
+    place(HomeSlot::place, SectionKey().add(house::typeAndAddress(home)),
+        [&] { return house::typeAndAddressLine(home); });
+    place(HomeSlot::emergency, SectionKey(),
+        [&] { return EmergencyBanner::opening(*this, home.id(), false); });
+    // A to-do's row also names who is in charge, and tells an upkeep line by the counter its
+    // interventions reached.
+    const QList<EntityPtr> people = records.list(u"person"_s);
+    place(HomeSlot::todo, keyOf(figures.todos).add(people).add(records.list(u"intervention"_s)),
+        [&] { return house::todoCard(*this, figures.todos); });
+    // A preview shows every module filed on its panel, wherever the module says it is.
+    place(HomeSlot::panel,
+        SectionKey().add(figures.panels).add(figures.modules).add(records.list(u"circuit"_s)),
+        [&] { return house::panelCard(*this, figures); });
+    place(HomeSlot::plumbing, SectionKey().add(figures.plumbing),
+        [&] { return house::plumbingCard(*this, home, figures); });
+    place(HomeSlot::equipment, SectionKey().add(figures.appliances),
+        [&] { return house::equipmentCard(*this, home, figures.appliances); });
+    place(HomeSlot::garden, SectionKey().add(figures.plants),
+        [&] { return house::gardenCard(*this, home, figures.plants); });
+    place(HomeSlot::upkeep, SectionKey(), [&] { return _upkeep.data(); });
+    const QList<EntityPtr> projects = projectsOf(records, home.id());
+    place(HomeSlot::projects, SectionKey().add(projects),
+        [&] { return projectsSection(*this, home.id()); });
+    // The card lists the meters and offers the task that reminds to read them.
+    place(HomeSlot::meters, SectionKey().add(metersOf(records, home.id())).add(figures.tasks),
+        [&] { return metersSection(this, context(), home, now()); });
+    place(HomeSlot::reminders, SectionKey().add(figures.reminders).add(people),
+        [&] { return house::remindersCard(*this, home, figures.reminders); });
+    place(HomeSlot::log, SectionKey().add(figures.log),
+        [&] { return house::logCard(*this, home, figures.log); });
+    place(HomeSlot::expenses, SectionKey(), [&] { return _expenses.data(); });
+    place(HomeSlot::documents, SectionKey().add(figures.documents),
+        [&] { return house::documentsCard(*this, home, figures.documents); });
+    if (fresh)
+        replaceContent(fresh);
 }
 
 void HousePage::fillMenu(const Entity &home)

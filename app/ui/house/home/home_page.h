@@ -3,10 +3,12 @@
 #include "core/entity.h"
 #include "core/json.h"
 #include "ui/components/record_page.h"
+#include "ui/components/section_column.h"
 
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace toravel {
@@ -63,6 +65,9 @@ private:
     QPointer<ExpensesCard> _expenses;
     PageBody *_body;
     QPointer<QWidget> _content;
+    // The cards shown, each with what it was built from, and what every card hangs on.
+    std::unique_ptr<SectionColumn> _sections;
+    SectionKey _shown;
 };
 
 } // namespace toravel

@@ -66,9 +66,8 @@ QWidget *typeAndAddressLine(const Entity &home)
     return line;
 }
 
-QWidget *todoCard(HousePage &page, const Entity &home)
+QWidget *todoCard(HousePage &page, const QList<Todo> &here)
 {
-    const QList<Todo> here = todosHere(page.controller(), home.id(), page.today());
     if (here.isEmpty())
         return nullptr;
     auto *section = new Section(u"À faire ici"_s);
@@ -79,14 +78,14 @@ QWidget *todoCard(HousePage &page, const Entity &home)
     return section;
 }
 
-QWidget *panelCard(HousePage &page, const Entity &home)
+QWidget *panelCard(HousePage &page, const HomeFigures &figures)
 {
     const OrvoController &source = page.controller();
-    const QList<EntityPtr> panels = panelsOf(source, home.id());
+    const QList<EntityPtr> &panels = figures.panels;
     SectionCard::Fields card;
     card.domain = domainOf(u"panel");
     card.title = u"Tableau électrique"_s;
-    card.subtitle = panelSubtitle(source, home.id());
+    card.subtitle = panelSubtitle(panels.size(), figures.modules);
     if (panels.isEmpty()) {
         auto *hint = new EmptyHint(
             frenchSpacing(u"Décrivez votre tableau rangée par rangée : vous retrouverez en un "
@@ -116,15 +115,15 @@ QWidget *panelCard(HousePage &page, const Entity &home)
     return made;
 }
 
-QWidget *plumbingCard(HousePage &page, const Entity &home)
+QWidget *plumbingCard(HousePage &page, const Entity &home, const HomeFigures &figures)
 {
     const OrvoController &source = page.controller();
     SectionCard::Fields card;
     card.domain = domainOf(u"plumbing");
     card.title = u"Plomberie"_s;
-    card.subtitle = plumbingSubtitle(inHome(source, u"plumbing"_s, home.id()).size());
+    card.subtitle = plumbingSubtitle(figures.plumbing.size());
     card.onTap = [&page, id = home.id()] { page.navigation().push(&page, Route::plumbing(id)); };
-    const QList<EntityPtr> valves = mainValves(source, home.id());
+    const QList<EntityPtr> valves = mainValves(figures.plumbing);
     if (valves.isEmpty()) {
         auto *hint = new EmptyHint(u"En cas de fuite, il faut savoir où couper l’eau."_s,
             u"Indiquer la vanne générale"_s, [&page, id = home.id()] {
@@ -157,9 +156,8 @@ QWidget *plumbingCard(HousePage &page, const Entity &home)
     return made;
 }
 
-QWidget *equipmentCard(HousePage &page, const Entity &home)
+QWidget *equipmentCard(HousePage &page, const Entity &home, const QList<EntityPtr> &appliances)
 {
-    const QList<EntityPtr> appliances = appliancesByTitle(page.controller(), home.id());
     SectionCard::Fields card;
     card.domain = domainOf(u"equipment");
     card.title = u"Équipements"_s;
@@ -184,9 +182,8 @@ QWidget *equipmentCard(HousePage &page, const Entity &home)
     return made;
 }
 
-QWidget *gardenCard(HousePage &page, const Entity &home)
+QWidget *gardenCard(HousePage &page, const Entity &home, const QList<EntityPtr> &plants)
 {
-    const QList<EntityPtr> plants = inHome(page.controller(), u"plant"_s, home.id());
     SectionCard::Fields card;
     card.domain = domainOf(u"plant");
     card.title = u"Jardin"_s;
@@ -215,9 +212,8 @@ QWidget *gardenCard(HousePage &page, const Entity &home)
     return made;
 }
 
-QWidget *remindersCard(HousePage &page, const Entity &home)
+QWidget *remindersCard(HousePage &page, const Entity &home, const QList<EntityPtr> &reminders)
 {
-    const QList<EntityPtr> reminders = openReminders(page.controller(), home.id());
     SectionCard::Fields card;
     card.domain = domainOf(u"task");
     card.title = u"Rappels d’entretien"_s;
@@ -238,9 +234,8 @@ QWidget *remindersCard(HousePage &page, const Entity &home)
     return made;
 }
 
-QWidget *logCard(HousePage &page, const Entity &home)
+QWidget *logCard(HousePage &page, const Entity &home, const QList<EntityPtr> &log)
 {
-    const QList<EntityPtr> log = historyOf(page.controller(), home);
     SectionCard::Fields card;
     card.domain = domainOf(u"home");
     card.title = u"Carnet d’entretien"_s;
@@ -267,9 +262,8 @@ QWidget *logCard(HousePage &page, const Entity &home)
     return made;
 }
 
-QWidget *documentsCard(HousePage &page, const Entity &home)
+QWidget *documentsCard(HousePage &page, const Entity &home, const QList<EntityPtr> &documents)
 {
-    const QList<EntityPtr> documents = documentsOf(page.controller(), home);
     SectionCard::Fields card;
     card.domain = domainOf(u"document");
     card.title = u"Documents"_s;

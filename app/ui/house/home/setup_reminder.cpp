@@ -92,12 +92,10 @@ void dismiss(Page &page, const QString &homeId)
 
 } // namespace
 
-QWidget *setupReminder(Page &page, const Entity &home)
+QWidget *setupReminder(Page &page, const QString &homeId, const SetupProgress &progress)
 {
-    const SetupProgress progress = setupProgress(page.controller(), home);
     if (!progress.shown)
         return nullptr;
-    const QString homeId = home.id();
 
     auto *card = new QFrame;
     card->setObjectName(u"setupReminder"_s);

@@ -33,8 +33,8 @@ struct SetupProgress {
 // the wizard (records but no step status) is not bothered with it.
 SetupProgress setupProgress(const RecordSource &source, const Entity &home);
 
-// The card that invites to describe the home with the wizard; null when it has nothing to
-// show. `page` runs its writes and shows their failures.
-QWidget *setupReminder(Page &page, const Entity &home);
+// The card that invites to describe the home with the wizard, where it stands at `progress`;
+// null when it has nothing to show. `page` runs its writes and shows their failures.
+QWidget *setupReminder(Page &page, const QString &homeId, const SetupProgress &progress);
 
 } // namespace toravel::house

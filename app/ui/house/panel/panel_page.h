@@ -4,8 +4,8 @@
 #include "core/entity.h"
 #include "core/panel.h"
 #include "ui/components/page.h"
+#include "ui/components/section_column.h"
 #include "ui/house/panel/panel_search.h"
-#include "ui/house/panel/panel_sections.h"
 
 #include <QHash>
 #include <QPointer>

@@ -6,6 +6,7 @@
 #include "ui/components/search_field.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/draft.h"
+#include "ui/house/home/home_figures.h"
 #include "ui/house/panel/panel_page.h"
 #include "ui/house/panel/panel_preview.h"
 #include "ui/house/setup/setup_page.h"
@@ -134,6 +135,49 @@ TEST_F(HousePageTest, ThePanelCardLeadsToThePanelPage)
     shown = panelPageOnTop();
     ASSERT_TRUE(shown && shown->panel());
     EXPECT_EQ(shown->panel()->id(), panelId);
+}
+
+// A save elsewhere builds again only the cards it touches: what the person is typing on
+// another card stays, and Tab still walks the cards in the page's order.
+TEST_F(HousePageTest, ASaveRebuildsOnlyTheCardsItTouches)
+{
+    HousePage *page = openHome(mainHome()->id());
+    QWidget *panelCard = card(page, u"panelCard"_s);
+    QWidget *gardenCard = card(page, u"gardenCard"_s);
+    auto *search = panelCard->findChild<QLineEdit *>();
+    toravel::test::person::click(search);
+    toravel::test::person::type(u"fou"_s);
+
+    // The last appliance by title, renamed to come first among the four the card lists.
+    const EntityPtr appliance = appliancesByTitle(*controller, mainHome()->id()).last();
+    Json data = appliance->data();
+    data["title"] = "Aspirateur central";
+    await(controller->save(appliance->copy({ .data = std::move(data) })));
+    ASSERT_TRUE(waitUntil(
+        [&] { return tilesOf(page, u"equipmentCard"_s).contains(u"Aspirateur central"_s); }));
+    EXPECT_EQ(card(page, u"panelCard"_s), panelCard);
+    EXPECT_EQ(card(page, u"gardenCard"_s), gardenCard);
+    EXPECT_EQ(search->text(), u"fou"_s);
+    EXPECT_TRUE(search->hasFocus());
+
+    // From the panel card, Tab reaches the rebuilt equipment card before the garden's chips.
+    QWidget *addAppliance
+        = card(page, u"equipmentCard"_s)->findChild<QAbstractButton *>(u"addAppliance"_s);
+    for (int presses = 0; presses < 100 && QApplication::focusWidget() != addAppliance; ++presses) {
+        ASSERT_FALSE(gardenCard->isAncestorOf(QApplication::focusWidget()))
+            << "the garden card came first";
+        toravel::test::person::press(Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), addAppliance);
+
+    toravel::test::person::scrollTo(search);
+    toravel::test::person::click(search);
+    toravel::test::person::press(Qt::Key_End);
+    toravel::test::person::type(u"r"_s);
+    toravel::test::person::press(Qt::Key_Return);
+    PanelPage *shown = panelPageOnTop();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->query(), std::optional(u"four"_s));
 }
 
 TEST_F(HousePageTest, AFirstPanelIsDescribedWithItsRowsFromTheHousePage)

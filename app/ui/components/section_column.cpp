@@ -1,8 +1,27 @@
-#include "ui/house/panel/panel_sections.h"
+#include "ui/components/section_column.h"
 
 #include <QVBoxLayout>
 
 namespace toravel {
+
+namespace {
+
+// What Tab reaches in `section`, in the window's order: a section's widgets follow it in the
+// chain.
+QWidgetList tabbed(QWidget *section)
+{
+    QWidgetList reached;
+    for (QWidget *next = section; next == section || section->isAncestorOf(next);
+         next = next->nextInFocusChain()) {
+        if (next->focusPolicy() & Qt::TabFocus)
+            reached.append(next);
+        if (next->nextInFocusChain() == section)
+            break;
+    }
+    return reached;
+}
+
+} // namespace
 
 SectionKey &SectionKey::add(const EntityPtr &record)
 {
@@ -65,9 +84,23 @@ bool SectionColumn::place(int slot, const SectionKey &key, const std::function<Q
     if (!section.widget)
         return true;
     int index = 0;
-    for (int before = 0; before < slot; ++before)
-        index += _sections.at(size_t(before)).widget ? 1 : 0;
+    QWidget *above = nullptr; // the last widget Tab reaches in the sections above
+    for (int before = 0; before < slot; ++before) {
+        if (QWidget *shown = _sections.at(size_t(before)).widget) {
+            ++index;
+            if (const QWidgetList reached = tabbed(shown); !reached.isEmpty())
+                above = reached.last();
+        }
+    }
     column->insertWidget(index, section.widget, 0, alignment);
+    // A widget given a parent joins the end of the window's Tab chain: Tab reaches the section
+    // built again where it stands, after the sections above it.
+    if (above) {
+        for (QWidget *next : tabbed(section.widget)) {
+            QWidget::setTabOrder(above, next);
+            above = next;
+        }
+    }
     // At once rather than on the next turn: the page is painted whole as it stands now.
     if (_content->isVisible())
         section.widget->show();
