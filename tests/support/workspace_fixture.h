@@ -52,7 +52,6 @@ protected:
 
     void TearDown() override
     {
-        DialogService::clearAnswers();
         toravel::test::rejectDialogsLeftOpen(window.get());
         for (EntityForm *form : openForms())
             form->requestLeave();

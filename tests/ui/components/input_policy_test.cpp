@@ -51,7 +51,6 @@ protected:
         window.show();
         QApplication::processEvents();
     }
-    ~InputTest() override { DialogService::clearAnswers(); }
 
     // The dialog open now whose part of that name shows.
     static QDialog *openDialog(const QString &part)

@@ -5,6 +5,7 @@
 #include "data/orvo_controller.h"
 #include "data/vault.h"
 #include "support/async.h"
+#include "support/person_dialogs.h"
 #include "support/person_menus.h"
 #include "ui/components/app_bar.h"
 #include "ui/components/dialogs.h"
@@ -109,7 +110,6 @@ protected:
 
     void TearDown() override
     {
-        DialogService::clearAnswers();
         delete workspace;
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -239,17 +239,19 @@ TEST_F(PageTest, ARecordPageClosesItselfOnlyAfterAConfirmedRemoval)
     ASSERT_EQ(stack->count(), 2);
 
     QString asked;
-    DialogService::setNextAnswer(QDialog::Rejected, [&asked](QDialog &dialog) {
+    test::person::whenDialogOpens([&asked](QDialog &dialog) {
         asked = dialog.findChild<QLabel *>(u"confirmTitle"_s)->text();
+        test::person::dismiss(&dialog);
     });
     page->removeRecord();
-    ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty() && !DialogService::hasAnswers(); }));
+    ASSERT_TRUE(test::person::dialogsAnswered());
     QApplication::processEvents();
     EXPECT_EQ(asked, u"Supprimer « "_s + titleText(*person) + u" »\u00a0?"_s);
     EXPECT_EQ(stack->count(), 2);
     EXPECT_FALSE(controller->find(person->id())->deleted());
 
-    DialogService::setNextAnswer(QDialog::Accepted);
+    test::person::whenDialogOpens(
+        [](QDialog &dialog) { test::person::clickButton(dialog, u"Supprimer"_s); });
     page->removeRecord();
     ASSERT_TRUE(waitUntil([&] { return stack->count() == 1; }));
     EXPECT_TRUE(controller->find(person->id())->deleted());
