@@ -74,7 +74,6 @@ protected:
 
     void TearDown() override
     {
-        DialogService::clearAnswers();
         BoardSettings::shared() = {};
         BoardView::scrollMilliseconds = 350;
         PanelPage::revealMilliseconds = 350;
