@@ -46,7 +46,6 @@ protected:
 
     void TearDown() override
     {
-        DialogService::clearAnswers();
         opening.reset();
         delete workspace;
         window.reset();
