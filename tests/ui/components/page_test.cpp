@@ -8,7 +8,6 @@
 #include "support/person_dialogs.h"
 #include "support/person_menus.h"
 #include "ui/components/app_bar.h"
-#include "ui/components/dialogs.h"
 #include "ui/components/panel.h"
 #include "ui/components/record_page.h"
 #include "ui/scope.h"
@@ -21,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>

@@ -6,7 +6,6 @@
 #include "support/person.h"
 #include "support/person_dialogs.h"
 #include "support/person_menus.h"
-#include "ui/components/dialogs.h"
 #include "ui/forms/draft.h"
 #include "ui/forms/form_inputs.h"
 #include "ui/forms/suggest_field.h"
@@ -17,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -5,13 +5,13 @@
 #include "support/person.h"
 #include "support/person_dialogs.h"
 #include "support/person_menus.h"
-#include "ui/components/dialogs.h"
 #include "ui/components/menu_button.h"
 #include "ui/components/messenger.h"
 #include "ui/forms/form_inputs.h"
 #include "ui/notes/note_share_dialog.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>

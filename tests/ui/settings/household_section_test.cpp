@@ -6,7 +6,6 @@
 #include "support/async.h"
 #include "support/person.h"
 #include "support/person_dialogs.h"
-#include "ui/components/dialogs.h"
 #include "ui/scope.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

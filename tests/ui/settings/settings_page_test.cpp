@@ -15,7 +15,6 @@
 #include "support/shown_form.h"
 #include "support/unzip.h"
 #include "ui/components/components.h"
-#include "ui/components/dialogs.h"
 #include "ui/components/menu_button.h"
 #include "ui/components/qr_code.h"
 #include "ui/components/section.h"
@@ -40,6 +39,7 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>

@@ -11,7 +11,6 @@
 #include "support/person_dialogs.h"
 #include "support/person_menus.h"
 #include "support/screenshots.h"
-#include "ui/components/dialogs.h"
 #include "ui/components/messenger.h"
 #include "ui/components/panel.h"
 #include "ui/components/sync_status.h"
@@ -24,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFontMetricsF>
 #include <QLabel>

@@ -8,7 +8,6 @@
 #include "support/screenshots.h"
 #include "ui/components/choices.h"
 #include "ui/components/controls.h"
-#include "ui/components/dialogs.h"
 #include "ui/forms/form_inputs.h"
 #include "ui/house/house_fixture.h"
 #include "ui/house/setup/open_setup.h"

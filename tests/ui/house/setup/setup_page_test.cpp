@@ -6,7 +6,6 @@
 #include "support/person_dialogs.h"
 #include "support/person_menus.h"
 #include "support/screenshots.h"
-#include "ui/components/dialogs.h"
 #include "ui/components/tiles.h"
 #include "ui/house/house_fixture.h"
 #include "ui/house/setup/item_steps.h"
@@ -15,6 +14,7 @@
 #include "ui/house/setup/wizard_end.h"
 #include "ui/house/tap.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
