@@ -657,15 +657,17 @@ TEST(SourceRules, OnlyTheRouteTableBuildsPages)
 
 // The lines (from 1) of `code` where a button is pressed, an action run or a dialog closed by
 // a call on the object itself, as no person can: click(), animateClick() or trigger() on it,
-// accept(), reject() or done(result) on a dialog, or the same member handed to a call. An
-// event's accept() is its own business.
+// accept(), reject() or done(result) on a dialog, or the same member handed to a call; or
+// where a dialog is answered by a script before it opens (a queue of answers), not by a
+// person in it. An event's accept() is its own business.
 QList<int> callsStandingForAPerson(const QString &code)
 {
     static const QRegularExpression call(
         u"(?:(?:\\.|->)\\s*(?:click|animateClick|trigger)\\s*\\("
         u"|(?<![Ee]vent)(?:\\.|->)\\s*(?:accept|reject)\\s*\\(\\s*\\)"
         u"|(?:\\.|->)\\s*done\\s*\\(\\s*[^\\s)]"
-        u"|&\\s*\\w+\\s*::\\s*(?:click|animateClick|trigger|accept|reject|done)\\b)"_s);
+        u"|&\\s*\\w+\\s*::\\s*(?:click|animateClick|trigger|accept|reject|done)\\b"
+        u"|\\b(?:setNextAnswer|hasAnswers|clearAnswers)\\s*\\()"_s);
     QList<int> lines;
     QRegularExpressionMatchIterator found = call.globalMatch(code);
     while (found.hasNext()) {
@@ -699,6 +701,9 @@ TEST(SourceRules, TheScannerTellsAPersonFromACallOnTheWidget)
         { u"connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);"_s, { 1 } },
         { u"event->accept();\nmouseEvent.accept();"_s, {} },
         { u"EXPECT_TRUE(progress.done());\nif (row->done()) {}"_s, {} },
+        { u"DialogService::setNextAnswer(QDialog::Accepted);"_s, { 1 } },
+        { u"x = 1;\nwaitUntil([] { return !DialogService::hasAnswers(); });"_s, { 2 } },
+        { u"person::whenDialogOpens([](QDialog &d) { person::dismiss(&d); });"_s, {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code.toStdString());
@@ -723,9 +728,9 @@ TEST(SourceRules, ScreenTestsClickAsAPersonDoes)
             faults.append(path + u':' + QString::number(line));
     }
     EXPECT_TRUE(faults.isEmpty())
-        << "a click, trigger, accept or reject on the object in place of a person (use "
-           "person::click, person::choose, person::press or person::dismiss from "
-           "tests/support):\n"
+        << "a click, trigger, accept or reject on the object, or a dialog's answer given "
+           "beforehand, in place of a person (use person::click, person::choose, person::press, "
+           "person::dismiss or person::whenDialogOpens from tests/support):\n"
         << faults.join(u'\n').toStdString();
 }
 

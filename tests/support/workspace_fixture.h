@@ -59,7 +59,6 @@ protected:
 
     void TearDown() override
     {
-        DialogService::clearAnswers();
         toravel::test::rejectDialogsLeftOpen(window.get());
         for (EntityForm *form : openForms())
             form->requestLeave();

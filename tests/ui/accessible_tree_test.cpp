@@ -157,7 +157,6 @@ protected:
         })) << where.toStdString()
             << " did not open";
         hear(shown, where);
-        DialogService::clearAnswers();
         toravel::test::rejectDialogsLeftOpen(window.get());
         for (EntityForm *form : openForms())
             form->requestLeave();

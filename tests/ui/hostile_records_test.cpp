@@ -259,7 +259,6 @@ protected:
 
     void backToRoot()
     {
-        DialogService::clearAnswers();
         toravel::test::rejectDialogsLeftOpen(window.get());
         for (EntityForm *form : openForms())
             form->requestLeave();

@@ -14,31 +14,17 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
-#include <deque>
 #include <memory>
-#include <utility>
 
 namespace toravel {
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct DialogAnswer {
-    int result;
-    DialogService::Inspect inspect;
-};
-
-std::deque<DialogAnswer> &answers()
-{
-    static std::deque<DialogAnswer> queue;
-    return queue;
-}
 
 // Turns "finished" and "destroyed" into one signal, so that an awaiting coroutine always
 // resumes, whichever comes first.
@@ -145,21 +131,6 @@ void present(QDialog *dialog)
 
 } // namespace
 
-void DialogService::setNextAnswer(int result, Inspect inspect)
-{
-    answers().push_back({ result, std::move(inspect) });
-}
-
-bool DialogService::hasAnswers()
-{
-    return !answers().empty();
-}
-
-void DialogService::clearAnswers()
-{
-    answers().clear();
-}
-
 QCoro::Task<int> awaitDialog(QDialog *dialog)
 {
     if (!dialog)
@@ -184,19 +155,6 @@ QCoro::Task<int> awaitDialog(QDialog *dialog)
     QWidget *chosen = dialog->focusWidget();
     dialog->open();
     input::focusStart(dialog, chosen);
-    if (!answers().empty()) {
-        DialogAnswer answer = std::move(answers().front());
-        answers().pop_front();
-        QPointer<QDialog> guard(dialog);
-        QTimer::singleShot(0, dialog, [guard, answer = std::move(answer)] {
-            if (!guard)
-                return;
-            if (answer.inspect)
-                answer.inspect(*guard);
-            if (guard)
-                guard->done(answer.result);
-        });
-    }
     if (!settled->done) {
         auto settling = qCoro(settled.get(), &Settled::settled);
         co_await settling;

@@ -22,19 +22,8 @@ QT_END_NAMESPACE
 namespace toravel {
 
 // The one way the application shows a dialog and waits for it: every confirmation, panel,
-// date picker and edit dialog goes through here, so tests can answer them.
-class DialogService {
-public:
-    using Inspect = std::function<void(QDialog &)>;
-
-    // The next dialog opened is closed with `result` (QDialog::Accepted, QDialog::Rejected or
-    // a result of its own) as soon as it shows, after `inspect` has looked at it. Answers are
-    // used in the order they were given.
-    static void setNextAnswer(int result, Inspect inspect = {});
-    static bool hasAnswers();
-    static void clearAnswers();
-};
-
+// date picker and edit dialog goes through here.
+//
 // Opens `dialog` (window-modal, never a nested event loop) and gives its result when it
 // finishes; a dialog destroyed before finishing (its page closed, the account locked) gives
 // QDialog::Rejected. The caller keeps ownership and must check that the dialog still exists

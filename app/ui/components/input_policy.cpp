@@ -305,6 +305,16 @@ protected:
             return false;
         case QEvent::KeyPress:
             return key(watched, static_cast<QKeyEvent *>(event));
+        case QEvent::FocusIn:
+            // What the keyboard reaches shows whole, clear of the floating button, wherever
+            // Tab came from: a scroll area brings into view only what is reached from inside
+            // it, not what Tab reaches from the sidebar or the bar above.
+            if (auto *widget = qobject_cast<QWidget *>(watched)) {
+                const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+                if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+                    bringIntoView(widget);
+            }
+            return false;
         default:
             return false;
         }

@@ -1,5 +1,4 @@
 #include "ui/components/page_body.h"
-#include "ui/components/input_policy.h"
 #include "ui/components/layouts.h"
 
 #include <QResizeEvent>
@@ -56,16 +55,6 @@ void PageBody::replace(QPointer<QWidget> &current, QWidget *content)
 int PageBody::sideMargin(int availableWidth, int maxWidth)
 {
     return std::max(minimumSide, (availableWidth - maxWidth) / 2);
-}
-
-bool PageBody::focusNextPrevChild(bool next)
-{
-    if (!QScrollArea::focusNextPrevChild(next))
-        return false;
-    // What Tab reaches shows whole, not under the floating button.
-    if (QWidget *reached = focusWidget())
-        input::bringIntoView(reached);
-    return true;
 }
 
 void PageBody::resizeEvent(QResizeEvent *event)

@@ -31,7 +31,6 @@ public:
     static int sideMargin(int availableWidth, int maxWidth);
 
 protected:
-    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

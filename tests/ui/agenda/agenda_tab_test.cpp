@@ -1,6 +1,7 @@
 #include "agenda_fixture.h"
 
 #include "support/person.h"
+#include "support/person_dialogs.h"
 #include "ui/components/choices.h"
 #include "ui/components/tiles.h"
 #include "ui/records/todo_list.h"
@@ -338,10 +339,11 @@ TEST_F(AgendaTabTest, ATappedDayOfTheMonthIsListedBelowWithoutLosingTheScroll)
 TEST_F(AgendaTabTest, TheTitlePicksADateAndAddingStartsOnTheFocusedDay)
 {
     QDate opened;
-    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         auto *calendar = dialog.findChild<QCalendarWidget *>();
         opened = calendar->selectedDate();
-        calendar->setSelectedDate(QDate(2026, 3, 29));
+        person::pickDay(calendar, QDate(2026, 3, 29));
+        person::clickButton(dialog, u"OK"_s);
     });
     press(u"agendaTitle"_s);
     ASSERT_TRUE(waitUntil([&] { return agenda()->focusDay() == QDate(2026, 3, 29); }));

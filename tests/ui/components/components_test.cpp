@@ -8,6 +8,8 @@
 #include "support/async.h"
 #include "support/full_disk.h"
 #include "support/person.h"
+#include "support/person_dialogs.h"
+#include "support/person_menus.h"
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
 #include "ui/components/capitals.h"
@@ -75,7 +77,6 @@ protected:
         page = new QWidget(&window);
         window.show();
     }
-    ~WindowTest() override { DialogService::clearAnswers(); }
 
     Messenger &messenger() const { return *scope->messenger(); }
 
@@ -236,10 +237,10 @@ TEST_F(WindowTest, MessagesAreNeverMarkup)
 
 // confirm
 
-TEST_F(WindowTest, ConfirmIsAnsweredThroughTheSeam)
+TEST_F(WindowTest, ConfirmIsAnsweredByItsButtons)
 {
     bool inspected = false;
-    DialogService::setNextAnswer(QDialog::Accepted, [&inspected](QDialog &dialog) {
+    test::person::whenDialogOpens([&inspected](QDialog &dialog) {
         inspected = true;
         EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmTitle"_s)->text(),
             u"Abandonner la saisie\u00a0?"_s);
@@ -249,16 +250,18 @@ TEST_F(WindowTest, ConfirmIsAnsweredThroughTheSeam)
         auto *action = dialog.findChild<QPushButton *>(u"confirmAction"_s);
         EXPECT_EQ(action->text(), u"Abandonner"_s);
         EXPECT_EQ(action->property("variant").toString(), u"danger"_s);
+        test::person::click(action);
     });
     EXPECT_TRUE(await(components::confirm(page, u"Abandonner"_s,
         u"Ce que vous avez saisi ne sera pas enregistré."_s, u"Abandonner la saisie\u00a0?"_s,
         true)));
     EXPECT_TRUE(inspected);
 
-    DialogService::setNextAnswer(QDialog::Rejected, [](QDialog &dialog) {
+    test::person::whenDialogOpens([](QDialog &dialog) {
         EXPECT_EQ(
             dialog.findChild<QPushButton *>(u"confirmAction"_s)->property("variant").toString(),
             u"filled"_s);
+        test::person::click(dialog.findChild<QPushButton *>(u"confirmCancel"_s));
     });
     EXPECT_FALSE(
         await(components::confirm(page, u"Quitter"_s, u"Sûr\u00a0?"_s, u"Quitter\u00a0?"_s)));
@@ -289,21 +292,23 @@ TEST_F(WindowTest, ConfirmWhosePageGoesAwayIsFalse)
 TEST_F(WindowTest, ConfirmRemovalAsksThenRemoves)
 {
     int removed = 0;
-    DialogService::setNextAnswer(QDialog::Accepted, [](QDialog &dialog) {
+    test::person::whenDialogOpens([](QDialog &dialog) {
         EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmTitle"_s)->text(),
             u"Supprimer « <i>Chaudière</i> »\u00a0?"_s);
         EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmTitle"_s)->textFormat(), Qt::PlainText);
         EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmMessage"_s)->text(),
             u"Les 3 éléments qui en dépendent (modules, historique, rappels…) seront aussi "
             u"supprimés. Les documents et événements liés sont conservés."_s);
+        test::person::click(dialog.findChild<QPushButton *>(u"confirmAction"_s));
     });
     EXPECT_TRUE(await(components::confirmRemoval(
         page, u"<i>Chaudière</i>"_s, 3, [&removed] { return countComponentCall(&removed); })));
     EXPECT_EQ(removed, 1);
 
-    DialogService::setNextAnswer(QDialog::Rejected, [](QDialog &dialog) {
+    test::person::whenDialogOpens([](QDialog &dialog) {
         EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmMessage"_s)->text(),
             u"Cette suppression sera appliquée sur tous vos appareils."_s);
+        test::person::dismiss(&dialog);
     });
     EXPECT_FALSE(await(components::confirmRemoval(
         page, u"Four"_s, 0, [&removed] { return countComponentCall(&removed); })));
@@ -312,7 +317,9 @@ TEST_F(WindowTest, ConfirmRemovalAsksThenRemoves)
 
 TEST_F(WindowTest, ConfirmedRemovalThatFailsIsShownAndStillTrue)
 {
-    DialogService::setNextAnswer(QDialog::Accepted);
+    test::person::whenDialogOpens([](QDialog &dialog) {
+        test::person::click(dialog.findChild<QPushButton *>(u"confirmAction"_s));
+    });
     EXPECT_TRUE(await(components::confirmRemoval(page, u"Four"_s, 0,
         componentFailing(componentFailure(StateError(u"Espace verrouillé."_s))))));
     EXPECT_EQ(messenger().text(), u"Espace verrouillé."_s);
@@ -347,7 +354,7 @@ TEST_F(WindowTest, PanelIsADialogWhenWideAndASheetWhenNarrow)
         SCOPED_TRACE(c.width);
         window.resize(c.width, 800);
         EXPECT_EQ(components::isWide(page), !c.sheet);
-        DialogService::setNextAnswer(QDialog::Rejected, [&c](QDialog &dialog) {
+        test::person::whenDialogOpens([&c](QDialog &dialog) {
             auto *host = qobject_cast<PanelHost *>(&dialog);
             ASSERT_NE(host, nullptr);
             EXPECT_EQ(host->isSheet(), c.sheet);
@@ -358,6 +365,7 @@ TEST_F(WindowTest, PanelIsADialogWhenWideAndASheetWhenNarrow)
                 EXPECT_LE(host->width(), 560);
                 EXPECT_LE(host->height(), 720);
             }
+            test::person::dismiss(host);
         });
         EXPECT_EQ(await(showPanel(page, componentPanelWith(2))), std::nullopt);
     }
@@ -396,17 +404,19 @@ TEST_F(WindowTest, APanelShowsAListOfTenRowsWhole)
 TEST_F(WindowTest, SheetNeverTakesMoreThanNineTenthsOfTheWindow)
 {
     window.resize(600, 500);
-    DialogService::setNextAnswer(QDialog::Rejected, [](QDialog &dialog) {
+    test::person::whenDialogOpens([](QDialog &dialog) {
         auto *host = qobject_cast<PanelHost *>(&dialog);
         ASSERT_NE(host, nullptr);
         EXPECT_LE(host->frame()->height(), 450);
         EXPECT_EQ(host->frame()->geometry().bottom(), 499);
+        test::person::dismiss(host);
     });
     await(showPanel(page, componentPanelWith(60)));
 
     // A short content takes only the height it needs.
-    DialogService::setNextAnswer(QDialog::Rejected, [](QDialog &dialog) {
+    test::person::whenDialogOpens([](QDialog &dialog) {
         EXPECT_LT(qobject_cast<PanelHost *>(&dialog)->frame()->height(), 300);
+        test::person::dismiss(&dialog);
     });
     await(showPanel(page, componentPanelWith(1)));
 }
@@ -438,13 +448,15 @@ TEST_F(WindowTest, ScreenshotsOfConfirmationSheetAndUndo)
     const QString folder = test::screenshotFolder();
     applyTheme(*qApp, false);
     window.resize(1280, 800);
-    DialogService::setNextAnswer(QDialog::Rejected, [&folder](QDialog &dialog) {
+    test::person::whenDialogOpens([&folder](QDialog &dialog) {
         EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(u"panel-dialog.png"_s)));
+        test::person::dismiss(&dialog);
     });
     await(showPanel(page, componentPanelWith(4)));
-    DialogService::setNextAnswer(QDialog::Rejected, [&folder](QDialog &dialog) {
+    test::person::whenDialogOpens([&folder](QDialog &dialog) {
         dialog.adjustSize();
         EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(u"confirm-destructive.png"_s)));
+        test::person::dismiss(&dialog);
     });
     await(components::confirm(page, u"Supprimer"_s,
         u"Cette suppression sera appliquée sur tous vos appareils."_s,
@@ -453,20 +465,23 @@ TEST_F(WindowTest, ScreenshotsOfConfirmationSheetAndUndo)
     int undone = 0;
     components::toastUndo(&messenger(), u"Tâche marquée comme faite."_s,
         [&undone] { return countComponentCall(&undone); });
-    DialogService::setNextAnswer(QDialog::Rejected, [this, &folder](QDialog &) {
+    test::person::whenDialogOpens([this, &folder](QDialog &dialog) {
         EXPECT_TRUE(window.grab().save(QDir(folder).filePath(u"panel-sheet-600x900.png"_s)));
+        test::person::dismiss(&dialog);
     });
     await(showPanel(page, componentPanelWith(4)));
     applyTheme(*qApp, true);
-    DialogService::setNextAnswer(QDialog::Rejected, [this, &folder](QDialog &) {
+    test::person::whenDialogOpens([this, &folder](QDialog &dialog) {
         EXPECT_TRUE(window.grab().save(QDir(folder).filePath(u"panel-sheet-dark-600x900.png"_s)));
+        test::person::dismiss(&dialog);
     });
     await(showPanel(page, componentPanelWith(4)));
     applyTheme(*qApp, false);
     window.resize(1280, 800);
-    DialogService::setNextAnswer(QDialog::Rejected, [&folder](QDialog &dialog) {
+    test::person::whenDialogOpens([&folder](QDialog &dialog) {
         dialog.adjustSize();
         EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(u"date-picker.png"_s)));
+        test::person::dismiss(&dialog);
     });
     await(components::pickDate(page, QDate(2024, 1, 1), QDate(2024, 3, 14), QDate(2024, 12, 31)));
 }
@@ -498,16 +513,17 @@ TEST(DateWithin, KeepsADateWithinItsBounds)
 
 TEST_F(WindowTest, PickDateOpensOnTheBoundWhenInitialIsBeyond)
 {
-    DialogService::setNextAnswer(QDialog::Accepted, [](QDialog &dialog) {
+    test::person::whenDialogOpens([](QDialog &dialog) {
         auto *calendar = dialog.findChild<QCalendarWidget *>(u"datePickerCalendar"_s);
         EXPECT_EQ(calendar->selectedDate(), QDate(2024, 12, 31));
         EXPECT_EQ(calendar->minimumDate(), QDate(2024, 1, 1));
         EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+        test::person::clickButton(dialog, u"OK"_s);
     });
     EXPECT_EQ(await(components::pickDate(
                   page, QDate(2024, 1, 1), QDate(2025, 6, 1), QDate(2024, 12, 31))),
         QDate(2024, 12, 31));
-    DialogService::setNextAnswer(QDialog::Rejected);
+    test::person::whenDialogOpens([](QDialog &dialog) { test::person::dismiss(&dialog); });
     EXPECT_EQ(await(components::pickDate(
                   page, QDate(2024, 1, 1), QDate(2024, 6, 1), QDate(2024, 12, 31))),
         std::nullopt);

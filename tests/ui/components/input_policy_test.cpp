@@ -8,7 +8,6 @@
 #include "support/person.h"
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
-#include "ui/components/dialogs.h"
 #include "ui/components/icons.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/form_inputs.h"
@@ -19,6 +18,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -51,7 +51,6 @@ protected:
         window.show();
         QApplication::processEvents();
     }
-    ~InputTest() override { DialogService::clearAnswers(); }
 
     // The dialog open now whose part of that name shows.
     static QDialog *openDialog(const QString &part)

@@ -5,10 +5,10 @@
 #include "data/orvo_controller.h"
 #include "data/vault.h"
 #include "support/async.h"
+#include "support/person_dialogs.h"
 #include "support/person_menus.h"
 #include "support/workspace_fixture.h"
 #include "ui/components/app_bar.h"
-#include "ui/components/dialogs.h"
 #include "ui/components/panel.h"
 #include "ui/components/record_page.h"
 #include "ui/scope.h"
@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
@@ -216,17 +217,19 @@ TEST_F(PageTest, ARecordPageClosesItselfOnlyAfterAConfirmedRemoval)
     ASSERT_EQ(stack->count(), 2);
 
     QString asked;
-    DialogService::setNextAnswer(QDialog::Rejected, [&asked](QDialog &dialog) {
+    test::person::whenDialogOpens([&asked](QDialog &dialog) {
         asked = dialog.findChild<QLabel *>(u"confirmTitle"_s)->text();
+        test::person::dismiss(&dialog);
     });
     page->removeRecord();
-    ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty() && !DialogService::hasAnswers(); }));
+    ASSERT_TRUE(test::person::dialogsAnswered());
     QApplication::processEvents();
     EXPECT_EQ(asked, u"Supprimer « "_s + titleText(*person) + u" »\u00a0?"_s);
     EXPECT_EQ(stack->count(), 2);
     EXPECT_FALSE(controller->find(person->id())->deleted());
 
-    DialogService::setNextAnswer(QDialog::Accepted);
+    test::person::whenDialogOpens(
+        [](QDialog &dialog) { test::person::clickButton(dialog, u"Supprimer"_s); });
     page->removeRecord();
     ASSERT_TRUE(waitUntil([&] { return stack->count() == 1; }));
     EXPECT_TRUE(controller->find(person->id())->deleted());

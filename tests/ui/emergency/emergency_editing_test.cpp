@@ -1,6 +1,8 @@
 #include "ui/emergency/emergency_editing.h"
 
 #include "emergency_fixture.h"
+#include "support/person.h"
+#include "support/person_dialogs.h"
 #include "ui/components/controls.h"
 
 #include <QDialog>
@@ -12,6 +14,8 @@
 
 namespace toravel::emergency::test {
 namespace {
+
+namespace person = toravel::test::person;
 
 class EmergencyEditingTest : public EmergencyTest {
 protected:
@@ -28,14 +32,14 @@ protected:
     {
         return dialog.findChild<QLineEdit *>(u"field%1"_s.arg(index));
     }
-    // Opens the contact dialog from the page, answered with `result` after `fill`.
+    // Opens the contact dialog from the page, where a person takes `turn`.
     void editContactOnPage(
-        EmergencyPage *page, std::optional<Json> contact, int result, DialogService::Inspect fill)
+        EmergencyPage *page, std::optional<Json> contact, person::DialogTurn turn)
     {
         const EntityPtr before = mainHome();
-        DialogService::setNextAnswer(result, std::move(fill));
+        person::whenDialogOpens(std::move(turn));
         page->editContact(std::move(contact));
-        waitUntil([&] { return !DialogService::hasAnswers(); });
+        EXPECT_TRUE(person::dialogsAnswered());
         EXPECT_TRUE(waitUntil([&] { return mainHome() != before; })) << "not saved";
     }
 };
@@ -59,11 +63,12 @@ TEST_F(EmergencyEditingTest, TheSheetDialogSavesTheTrimmedTextsAndBlankOnesRemov
 {
     EmergencyPage *page = openSheet();
     const EntityPtr before = mainHome();
-    DialogService::setNextAnswer(QDialog::Accepted, [](QDialog &dialog) {
+    person::whenDialogOpens([](QDialog &dialog) {
         EXPECT_EQ(dialog.windowTitle(), u"Fiche d’urgence"_s);
         EXPECT_EQ(field(dialog, 0)->text(), u"Coffret jaune sur la façade, à droite du portail"_s);
-        field(dialog, 0)->setText(u"   "_s);
-        dialog.findChild<QPlainTextEdit *>(u"instructionsField"_s)->setPlainText(u"\n  "_s);
+        person::retype(field(dialog, 0), u"   "_s);
+        person::retype(dialog.findChild<QPlainTextEdit *>(u"instructionsField"_s), u"  "_s);
+        person::clickButton(dialog, u"Enregistrer"_s);
     });
     page->editSheet();
     ASSERT_TRUE(waitUntil([&] { return mainHome() != before; }));
@@ -76,17 +81,19 @@ TEST_F(EmergencyEditingTest, TheSheetDialogSavesTheTrimmedTextsAndBlankOnesRemov
     // Unchanged texts still save the home once, with the same data.
     const Json data = mainHome()->data();
     const EntityPtr saved = mainHome();
-    DialogService::setNextAnswer(QDialog::Accepted);
+    person::whenDialogOpens([](QDialog &dialog) { person::clickButton(dialog, u"Enregistrer"_s); });
     page->editSheet();
     ASSERT_TRUE(waitUntil([&] { return mainHome() != saved; }));
     EXPECT_EQ(mainHome()->data(), data);
 
     // Cancelled: nothing changes.
     const EntityPtr cancelled = mainHome();
-    DialogService::setNextAnswer(
-        QDialog::Rejected, [](QDialog &dialog) { field(dialog, 0)->setText(u"Cave"_s); });
+    person::whenDialogOpens([](QDialog &dialog) {
+        person::retype(field(dialog, 0), u"Cave"_s);
+        person::dismiss(&dialog);
+    });
     page->editSheet();
-    waitUntil([] { return !DialogService::hasAnswers(); });
+    EXPECT_TRUE(person::dialogsAnswered());
     QApplication::processEvents();
     EXPECT_EQ(mainHome(), cancelled);
 }
@@ -94,11 +101,11 @@ TEST_F(EmergencyEditingTest, TheSheetDialogSavesTheTrimmedTextsAndBlankOnesRemov
 TEST_F(EmergencyEditingTest, ANewContactPickedFromTheChipsGoesLastWithoutItsEmptyPhone)
 {
     EmergencyPage *page = openSheet();
-    editContactOnPage(page, std::nullopt, QDialog::Accepted, [](QDialog &dialog) {
+    editContactOnPage(page, std::nullopt, [](QDialog &dialog) {
         EXPECT_EQ(dialog.windowTitle(), u"Contact utile"_s);
         auto *save = dialog.findChild<QPushButton *>(u"contactSave"_s);
         EXPECT_FALSE(save->isEnabled());
-        field(dialog, 0)->setText(u"   "_s);
+        person::retype(field(dialog, 0), u"   "_s);
         EXPECT_FALSE(save->isEnabled()) << "a label of spaces is no label";
         const QList<Chip *> chips = dialog.findChildren<Chip *>(u"contactSuggestion"_s);
         ASSERT_EQ(chips.size(), 10);
@@ -109,13 +116,14 @@ TEST_F(EmergencyEditingTest, ANewContactPickedFromTheChipsGoesLastWithoutItsEmpt
         EXPECT_TRUE(plumber->isChecked());
         EXPECT_TRUE(save->isEnabled());
         Chip *syndic = chips.at(6);
-        field(dialog, 0)->setText(u"Syndic "_s);
+        person::retype(field(dialog, 0), u"Syndic "_s);
         EXPECT_FALSE(syndic->isChecked()) << "selected only on the exact text";
-        field(dialog, 0)->setText(u"Syndic"_s);
+        person::press(Qt::Key_Backspace);
         EXPECT_TRUE(syndic->isChecked());
         EXPECT_FALSE(plumber->isChecked());
         house::test::tap(plumber);
-        field(dialog, 1)->setText(u"  M. Rivière "_s);
+        person::retype(field(dialog, 1), u"  M. Rivière "_s);
+        person::click(save);
     });
     const QList<Json> stored = contacts();
     ASSERT_EQ(stored.size(), 4);
@@ -131,19 +139,20 @@ TEST_F(EmergencyEditingTest, AnEditedContactKeepsItsPlaceAndRetirerRemovesOnlyIt
 {
     EmergencyPage *page = openSheet();
     const Json second = contacts().at(1);
-    editContactOnPage(page, second, QDialog::Accepted, [](QDialog &dialog) {
+    editContactOnPage(page, second, [](QDialog &dialog) {
         EXPECT_EQ(dialog.windowTitle(), u"Modifier le contact"_s);
         EXPECT_TRUE(dialog.findChildren<Chip *>(u"contactSuggestion"_s).isEmpty());
         EXPECT_EQ(field(dialog, 2)->text(), u"06 39 98 00 11"_s);
-        field(dialog, 2)->clear();
+        person::retype(field(dialog, 2), QString());
+        person::clickButton(dialog, u"Enregistrer"_s);
     });
     QList<Json> stored = contacts();
     ASSERT_EQ(stored.size(), 3);
     EXPECT_EQ(dataText(stored.at(1), "id"), u"k2"_s);
     EXPECT_EQ(keysOf(stored.at(1)), QStringList({ u"id"_s, u"label"_s, u"name"_s }));
 
-    editContactOnPage(page, stored.at(1), removeContactResult,
-        [](QDialog &dialog) { EXPECT_TRUE(dialog.findChild<QPushButton *>(u"contactRemove"_s)); });
+    editContactOnPage(
+        page, stored.at(1), [](QDialog &dialog) { person::clickButton(dialog, u"Retirer"_s); });
     stored = contacts();
     ASSERT_EQ(stored.size(), 2);
     EXPECT_EQ(dataText(stored.at(0), "id"), u"k1"_s);
@@ -215,8 +224,10 @@ TEST_F(EmergencyEditingTest, ARefusedSaveIsShownAndLeavesTheHomeAsItWas)
     EmergencyPage *page = openSheet();
     becomeReader();
     const EntityPtr before = mainHome();
-    DialogService::setNextAnswer(
-        QDialog::Accepted, [](QDialog &dialog) { field(dialog, 0)->setText(u"Cave"_s); });
+    person::whenDialogOpens([](QDialog &dialog) {
+        person::retype(field(dialog, 0), u"Cave"_s);
+        person::clickButton(dialog, u"Enregistrer"_s);
+    });
     page->editSheet();
     ASSERT_TRUE(waitUntil([&] { return !message().isEmpty(); }));
     EXPECT_EQ(message(), u"Vous ne pouvez pas modifier cet élément."_s);

@@ -1,6 +1,7 @@
 #include "emergency_fixture.h"
 #include "support/looks.h"
 #include "support/person.h"
+#include "support/person_dialogs.h"
 #include "support/screenshots.h"
 #include "ui/components/page_body.h"
 
@@ -92,18 +93,20 @@ TEST_F(EmergencyScreenshots, AnEmptySheetAndTheContactDialog)
     EmergencyPage *page = openSheet(countryHome()->id());
     settle(page);
     ASSERT_TRUE(window->grab().save(folder.filePath(u"emergency-light-empty.png"_s)));
-    DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &dialog) {
-        dialog.findChild<QLineEdit *>(u"field0"_s)->setText(u"Syndic"_s);
+    toravel::test::person::whenDialogOpens([&](QDialog &dialog) {
+        toravel::test::person::retype(dialog.findChild<QLineEdit *>(u"field0"_s), u"Syndic"_s);
         EXPECT_TRUE(dialog.grab().save(folder.filePath(u"emergency-contact-dialog.png"_s)));
+        toravel::test::person::dismiss(&dialog);
     });
     page->editContact(std::nullopt);
-    EXPECT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
+    EXPECT_TRUE(toravel::test::person::dialogsAnswered());
     QApplication::processEvents();
-    DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &dialog) {
+    toravel::test::person::whenDialogOpens([&](QDialog &dialog) {
         EXPECT_TRUE(dialog.grab().save(folder.filePath(u"emergency-sheet-dialog.png"_s)));
+        toravel::test::person::dismiss(&dialog);
     });
     page->editSheet();
-    EXPECT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
+    EXPECT_TRUE(toravel::test::person::dialogsAnswered());
     QApplication::processEvents();
 
     // The banner on the house page.

@@ -98,8 +98,7 @@ TEST_F(DocumentImportTest, RefusalsShowInTheFormAndKeepItOpen)
     EXPECT_EQ(form->message(), contentRefused);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->draft().text(u"title"_s)->text(), u"scan"_s);
-    DialogService::setNextAnswer(QDialog::Accepted);
-    await(form->leave());
+    test::giveUp(form);
     await(std::move(*opening));
     opening.reset();
 
@@ -110,8 +109,7 @@ TEST_F(DocumentImportTest, RefusalsShowInTheFormAndKeepItOpen)
     form->draft().text(u"title"_s)->setText(u"Grand"_s);
     await(form->save());
     EXPECT_EQ(form->message(), u"Choisissez le fichier à conserver."_s);
-    DialogService::setNextAnswer(QDialog::Accepted);
-    await(form->leave());
+    test::giveUp(form);
 }
 
 TEST_F(DocumentImportTest, TheChooserTakesAFileUpToTheLimitAndKeepsTheLastOneOnARefusal)
@@ -138,8 +136,7 @@ TEST_F(DocumentImportTest, TheChooserTakesAFileUpToTheLimitAndKeepsTheLastOneOnA
     await(form->source()->run());
     EXPECT_EQ(form->draft().text(u"title"_s)->text(), u"Mon passeport"_s);
     EXPECT_TRUE(form->message().isEmpty());
-    DialogService::setNextAnswer(QDialog::Accepted);
-    await(form->leave());
+    test::giveUp(form);
 }
 
 TEST_F(DocumentImportTest, AFileAlreadyKeptIsToldAndCanBeImportedAnyway)
@@ -175,8 +172,7 @@ TEST_F(DocumentImportTest, AFileAlreadyKeptIsToldAndCanBeImportedAnyway)
     EXPECT_EQ(form->duplicate(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return form->compared(); }));
     EXPECT_EQ(form->duplicate(), nullptr);
-    DialogService::setNextAnswer(QDialog::Accepted);
-    await(form->leave());
+    test::giveUp(form);
 }
 
 } // namespace

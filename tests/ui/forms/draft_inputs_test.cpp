@@ -4,8 +4,8 @@
 #include "data/orvo_controller.h"
 #include "support/async.h"
 #include "support/person.h"
+#include "support/person_dialogs.h"
 #include "support/person_menus.h"
-#include "ui/components/dialogs.h"
 #include "ui/forms/draft.h"
 #include "ui/forms/form_inputs.h"
 #include "ui/forms/suggest_field.h"
@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,7 +57,6 @@ protected:
     }
     void TearDown() override
     {
-        DialogService::clearAnswers();
         window.reset();
         draft.reset();
     }
@@ -368,8 +368,9 @@ TEST_F(DraftInputsTest, DatesAndTimes)
     EXPECT_TRUE(erase->isVisibleTo(window.get()));
 
     QTime opened;
-    DialogService::setNextAnswer(QDialog::Accepted, [&opened](QDialog &dialog) {
+    person::whenDialogOpens([&opened](QDialog &dialog) {
         opened = dialog.findChild<QTimeEdit *>(u"timeEdit"_s)->time();
+        person::clickButton(dialog, u"OK"_s);
     });
     person::click(time->findChild<QAbstractButton *>(u"momentOpen"_s));
     ASSERT_TRUE(test::waitUntil([&] { return value("time") == Json("07:05"); }));

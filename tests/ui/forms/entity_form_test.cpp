@@ -2,6 +2,7 @@
 
 #include "core/queries.h"
 #include "support/person.h"
+#include "support/person_dialogs.h"
 #include "support/person_menus.h"
 #include "ui/forms/draft.h"
 #include "ui/forms/draft_inputs.h"
@@ -146,8 +147,10 @@ TEST_F(EntityFormTest, ARefusedSaveIsToldAboveTheButtonAndItsFieldTakesTheFocus)
         ASSERT_TRUE(waitUntil([&] { return person::focused() == field; }));
         EXPECT_EQ(person::whyNotClickable(field), QString()) << "the field is out of sight";
         // What was typed is given up.
-        if (!c.typed.isEmpty())
-            DialogService::setNextAnswer(QDialog::Accepted);
+        if (!c.typed.isEmpty()) {
+            person::whenDialogOpens(
+                [](QDialog &dialog) { person::clickButton(dialog, u"Abandonner"_s); });
+        }
         person::press(Qt::Key_Escape);
         EXPECT_EQ(outcome(), std::nullopt);
     }
@@ -162,14 +165,16 @@ TEST_F(EntityFormTest, LeavingAfterTypingAsksAndAnsweringCancelKeepsWhatWasTyped
     QTest::keyClicks(title, u"V"_s);
 
     QString asked;
-    DialogService::setNextAnswer(
-        QDialog::Rejected, [&asked](QDialog &dialog) { asked = dialog.windowTitle(); });
+    person::whenDialogOpens([&asked](QDialog &dialog) {
+        asked = dialog.windowTitle();
+        person::clickButton(dialog, u"Annuler"_s);
+    });
     await(form->leave());
     EXPECT_EQ(asked, u"Abandonner la saisie ?"_s);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(title->text(), u"V"_s);
 
-    DialogService::setNextAnswer(QDialog::Accepted);
+    person::whenDialogOpens([](QDialog &dialog) { person::clickButton(dialog, u"Abandonner"_s); });
     await(form->leave());
     EXPECT_EQ(outcome(), std::nullopt);
 }

@@ -55,8 +55,7 @@ TEST_F(FormScreenshots, TaskFormWideAndNarrowLightAndDark)
                     .arg(size.width())
                     .arg(size.height()));
             EXPECT_TRUE(shot.save(file));
-            DialogService::setNextAnswer(QDialog::Accepted);
-            await(form->leave());
+            test::giveUp(form);
             EXPECT_EQ(outcome(), std::nullopt);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
@@ -161,9 +160,7 @@ TEST_F(FormScreenshots, FieldsOfAnApplianceAndAPanel)
             EXPECT_FALSE(test::shoot(window.get(), u"form-makes"_s, dark).isEmpty());
             test::person::press(Qt::Key_Escape);
 
-            DialogService::setNextAnswer(QDialog::Accepted);
-            await(form->leave());
-            DialogService::clearAnswers();
+            test::giveUp(form);
             EXPECT_EQ(outcome(), std::nullopt);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }

@@ -3,14 +3,15 @@
 #include "core/notes.h"
 #include "design.h"
 #include "support/person.h"
+#include "support/person_dialogs.h"
 #include "support/person_menus.h"
-#include "ui/components/dialogs.h"
 #include "ui/components/menu_button.h"
 #include "ui/components/messenger.h"
 #include "ui/forms/form_inputs.h"
 #include "ui/notes/note_share_dialog.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -540,7 +541,7 @@ TEST_F(NoteEditor, TheSharingDialogChoosesReadersAndWriters)
     const QString id = editor->base()->id();
     QString member;
     bool inspected = false;
-    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         auto *share = qobject_cast<NoteShareDialog *>(&dialog);
         ASSERT_NE(share, nullptr);
         person::click(share->findChild<QRadioButton *>(u"radio_selected"_s));
@@ -555,6 +556,7 @@ TEST_F(NoteEditor, TheSharingDialogChoosesReadersAndWriters)
         QApplication::processEvents();
         EXPECT_EQ(share->findChild<QLabel *>(u"shareRight"_s)->text(), u"Peut seulement la lire"_s);
         inspected = true;
+        person::clickButton(dialog, u"Enregistrer"_s);
     });
     person::click(editor->shareButton());
     ASSERT_TRUE(waitUntil([&] { return inspected; }));
@@ -564,9 +566,10 @@ TEST_F(NoteEditor, TheSharingDialogChoosesReadersAndWriters)
     EXPECT_TRUE(stored->writers().isEmpty());
 
     inspected = false;
-    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         person::click(dialog.findChild<QRadioButton *>(u"radio_household"_s));
         inspected = true;
+        person::clickButton(dialog, u"Enregistrer"_s);
     });
     person::click(editor->shareButton());
     ASSERT_TRUE(waitUntil([&] { return inspected; }));
@@ -585,9 +588,10 @@ TEST_F(NoteEditor, DeletingAsksFirstThenClosesThePage)
     // Still pending when the deletion is confirmed, whatever the time the dialog takes.
     editor->saveTimer().stop();
     QString asked;
-    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         asked = dialog.findChild<QLabel *>(u"confirmTitle"_s)->text() + u" / "_s
             + dialog.findChild<QLabel *>(u"confirmMessage"_s)->text();
+        person::clickButton(dialog, u"Supprimer"_s);
     });
     chooseNoteEntry(editor->moreMenu(), u"deleteNote"_s);
     ASSERT_TRUE(waitUntil([&] { return controller->find(gifts->id())->deleted(); }));

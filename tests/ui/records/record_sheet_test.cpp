@@ -5,6 +5,7 @@
 #include "records_fixture.h"
 #include "support/full_disk.h"
 #include "support/person.h"
+#include "support/person_dialogs.h"
 #include "support/person_menus.h"
 #include "support/shown_form.h"
 #include "ui/components/breaking_label.h"
@@ -106,9 +107,10 @@ TEST_F(RecordSheet, ALongUnbrokenTitleBreaksInsteadOfWideningItsWindows)
 
         int questionWidth = 0;
         QStringList asked;
-        DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &dialog) {
+        person::whenDialogOpens([&](QDialog &dialog) {
             questionWidth = dialog.width();
             asked = dialog.findChild<BreakingLabel *>(u"confirmTitle"_s)->shownLines();
+            person::dismiss(&dialog);
         });
         person::click(sheetButton(host, "sheetRemove"));
         ASSERT_TRUE(waitUntil([&] { return questionWidth > 0; }));
@@ -175,9 +177,12 @@ TEST_F(RecordSheet, RemovalAsksWithItsDependentsCountedAndClosesOnceDone)
     ASSERT_TRUE(host);
 
     QString asked;
-    const auto read
-        = [&](QDialog &dialog) { asked = dialog.findChild<QLabel *>(u"confirmMessage"_s)->text(); };
-    DialogService::setNextAnswer(QDialog::Rejected, read);
+    const auto read = [&](QDialog &dialog, const QString &answer) {
+        asked = dialog.findChild<QLabel *>(u"confirmMessage"_s)->text();
+        person::clickButton(dialog, answer);
+    };
+    const auto refuse = [&](QDialog &dialog) { read(dialog, u"Annuler"_s); };
+    person::whenDialogOpens(refuse);
     person::click(sheetButton(host, "sheetRemove"));
     ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }));
     EXPECT_TRUE(asked.startsWith(u"Les %1 éléments qui en dépendent"_s.arg(dependents)))
@@ -187,7 +192,7 @@ TEST_F(RecordSheet, RemovalAsksWithItsDependentsCountedAndClosesOnceDone)
     EXPECT_FALSE(controller->find(boiler->id())->deleted());
 
     asked.clear();
-    DialogService::setNextAnswer(QDialog::Accepted, read);
+    person::whenDialogOpens([&](QDialog &dialog) { read(dialog, u"Supprimer"_s); });
     person::click(sheetButton(host, "sheetRemove"));
     ASSERT_TRUE(sheetClosed());
     EXPECT_TRUE(waitUntil([&] { return controller->find(boiler->id())->deleted(); }));
@@ -195,7 +200,7 @@ TEST_F(RecordSheet, RemovalAsksWithItsDependentsCountedAndClosesOnceDone)
     // Nothing depends on a task.
     host = open(titled(u"Antiparasitaire"_s));
     asked.clear();
-    DialogService::setNextAnswer(QDialog::Rejected, read);
+    person::whenDialogOpens(refuse);
     person::click(sheetButton(host, "sheetRemove"));
     ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }));
     EXPECT_EQ(asked, u"Cette suppression sera appliquée sur tous vos appareils."_s);
@@ -209,24 +214,28 @@ TEST_F(RecordSheet, OneDateOfARepeatedEventOrTheWholeSeries)
     EXPECT_TRUE(host->findChild<InfoGrid *>(u"facts"_s));
 
     // "Annuler": nothing at all.
-    DialogService::setNextAnswer(QDialog::Rejected);
+    person::whenDialogOpens([](QDialog &dialog) { person::clickButton(dialog, u"Annuler"_s); });
     person::click(sheetButton(host, "sheetRemove"));
-    ASSERT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
+    ASSERT_TRUE(person::dialogsAnswered());
     QApplication::processEvents();
     EXPECT_TRUE(host->isVisible());
     EXPECT_TRUE(dataList(controller->find(event->id())->data(), "skipped").empty());
 
     // "Toutes les fois": the removal of the series is asked (and refused here).
     QString title;
-    DialogService::setNextAnswer(onceAllDates);
-    DialogService::setNextAnswer(QDialog::Rejected,
-        [&](QDialog &dialog) { title = dialog.findChild<QLabel *>(u"confirmTitle"_s)->text(); });
+    person::whenDialogOpens(
+        [](QDialog &dialog) { person::clickButton(dialog, u"Toutes les fois"_s); });
+    person::whenDialogOpens([&](QDialog &dialog) {
+        title = dialog.findChild<QLabel *>(u"confirmTitle"_s)->text();
+        person::dismiss(&dialog);
+    });
     person::click(sheetButton(host, "sheetRemove"));
     ASSERT_TRUE(waitUntil([&] { return !title.isEmpty(); }));
     EXPECT_EQ(title, u"Supprimer « Cours de piano »\u00a0?"_s);
 
     // "Cette fois-ci": the date joins the skipped ones, the series stays.
-    DialogService::setNextAnswer(onceThisDate);
+    person::whenDialogOpens(
+        [](QDialog &dialog) { person::clickButton(dialog, u"Cette fois-ci"_s); });
     person::click(sheetButton(host, "sheetRemove"));
     ASSERT_TRUE(sheetClosed());
     const EntityPtr kept = controller->find(event->id());
@@ -240,14 +249,18 @@ TEST_F(RecordSheet, EditingOneDateSavesItAloneAndSkipsItInTheSameWrite)
     PanelHost *host = open(occurrenceOf(event, "2025-06-16"));
     ASSERT_TRUE(host);
     ASSERT_TRUE(sheetShows(host, "sheetEdit"));
-    DialogService::setNextAnswer(onceThisDate);
+    person::whenDialogOpens(
+        [](QDialog &dialog) { person::clickButton(dialog, u"Cette fois-ci"_s); });
     person::click(sheetButton(host, "sheetEdit"));
     EntityForm *form = toravel::test::shownForm();
     ASSERT_TRUE(form);
     EXPECT_EQ(dataText(form->draft().values(), "date"), u"2025-06-16"_s);
     EXPECT_FALSE(form->draft().values().contains("repeat"));
-    DialogService::setNextAnswer(QDialog::Accepted, [](QDialog &dialog) {
-        dialog.findChild<QTimeEdit *>(u"timeEdit"_s)->setTime(QTime(18, 0));
+    person::whenDialogOpens([](QDialog &dialog) {
+        // The hours are selected as the picker opens: the digits fill them, then the minutes.
+        EXPECT_EQ(person::focused(), dialog.findChild<QTimeEdit *>(u"timeEdit"_s));
+        person::type(u"1800"_s);
+        person::clickButton(dialog, u"OK"_s);
     });
     person::click(form->control(u"time"_s)->findChild<QAbstractButton *>(u"momentOpen"_s));
     ASSERT_TRUE(waitUntil([&] { return form->draft().values().value("time", Json()) == "18:00"; }));

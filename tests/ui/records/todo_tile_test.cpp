@@ -5,6 +5,7 @@
 #include "core/todos.h"
 #include "records_fixture.h"
 #include "support/person.h"
+#include "support/person_dialogs.h"
 #include "support/record_helpers.h"
 #include "ui/components/controls.h"
 #include "ui/records/task_actions.h"
@@ -157,7 +158,7 @@ TEST_F(TodoRows, PostponedToAQuickChoiceOrAPickedDateThenUndone)
         return panel && panel->isVisible();
     }));
     QDate opened;
-    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         auto *calendar = dialog.findChild<QCalendarWidget *>();
         opened = calendar->selectedDate();
         // The 14th, in the middle of the month's grid.
@@ -170,6 +171,7 @@ TEST_F(TodoRows, PostponedToAQuickChoiceOrAPickedDateThenUndone)
                     person::clickItem(days, grid->index(row, column));
             }
         }
+        person::clickButton(dialog, u"OK"_s);
     });
     person::click(panel->findChild<ItemTile *>(u"postponePick"_s));
     ASSERT_TRUE(waitUntil([&] { return message() == u"Reporté à demain."_s; }));

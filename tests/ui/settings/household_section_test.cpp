@@ -5,7 +5,7 @@
 #include "data/orvo_controller.h"
 #include "support/async.h"
 #include "support/person.h"
-#include "ui/components/dialogs.h"
+#include "support/person_dialogs.h"
 #include "ui/scope.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,7 +40,6 @@ struct Window {
         page = new QWidget(&window);
         window.show();
     }
-    ~Window() { DialogService::clearAnswers(); }
 
     Messenger &messenger() const { return *scope->messenger(); }
 
@@ -84,13 +84,14 @@ TEST_F(JoinDialogTest, JoinIsOfferedOnlyForAWholeToken)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DialogService::setNextAnswer(QDialog::Rejected, [&c](QDialog &dialog) {
+        person::whenDialogOpens([&c](QDialog &dialog) {
             ASSERT_FALSE(joinButtonOf(dialog)->isEnabled());
-            fieldOf(dialog)->setText(c.text);
+            person::retype(fieldOf(dialog), c.text);
             EXPECT_EQ(joinButtonOf(dialog)->isEnabled(), c.enabled);
+            person::dismiss(&dialog);
         });
         await(household_section::joinHousehold(window.page, PageContext(*demo)));
-        EXPECT_FALSE(DialogService::hasAnswers());
+        EXPECT_TRUE(person::dialogsAnswered());
     }
     EXPECT_FALSE(window.messenger().isShowing());
 }
@@ -99,7 +100,7 @@ TEST_F(JoinDialogTest, TheFieldIsFocusedAndPasteReplacesItsWholeText)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     const QString link = u"https://maison.example/rejoindre#"_s + code.toUpper();
-    DialogService::setNextAnswer(QDialog::Rejected, [clipboard, link](QDialog &dialog) {
+    person::whenDialogOpens([clipboard, link](QDialog &dialog) {
         EXPECT_EQ(dialog.width(), 420);
         EXPECT_EQ(dialog.findChild<QLabel *>(u"joinTitle"_s)->text(), u"Rejoindre un foyer"_s);
         EXPECT_EQ(dialog.findChild<QLabel *>(u"joinText"_s)->text(),
@@ -126,29 +127,31 @@ TEST_F(JoinDialogTest, TheFieldIsFocusedAndPasteReplacesItsWholeText)
         person::click(paste);
         EXPECT_EQ(field->text(), QString());
         EXPECT_FALSE(joinButtonOf(dialog)->isEnabled());
+        person::dismiss(&dialog);
     });
     await(household_section::joinHousehold(window.page, PageContext(*demo)));
-    EXPECT_FALSE(DialogService::hasAnswers());
+    EXPECT_TRUE(person::dialogsAnswered());
 }
 
 TEST_F(JoinDialogTest, AHandedOverInvitationShowsNoField)
 {
-    DialogService::setNextAnswer(QDialog::Rejected, [](QDialog &dialog) {
+    person::whenDialogOpens([](QDialog &dialog) {
         EXPECT_EQ(dialog.findChild<QLabel *>(u"joinText"_s)->text(),
             u"Vous avez reçu une invitation à rejoindre un foyer."_s);
         EXPECT_FALSE(fieldOf(dialog)->isVisible());
         EXPECT_EQ(dialog.findChild<QAbstractButton *>(u"joinPaste"_s), nullptr);
         EXPECT_EQ(dialog.findChild<QLabel *>(u"joinCaption"_s), nullptr);
         EXPECT_TRUE(joinButtonOf(dialog)->isEnabled());
+        person::dismiss(&dialog);
     });
     await(household_section::joinHousehold(
         window.page, PageContext(*demo), u"https://maison.example/rejoindre#"_s + code));
-    EXPECT_FALSE(DialogService::hasAnswers());
+    EXPECT_TRUE(person::dialogsAnswered());
 }
 
 TEST_F(JoinDialogTest, WithoutAServerTheControllersSentenceIsShown)
 {
-    DialogService::setNextAnswer(QDialog::Accepted);
+    person::whenDialogOpens([](QDialog &dialog) { person::clickButton(dialog, u"Rejoindre"_s); });
     await(household_section::joinHousehold(window.page, PageContext(*demo), code));
     EXPECT_EQ(window.messenger().text(), u"Cette action demande une connexion au serveur."_s);
 }
@@ -177,8 +180,10 @@ protected:
 
 TEST_F(JoinServerTest, CancellingSendsNothing)
 {
-    DialogService::setNextAnswer(
-        QDialog::Rejected, [this](QDialog &dialog) { fieldOf(dialog)->setText(token); });
+    person::whenDialogOpens([this](QDialog &dialog) {
+        person::retype(fieldOf(dialog), token);
+        person::dismiss(&dialog);
+    });
     await(household_section::joinHousehold(window.page, PageContext(*controller)));
     EXPECT_TRUE(server->requestsTo("accept").empty());
     EXPECT_NE(controller->householdId(), u"h2"_s);
@@ -186,8 +191,9 @@ TEST_F(JoinServerTest, CancellingSendsNothing)
 
 TEST_F(JoinServerTest, AJoinedHouseholdBecomesCurrentAndWelcomes)
 {
-    DialogService::setNextAnswer(QDialog::Accepted, [this](QDialog &dialog) {
-        fieldOf(dialog)->setText(u" https://maison.example/rejoindre#"_s + token.toUpper());
+    person::whenDialogOpens([this](QDialog &dialog) {
+        person::retype(fieldOf(dialog), u" https://maison.example/rejoindre#"_s + token.toUpper());
+        person::clickButton(dialog, u"Rejoindre"_s);
     });
     await(household_section::joinHousehold(window.page, PageContext(*controller)));
     ASSERT_EQ(server->requestsTo("accept").size(), 1u);

@@ -10,11 +10,11 @@
 #include "support/full_disk.h"
 #include "support/looks.h"
 #include "support/person.h"
+#include "support/person_dialogs.h"
 #include "support/screenshots.h"
 #include "support/shown_form.h"
 #include "support/unzip.h"
 #include "ui/components/components.h"
-#include "ui/components/dialogs.h"
 #include "ui/components/menu_button.h"
 #include "ui/components/qr_code.h"
 #include "ui/components/section.h"
@@ -39,6 +39,7 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -195,7 +196,6 @@ struct SettingsWindow {
     }
     ~SettingsWindow()
     {
-        DialogService::clearAnswers();
         delete workspace;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -384,8 +384,10 @@ TEST_F(SignedInSettingsTest, DevicesAreListedAndAnotherOneSignedOut)
     }
     ASSERT_EQ(outs.size(), 1) << "the current device has none";
     QString asked;
-    DialogService::setNextAnswer(
-        QDialog::Accepted, [&asked](QDialog &dialog) { asked = dialog.windowTitle(); });
+    person::whenDialogOpens([&asked](QDialog &dialog) {
+        asked = dialog.windowTitle();
+        person::clickButton(dialog, u"Déconnecter"_s);
+    });
     person::click(outs.front());
     ASSERT_TRUE(waitUntil([&] { return devices->findChildren<ItemTile *>().size() == 1; }));
     EXPECT_EQ(asked, u"Déconnecter « Pixel de Ana »\u00a0?"_s);
@@ -423,12 +425,12 @@ TEST_F(SignedInSettingsTest, TurnedBackChangesAreSettledFromTheirRow)
     }));
     EXPECT_EQ(settingsLabelText(*issue, u"issueLine"_s), u"Une information est à corriger."_s);
     EXPECT_NE(issue->findChild<QPushButton *>(u"correct"_s), nullptr);
-    DialogService::setNextAnswer(QDialog::Rejected);
+    person::whenDialogOpens([](QDialog &dialog) { person::dismiss(&dialog); });
     person::click(issue->findChild<QPushButton *>(u"drop"_s));
-    ASSERT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
+    ASSERT_TRUE(person::dialogsAnswered());
     QApplication::processEvents();
     EXPECT_EQ(controller->operations().size(), 1) << "nothing dropped without consent";
-    DialogService::setNextAnswer(QDialog::Accepted);
+    person::whenDialogOpens([](QDialog &dialog) { person::clickButton(dialog, u"Abandonner"_s); });
     person::click(shown.page->findChild<OperationIssue *>()->findChild<QPushButton *>(u"drop"_s));
     ASSERT_TRUE(waitUntil([&] { return controller->operations().isEmpty(); }));
 
@@ -452,13 +454,14 @@ TEST_F(SignedInSettingsTest, SigningOutLocksOnceTheSessionIsDropped)
     ASSERT_TRUE(waitUntil([google] { return !google->loading(); }));
     shown.screenshots(u"settings-signed-in"_s);
 
-    DialogService::setNextAnswer(QDialog::Rejected);
+    person::whenDialogOpens([](QDialog &dialog) { person::dismiss(&dialog); });
     person::click(shown.button(u"logoutButton"_s));
-    ASSERT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
+    ASSERT_TRUE(person::dialogsAnswered());
     QApplication::processEvents();
     EXPECT_TRUE(shown.locks.isEmpty());
 
-    DialogService::setNextAnswer(QDialog::Accepted);
+    person::whenDialogOpens(
+        [](QDialog &dialog) { person::clickButton(dialog, u"Se déconnecter"_s); });
     person::click(shown.button(u"logoutButton"_s));
     ASSERT_TRUE(waitUntil([&] { return !shown.locks.isEmpty(); }));
     EXPECT_EQ(shown.locks, QList<LockReason> { LockReason::manual });
@@ -473,16 +476,17 @@ TEST_F(SignedInSettingsTest, TheDeletionDialogNamesTheHouseholdsErased)
     QString alone;
     bool enabledBefore = true;
     bool enabledAfter = false;
-    DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         alone = settingsLabelText(dialog, u"deleteAloneText"_s);
         auto *accept = dialog.findChild<QPushButton *>(u"deleteAccept"_s);
         enabledBefore = accept->isEnabled();
         person::click(dialog.findChild<QLineEdit *>(u"field0"_s));
         person::type(u" supprimer "_s);
         enabledAfter = accept->isEnabled();
+        person::dismiss(&dialog);
     });
     person::click(shown.button(u"deleteAccountButton"_s));
-    ASSERT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
+    ASSERT_TRUE(person::dialogsAnswered());
     QApplication::processEvents();
     // The pass before the dialog brought the server's copy of the household.
     const EntityPtr household = find("h1");
@@ -605,7 +609,7 @@ TEST_F(SignedInSettingsTest, AManagerInvitesWithACodeOverPlainHttp)
     QString copy;
     int modules = 0;
     bool inspected = false;
-    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         auto *roles = dialog.findChild<RadioChoices *>();
         ASSERT_NE(roles, nullptr);
         // The choices scroll on a short window: a person brings them into view. Their
@@ -626,6 +630,7 @@ TEST_F(SignedInSettingsTest, AManagerInvitesWithACodeOverPlainHttp)
         EXPECT_TRUE(
             dialog.grab().save(QDir(test::screenshotFolder()).filePath(u"invitation-light.png"_s)));
         inspected = true;
+        person::clickButton(dialog, u"Terminé"_s);
     });
     person::click(shown.button(u"inviteButton"_s));
     ASSERT_TRUE(waitUntil([&] { return inspected; }));

@@ -8,9 +8,9 @@
 #include "design.h"
 #include "support/async.h"
 #include "support/person.h"
+#include "support/person_dialogs.h"
 #include "support/person_menus.h"
 #include "support/screenshots.h"
-#include "ui/components/dialogs.h"
 #include "ui/components/messenger.h"
 #include "ui/components/panel.h"
 #include "ui/components/sync_status.h"
@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -357,13 +358,14 @@ TEST_F(ShellWorkspaceTest, AChangeOfHouseholdRestartsEveryStackAndKeepsTheTab)
 TEST_F(ShellWorkspaceTest, TheOpeningNoticeShowsExactlyOnce)
 {
     int shown = 0;
-    DialogService::setNextAnswer(QDialog::Accepted, [&shown](QDialog &dialog) {
+    test::person::whenDialogOpens([&shown](QDialog &dialog) {
         ++shown;
         EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmTitle"_s)->text(), u"À savoir"_s);
         EXPECT_EQ(dialog.findChild<QLabel *>(u"confirmMessage"_s)->text(),
             u"Vos données ont été mises de côté."_s);
         EXPECT_EQ(dialog.findChild<QPushButton *>(u"confirmAction"_s)->text(), u"Compris"_s);
         EXPECT_FALSE(dialog.findChild<QPushButton *>(u"confirmCancel"_s));
+        test::person::clickButton(dialog, u"Compris"_s);
     });
     open(true, u"Vos données ont été mises de côté."_s);
     ASSERT_TRUE(waitUntil([&] { return shown == 1; }));
@@ -372,7 +374,6 @@ TEST_F(ShellWorkspaceTest, TheOpeningNoticeShowsExactlyOnce)
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(shown, 1);
-    DialogService::clearAnswers();
 }
 
 TEST_F(ShellWorkspaceTest, AClickedNotificationOpensItsRecord)

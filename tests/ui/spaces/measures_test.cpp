@@ -2,6 +2,7 @@
 
 #include "spaces_fixture.h"
 #include "support/person.h"
+#include "support/person_dialogs.h"
 #include "ui/components/dialogs.h"
 #include "ui/components/page_body.h"
 #include "ui/components/tiles.h"
@@ -92,7 +93,7 @@ TEST_F(MeasuresTest, TheDialogFollowsTheFieldsAndTheSaveRereadsThePerson)
     auto *add = section.findChild<QPushButton *>(u"measureAdd"_s);
     ASSERT_TRUE(add);
     bool inspected = false;
-    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         auto *fields = qobject_cast<FieldsDialog *>(&dialog);
         ASSERT_TRUE(fields);
         auto *save = dialog.findChild<QPushButton *>(u"measureSave"_s);
@@ -117,6 +118,7 @@ TEST_F(MeasuresTest, TheDialogFollowsTheFieldsAndTheSaveRereadsThePerson)
         data["bloodType"] = "B+";
         await(controller->save(controller->find(person->id())->copy({ .data = std::move(data) })));
         inspected = true;
+        person::click(save);
     });
     person::click(add);
     ASSERT_TRUE(waitUntil([&] { return inspected; }));
@@ -153,15 +155,16 @@ TEST_F(MeasuresTest, RowsNewestFirstAndRemovalAsksFirst)
     EXPECT_EQ(section.card()->findChild<ElidedLabel *>(u"sectionCardSubtitle"_s)->text(),
         u"104 cm, le 1 mars 2025"_s);
     bool asked = false;
-    DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         EXPECT_EQ(dialog.windowTitle(), u"Retirer cette mesure ?"_s);
         asked = true;
+        person::dismiss(&dialog);
     });
     person::click(section.findChildren<QAbstractButton *>(u"measureRemove"_s).at(0));
     ASSERT_TRUE(waitUntil([&] { return asked; }));
     QApplication::processEvents();
     EXPECT_EQ(measuresOf(*controller->find(person->id())).size(), 2);
-    DialogService::setNextAnswer(QDialog::Accepted);
+    person::whenDialogOpens([](QDialog &dialog) { person::clickButton(dialog, u"Retirer"_s); });
     person::click(section.findChildren<QAbstractButton *>(u"measureRemove"_s).at(0));
     ASSERT_TRUE(waitUntil([&] { return measuresOf(*controller->find(person->id())).size() == 1; }));
     EXPECT_EQ(measuresOf(*controller->find(person->id())).front().id, u"a"_s);

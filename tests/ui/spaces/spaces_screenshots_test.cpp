@@ -100,10 +100,7 @@ TEST_F(SpacesScreenshots, TheCareDialogAndFormOfAPet)
         EntityForm *form = toravel::test::shownForm();
         ASSERT_TRUE(form);
         shoot(u"care-form"_s, dark);
-        // Leaving asks only when something was entered: no answer is left for what follows.
-        DialogService::setNextAnswer(QDialog::Accepted);
-        await(form->leave());
-        DialogService::clearAnswers();
+        toravel::test::giveUp(form);
         await(std::move(opening));
     });
 }

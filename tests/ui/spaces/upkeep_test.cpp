@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "core/todos.h"
 #include "support/person.h"
+#include "support/person_dialogs.h"
 #include "support/person_menus.h"
 #include "support/shown_form.h"
 #include "ui/components/dialogs.h"
@@ -182,7 +183,7 @@ TEST_F(UpkeepTest, AnEditKeepsTheItemInPlaceAndAnEmptyLabelIsRefused)
     UpkeepSection *card = section(owner);
     // Editing u2 from its row while another device changes the car.
     bool inspected = false;
-    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         changedElsewhere(owner->id(), "registration", "ZZ-999-ZZ");
         auto *fields = qobject_cast<FieldsDialog *>(&dialog);
         ASSERT_TRUE(fields);
@@ -196,6 +197,7 @@ TEST_F(UpkeepTest, AnEditKeepsTheItemInPlaceAndAnEmptyLabelIsRefused)
             person::type(typed);
         }
         inspected = true;
+        person::clickButton(dialog, u"Enregistrer"_s);
     });
     person::click(card->findChildren<TapRow *>(u"upkeepText"_s).at(1));
     ASSERT_TRUE(waitUntil([&] { return inspected; }));
@@ -205,15 +207,17 @@ TEST_F(UpkeepTest, AnEditKeepsTheItemInPlaceAndAnEmptyLabelIsRefused)
     EXPECT_EQ(dataText(items.at(1), "counter"), u"85000"_s);
     EXPECT_EQ(controller->find(owner->id())->text("registration"), u"ZZ-999-ZZ"_s);
 
-    // A new item without a label saves nothing.
-    inspected = false;
-    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+    // A new item without a label is refused, and saves nothing once the dialog is closed.
+    QString refused;
+    person::whenDialogOpens([&](QDialog &dialog) {
         EXPECT_EQ(dialog.findChildren<Chip *>(u"suggestion"_s).size(), 12);
-        inspected = true;
+        person::clickButton(dialog, u"Enregistrer"_s);
+        refused = dialog.findChild<QLabel *>(u"dialogRefusal"_s)->text();
+        person::dismiss(&dialog);
     });
     person::click(named(card, u"upkeepAdd"_s).front());
-    ASSERT_TRUE(
-        waitUntil([&] { return inspected && message() == u"Indiquez ce qu’il faudra faire."_s; }));
+    ASSERT_TRUE(person::dialogsAnswered());
+    EXPECT_EQ(refused, u"Indiquez ce qu’il faudra faire."_s);
     EXPECT_EQ(labelsOf(owner->id()).size(), 3);
 }
 
@@ -307,9 +311,7 @@ TEST_F(UpkeepTest, AVaccinesDiseasesShowUnderItsChip)
     ASSERT_TRUE(idea && plain);
     EXPECT_EQ(asideOf(idea), diseases);
     EXPECT_EQ(asideOf(plain), QString());
-    DialogService::setNextAnswer(QDialog::Accepted);
-    await(form->leave());
-    DialogService::clearAnswers();
+    toravel::test::giveUp(form);
     EXPECT_EQ(await(std::move(opening)), std::nullopt);
 }
 

@@ -2,6 +2,7 @@
 
 #include "../house_fixture.h"
 #include "core/panel.h"
+#include "support/person_dialogs.h"
 #include "ui/components/app_bar.h"
 #include "ui/components/search_field.h"
 #include "ui/components/tiles.h"
@@ -20,6 +21,8 @@
 
 namespace toravel::house::test {
 namespace {
+
+namespace person = toravel::test::person;
 
 class HousePageTest : public HouseTest {
 protected:
@@ -194,7 +197,10 @@ TEST_F(HousePageTest, AFirstPanelIsDescribedWithItsRowsFromTheHousePage)
 
     // Cancelled: nothing saved, nothing opened.
     bool asked = false;
-    DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &) { asked = true; });
+    person::whenDialogOpens([&](QDialog &dialog) {
+        asked = true;
+        person::dismiss(&dialog);
+    });
     house::test::tap(describe);
     ASSERT_TRUE(waitUntil([&] { return asked; }));
     QApplication::processEvents();
@@ -202,8 +208,10 @@ TEST_F(HousePageTest, AFirstPanelIsDescribedWithItsRowsFromTheHousePage)
     EXPECT_EQ(top(), page);
 
     QString name;
-    DialogService::setNextAnswer(QDialog::Accepted,
-        [&](QDialog &dialog) { name = dialog.findChild<QLineEdit *>(u"field0"_s)->text(); });
+    person::whenDialogOpens([&](QDialog &dialog) {
+        name = dialog.findChild<QLineEdit *>(u"field0"_s)->text();
+        person::clickButton(dialog, u"Créer"_s);
+    });
     house::test::tap(describe);
     PanelPage *shown = panelPageOnTop();
     ASSERT_TRUE(shown);
@@ -240,7 +248,7 @@ TEST_F(HousePageTest, APanelRefusedToAReaderIsToldAndOpensNothing)
     HousePage *page = openHome(home);
     becomeReader();
     QApplication::processEvents();
-    DialogService::setNextAnswer(QDialog::Accepted);
+    person::whenDialogOpens([](QDialog &dialog) { person::clickButton(dialog, u"Créer"_s); });
     house::test::tap(
         card(page, u"noPanelHint"_s)->findChild<QAbstractButton *>(u"emptyHintAction"_s));
     ASSERT_TRUE(waitUntil([&] { return !message().isEmpty(); }));
@@ -316,7 +324,8 @@ TEST_F(HousePageTest, RemovingTheHomeClosesAPushedPageButNotTheRootOne)
         workspace->push(nullptr, page);
         QApplication::processEvents();
         const QPointer<HousePage> watched(page);
-        DialogService::setNextAnswer(QDialog::Accepted);
+        person::whenDialogOpens(
+            [](QDialog &dialog) { person::clickButton(dialog, u"Supprimer"_s); });
         choose(page->menu(), u"Supprimer la maison"_s);
         ASSERT_TRUE(waitUntil([&] { return controller->find(home->id())->deleted(); }));
         if (root) {

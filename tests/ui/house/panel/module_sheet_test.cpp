@@ -1,6 +1,7 @@
 #include "panel_fixture.h"
 
 #include "support/person.h"
+#include "support/person_dialogs.h"
 #include "ui/house/panel/module_sheet.h"
 
 namespace toravel {
@@ -246,7 +247,8 @@ TEST_F(ModuleSheetTest, RemovingAModuleRenumbersOnlyAPanelThatFollowsPlaces)
         PanelHost *sheet = openSheet(page, automatic ? u"Q3"_s : u"Q7"_s);
         ASSERT_TRUE(sheet);
         QPointer<PanelHost> open = sheet;
-        DialogService::setNextAnswer(QDialog::Accepted);
+        test::person::whenDialogOpens(
+            [](QDialog &dialog) { test::person::clickButton(dialog, u"Supprimer"_s); });
         press(sheet, u"sheetRemove"_s);
         ASSERT_TRUE(waitUntil([&] { return controller->find(removed)->deleted(); }));
         ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); })) << "the sheet closes";

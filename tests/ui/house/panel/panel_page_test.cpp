@@ -1,6 +1,7 @@
 #include "panel_fixture.h"
 
 #include "support/person.h"
+#include "support/person_dialogs.h"
 #include "ui/house/panel/panel_csv.h"
 
 #include <QFile>
@@ -79,15 +80,17 @@ TEST_F(PanelPageTest, TheNumberingSwitchAsksOnlyWhenTurnedOn)
     auto saving = controller->save(first->copy({ .data = data }));
     await(std::move(saving));
 
-    DialogService::setNextAnswer(QDialog::Rejected);
+    test::person::whenDialogOpens([](QDialog &dialog) { test::person::dismiss(&dialog); });
     choose(page, u"Repères selon la place (Q1, Q2…)"_s);
-    ASSERT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
+    ASSERT_TRUE(test::person::dialogsAnswered());
     QApplication::processEvents();
     EXPECT_EQ(controller->find(first->id())->text("number"), u"X9"_s) << "not confirmed";
 
     QString asked;
-    DialogService::setNextAnswer(
-        QDialog::Accepted, [&](QDialog &dialog) { asked = dialog.windowTitle(); });
+    test::person::whenDialogOpens([&](QDialog &dialog) {
+        asked = dialog.windowTitle();
+        test::person::clickButton(dialog, u"Numéroter"_s);
+    });
     choose(page, u"Repères selon la place (Q1, Q2…)"_s);
     ASSERT_TRUE(waitUntil([&] {
         return lastMessage() == u"Les repères suivent maintenant la place des modules."_s;
@@ -143,15 +146,17 @@ TEST_F(PanelPageTest, AFoldedOverviewStaysFolded)
 TEST_F(PanelPageTest, DeletingThePanelAsksThenShowsTheHomeWithoutPanel)
 {
     PanelPage *page = open(homeId);
-    DialogService::setNextAnswer(QDialog::Rejected);
+    test::person::whenDialogOpens([](QDialog &dialog) { test::person::dismiss(&dialog); });
     choose(page, u"Supprimer ce tableau"_s);
-    ASSERT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
+    ASSERT_TRUE(test::person::dialogsAnswered());
     QApplication::processEvents();
     EXPECT_FALSE(controller->find(samplePanel->id())->deleted());
 
     QString asked;
-    DialogService::setNextAnswer(
-        QDialog::Accepted, [&](QDialog &dialog) { asked = dialog.windowTitle(); });
+    test::person::whenDialogOpens([&](QDialog &dialog) {
+        asked = dialog.windowTitle();
+        test::person::clickButton(dialog, u"Supprimer"_s);
+    });
     choose(page, u"Supprimer ce tableau"_s);
     ASSERT_TRUE(waitUntil([&] { return !page->panel(); }));
     EXPECT_TRUE(asked.contains(u"Tableau principal"_s)) << asked.toStdString();
@@ -224,9 +229,9 @@ TEST_F(PanelPageTest, TheFirstPanelOfAHomeIsDescribedFromTheEmptyPage)
     QString name;
     QStringList counts;
     bool fewerAtOne = true;
-    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+    test::person::whenDialogOpens([&](QDialog &dialog) {
         name = dialog.findChild<QLineEdit *>(u"field0"_s)->text();
-        dialog.findChild<QLineEdit *>(u"field1"_s)->setText(u"  Cellier  "_s);
+        test::person::retype(dialog.findChild<QLineEdit *>(u"field1"_s), u"  Cellier  "_s);
         auto *fewer = dialog.findChild<QAbstractButton *>(u"fewerRows"_s);
         auto *count = dialog.findChild<QLabel *>(u"rowCount"_s);
         counts.append(count->text());
@@ -234,6 +239,7 @@ TEST_F(PanelPageTest, TheFirstPanelOfAHomeIsDescribedFromTheEmptyPage)
         house::test::tap(fewer);
         counts.append(count->text());
         fewerAtOne = fewer->isEnabled();
+        test::person::clickButton(dialog, u"Créer"_s);
     });
     house::test::tap(describe);
     ASSERT_TRUE(waitUntil([&] { return page->panel() != nullptr; }));
@@ -317,9 +323,7 @@ TEST_F(PanelPageTest, ThePanelsPhotosSayWhereTheirFileIsAndAnotherIsAddedFromThe
     EXPECT_EQ(form->draft().kind(), u"document"_s);
     EXPECT_EQ(dataText(form->draft().values(), "category"), u"Tableau électrique"_s);
     EXPECT_EQ(dataText(form->draft().values(), "homeId"), homeId);
-    DialogService::setNextAnswer(QDialog::Accepted);
-    await(form->leave());
-    DialogService::clearAnswers();
+    test::giveUp(form);
 }
 
 TEST_F(PanelPageTest, ThePanelRouteAnswersEveryIdAndTheHomeLeadsToIt)

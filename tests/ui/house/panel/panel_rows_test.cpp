@@ -1,6 +1,7 @@
 #include "panel_fixture.h"
 
 #include "support/person.h"
+#include "support/person_dialogs.h"
 #include "support/person_menus.h"
 #include "ui/components/page_body.h"
 #include "ui/house/panel/module_sheet.h"
@@ -46,23 +47,26 @@ TEST_F(PanelRowsTest, ARenameIsTrimmedAndKeepsWhatAnotherDeviceChangedMeanwhile)
 {
     PanelPage *page = open(samplePanel->id());
     // Blanks only: nothing changes.
-    DialogService::setNextAnswer(QDialog::Accepted,
-        [](QDialog &dialog) { dialog.findChild<QLineEdit *>(u"field0"_s)->setText(u"   "_s); });
+    person::whenDialogOpens([](QDialog &dialog) {
+        person::retype(dialog.findChild<QLineEdit *>(u"field0"_s), u"   "_s);
+        person::clickButton(dialog, u"Renommer"_s);
+    });
     choose(rowOpenerOf(page, 1), u"Renommer"_s);
-    ASSERT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
+    ASSERT_TRUE(person::dialogsAnswered());
     QApplication::processEvents();
     EXPECT_EQ(rowLabels(), (QStringList { u"Rangée 1"_s, u"Rangée 2"_s, u"Rangée 3"_s }));
 
     // While the dialog is open, another device renames the panel and adds a row: both stay.
     QString offered;
-    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         auto *field = dialog.findChild<QLineEdit *>(u"field0"_s);
         offered = field->text();
-        field->setText(u"  Cuisine  "_s);
+        person::retype(field, u"  Cuisine  "_s);
         changeElsewhere(samplePanel->id(), "title", "Tableau de l’entrée");
         Json rows = storedPanel().data()["rows"];
         rows.push_back(Json { { "id", "elsewh" }, { "label", "Rangée ajoutée" } });
         changeElsewhere(samplePanel->id(), "rows", rows);
+        person::clickButton(dialog, u"Renommer"_s);
     });
     choose(rowOpenerOf(page, 1), u"Renommer"_s);
     ASSERT_TRUE(waitUntil([&] { return rowLabels().contains(u"Cuisine"_s); }));

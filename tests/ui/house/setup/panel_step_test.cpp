@@ -3,6 +3,7 @@
 #include "core/panel.h"
 #include "core/queries.h"
 #include "panel_step_fixture.h"
+#include "support/person_dialogs.h"
 #include "support/person_menus.h"
 #include "ui/components/menu_button.h"
 #include "ui/components/tiles.h"
@@ -221,18 +222,20 @@ TEST_F(PanelStepTest, RowsMoveAndGoThroughTheirMenus)
 
     // A row with modules asks first (the count stays plural); cancelling keeps it.
     QStringList texts;
-    DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &dialog) {
+    toravel::test::person::whenDialogOpens([&](QDialog &dialog) {
         for (QLabel *label : dialog.findChildren<QLabel *>())
             texts.append(label->text());
+        toravel::test::person::dismiss(&dialog);
     });
     choose(shown->board()->row(0)->findChild<MenuButton *>(u"rowMenu"_s), u"Retirer la rangée"_s);
-    ASSERT_TRUE(waitUntil([] { return !DialogService::hasAnswers(); }));
+    ASSERT_TRUE(toravel::test::person::dialogsAnswered());
     QApplication::processEvents();
     EXPECT_TRUE(texts.contains(u"Retirer cette rangée ?"_s));
     EXPECT_TRUE(texts.contains(u"Ses 1 modules sont retirés avec elle."_s));
     EXPECT_EQ(draft->rows().size(), 3u);
 
-    DialogService::setNextAnswer(QDialog::Accepted);
+    toravel::test::person::whenDialogOpens(
+        [](QDialog &dialog) { toravel::test::person::clickButton(dialog, u"Retirer"_s); });
     choose(shown->board()->row(0)->findChild<MenuButton *>(u"rowMenu"_s), u"Retirer la rangée"_s);
     ASSERT_TRUE(waitUntil([&] { return draft->rows().size() == 2u; }));
     EXPECT_TRUE(draft->empty());

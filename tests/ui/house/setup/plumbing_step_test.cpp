@@ -4,10 +4,10 @@
 #include "core/plumbing.h"
 #include "core/queries.h"
 #include "design.h"
+#include "support/person_dialogs.h"
 #include "support/screenshots.h"
 #include "ui/components/choices.h"
 #include "ui/components/controls.h"
-#include "ui/components/dialogs.h"
 #include "ui/forms/form_inputs.h"
 #include "ui/house/house_fixture.h"
 #include "ui/house/setup/open_setup.h"
@@ -29,6 +29,8 @@
 namespace toravel::house::test {
 namespace {
 
+namespace person = toravel::test::person;
+
 using setup::SetupPage;
 
 // A home opened in the wizard at its plumbing step, driven as a user would.
@@ -42,12 +44,8 @@ protected:
 
     void TearDown() override
     {
-        if (wizard && !wizard->isClosed()) {
-            DialogService::setNextAnswer(QDialog::Accepted);
-            wizard->requestClose();
-            waitUntil([&] { return ended.done; });
-        }
-        DialogService::clearAnswers();
+        if (wizard && !wizard->isClosed())
+            leaveWizard();
         HouseTest::TearDown();
     }
 
@@ -112,6 +110,20 @@ protected:
 
     // Once the dialogs opened have had their answers, and the step has followed. A dialog is
     // let go of once the step has read its answer, which comes a turn after it is hidden.
+    // Closes the wizard, giving up what it holds when it asks.
+    void leaveWizard()
+    {
+        wizard->requestClose();
+        QDialog *asking = nullptr;
+        waitUntil([&] {
+            asking = window->findChild<QDialog *>(u"confirmDialog"_s);
+            return ended.done || (asking && asking->isVisible());
+        });
+        if (!ended.done)
+            person::clickButton(*asking, u"Abandonner"_s);
+        waitUntil([&] { return ended.done; });
+    }
+
     void answered()
     {
         EXPECT_TRUE(waitUntil([&] { return window->findChildren<QDialog *>().isEmpty(); }))
@@ -139,13 +151,20 @@ protected:
         return found;
     }
 
-    static void answerOutlet(int code, const QString &label = {}, const QString &rooms = {})
+    // The next outlet dialog: its label and rooms typed when given, then `button` clicked (its
+    // text, or the name of an arrow).
+    static void answerOutlet(
+        const QString &button, const QString &label = {}, const QString &rooms = {})
     {
-        DialogService::setNextAnswer(code, [label, rooms](QDialog &dialog) {
+        person::whenDialogOpens([button, label, rooms](QDialog &dialog) {
             if (!label.isNull())
-                dialog.findChild<QLineEdit *>(u"outletLabel"_s)->setText(label);
+                person::retype(dialog.findChild<QLineEdit *>(u"outletLabel"_s), label);
             if (!rooms.isNull())
-                dialog.findChild<QLineEdit *>(u"outletRooms"_s)->setText(rooms);
+                person::retype(dialog.findChild<QLineEdit *>(u"outletRooms"_s), rooms);
+            if (auto *arrow = dialog.findChild<QAbstractButton *>(button))
+                person::click(arrow);
+            else
+                person::clickButton(dialog, button);
         });
     }
 
@@ -195,13 +214,14 @@ TEST_F(PlumbingStepTest, TheKeyPointsAskTheirQuestionsAndTheManifoldsShowEmpty)
 TEST_F(PlumbingStepTest, OutletsAddedInTheStepAreWrittenOnNext)
 {
     ASSERT_TRUE(openStep());
-    answerOutlet(manifold::saveCode, u"Cuisine"_s, u"Évier"_s);
+    answerOutlet(u"Enregistrer"_s, u"Cuisine"_s, u"Évier"_s);
     tap(u"cold"_s, 1); // the add tile, after the inlet end
     ASSERT_EQ(summary(u"cold"_s), u"1 départ · eau arrivant par la gauche"_s);
     // A destination proposed for the home names the new outlet.
     bool named = false;
-    DialogService::setNextAnswer(manifold::saveCode, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         named = dialog.findChild<QLineEdit *>(u"outletLabel"_s)->text() == u"Salle de bain"_s;
+        person::clickButton(dialog, u"Enregistrer"_s);
     });
     for (QAbstractButton *chip :
         block(u"cold"_s)->findChildren<QAbstractButton *>(u"destination"_s)) {
@@ -213,15 +233,16 @@ TEST_F(PlumbingStepTest, OutletsAddedInTheStepAreWrittenOnNext)
     answered();
     EXPECT_TRUE(named);
     // Moved to the left of the kitchen, then the water said to come from the right.
-    answerOutlet(manifold::leftCode);
+    answerOutlet(u"outletLeft"_s);
     tap(u"cold"_s, 2);
-    DialogService::setNextAnswer(QDialog::Accepted, [](QDialog &dialog) {
-        dialog.findChild<SegmentedSelector *>(u"inletSide"_s)->setCurrent(1);
+    person::whenDialogOpens([](QDialog &dialog) {
+        person::click(dialog.findChild<SegmentedSelector *>(u"inletSide"_s)->segment(1));
+        person::clickButton(dialog, u"Enregistrer"_s);
     });
     tap(u"cold"_s, 0);
     EXPECT_EQ(summary(u"cold"_s), u"2 départs · eau arrivant par la droite"_s);
     // A dialog closed without an answer changes nothing.
-    DialogService::setNextAnswer(QDialog::Rejected);
+    person::whenDialogOpens([](QDialog &dialog) { person::dismiss(&dialog); });
     tap(u"hot"_s, 1);
     EXPECT_EQ(summary(u"hot"_s), u"Aucun départ · eau arrivant par la gauche"_s);
 
@@ -262,7 +283,7 @@ TEST_F(PlumbingStepTest, AnOutletRemovedLeavesNoApplianceFedByIt)
 
     ASSERT_TRUE(openStep());
     EXPECT_EQ(summary(u"cold"_s), u"2 départs · eau arrivant par la gauche"_s);
-    answerOutlet(manifold::deleteCode);
+    answerOutlet(u"Supprimer"_s);
     tap(u"cold"_s, 1);
     EXPECT_EQ(summary(u"cold"_s), u"1 départ · eau arrivant par la gauche"_s);
     next();
@@ -292,11 +313,12 @@ TEST_F(PlumbingStepTest, StoredPointsAreShownAndAStoredOutletEditedKeepsItsOther
     EXPECT_EQ(summary(u"cold"_s), u"1 départ · eau arrivant par la gauche"_s);
     // Reopened and given a note: the outlet the dialog shows is the stored one.
     bool wasClosed = false;
-    DialogService::setNextAnswer(manifold::saveCode, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         auto *closed = dialog.findChild<Switch *>(u"outletClosed"_s);
         wasClosed = closed->isChecked();
-        closed->setChecked(false);
-        dialog.findChild<QPlainTextEdit *>(u"outletNotes"_s)->setPlainText(u"Purgé l’hiver"_s);
+        person::click(closed);
+        person::retype(dialog.findChild<QPlainTextEdit *>(u"outletNotes"_s), u"Purgé l’hiver"_s);
+        person::clickButton(dialog, u"Enregistrer"_s);
     });
     tap(u"cold"_s, 1);
     EXPECT_TRUE(wasClosed);
@@ -417,10 +439,8 @@ TEST_F(PlumbingStepTest, ScreenshotsOfTheStep)
             QWidget *step = wizard->findChild<QWidget *>(u"plumbingStep"_s);
             ASSERT_TRUE(step->grab().toImage().save(
                 folder.filePath(u"setup-plumbing-whole-%1.png"_s.arg(suffix))));
-            DialogService::setNextAnswer(QDialog::Accepted);
-            wizard->requestClose();
-            ASSERT_TRUE(waitUntil([&] { return ended.done; }));
-            DialogService::clearAnswers();
+            leaveWizard();
+            ASSERT_TRUE(ended.done);
             wizard = nullptr;
             ended = {};
         }

@@ -3,9 +3,9 @@
 #include "core/queries.h"
 #include "design.h"
 #include "support/person.h"
+#include "support/person_dialogs.h"
 #include "support/person_menus.h"
 #include "support/screenshots.h"
-#include "ui/components/dialogs.h"
 #include "ui/components/tiles.h"
 #include "ui/house/house_fixture.h"
 #include "ui/house/setup/item_steps.h"
@@ -14,6 +14,7 @@
 #include "ui/house/setup/wizard_end.h"
 #include "ui/house/tap.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -344,19 +345,25 @@ TEST_F(SetupPageTest, LeavingAStepWithLinesNotWrittenAsksAndKeepsThem)
 
     // Refused: the step stays; then given up: the line is still there on coming back.
     bool asked = false;
-    DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &) { asked = true; });
+    person::whenDialogOpens([&](QDialog &dialog) {
+        asked = true;
+        person::dismiss(&dialog);
+    });
     click(wizard, u"previousStep"_s);
     ASSERT_TRUE(waitUntil([&] { return asked; }));
     settle(wizard);
     EXPECT_EQ(wizard->stepKey(), u"garden"_s);
-    DialogService::setNextAnswer(QDialog::Accepted);
+    person::whenDialogOpens([](QDialog &dialog) { person::clickButton(dialog, u"Abandonner"_s); });
     click(wizard, u"previousStep"_s);
     ASSERT_TRUE(waitUntil([&] { return wizard->stepKey() == u"equipment"_s; }));
     chip(wizard, u"garden"_s);
     EXPECT_EQ(wizard->plants().items().size(), 1u);
     EXPECT_EQ(wizard->findChildren<QWidget *>(u"lineCard"_s).size(), 1);
     asked = false;
-    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &) { asked = true; });
+    person::whenDialogOpens([&](QDialog &dialog) {
+        asked = true;
+        person::clickButton(dialog, u"Abandonner"_s);
+    });
     click(wizard, u"previousStep"_s);
     ASSERT_TRUE(waitUntil([&] { return asked; }));
     settle(wizard);
@@ -370,7 +377,6 @@ TEST_F(SetupPageTest, LeavingAStepWithLinesNotWrittenAsksAndKeepsThem)
     ASSERT_EQ(ofHome(u"plant"_s, home->id()).size(), 1);
     chip(wizard, u"garden"_s);
     click(wizard, u"nextStep"_s);
-    EXPECT_FALSE(DialogService::hasAnswers());
     EXPECT_EQ(ofHome(u"plant"_s, home->id()).size(), 1) << "the line updates its own record";
     chip(wizard, u"garden"_s);
     chip(wizard, u"pets"_s);
@@ -449,9 +455,10 @@ TEST_F(SetupPageTest, AddingEquipmentAloneStartsWithOneLineAndSavesOnlyWhatIsTyp
     EXPECT_EQ(wizard->equipmentItems().items().size(), 1u);
     EXPECT_EQ(wizard->equipmentItems().items().front()->line(u"title"_s), u"Four"_s);
     QString message;
-    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         for (QLabel *label : dialog.findChildren<QLabel *>())
             message += label->text();
+        person::clickButton(dialog, u"Abandonner"_s);
     });
     click(wizard, u"closeSetup"_s);
     ASSERT_TRUE(waitUntil([&] { return ended.done; }));
@@ -527,7 +534,7 @@ TEST_F(SetupPageTest, EquipmentIdeasLeaveOutWhatIsThereAndShowFourUntilAskedForM
     EXPECT_EQ(wizard->reminderItems().items().front()->form().values().value("repeat", Json()),
         Json("yearly"));
 
-    DialogService::setNextAnswer(QDialog::Accepted);
+    person::whenDialogOpens([](QDialog &dialog) { person::clickButton(dialog, u"Abandonner"_s); });
     click(wizard, u"closeSetup"_s);
     ASSERT_TRUE(waitUntil([&] { return ended.done; }));
 }
@@ -567,7 +574,10 @@ TEST_F(SetupPageTest, APageDroppedWithTheWorkspaceStillAnswersItsOpener)
     ASSERT_EQ(wizard->stepKey(), u"equipment"_s);
     idea(wizard, u"Four"_s);
     bool asked = false;
-    DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &) { asked = true; });
+    person::whenDialogOpens([&](QDialog &dialog) {
+        asked = true;
+        person::dismiss(&dialog);
+    });
     window->close();
     ASSERT_TRUE(waitUntil([&] { return asked; }));
     settle(wizard);
@@ -613,10 +623,12 @@ TEST_F(SetupPageTest, ScreenshotsOfTheFirstStepAndTheSummary)
                     chip(wizard, u"garden"_s);
                     click(wizard, u"previousStep"_s);
                 }
-                DialogService::setNextAnswer(QDialog::Accepted);
+                // Only what was noted asks before it is given up.
+                if (step != u"home")
+                    person::whenDialogOpens(
+                        [](QDialog &dialog) { person::clickButton(dialog, u"Abandonner"_s); });
                 click(wizard, u"closeSetup"_s);
                 ASSERT_TRUE(waitUntil([&] { return ended.done; }));
-                DialogService::clearAnswers();
             }
             WizardEnd ended;
             SetupPage *wizard = open({ home->id(), u"pets"_s }, ended);

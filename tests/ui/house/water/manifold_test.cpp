@@ -2,6 +2,7 @@
 #include "ui/house/water/manifold_drawing.h"
 #include "ui/house/water/manifold_geometry.h"
 
+#include "support/person_dialogs.h"
 #include "ui/components/choices.h"
 #include "ui/components/controls.h"
 #include "water_fixture.h"
@@ -15,6 +16,8 @@
 
 namespace toravel::water::test {
 namespace {
+
+namespace person = toravel::test::person;
 
 namespace geometry = manifold_geometry;
 
@@ -88,7 +91,6 @@ TEST_F(ManifoldTest, AReaderSeesTheDrawingWithoutMenuNorAddTile)
     EXPECT_EQ(cold->drawing()->canvas()->width(), 216 + 720);
     tapColumn(cold, 1);
     QApplication::processEvents();
-    EXPECT_FALSE(DialogService::hasAnswers());
     EXPECT_TRUE(window->findChildren<QDialog *>(u"outletDialog"_s).isEmpty());
 }
 
@@ -100,8 +102,9 @@ TEST_F(ManifoldTest, DeletingAnOutletStripsTheAppliancesSupplies)
     ASSERT_EQ(suppliesOf(*washer), QStringList({ coldManifold()->id() + u"/f4"_s }));
     PlumbingPage *page = openPlumbing();
     QString shown;
-    DialogService::setNextAnswer(manifold::deleteCode, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         shown = dialog.findChild<QLabel *>(u"outletAppliances"_s)->text();
+        person::clickButton(dialog, u"Supprimer"_s);
     });
     tapColumn(diagramOf(page, coldManifold()->id()), 4);
     ASSERT_TRUE(waitUntil([&] { return outletsOf(*fresh(coldManifold())).size() == 5; }));
@@ -124,11 +127,12 @@ TEST_F(ManifoldTest, AnOutletSaveKeepsAnEditThatArrivedWhileTheDialogWasOpen)
     elsewhere[0]["label"] = "Cuisine d’été";
     elsewhere.append(Json { { "id", "g1" }, { "label", "Garage" } });
 
-    DialogService::setNextAnswer(manifold::rightCode, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         await(controller->save(opened.copy(
             EntityChanges { .data = manifold_edit::withOutlets(opened.data(), elsewhere) })));
         // Typed before the arrow: not kept by a move.
-        dialog.findChild<QLineEdit *>(u"outletLabel"_s)->setText(u"Ignoré"_s);
+        person::retype(dialog.findChild<QLineEdit *>(u"outletLabel"_s), u"Ignoré"_s);
+        person::click(dialog.findChild<QAbstractButton *>(u"outletRight"_s));
     });
     await(manifold::editOutlet(page, context(), opened.id(), 1));
     EXPECT_EQ(labels(fresh(coldManifold())),
@@ -136,9 +140,10 @@ TEST_F(ManifoldTest, AnOutletSaveKeepsAnEditThatArrivedWhileTheDialogWasOpen)
             u"Chauffe-eau"_s, u"Robinet du jardin"_s, u"Garage"_s }));
 
     // The fourth outlet as the manifold stands now: only that outlet changes.
-    DialogService::setNextAnswer(manifold::saveCode, [](QDialog &dialog) {
-        dialog.findChild<QLineEdit *>(u"outletRooms"_s)->clear();
-        dialog.findChild<Switch *>(u"outletClosed"_s)->setChecked(true);
+    person::whenDialogOpens([](QDialog &dialog) {
+        person::retype(dialog.findChild<QLineEdit *>(u"outletRooms"_s), QString());
+        person::click(dialog.findChild<Switch *>(u"outletClosed"_s));
+        person::clickButton(dialog, u"Enregistrer"_s);
     });
     await(manifold::editOutlet(page, context(), opened.id(), 3));
     const QList<Json> now = outletsOf(*fresh(coldManifold()));
@@ -153,7 +158,7 @@ TEST_F(ManifoldTest, AChangeArrivingWhileTheOutletDialogIsOpenIsKept)
 {
     PlumbingPage *page = openPlumbing();
     bool arrived = false;
-    DialogService::setNextAnswer(manifold::saveCode, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         const Entity stored = *fresh(coldManifold());
         QList<Json> elsewhere = outletsOf(stored);
         elsewhere[5]["label"] = "Robinet de la terrasse";
@@ -161,7 +166,8 @@ TEST_F(ManifoldTest, AChangeArrivingWhileTheOutletDialogIsOpenIsKept)
             EntityChanges { .data = manifold_edit::withOutlets(stored.data(), elsewhere) })));
         QApplication::processEvents();
         arrived = true;
-        dialog.findChild<QLineEdit *>(u"outletLabel"_s)->setText(u"Cuisine et cellier"_s);
+        person::retype(dialog.findChild<QLineEdit *>(u"outletLabel"_s), u"Cuisine et cellier"_s);
+        person::clickButton(dialog, u"Enregistrer"_s);
     });
     tapColumn(diagramOf(page, coldManifold()->id()), 1);
     ASSERT_TRUE(waitUntil(
@@ -175,14 +181,15 @@ TEST_F(ManifoldTest, ANewOutletGoesToTheRightEndAndNeedsADestination)
     PlumbingPage *page = openPlumbing();
     ManifoldDiagram *hot = diagramOf(page, hotManifold()->id());
     QStringList suggestions;
-    DialogService::setNextAnswer(manifold::saveCode, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         EXPECT_EQ(dialog.windowTitle(), u"Nouveau départ"_s);
         for (QAbstractButton *chip : dialog.findChildren<QAbstractButton *>(u"destinationsChip"_s))
             suggestions.append(chip->text());
-        dialog.findChild<QLineEdit *>(u"outletLabel"_s)->setText(u" Cuisine "_s);
+        person::retype(dialog.findChild<QLineEdit *>(u"outletLabel"_s), u" Cuisine "_s);
         const auto fixtures = dialog.findChildren<QAbstractButton *>(u"fixtureChip"_s);
         ASSERT_FALSE(fixtures.isEmpty());
         house::test::tap(fixtures.first());
+        person::clickButton(dialog, u"Enregistrer"_s);
     });
     tapColumn(hot, 4); // the add tile, after the three outlets
     ASSERT_TRUE(waitUntil([&] { return outletsOf(*fresh(hotManifold())).size() == 4; }));
@@ -196,9 +203,16 @@ TEST_F(ManifoldTest, ANewOutletGoesToTheRightEndAndNeedsADestination)
         const ManifoldDiagram *shown = diagramOf(page, hotManifold()->id());
         return shown && outletsOf(*shown->entity()).size() == 4;
     }));
-    DialogService::setNextAnswer(manifold::saveCode);
+    // Saved without a destination: refused in the dialog, which stays open.
+    QString refused;
+    person::whenDialogOpens([&](QDialog &dialog) {
+        person::clickButton(dialog, u"Enregistrer"_s);
+        refused = dialog.findChild<QLabel *>(u"dialogRefusal"_s)->text();
+        person::dismiss(&dialog);
+    });
     tapColumn(diagramOf(page, hotManifold()->id()), 5);
-    ASSERT_TRUE(waitUntil([&] { return message() == u"Indiquez où va ce départ."_s; }));
+    ASSERT_TRUE(person::dialogsAnswered());
+    EXPECT_EQ(refused, u"Indiquez où va ce départ."_s);
     EXPECT_EQ(outletsOf(*fresh(hotManifold())).size(), 4);
 }
 
@@ -212,15 +226,16 @@ TEST_F(ManifoldTest, TheInletDialogStoresTheSideAndSourceAndRemovesAPlug)
     }() })));
     PlumbingPage *page = openPlumbing();
     QString source;
-    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         source = dialog.findChild<QLineEdit *>(u"inletFrom"_s)->text();
-        dialog.findChild<SegmentedSelector *>(u"inletSide"_s)->setCurrent(1);
+        person::click(dialog.findChild<SegmentedSelector *>(u"inletSide"_s)->segment(1));
         for (QAbstractButton *chip : dialog.findChildren<QAbstractButton *>(u"endsChip"_s)) {
             if (chip->text() == u"Bouchon"_s) {
                 house::test::tap(chip);
                 break; // the chips are drawn again
             }
         }
+        person::clickButton(dialog, u"Enregistrer"_s);
     });
     tapColumn(diagramOf(page, hotManifold()->id()), 0);
     ASSERT_TRUE(waitUntil([&] { return fresh(hotManifold())->text("inlet") == u"right"_s; }));
@@ -233,11 +248,15 @@ TEST_F(ManifoldTest, ANewManifoldIsCreatedFromThePlumbingPage)
 {
     PlumbingPage *page = openPlumbing();
     int chosen = -1;
-    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         chosen = *dialog.findChild<ChoiceChips *>(u"manifoldWater"_s)->current();
-        dialog.findChild<QLineEdit *>(u"manifoldPlace"_s)->setText(u"Garage"_s);
-        dialog.findChild<QPlainTextEdit *>(u"manifoldOutlets"_s)
-            ->setPlainText(u" Cuisine \n\nWC\n"_s);
+        person::retype(dialog.findChild<QLineEdit *>(u"manifoldPlace"_s), u"Garage"_s);
+        person::retype(dialog.findChild<QPlainTextEdit *>(u"manifoldOutlets"_s), u" Cuisine "_s);
+        person::press(Qt::Key_Return);
+        person::press(Qt::Key_Return);
+        person::type(u"WC"_s);
+        person::press(Qt::Key_Return);
+        person::clickButton(dialog, u"Créer"_s);
     });
     house::test::tap(page->findChild<QAbstractButton *>(u"addManifold"_s));
     ASSERT_TRUE(waitUntil([&] { return manifoldsOf(*controller, mainHome()->id()).size() == 3; }));

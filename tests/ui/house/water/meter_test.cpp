@@ -3,6 +3,7 @@
 #include "core/meters.h"
 #include "core/queries.h"
 #include "support/person.h"
+#include "support/person_dialogs.h"
 #include "ui/components/app_bar.h"
 #include "ui/components/choices.h"
 #include "ui/components/fab.h"
@@ -56,18 +57,19 @@ TEST_F(MeterTest, AReadingBelowThePreviousOneWarnsWithoutRefusing)
     };
     QList<Typed> seen;
     QString previous;
-    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         previous = dialog.findChild<QLabel *>(u"previousReading"_s)->text();
         auto *index = dialog.findChild<QLineEdit *>(u"field0"_s);
         auto *save = dialog.findChild<QPushButton *>(u"readingSave"_s);
         auto *warning = dialog.findChild<QLabel *>(u"readingWarning"_s);
         for (const QString &text :
             { u""_s, u"-3"_s, u"1e400"_s, u"12abc"_s, QString::number(last, 'f', 0), u"99,5"_s }) {
-            index->setText(text);
+            person::retype(index, text);
             seen.append(
                 { text, save->isEnabled(), warning->isVisible() ? warning->text() : QString() });
         }
-        dialog.findChild<QLineEdit *>(u"field1"_s)->setText(u"  Nouveau compteur posé  "_s);
+        person::retype(dialog.findChild<QLineEdit *>(u"field1"_s), u"  Nouveau compteur posé  "_s);
+        person::click(save);
     });
     house::test::tap(page->fab());
     ASSERT_TRUE(waitUntil(
@@ -165,10 +167,11 @@ TEST_F(MeterTest, AMeterRemovedWhileItsDialogWasOpenStaysRemoved)
                                       { "id", "r1" }, { "date", "2025-05-01" }, { "value", 100 } },
                         Json { { "id", "r2" }, { "date", "2025-06-01" }, { "value", 130 } } }) } });
         MeterPage *page = openMeter(meter);
-        DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+        person::whenDialogOpens([&](QDialog &dialog) {
             if (auto *index = dialog.findChild<QLineEdit *>(u"field0"_s))
-                index->setText(u"150"_s);
+                person::retype(index, u"150"_s);
             await(controller->remove(*fresh(meter)));
+            person::clickButton(dialog, adding ? u"Enregistrer"_s : u"Retirer"_s);
         });
         if (adding) {
             person::click(page->fab());
@@ -178,6 +181,7 @@ TEST_F(MeterTest, AMeterRemovedWhileItsDialogWasOpenStaysRemoved)
             person::scrollTo(remove);
             person::click(remove);
         }
+        ASSERT_TRUE(person::dialogsAnswered());
         ASSERT_TRUE(waitUntil([&] { return message() == u"Cette fiche n’existe plus."_s; }));
         QApplication::processEvents();
         EXPECT_TRUE(fresh(meter)->deleted());
@@ -250,9 +254,10 @@ TEST_F(MeterTest, ANewMeterProposesTheMissingEnergy)
 {
     HousePage *home = openHome(mainHome()->id());
     QString hint;
-    DialogService::setNextAnswer(QDialog::Accepted, [&](QDialog &dialog) {
+    person::whenDialogOpens([&](QDialog &dialog) {
         hint = dialog.findChild<QLineEdit *>(u"field1"_s)->placeholderText();
-        dialog.findChild<QLineEdit *>(u"field2"_s)->setText(u"1 234,5"_s);
+        person::retype(dialog.findChild<QLineEdit *>(u"field2"_s), u"1 234,5"_s);
+        person::clickButton(dialog, u"Créer"_s);
     });
     house::test::tap(metersCard(home)->findChild<QAbstractButton *>(u"addMeter"_s));
     ASSERT_TRUE(waitUntil([&] { return metersOf(*controller, mainHome()->id()).size() == 3; }));

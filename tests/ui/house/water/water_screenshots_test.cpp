@@ -1,5 +1,6 @@
 #include "design.h"
 #include "support/looks.h"
+#include "support/person_dialogs.h"
 #include "support/screenshots.h"
 #include "ui/house/water/manifold_dialogs.h"
 #include "ui/house/water/meter_dialogs.h"
@@ -13,6 +14,8 @@
 
 namespace toravel::water::test {
 namespace {
+
+namespace person = toravel::test::person;
 
 class WaterScreenshots : public WaterTest {
 protected:
@@ -59,7 +62,7 @@ TEST_F(WaterScreenshots, ThePlumbingPageTheSampleManifoldAndAMeterPage)
     }
 }
 
-// The dialogs of the water side, answered as soon as they show, grabbed just before.
+// The dialogs of the water side, grabbed as they show, then closed.
 TEST_F(WaterScreenshots, TheManifoldAndMeterDialogs)
 {
     for (const bool dark : { false, true }) {
@@ -70,20 +73,21 @@ TEST_F(WaterScreenshots, TheManifoldAndMeterDialogs)
             return [this, name, theme](QDialog &dialog) {
                 QApplication::processEvents();
                 shoot(&dialog, name + u"-"_s + theme);
+                person::dismiss(&dialog);
             };
         };
-        DialogService::setNextAnswer(QDialog::Rejected, grab(u"dialog-outlet"_s));
+        person::whenDialogOpens(grab(u"dialog-outlet"_s));
         await(manifold::editOutlet(page, context(), coldManifold()->id(), 0));
-        DialogService::setNextAnswer(QDialog::Rejected, grab(u"dialog-inlet"_s));
+        person::whenDialogOpens(grab(u"dialog-inlet"_s));
         await(manifold::editManifoldInlet(page, context(), hotManifold()->id()));
-        DialogService::setNextAnswer(QDialog::Rejected, grab(u"dialog-manifold"_s));
+        person::whenDialogOpens(grab(u"dialog-manifold"_s));
         await(manifold::createManifold(page, context(), mainHome()->id()));
-        DialogService::setNextAnswer(QDialog::Rejected, [&](QDialog &dialog) {
-            dialog.findChild<QLineEdit *>(u"field0"_s)->setText(u"900"_s);
+        person::whenDialogOpens([&](QDialog &dialog) {
+            person::retype(dialog.findChild<QLineEdit *>(u"field0"_s), u"900"_s);
             grab(u"dialog-reading"_s)(dialog);
         });
         await(meter_dialogs::addReading(page, context(), titled(u"Compteur d’eau"_s)->id()));
-        DialogService::setNextAnswer(QDialog::Rejected, grab(u"dialog-meter"_s));
+        person::whenDialogOpens(grab(u"dialog-meter"_s));
         await(meter_dialogs::createMeter(page, context(), mainHome()->id()));
     }
     SUCCEED();
