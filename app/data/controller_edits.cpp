@@ -86,7 +86,9 @@ QCoro::Task<void> OrvoController::saveAll(QList<Entity> entities, std::vector<Va
     const QPointer<OrvoController> self(this);
     // Each awaited task is a local: GCC 12 mishandles temporaries inside a co_await.
     QCoro::Task<void> write
-        = _vault->save(std::vector<Entity>(entities.begin(), entities.end()), std::move(files));
+        = _vault->save(std::vector<Entity>(std::make_move_iterator(entities.begin()),
+                           std::make_move_iterator(entities.end())),
+            std::move(files));
     co_await std::move(write);
     if (!self)
         co_return;

@@ -562,6 +562,38 @@ void Vault::rowsFirstRead(
     }
     std::sort(listed.begin(), listed.end(),
         [](const auto &a, const auto &b) { return a.first < b.first; });
+    if (listed.empty())
+        return;
+    // Rows written together lie together (a save alternates each record with its pending
+    // operation): one pass over their stretch of the table steps from row to row, where a
+    // lookup per row would search the table from its top each time.
+    const qint64 first = listed.front().first;
+    const qint64 last = listed.back().first;
+    if (std::uint64_t(last - first) < 4 * std::uint64_t(listed.size())) {
+        Statement scan
+            = _database.prepare("SELECT rowid, payload FROM items NOT INDEXED "
+                                "WHERE rowid BETWEEN ? AND ? AND bucket=? ORDER BY rowid");
+        scan.bind(1, first).bind(2, last).bind(3, bucket);
+        auto next = listed.begin();
+        while (next != listed.end() && scan.step()) {
+            const qint64 rowid = scan.integer(0);
+            // A row added since the listing waits for the next read, as it would below.
+            if (rowid < next->first)
+                continue;
+            if (rowid > next->first)
+                throw SqliteError(0, "a row vanished during a read");
+            const QByteArrayView payload = scan.view(1);
+            VaultRow row { -1,
+                { std::move(next->second), VaultCipher::stampOf(payload), next->first },
+                std::nullopt };
+            ++next;
+            readInto(row, bucket, payload, form);
+            each(std::move(row));
+        }
+        if (next != listed.end())
+            throw SqliteError(0, "a row vanished during a read");
+        return;
+    }
     Statement fetch = _database.prepare("SELECT payload FROM items WHERE rowid=?");
     for (auto &[rowid, id] : listed) {
         fetch.bind(1, rowid);

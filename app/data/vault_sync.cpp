@@ -10,7 +10,9 @@
 
 #include <QSet>
 
+#include <deque>
 #include <map>
+#include <string_view>
 
 namespace toravel {
 
@@ -32,6 +34,21 @@ Json member(const Json &map, const char *key)
 {
     const auto found = map.find(key);
     return found == map.end() ? Json() : *found;
+}
+
+// The JSON text of the object holding `head`'s members, then `key` with the value whose JSON text
+// is `value`, then `tail`'s members: the text of that value is written once for two rows. Both
+// objects must have members.
+std::string joined(
+    const Json &head, std::string_view key, const std::string &value, const Json &tail)
+{
+    std::string text = head.dump();
+    const std::string after = tail.dump();
+    text.pop_back();
+    text.reserve(text.size() + key.size() + value.size() + after.size() + 4);
+    text.append(",\"").append(key).append("\":").append(value).append(",");
+    text.append(after, 1);
+    return text;
 }
 
 FormatError unexpectedAnswer()
@@ -77,31 +94,40 @@ void Vault::saveNow(const std::vector<Entity> &entities, const std::vector<Vault
     ensureOpen();
     std::vector<Row> rows;
     std::vector<Blob> blobs;
-    for (const Entity &entity : entities) {
-        entity.validate();
-        const QString &id = entity.id();
-        const std::optional<Json> stored = get(ops, id);
+    // Each record is written twice, as itself and inside its operation: its text is made once
+    // and kept until the commit, while the maps go as soon as each row's text is made.
+    std::deque<std::string> texts;
+    rows.reserve(2 * entities.size() + 2 * filesToStore.size());
+    {
+        // The two lookups of every record share one read lock instead of taking it each time.
+        const ReadTransaction together = readTogether();
+        for (const Entity &entity : entities) {
+            entity.validate();
+            const QString &id = entity.id();
+            const std::optional<Json> stored = get(ops, id);
 
-        Json operation = Json::object();
-        operation["id"] = id.toStdString();
-        operation["opId"] = newUuid().toStdString();
-        operation["baseRevision"] = stored && stored->contains("baseRevision")
-            ? (*stored)["baseRevision"]
-            : Json(entity.revision());
-        Json form = entity.toJson();
-        operation["entity"] = form;
-        operation["status"] = pending;
-        operation["createdAt"] = stored && stored->contains("createdAt") ? (*stored)["createdAt"]
-                                                                         : Json(microsecondsNow());
-        if (stored) {
-            operation["base"] = member(*stored, "base");
-        } else {
-            const std::optional<Json> copy = get(server, id);
-            operation["base"]
-                = copy && member(*copy, "revision") == Json(entity.revision()) ? *copy : Json();
+            Json head = Json::object();
+            head["id"] = id.toStdString();
+            head["opId"] = newUuid().toStdString();
+            head["baseRevision"] = stored && stored->contains("baseRevision")
+                ? (*stored)["baseRevision"]
+                : Json(entity.revision());
+            Json tail = Json::object();
+            tail["status"] = pending;
+            tail["createdAt"] = stored && stored->contains("createdAt") ? (*stored)["createdAt"]
+                                                                        : Json(microsecondsNow());
+            if (stored) {
+                tail["base"] = member(*stored, "base");
+            } else {
+                const std::optional<Json> copy = get(server, id);
+                tail["base"]
+                    = copy && member(*copy, "revision") == Json(entity.revision()) ? *copy : Json();
+            }
+            const std::string &form = texts.emplace_back(entity.toJson().dump());
+            rows.push_back({ records, id, Json(), &form });
+            rows.push_back(
+                { ops, id, Json(), &texts.emplace_back(joined(head, "entity", form, tail)) });
         }
-        rows.push_back({ records, id, std::move(form) });
-        rows.push_back({ ops, id, std::move(operation) });
     }
     for (const VaultFile &file : filesToStore) {
         blobs.push_back({ file.id,

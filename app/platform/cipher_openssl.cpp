@@ -47,13 +47,24 @@ unsigned char *bytes(QByteArray &array, qsizetype offset = 0)
     return reinterpret_cast<unsigned char *>(array.data()) + offset;
 }
 
+// Fetched once: the library's own constant is looked up again by name at every use, which cost
+// more than deciphering a record.
+const EVP_CIPHER *aes256Gcm()
+{
+    static const EVP_CIPHER *const cipher = [] {
+        const EVP_CIPHER *fetched = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
+        return fetched ? fetched : EVP_aes_256_gcm();
+    }();
+    return cipher;
+}
+
 Context newContext(bool encrypt, QByteArrayView key, QByteArrayView nonce)
 {
     Context context(EVP_CIPHER_CTX_new());
     if (!context)
         libraryFailure();
     const auto init = encrypt ? EVP_EncryptInit_ex : EVP_DecryptInit_ex;
-    check(init(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr));
+    check(init(context.get(), aes256Gcm(), nullptr, nullptr, nullptr));
     check(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(nonce.size()), nullptr));
     check(init(context.get(), nullptr, nullptr, bytes(key), bytes(nonce)));
     return context;

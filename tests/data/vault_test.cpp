@@ -292,6 +292,39 @@ TEST_F(VaultTest, rowsGiveWhatAFullReadGivesFetchingOnlyWhatChanged)
     EXPECT_EQ(reread(), 1);
 }
 
+// A first read gives a bucket's rows in row order, whether they lie together (records and their
+// pending operations alternate) or far apart among another bucket's.
+TEST_F(VaultTest, aFirstReadGivesEveryRowInRowOrderWhereverTheRowsLie)
+{
+    auto vault = open();
+    const auto put = [&](const char *bucket, const QString &id) {
+        await(vault->put(s(bucket), id, Json { { "id", id.toStdString() } }));
+    };
+    put("uploads", s("first"));
+    for (int i = 0; i < 40; ++i) {
+        put("records", s("r%1").arg(39 - i));
+        put("ops", s("r%1").arg(39 - i));
+    }
+    put("uploads", s("last"));
+    // Written again in place, and deleted then written again at the end.
+    put("records", s("r10"));
+    raw().prepare("DELETE FROM items WHERE bucket='ops' AND id='r20'").run();
+    put("ops", s("r20"));
+
+    for (const char *bucket : { "records", "ops", "uploads" }) {
+        SCOPED_TRACE(bucket);
+        std::vector<Json> read;
+        QStringList ids;
+        for (const VaultRow &row : vault->rows(s(bucket), {})) {
+            ASSERT_TRUE(row.map);
+            read.push_back(*row.map);
+            ids.append(QString::fromUtf8(row.stamp.id));
+        }
+        EXPECT_EQ(read, vault->all(s(bucket)));
+        EXPECT_EQ(ids, vault->ids(s(bucket)));
+    }
+}
+
 // The check record damaged or missing: the key is judged on the other rows.
 struct CheckCase {
     const char *name;

@@ -202,6 +202,7 @@ void Sidebar::build()
         old->deleteLater();
     _tabs.clear();
     _spaces.clear();
+    _builtIn = &currentPalette();
     auto *content = new QWidget;
     content->setObjectName(u"sidebarContent"_s);
     auto *column = new QVBoxLayout(content);
@@ -289,7 +290,7 @@ void Sidebar::follow()
 void Sidebar::changeEvent(QEvent *event)
 {
     // Colours are taken at build time: a change of theme builds again.
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange && &currentPalette() != _builtIn)
         build();
     QWidget::changeEvent(event);
 }

@@ -14,6 +14,7 @@ namespace toravel {
 
 class Navigation;
 class OrvoController;
+struct Palette;
 
 // Where the user stands, as the sidebar marks it.
 struct SidebarMark {
@@ -88,6 +89,9 @@ private:
     QList<std::pair<QString, SidebarEntry *>> _spaces;
     QWidget *_emergency = nullptr;
     QAbstractButton *_account = nullptr;
+    // The theme the rows were made in: the palette a widget receives as it is first polished
+    // is no change of theme.
+    const Palette *_builtIn = nullptr;
 };
 
 } // namespace toravel

@@ -253,7 +253,8 @@ QWidget *Workspace::pageFor(const Route &route)
 
 Navigator *Workspace::makeNavigator(int tab)
 {
-    auto *navigator = new Navigator(pageFor(Route::tab(tab)));
+    // Made inside the stack, so that its page is styled once, where it will be shown.
+    auto *navigator = new Navigator(pageFor(Route::tab(tab)), _stack);
     navigator->setObjectName(u"navigator%1"_s.arg(tab));
     const auto emergency = [this](const Route &route) {
         if (route.as<Route::Emergency>())
