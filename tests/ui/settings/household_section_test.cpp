@@ -89,7 +89,7 @@ TEST_F(JoinDialogTest, JoinIsOfferedOnlyForAWholeToken)
             fieldOf(dialog)->setText(c.text);
             EXPECT_EQ(joinButtonOf(dialog)->isEnabled(), c.enabled);
         });
-        await(household_section::joinHousehold(window.page, PageContext(*demo)));
+        await(household_section::joinHousehold(PagePart(*window.page, PageContext(*demo))));
         EXPECT_FALSE(DialogService::hasAnswers());
     }
     EXPECT_FALSE(window.messenger().isShowing());
@@ -127,7 +127,7 @@ TEST_F(JoinDialogTest, TheFieldIsFocusedAndPasteReplacesItsWholeText)
         EXPECT_EQ(field->text(), QString());
         EXPECT_FALSE(joinButtonOf(dialog)->isEnabled());
     });
-    await(household_section::joinHousehold(window.page, PageContext(*demo)));
+    await(household_section::joinHousehold(PagePart(*window.page, PageContext(*demo))));
     EXPECT_FALSE(DialogService::hasAnswers());
 }
 
@@ -142,14 +142,14 @@ TEST_F(JoinDialogTest, AHandedOverInvitationShowsNoField)
         EXPECT_TRUE(joinButtonOf(dialog)->isEnabled());
     });
     await(household_section::joinHousehold(
-        window.page, PageContext(*demo), u"https://maison.example/rejoindre#"_s + code));
+        PagePart(*window.page, PageContext(*demo)), u"https://maison.example/rejoindre#"_s + code));
     EXPECT_FALSE(DialogService::hasAnswers());
 }
 
 TEST_F(JoinDialogTest, WithoutAServerTheControllersSentenceIsShown)
 {
     DialogService::setNextAnswer(QDialog::Accepted);
-    await(household_section::joinHousehold(window.page, PageContext(*demo), code));
+    await(household_section::joinHousehold(PagePart(*window.page, PageContext(*demo)), code));
     EXPECT_EQ(window.messenger().text(), u"Cette action demande une connexion au serveur."_s);
 }
 
@@ -179,7 +179,7 @@ TEST_F(JoinServerTest, CancellingSendsNothing)
 {
     DialogService::setNextAnswer(
         QDialog::Rejected, [this](QDialog &dialog) { fieldOf(dialog)->setText(token); });
-    await(household_section::joinHousehold(window.page, PageContext(*controller)));
+    await(household_section::joinHousehold(PagePart(*window.page, PageContext(*controller))));
     EXPECT_TRUE(server->requestsTo("accept").empty());
     EXPECT_NE(controller->householdId(), u"h2"_s);
 }
@@ -189,7 +189,7 @@ TEST_F(JoinServerTest, AJoinedHouseholdBecomesCurrentAndWelcomes)
     DialogService::setNextAnswer(QDialog::Accepted, [this](QDialog &dialog) {
         fieldOf(dialog)->setText(u" https://maison.example/rejoindre#"_s + token.toUpper());
     });
-    await(household_section::joinHousehold(window.page, PageContext(*controller)));
+    await(household_section::joinHousehold(PagePart(*window.page, PageContext(*controller))));
     ASSERT_EQ(server->requestsTo("accept").size(), 1u);
     EXPECT_EQ(controller->householdId(), u"h2"_s);
     EXPECT_EQ(window.messenger().text(), u"Bienvenue dans « Les Martin »."_s);

@@ -97,7 +97,7 @@ void HousePage::refreshRecord(const Entity &home)
         house::gardenCard(*this, home),
         _upkeep.data(),
         projectsSection(*this, home.id()),
-        metersSection(this, context(), home, now()),
+        metersSection(part(), home, now()),
         house::remindersCard(*this, home),
         house::logCard(*this, home),
         _expenses.data(),
@@ -141,7 +141,7 @@ void HousePage::startSetup(std::optional<QString> homeId)
 
 QCoro::Task<> HousePage::removeHome(Entity home)
 {
-    auto asking = records::confirmRemoval(this, context(), home);
+    auto asking = records::confirmRemoval(part(), home);
     auto confirmed = guarded(this, std::move(asking));
     const bool removed = co_await confirmed;
     // The homes space rebuilds itself around its root page; a page pushed over it goes once
