@@ -190,6 +190,47 @@ QList<int> unheldCoroutineLambdas(const QString &code)
     return lines;
 }
 
+// The lines of `code` where a confirmation asked by hand is followed by a write in the same
+// function: a write after a question goes through confirmedAttempt, which asks and writes in
+// one call and drops the write once its page has gone. A function is the outermost block
+// around the question that is not a namespace, a class or a struct.
+QList<int> writesAfterAConfirmation(const QString &code)
+{
+    static const QRegularExpression asked(u"\\bcomponents\\s*::\\s*confirm\\s*\\("_s);
+    static const QRegularExpression write(
+        u"\\b(?:attempt|attempting|confirmedAttempt|writing)\\s*\\("_s);
+    static const QRegularExpression scope(
+        u"\\b(?:namespace(?:\\s+[\\w:]+)?|(?:class|struct)\\s+\\w+[^;{}()]*)\\s*$"_s);
+    QList<int> lines;
+    QRegularExpressionMatchIterator found = asked.globalMatch(code);
+    while (found.hasNext()) {
+        const qsizetype at = found.next().capturedStart();
+        // The braces open at the question, outermost first.
+        QList<qsizetype> open;
+        for (qsizetype i = 0; i < at; ++i) {
+            if (code[i] == u'{')
+                open.append(i);
+            else if (code[i] == u'}' && !open.isEmpty())
+                open.removeLast();
+        }
+        const auto body = std::find_if(open.cbegin(), open.cend(), [&code](qsizetype brace) {
+            const qsizetype from = std::max<qsizetype>(0, brace - 120);
+            return !scope.match(code.mid(from, brace - from)).hasMatch();
+        });
+        if (body == open.cend())
+            continue;
+        qsizetype end = *body;
+        for (int depth = 0; end < code.size(); ++end) {
+            depth += code[end] == u'{' ? 1 : code[end] == u'}' ? -1 : 0;
+            if (depth == 0)
+                break;
+        }
+        if (write.match(code.mid(at, end - at)).hasMatch())
+            lines.append(lineAt(code, at));
+    }
+    return lines;
+}
+
 // The faults `rule` finds in the C++ sources under `folder`, as "path:line", but in `exempt`
 // (paths starting with one of them).
 QStringList faultsUnder(const QString &folder, const QStringList &exempt,
@@ -286,6 +327,44 @@ TEST(SourceRules, CoroutineLambdasAreHeldUntilTheirTaskEnds)
     EXPECT_TRUE(faults.isEmpty())
         << "a capturing coroutine lambda kept in a local or called where it is made (hand it "
            "to attempt, launch or writing, or capture nothing it reads after an await):\n"
+        << faults.join(u'\n').toStdString();
+}
+
+TEST(SourceRules, TheScannerTellsWritesAfterAConfirmation)
+{
+    expectScanned(writesAfterAConfirmation,
+        {
+            { u"void f()\n{\n    auto asking = components::confirm(this, a, m, t);\n"
+              u"    co_await asking;\n    auto w = attempting(write);\n}"_s,
+                { 3 } },
+            { u"namespace x {\nvoid f()\n{\n    if (on) {\n"
+              u"        auto asking = components::confirm(this, a, m, t);\n    }\n"
+              u"    auto w = context.writing(write);\n}\n}"_s,
+                { 5 } },
+            { u"class P {\n    void f() { auto q = components::confirm(p, a, m, t); "
+              u"run([] { attempt(w); }); }\n};"_s,
+                { 2 } },
+            { u"void f()\n{\n    auto w = attempting([](auto &c) {\n"
+              u"        auto q = components::confirm(p, a, m, t);\n        save();\n    });\n}"_s,
+                {} },
+            { u"void f()\n{\n    auto q = components::confirm(this, a, m, t);\n    "
+              u"draft.removeRow(row);\n}\nvoid g()\n{\n    attempt(w);\n}"_s,
+                {} },
+            { u"void f()\n{\n    auto q = confirmedAttempt(question, write);\n}"_s, {} },
+            { u"// components::confirm(this, a, m, t); attempt(w);\n"_s, {} },
+        });
+}
+
+// A confirmation followed by a write is one call, confirmedAttempt, on the page or section
+// that asks (its widget gone, the write is dropped); confirmations that write nothing ask by
+// hand. The kit itself asks by hand.
+TEST(SourceRules, AWriteAfterAQuestionGoesThroughConfirmedAttempt)
+{
+    const QStringList faults
+        = faultsUnder(u"app"_s, { u"app/ui/components/"_s }, writesAfterAConfirmation);
+    EXPECT_TRUE(faults.isEmpty())
+        << "a write after components::confirm in the same function (ask and write through "
+           "confirmedAttempt):\n"
         << faults.join(u'\n').toStdString();
 }
 

@@ -288,8 +288,8 @@ Entity dueTask(const OrvoController &controller)
 const QList<DialogOpener> dialogOpeners {
     { "new meter",
         [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
-            auto opening
-                = meter_dialogs::createMeter(at, page, firstOfKind(controller, u"home"_s)->id());
+            auto opening = meter_dialogs::createMeter(
+                PagePart(*at, page), firstOfKind(controller, u"home"_s)->id());
             co_await opening;
         } },
     { "new panel",
@@ -299,8 +299,8 @@ const QList<DialogOpener> dialogOpeners {
         } },
     { "new manifold",
         [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
-            auto opening
-                = manifold::createManifold(at, page, firstOfKind(controller, u"home"_s)->id());
+            auto opening = manifold::createManifold(
+                PagePart(*at, page), firstOfKind(controller, u"home"_s)->id());
             co_await opening;
         } },
     { "outlet",
@@ -331,7 +331,7 @@ const QList<DialogOpener> dialogOpeners {
         } },
     { "removal",
         [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
-            auto opening = records::confirmRemoval(at, page, dueTask(controller));
+            auto opening = records::confirmRemoval(PagePart(*at, page), dueTask(controller));
             co_await opening;
         } },
     { "one date or all",
@@ -367,18 +367,19 @@ const QList<DialogOpener> dialogOpeners {
         } },
     { "emergency sheet",
         [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
-            auto opening = emergency::editEmergency(at, page, *firstOfKind(controller, u"home"_s));
+            auto opening = emergency::editEmergency(
+                PagePart(*at, page), *firstOfKind(controller, u"home"_s));
             co_await opening;
         } },
     { "emergency contact",
         [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
             auto opening = emergency::editContact(
-                at, page, *firstOfKind(controller, u"home"_s), std::nullopt);
+                PagePart(*at, page), *firstOfKind(controller, u"home"_s), std::nullopt);
             co_await opening;
         } },
     { "join a household",
         [](Workspace *at, PageContext page, const OrvoController &) -> QCoro::Task<> {
-            auto opening = household_section::joinHousehold(at, page);
+            auto opening = household_section::joinHousehold(PagePart(*at, page));
             co_await opening;
         } },
     { "panel device",

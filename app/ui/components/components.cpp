@@ -306,15 +306,18 @@ QCoro::Task<bool> confirmThen(QWidget *context, Question question, Action act)
     return doConfirmThen(QPointer<QWidget>(context), std::move(question), std::move(act));
 }
 
-QCoro::Task<bool> confirmRemoval(QWidget *context, QString title, int dependents, Action remove)
+Question removalQuestion(QString title, int dependents)
 {
     QString message = dependents == 0
         ? u"Cette suppression sera appliquée sur tous vos appareils."_s
         : u"Les %1 éléments qui en dépendent (modules, historique, rappels…) seront aussi "
           u"supprimés. Les documents et événements liés sont conservés."_s.arg(dependents);
-    return confirmThen(context,
-        { u"Supprimer"_s, std::move(message), u"Supprimer « "_s + title + u" »\u00a0?"_s, true },
-        std::move(remove));
+    return { u"Supprimer"_s, std::move(message), u"Supprimer « "_s + title + u" »\u00a0?"_s, true };
+}
+
+QCoro::Task<bool> confirmRemoval(QWidget *context, QString title, int dependents, Action remove)
+{
+    return confirmThen(context, removalQuestion(std::move(title), dependents), std::move(remove));
 }
 
 void toastUndo(Messenger *messenger, QString text, Action undo)

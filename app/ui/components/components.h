@@ -89,9 +89,11 @@ QCoro::Task<bool> confirmThen(QWidget *context, Question question, Action act);
 // labelled `button` that closes it. Ends when the dialog closes.
 QCoro::Task<void> inform(QWidget *context, QString title, QString message, QString button);
 
-// Asks to remove the record titled `title` (with `dependents` records depending on it),
-// then runs `remove` through attempt. False when not confirmed or when `context` went away
-// meanwhile; true once the removal ran, even when it failed (its failure is shown).
+// What a removal asks of the record titled `title`, with `dependents` records depending on it.
+Question removalQuestion(QString title, int dependents);
+// Asks removalQuestion, then runs `remove` through attempt. False when not confirmed or when
+// `context` went away meanwhile; true once the removal ran, even when it failed (its failure is
+// shown).
 QCoro::Task<bool> confirmRemoval(QWidget *context, QString title, int dependents, Action remove);
 
 // Replaces the message shown by `text` with "Annuler" for undoOfferDuration; pressing it runs

@@ -12,16 +12,16 @@ namespace toravel {
 
 Page::Page(PageContext context, QWidget *parent)
     : QWidget(parent)
-    , _context(std::move(context))
+    , _part(*this, std::move(context))
 {
-    if (!_context.hasController() || !_context.navigation)
+    if (!this->context().hasController() || !this->context().navigation)
         throw std::logic_error("A page needs an open account and a navigation");
-    connect(&_context.controller(), &OrvoController::changed, this, &Page::requestRefresh);
+    connect(&this->context().controller(), &OrvoController::changed, this, &Page::requestRefresh);
 }
 
 const OrvoController &Page::controller() const
 {
-    return _context.controller();
+    return context().controller();
 }
 
 PageContext::PageContext(OrvoController &controller)
@@ -35,19 +35,6 @@ const OrvoController &PageContext::controller() const
     if (!_alive)
         throw PageClosed();
     return *_controller;
-}
-
-QCoro::Task<> PageContext::attempting(QWidget *owner, Write write) const
-{
-    return components::attempt(
-        owner, [context = *this, write = std::move(write)] { return context.writing(write); });
-}
-
-QCoro::Task<bool> PageContext::confirmedAttempt(
-    QWidget *owner, components::Question question, Write write) const
-{
-    return components::confirmThen(owner, std::move(question),
-        [context = *this, write = std::move(write)] { return context.writing(write); });
 }
 
 void PageContext::deferWrite(const QString &key, std::function<QCoro::Task<>()> write) const
@@ -72,14 +59,52 @@ QDateTime PageContext::today() const
     return format::today(now());
 }
 
+PagePart::PagePart(QWidget &widget, PageContext context)
+    : _widget(&widget)
+    , _context(std::move(context))
+{
+}
+
+components::Action PagePart::writingAction(Write write) const
+{
+    return [widget = _widget, context = _context, write = std::move(write)]() -> QCoro::Task<> {
+        // Asked for by what has gone since: nobody is left to want it.
+        if (!widget)
+            co_return;
+        auto written = context.writing(write);
+        co_await written;
+    };
+}
+
+void PagePart::attempt(Write write) const
+{
+    run(writingAction(std::move(write)));
+}
+
+QCoro::Task<> PagePart::attempting(Write write) const
+{
+    return components::attempt(_widget, writingAction(std::move(write)));
+}
+
+QCoro::Task<bool> PagePart::confirmedAttempt(components::Question question, Write write) const
+{
+    return components::confirmThen(_widget, std::move(question), writingAction(std::move(write)));
+}
+
+void PagePart::run(components::Action action) const
+{
+    if (_widget)
+        components::launch(_widget, std::move(action));
+}
+
 QDateTime Page::now() const
 {
-    return _context.now();
+    return context().now();
 }
 
 QDateTime Page::today() const
 {
-    return _context.today();
+    return context().today();
 }
 
 void Page::requestRefresh()
@@ -101,7 +126,7 @@ void Page::flush()
 
 void Page::ensureRefreshed()
 {
-    if (!_stale || !_context.hasController() || _context.controller().closed())
+    if (!_stale || !context().hasController() || context().controller().closed())
         return;
     _stale = false;
     ++_refreshes;
@@ -126,22 +151,22 @@ void Page::showEvent(QShowEvent *event)
 
 void Page::attempt(Write write)
 {
-    run([context = _context, write = std::move(write)] { return context.writing(write); });
+    _part.attempt(std::move(write));
 }
 
 QCoro::Task<> Page::attempting(Write write)
 {
-    return _context.attempting(this, std::move(write));
+    return _part.attempting(std::move(write));
 }
 
 QCoro::Task<bool> Page::confirmedAttempt(components::Question question, Write write)
 {
-    return _context.confirmedAttempt(this, std::move(question), std::move(write));
+    return _part.confirmedAttempt(std::move(question), std::move(write));
 }
 
 void Page::run(components::Action action)
 {
-    components::launch(this, std::move(action));
+    _part.run(std::move(action));
 }
 
 void openForm(QWidget *from, const PageContext &context, FormRequest request)

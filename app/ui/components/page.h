@@ -39,13 +39,6 @@ struct PageContext {
     // account has closed, a write without result does nothing and one with a result throws
     // PageClosed.
     template <typename W> std::invoke_result_t<W, OrvoController &> writing(W write) const;
-    // A page's attempt, for a part of it or a dialog it opened: runs `write`, its failure
-    // becomes the window's message unless `owner` has gone meanwhile.
-    QCoro::Task<> attempting(QWidget *owner, Write write) const;
-    // The same once the user has confirmed `question` over `owner`: false when not confirmed
-    // or when `owner` went meanwhile, true once `write` ran, even when it failed.
-    QCoro::Task<bool> confirmedAttempt(
-        QWidget *owner, components::Question question, Write write) const;
     // Has the controller run `write` with its deferred writes (before it syncs or closes),
     // under `key`, until withdrawn: an editor's own pending save.
     void deferWrite(const QString &key, std::function<QCoro::Task<>()> write) const;
@@ -89,6 +82,40 @@ template <typename W> std::invoke_result_t<W, OrvoController &> PageContext::wri
         co_return co_await written;
     }
 }
+
+// A page, or a part of one, as what it opens holds it (a dialog and the write that follows,
+// a tile's action): dialogs stand over its widget, read through its context, and write
+// through its attempt, whose failure becomes the window's message unless the widget has gone.
+// Pages and sections write through theirs; a helper they open takes it by value and keeps it
+// across its awaits: once the widget has gone, its writes are dropped and its confirmations
+// answer no.
+class PagePart {
+public:
+    using Write = PageContext::Write;
+
+    PagePart(QWidget &widget, PageContext context);
+
+    // The widget, null once it has gone.
+    QWidget *widget() const { return _widget; }
+    const PageContext &context() const { return _context; }
+
+    // Runs `write` with the controller without waiting.
+    void attempt(Write write) const;
+    // The same, awaited.
+    QCoro::Task<> attempting(Write write) const;
+    // The same once the user has confirmed `question` over the widget: false when not
+    // confirmed or when the widget went meanwhile, true once `write` ran, even when it failed.
+    QCoro::Task<bool> confirmedAttempt(components::Question question, Write write) const;
+    // Starts a coroutine without waiting: its failure is shown as attempt's is; nothing starts
+    // once the widget has gone.
+    void run(components::Action action) const;
+
+private:
+    components::Action writingAction(Write write) const;
+
+    QPointer<QWidget> _widget;
+    PageContext _context;
+};
 
 // Coroutines here follow two rules, both checked over the sources by a test.
 //
@@ -134,9 +161,11 @@ public:
 
     explicit Page(PageContext context, QWidget *parent = nullptr);
 
-    const PageContext &context() const { return _context; }
+    const PageContext &context() const { return _part.context(); }
+    // The page as the helpers it opens take it.
+    const PagePart &part() const { return _part; }
     const OrvoController &controller() const;
-    Navigation &navigation() const { return *_context.navigation; }
+    Navigation &navigation() const { return *context().navigation; }
     QDateTime now() const;
     // Local midnight of now: the "today" of every rule a page shows.
     QDateTime today() const;
@@ -175,7 +204,7 @@ protected:
 private:
     void flush();
 
-    PageContext _context;
+    PagePart _part;
     int _refreshes = 0;
     bool _stale = true;
     bool _queued = false;

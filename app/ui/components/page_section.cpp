@@ -5,29 +5,28 @@
 namespace toravel {
 
 PageSection::PageSection(QWidget &self, PageContext context)
-    : _self(self)
-    , _context(std::move(context))
+    : _part(self, std::move(context))
 {
 }
 
 void PageSection::attempt(Write write)
 {
-    run([context = _context, write = std::move(write)] { return context.writing(write); });
+    _part.attempt(std::move(write));
 }
 
 QCoro::Task<> PageSection::attempting(Write write)
 {
-    return _context.attempting(&_self, std::move(write));
+    return _part.attempting(std::move(write));
 }
 
 QCoro::Task<bool> PageSection::confirmedAttempt(components::Question question, Write write)
 {
-    return _context.confirmedAttempt(&_self, std::move(question), std::move(write));
+    return _part.confirmedAttempt(std::move(question), std::move(write));
 }
 
 void PageSection::run(components::Action action)
 {
-    components::launch(&_self, std::move(action));
+    _part.run(std::move(action));
 }
 
 void PageSection::replaceContent(QBoxLayout &column, QWidget *fresh)

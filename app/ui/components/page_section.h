@@ -21,8 +21,10 @@ public:
     PageSection &operator=(const PageSection &) = delete;
     virtual ~PageSection() = default;
 
-    const PageContext &context() const { return _context; }
-    const OrvoController &controller() const { return _context.controller(); }
+    const PageContext &context() const { return _part.context(); }
+    const OrvoController &controller() const { return context().controller(); }
+    // The section as the helpers it opens take it.
+    const PagePart &part() const { return _part; }
 
     // Brings the content in line with the controller. Never called by its page once the
     // account is closed; the section checks for itself when it refreshes of its own accord.
@@ -50,8 +52,7 @@ protected:
     QWidget *content() const { return _content; }
 
 private:
-    QWidget &_self;
-    PageContext _context;
+    PagePart _part;
     QPointer<QWidget> _content;
 };
 

@@ -130,9 +130,14 @@ FieldsDialog *contactDialog(QWidget *context, const std::optional<Json> &contact
     return new FieldsDialog({ text("label"), text("name"), text("phone") }, build, context);
 }
 
-QCoro::Task<> doEditEmergency(QPointer<QWidget> caller, PageContext page, Entity home)
+} // namespace
+
+QCoro::Task<> editEmergency(PagePart from, Entity home)
 {
-    const QPointer<FieldsDialog> dialog = sheetDialog(caller, home);
+    if (!from.widget())
+        co_return;
+    const PageContext &page = from.context();
+    const QPointer<FieldsDialog> dialog = sheetDialog(from.widget(), home);
     auto closing = awaitDialog(dialog);
     const int result = co_await closing;
     if (!dialog)
@@ -141,20 +146,22 @@ QCoro::Task<> doEditEmergency(QPointer<QWidget> caller, PageContext page, Entity
     const QString instructions
         = dialog->findChild<QPlainTextEdit *>(u"instructionsField"_s)->toPlainText().trimmed();
     dialog->deleteLater();
-    if (result != QDialog::Accepted || !caller || !page.hasController())
+    if (result != QDialog::Accepted || !from.widget() || !page.hasController())
         co_return;
     const EntityPtr stored = page.controller().find(home.id());
     const Entity &base = stored ? *stored : home;
     Entity changed = base.copy({ .data = withSheetTexts(base.data(), gas, instructions) });
-    auto saving = page.attempting(
-        caller, [changed](OrvoController &controller) { return controller.save(changed); });
+    auto saving = from.attempting(
+        [changed](OrvoController &controller) { return controller.save(changed); });
     co_await saving;
 }
 
-QCoro::Task<> doEditContact(
-    QPointer<QWidget> caller, PageContext page, Entity home, std::optional<Json> contact)
+QCoro::Task<> editContact(PagePart from, Entity home, std::optional<Json> contact)
 {
-    const QPointer<FieldsDialog> dialog = contactDialog(caller, contact);
+    if (!from.widget())
+        co_return;
+    const PageContext &page = from.context();
+    const QPointer<FieldsDialog> dialog = contactDialog(from.widget(), contact);
     auto closing = awaitDialog(dialog);
     const int result = co_await closing;
     if (!dialog)
@@ -163,7 +170,7 @@ QCoro::Task<> doEditContact(
     for (const QString &text : dialog->texts())
         texts.append(text.trimmed());
     dialog->deleteLater();
-    if (!caller || !page.hasController())
+    if (!from.widget() || !page.hasController())
         co_return;
     if (result == removeContactResult && contact)
         texts.clear();
@@ -172,13 +179,11 @@ QCoro::Task<> doEditContact(
     const EntityPtr stored = page.controller().find(home.id());
     const Entity base = stored ? *stored : home;
     const QList<Json> contacts = withContact(contactsOf(base), contact, texts);
-    auto saving = page.attempting(caller, [base, contacts](OrvoController &controller) {
+    auto saving = from.attempting([base, contacts](OrvoController &controller) {
         return saveContacts(controller, base, contacts);
     });
     co_await saving;
 }
-
-} // namespace
 
 const QStringList &contactSuggestions()
 {
@@ -232,17 +237,6 @@ QList<Json> withContact(
 QString pdfFileName(const QString &homeTitle)
 {
     return components::proposedFileName(u"Fiche d’urgence – "_s + homeTitle) + u".pdf"_s;
-}
-
-QCoro::Task<> editEmergency(QWidget *context, PageContext page, Entity home)
-{
-    return doEditEmergency(context, std::move(page), std::move(home));
-}
-
-QCoro::Task<> editContact(
-    QWidget *context, PageContext page, Entity home, std::optional<Json> contact)
-{
-    return doEditContact(context, std::move(page), std::move(home), std::move(contact));
 }
 
 QCoro::Task<> exportEmergency(QWidget *context, PageContext page, EmergencySheet sheet)

@@ -39,9 +39,8 @@ QList<Json> withContact(
 // "Fiche d’urgence – <title>.pdf", safe to propose to the save dialog.
 QString pdfFileName(const QString &homeTitle);
 
-QCoro::Task<> editEmergency(QWidget *context, PageContext page, Entity home);
-QCoro::Task<> editContact(
-    QWidget *context, PageContext page, Entity home, std::optional<Json> contact);
+QCoro::Task<> editEmergency(PagePart from, Entity home);
+QCoro::Task<> editContact(PagePart from, Entity home, std::optional<Json> contact);
 // Builds the PDF of `sheet` dated today and offers it to the save dialog; the file, personal
 // data in the clear, is readable by the user alone.
 QCoro::Task<> exportEmergency(QWidget *context, PageContext page, EmergencySheet sheet);

@@ -219,24 +219,15 @@ void EmergencyPage::editSheet()
 {
     if (!_sheet)
         return;
-    run([self = QPointer<EmergencyPage>(this), home = *_sheet->home]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        auto editing = emergency::editEmergency(self, self->context(), home);
-        co_await editing;
-    });
+    run([from = part(), home = *_sheet->home] { return emergency::editEmergency(from, home); });
 }
 
 void EmergencyPage::editContact(std::optional<Json> contact)
 {
     if (!_sheet)
         return;
-    run([self = QPointer<EmergencyPage>(this), home = *_sheet->home,
-            contact = std::move(contact)]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        auto editing = emergency::editContact(self, self->context(), home, contact);
-        co_await editing;
+    run([from = part(), home = *_sheet->home, contact = std::move(contact)] {
+        return emergency::editContact(from, home, contact);
     });
 }
 

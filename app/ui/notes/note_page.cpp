@@ -757,18 +757,18 @@ QCoro::Task<> NotePage::askDeletion(QPointer<NotePage> page)
     if (!page || !page->_base)
         co_return;
     const Entity note = *page->_base;
-    auto asking = components::confirm(
-        page, u"Supprimer"_s, titleText(note), frenchSpacing(u"Supprimer cette note ?"_s), true);
-    const bool confirmed = co_await asking;
-    if (!confirmed || !page)
-        co_return;
-    // What was still being typed goes with the note.
-    page->_saveTimer.stop();
-    page->_changed = false;
-    auto removing
-        = page->attempting([note](OrvoController &controller) { return controller.remove(note); });
-    co_await removing;
-    if (page)
+    auto removing = page->confirmedAttempt(
+        { u"Supprimer"_s, titleText(note), frenchSpacing(u"Supprimer cette note ?"_s), true },
+        [page, note](OrvoController &controller) {
+            // What was still being typed goes with the note.
+            if (page) {
+                page->_saveTimer.stop();
+                page->_changed = false;
+            }
+            return controller.remove(note);
+        });
+    const bool confirmed = co_await removing;
+    if (confirmed && page)
         page->navigation().pop(page);
 }
 

@@ -114,16 +114,14 @@ QCoro::Task<std::optional<bool>> askOnce(QWidget *context, QString verb)
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> confirmRemoval(QWidget *context, const PageContext &page, Entity record)
+QCoro::Task<bool> confirmRemoval(PagePart from, Entity record)
 {
-    const int dependents = int(page.controller().dependents(record).size());
-    auto asking
-        = components::confirmRemoval(context, titleText(record), dependents, [page, record] {
-              return page.writing([record](OrvoController &controller) {
-                  // Removed meanwhile on another device: nothing to remove, and the user is told.
-                  return controller.remove(storedForChange(controller, record.id()));
-              });
-          });
+    const int dependents = int(from.context().controller().dependents(record).size());
+    auto asking = from.confirmedAttempt(components::removalQuestion(titleText(record), dependents),
+        [id = record.id()](OrvoController &controller) {
+            // Removed meanwhile on another device: nothing to remove, and the user is told.
+            return controller.remove(storedForChange(controller, id));
+        });
     const bool removed = co_await asking;
     co_return removed;
 }

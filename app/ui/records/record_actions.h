@@ -16,6 +16,7 @@ QT_END_NAMESPACE
 namespace toravel {
 
 class OrvoController;
+class PagePart;
 struct PageContext;
 
 namespace records {
@@ -48,8 +49,8 @@ inline constexpr int onceThisDate = 3;
 QCoro::Task<std::optional<bool>> askOnce(QWidget *context, QString verb);
 
 // Asks to remove the record (counting what goes with it), then removes it through attempt.
-// False when not confirmed or `context` went; true once the removal ran, failed or not.
-QCoro::Task<bool> confirmRemoval(QWidget *context, const PageContext &page, Entity record);
+// False when not confirmed or `from` went; true once the removal ran, failed or not.
+QCoro::Task<bool> confirmRemoval(PagePart from, Entity record);
 
 // Where a document's file stands, as the sheet and the document rows say it.
 QString documentState(const OrvoController &controller, const Entity &document);

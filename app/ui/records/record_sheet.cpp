@@ -137,7 +137,7 @@ QCoro::Task<> removeFrom(std::shared_ptr<Sheet> sheet, QPointer<QWidget> inside)
             closePanel(inside, {});
         co_return;
     }
-    auto removing = confirmRemoval(inside, sheet->context.context, *r);
+    auto removing = confirmRemoval(PagePart(*inside, sheet->context.context), *r);
     const bool removed = co_await removing;
     if (removed && inside)
         closePanel(inside, {});

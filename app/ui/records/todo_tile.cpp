@@ -145,7 +145,7 @@ void markTodoDone(QWidget *row, const PageContext &page, const Todo &todo, TodoD
             break;
         }
         case TodoDone::upkeep: {
-            auto recording = recordUpkeep(from, page, record, { *todo.upkeep() });
+            auto recording = recordUpkeep(PagePart(*from, page), record, { *todo.upkeep() });
             co_await recording;
             break;
         }
@@ -209,7 +209,9 @@ QCoro::Task<> recordDeadline(QWidget *context, const PageContext &page, Deadline
         co_return;
     if (deadline.type == DeadlineType::inspection) {
         const Json line { { "id", "controle-technique" }, { "label", "Contrôle technique" } };
-        auto recording = recordUpkeep(context, page, record, { line });
+        if (!context)
+            co_return;
+        auto recording = recordUpkeep(PagePart(*context, page), record, { line });
         co_await recording;
         co_return;
     }

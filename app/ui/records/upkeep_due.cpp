@@ -85,12 +85,11 @@ QString upkeepWhen(
     return parts.join(u" · "_s);
 }
 
-QCoro::Task<> recordUpkeep(
-    QWidget *context, const PageContext &page, EntityPtr owner, QList<Json> lines)
+QCoro::Task<> recordUpkeep(PagePart from, EntityPtr owner, QList<Json> lines)
 {
-    if (!page.navigation || !owner)
+    const PageContext &page = from.context();
+    if (!page.navigation || !owner || !from.widget())
         co_return;
-    QPointer<QWidget> guard = context;
     const QDate today = page.today().date();
     Json values { { "date", isoDate(today).toStdString() } };
     values[owner->kind() == u"vehicle" ? "vehicleId" : "parentId"] = owner->id().toStdString();
@@ -108,13 +107,13 @@ QCoro::Task<> recordUpkeep(
             return controller.recordMaintenance(ownerId, intervention, done);
         });
     };
-    auto opening = page.navigation->openForm(context, std::move(request));
+    auto opening = page.navigation->openForm(from.widget(), std::move(request));
     const std::optional<Entity> saved = co_await opening;
-    if (!saved || !guard)
+    if (!saved || !from.widget())
         co_return;
     const bool health = owner->kind() == u"person" || owner->kind() == u"pet";
-    toast(
-        guard, health ? u"Noté dans le carnet de santé."_s : u"Noté dans le carnet d’entretien."_s);
+    toast(from.widget(),
+        health ? u"Noté dans le carnet de santé."_s : u"Noté dans le carnet d’entretien."_s);
 }
 
 } // namespace toravel::records

@@ -9,13 +9,9 @@
 #include <QList>
 #include <QString>
 
-QT_BEGIN_NAMESPACE
-class QWidget;
-QT_END_NAMESPACE
-
 namespace toravel {
 
-struct PageContext;
+class PagePart;
 
 namespace records {
 
@@ -27,8 +23,7 @@ QString upkeepWhen(
     const RecordSource &source, const Entity &owner, const Json &line, const QDateTime &today);
 // Records the lines as done through the intervention form, which strikes them off the owner's
 // list when it saves; tells where it was noted.
-QCoro::Task<> recordUpkeep(
-    QWidget *context, const PageContext &page, EntityPtr owner, QList<Json> lines);
+QCoro::Task<> recordUpkeep(PagePart from, EntityPtr owner, QList<Json> lines);
 // What a history row adds after its subtitle: a line feed and the intervention's operations,
 // or nothing when there are none or its title already names each of them ("Vidange").
 QString operationsLine(const Entity &intervention);

@@ -184,19 +184,19 @@ QCoro::Task<> GoogleSection::linkCalendar()
 
 QCoro::Task<> GoogleSection::disconnect()
 {
-    QPointer<GoogleSection> self(this);
-    auto asking = components::confirm(this, u"Déconnecter"_s,
-        u"L’autorisation donnée à Toravel est retirée chez Google, et les événements importés de "
-        u"votre agenda Google sont effacés de Toravel. Ce que Toravel avait envoyé dans Google "
-        u"Agenda y reste."_s,
-        u"Déconnecter Google Agenda\u00a0?"_s, true);
-    const bool confirmed = co_await asking;
-    if (!confirmed || !self)
-        co_return;
-    auto unlinking = ask([page = context()] {
-        return page.writing(
-            [](OrvoController &controller) { return controller.disconnectCalendar(); });
-    });
+    // The card shows the failure itself, as it does for its other actions.
+    auto unlinking = components::confirmThen(this,
+        { u"Déconnecter"_s,
+            u"L’autorisation donnée à Toravel est retirée chez Google, et les événements importés "
+            u"de votre agenda Google sont effacés de Toravel. Ce que Toravel avait envoyé dans "
+            u"Google Agenda y reste."_s,
+            u"Déconnecter Google Agenda\u00a0?"_s, true },
+        [this] {
+            return ask([page = context()] {
+                return page.writing(
+                    [](OrvoController &controller) { return controller.disconnectCalendar(); });
+            });
+        });
     co_await unlinking;
 }
 

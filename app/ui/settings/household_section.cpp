@@ -96,35 +96,31 @@ QString welcome(const OrvoController &controller)
     return u"Bienvenue dans « "_s + titleText(*household) + u" »."_s;
 }
 
-QCoro::Task<void> doJoin(QPointer<QWidget> context, PageContext page, std::optional<QString> given)
+} // namespace
+
+QCoro::Task<void> joinHousehold(PagePart from, std::optional<QString> given)
 {
-    if (!context)
+    if (!from.widget())
         co_return;
-    const QPointer<FieldsDialog> dialog = joinDialog(context, given);
+    const QPointer<FieldsDialog> dialog = joinDialog(from.widget(), given);
     auto closing = awaitDialog(dialog);
     const int result = co_await closing;
     if (!dialog)
         co_return;
     const std::optional<QString> token = invitationToken(dialog->texts().front());
     dialog->deleteLater();
-    if (result != QDialog::Accepted || !token || !context || !page.hasController())
+    if (result != QDialog::Accepted || !token)
         co_return;
-    QCoro::Task<> joining = page.attempting(
-        context, [context, page, token = *token](OrvoController &controller) -> QCoro::Task<> {
-            QCoro::Task<void> join = controller.join(token);
-            co_await join;
-            // The account may have closed meanwhile: read through the context, which knows.
-            if (context && page.hasController())
-                toast(context, welcome(page.controller()));
-        });
+    const QPointer<QWidget> shown = from.widget();
+    QCoro::Task<> joining = from.attempting([shown, page = from.context(), token = *token](
+                                                OrvoController &controller) -> QCoro::Task<> {
+        QCoro::Task<void> join = controller.join(token);
+        co_await join;
+        // The account may have closed meanwhile: read through the context, which knows.
+        if (shown && page.hasController())
+            toast(shown, welcome(page.controller()));
+    });
     co_await joining;
-}
-
-} // namespace
-
-QCoro::Task<void> joinHousehold(QWidget *context, PageContext page, std::optional<QString> given)
-{
-    return doJoin(QPointer<QWidget>(context), std::move(page), std::move(given));
 }
 
 QCoro::Task<void> showInvitation(QWidget *context, PageContext page)
@@ -145,22 +141,19 @@ QString revokedText(int count)
     return QString::number(count) + u" invitations ont été retirées."_s;
 }
 
-QCoro::Task<void> revokeInvitations(QWidget *context, PageContext page)
+QCoro::Task<void> revokeInvitations(PagePart from)
 {
-    QPointer<QWidget> shown(context);
-    auto asking = components::confirm(context, u"Retirer"_s,
-        u"Les liens et codes d’invitation de ce foyer qui n’ont pas encore servi ne fonctionneront "
-        u"plus. Les personnes déjà dans le foyer y restent."_s,
-        u"Retirer les invitations\u00a0?"_s, true);
-    const bool confirmed = co_await asking;
-    if (!confirmed || !shown)
-        co_return;
-    auto revoking = page.attempting(context, [shown](OrvoController &controller) -> QCoro::Task<> {
-        auto withdrawing = controller.revokeInvitations();
-        const int count = co_await withdrawing;
-        if (shown)
-            toast(shown, revokedText(count));
-    });
+    auto revoking = from.confirmedAttempt(
+        { u"Retirer"_s,
+            u"Les liens et codes d’invitation de ce foyer qui n’ont pas encore servi ne "
+            u"fonctionneront plus. Les personnes déjà dans le foyer y restent."_s,
+            u"Retirer les invitations\u00a0?"_s, true },
+        [shown = QPointer<QWidget>(from.widget())](OrvoController &controller) -> QCoro::Task<> {
+            auto withdrawing = controller.revokeInvitations();
+            const int count = co_await withdrawing;
+            if (shown)
+                toast(shown, revokedText(count));
+        });
     co_await revoking;
 }
 
@@ -267,16 +260,15 @@ void HouseholdSection::refresh()
         if (inviting) {
             auto *revoke = makeButton(
                 u"Retirer les invitations"_s, ButtonStyle::text, u"revokeButton"_s, buttons);
-            connect(revoke, &QPushButton::clicked, this, [this] {
-                run([this] { return household_section::revokeInvitations(this, context()); });
-            });
+            connect(revoke, &QPushButton::clicked, this,
+                [this] { run([this] { return household_section::revokeInvitations(part()); }); });
             flow->addWidget(revoke);
         }
         auto *join
             = makeButton(u"Rejoindre un foyer"_s, ButtonStyle::outlined, u"joinButton"_s, buttons);
         join->setEnabled(!demo);
         connect(join, &QPushButton::clicked, this,
-            [this] { run([this] { return household_section::joinHousehold(this, context()); }); });
+            [this] { run([this] { return household_section::joinHousehold(part()); }); });
         flow->addWidget(join);
         auto *create = makeButton(
             u"Créer un autre foyer"_s, ButtonStyle::text, u"createHousehold"_s, buttons);

@@ -20,14 +20,13 @@ namespace household_section {
 // Asks for an invitation link or code (or confirms the one the system handed over, `given`),
 // then joins its household, which becomes the current one, and welcomes the user into it.
 // A failure is shown as a message at the bottom of the window; nothing else changes.
-QCoro::Task<void> joinHousehold(
-    QWidget *context, PageContext page, std::optional<QString> given = std::nullopt);
+QCoro::Task<void> joinHousehold(PagePart from, std::optional<QString> given = std::nullopt);
 
 // Creates an invitation in its dialog and shows it until the user closes it.
 QCoro::Task<void> showInvitation(QWidget *context, PageContext page);
 
 // Withdraws the invitations not yet used, after a confirmation, and says how many.
-QCoro::Task<void> revokeInvitations(QWidget *context, PageContext page);
+QCoro::Task<void> revokeInvitations(PagePart from);
 
 // What the withdrawal says of `count` invitations withdrawn.
 QString revokedText(int count);

@@ -263,61 +263,52 @@ void SettingsPage::lockNow()
 
 QCoro::Task<> SettingsPage::logout()
 {
-    QPointer<SettingsPage> self(this);
-    auto asking = components::confirm(this, u"Se déconnecter"_s,
-        u"La session de cet appareil sera révoquée. Vos données restent chiffrées ici\u00a0; les "
-        u"modifications en attente partiront à la prochaine connexion avec Google."_s,
-        u"Se déconnecter de cet appareil\u00a0?"_s);
-    const bool confirmed = co_await asking;
-    if (!confirmed || !self)
-        co_return;
-    auto lock = context().lock;
-    auto signingOut = attempting([self, lock](OrvoController &controller) -> QCoro::Task<> {
-        auto out = controller.logout();
-        const bool reached = co_await out;
-        if (!reached && self)
-            toast(self,
-                u"Serveur injoignable\u00a0: la session expirera d’elle-même sous 30 jours."_s);
-        // Only once the session is dropped: a failure above leaves the account open.
-        if (lock)
-            lock(LockReason::manual);
-    });
-    co_await signingOut;
-}
-
-QCoro::Task<> SettingsPage::closeWithGoogle(GrantedStep step)
-{
-    auto lock = context().lock;
-    const PageContext page = context();
-    auto closing = attempting(
-        [page, lock, step = std::move(step)](OrvoController &controller) -> QCoro::Task<> {
-            // Google first confirms that it is the user, in the browser, without calendar access.
-            std::shared_ptr<UrlOpener> opener = urlOpenerOf(page);
-            SystemGoogleAuth google(*opener);
-            auto confirming = controller.confirmWithGoogle(google);
-            Json grant = co_await confirming;
-            auto acting = step(controller, std::move(grant));
-            co_await acting;
+    auto signingOut = confirmedAttempt(
+        { u"Se déconnecter"_s,
+            u"La session de cet appareil sera révoquée. Vos données restent chiffrées ici\u00a0; "
+            u"les modifications en attente partiront à la prochaine connexion avec Google."_s,
+            u"Se déconnecter de cet appareil\u00a0?"_s },
+        [self = QPointer<SettingsPage>(this), lock = context().lock](
+            OrvoController &controller) -> QCoro::Task<> {
+            auto out = controller.logout();
+            const bool reached = co_await out;
+            if (!reached && self)
+                toast(self,
+                    u"Serveur injoignable\u00a0: la session expirera d’elle-même sous 30 jours."_s);
+            // Only once the session is dropped: a failure above leaves the account open.
             if (lock)
                 lock(LockReason::manual);
         });
-    co_await closing;
+    co_await signingOut;
+}
+
+SettingsPage::Write SettingsPage::closingWithGoogle(GrantedStep step) const
+{
+    return [page = context(), step = std::move(step)](OrvoController &controller) -> QCoro::Task<> {
+        // Google first confirms that it is the user, in the browser, without calendar access.
+        std::shared_ptr<UrlOpener> opener = urlOpenerOf(page);
+        SystemGoogleAuth google(*opener);
+        auto confirming = controller.confirmWithGoogle(google);
+        Json grant = co_await confirming;
+        auto acting = step(controller, std::move(grant));
+        co_await acting;
+        if (page.lock)
+            page.lock(LockReason::manual);
+    };
 }
 
 QCoro::Task<> SettingsPage::logoutEverywhere()
 {
-    QPointer<SettingsPage> self(this);
-    auto asking = components::confirm(this, u"Se déconnecter partout"_s,
-        u"Toutes vos sessions sont fermées, sur chaque appareil. Vos données restent chiffrées "
-        u"sur chacun\u00a0; il faudra vous reconnecter avec Google pour synchroniser à nouveau. "
-        u"Google vous demande d’abord de confirmer qu’il s’agit bien de vous."_s,
-        u"Se déconnecter partout\u00a0?"_s);
-    const bool confirmed = co_await asking;
-    if (!confirmed || !self)
-        co_return;
-    auto signingOut = closeWithGoogle([](OrvoController &controller, Json grant) {
-        return controller.logoutEverywhere(std::move(grant));
-    });
+    auto signingOut = confirmedAttempt(
+        { u"Se déconnecter partout"_s,
+            u"Toutes vos sessions sont fermées, sur chaque appareil. Vos données restent "
+            u"chiffrées sur chacun\u00a0; il faudra vous reconnecter avec Google pour "
+            u"synchroniser à nouveau. Google vous demande d’abord de confirmer qu’il s’agit bien "
+            u"de vous."_s,
+            u"Se déconnecter partout\u00a0?"_s },
+        closingWithGoogle([](OrvoController &controller, Json grant) {
+            return controller.logoutEverywhere(std::move(grant));
+        }));
     co_await signingOut;
 }
 
@@ -357,9 +348,9 @@ QCoro::Task<> SettingsPage::deleteAccount()
         dialog->deleteLater();
     if (result != QDialog::Accepted || !self)
         co_return;
-    auto deleting = closeWithGoogle([](OrvoController &controller, Json grant) {
+    auto deleting = attempting(closingWithGoogle([](OrvoController &controller, Json grant) {
         return controller.deleteAccount(std::move(grant));
-    });
+    }));
     co_await deleting;
 }
 
@@ -370,32 +361,34 @@ QCoro::Task<> SettingsPage::exportData(QWidget *context)
     if (Scope *scope = this->context().scope; scope && scope->plugins())
         picker = scope->plugins()->filePicker();
     const QString name = exportFileName(now().date());
-    auto exporting = this->context().attempting(
-        context, [shown, picker, name](OrvoController &controller) -> QCoro::Task<> {
-            if (!shown)
-                co_return;
-            toast(shown, u"Préparation de l’export…"_s);
-            auto missing = std::make_shared<QStringList>();
-            auto archiving = controller.exportArchive(
-                [missing](QStringList titles) { *missing = std::move(titles); });
-            QByteArray bytes = co_await archiving;
-            if (!shown)
-                co_return;
-            if (!missing->isEmpty()) {
-                auto asking = components::confirm(shown, u"Exporter les données disponibles"_s,
-                    missingFilesMessage(*missing), u"Certains fichiers sont indisponibles"_s);
-                const bool confirmed = co_await asking;
-                if (!confirmed || !shown)
-                    co_return;
-            }
-            if (!picker)
-                throw std::logic_error("no file picker to save the export");
-            // Every record and document is in the clear in the archive.
-            auto saving = components::saveAs(picker, name, std::move(bytes), true);
-            const bool saved = co_await saving;
-            if (saved && shown)
-                toast(shown, u"Export enregistré. Conservez-le en lieu sûr."_s);
-        });
+    auto exporting
+        = PagePart(*context, this->context())
+              .attempting([shown, picker, name](OrvoController &controller) -> QCoro::Task<> {
+                  if (!shown)
+                      co_return;
+                  toast(shown, u"Préparation de l’export…"_s);
+                  auto missing = std::make_shared<QStringList>();
+                  auto archiving = controller.exportArchive(
+                      [missing](QStringList titles) { *missing = std::move(titles); });
+                  QByteArray bytes = co_await archiving;
+                  if (!shown)
+                      co_return;
+                  if (!missing->isEmpty()) {
+                      auto asking = components::confirm(shown,
+                          u"Exporter les données disponibles"_s, missingFilesMessage(*missing),
+                          u"Certains fichiers sont indisponibles"_s);
+                      const bool confirmed = co_await asking;
+                      if (!confirmed || !shown)
+                          co_return;
+                  }
+                  if (!picker)
+                      throw std::logic_error("no file picker to save the export");
+                  // Every record and document is in the clear in the archive.
+                  auto saving = components::saveAs(picker, name, std::move(bytes), true);
+                  const bool saved = co_await saving;
+                  if (saved && shown)
+                      toast(shown, u"Export enregistré. Conservez-le en lieu sûr."_s);
+              });
     co_await exporting;
 }
 

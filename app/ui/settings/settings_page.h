@@ -38,9 +38,10 @@ protected:
 private:
     QCoro::Task<> logout();
     // A server step that needs Google's confirmation and closes the account once it is done
-    // (signing out everywhere, deleting the account); a failure leaves the account open.
+    // (signing out everywhere, deleting the account), as a write; a failure leaves the account
+    // open.
     using GrantedStep = std::function<QCoro::Task<void>(OrvoController &, Json grant)>;
-    QCoro::Task<> closeWithGoogle(GrantedStep step);
+    Write closingWithGoogle(GrantedStep step) const;
     QCoro::Task<> logoutEverywhere();
     QCoro::Task<> deleteAccount();
     QCoro::Task<> dropChange(QString id);

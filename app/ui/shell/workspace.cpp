@@ -129,7 +129,8 @@ Workspace::Workspace(Fields fields, QWidget *parent)
         throw std::logic_error("A workspace needs an open account");
     if (!_fields.join) {
         _fields.join = [this](QWidget *context, OrvoController &, QString given) {
-            return household_section::joinHousehold(context, pageContext(), std::move(given));
+            return household_section::joinHousehold(
+                PagePart(*context, pageContext()), std::move(given));
         };
     }
     if (!_fields.importDocument)

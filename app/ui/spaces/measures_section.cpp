@@ -169,20 +169,20 @@ FieldsDialog *measureDialog(
 
 } // namespace
 
-QCoro::Task<> addMeasure(QWidget *context, PageContext page, EntityPtr person)
+QCoro::Task<> addMeasure(PagePart from, EntityPtr person)
 {
-    if (!person || !page.hasController())
+    if (!person || !from.widget() || !from.context().hasController())
         co_return;
-    const QPointer<QWidget> caller(context);
-    const QDate today = page.today().date();
+    const QDate today = from.context().today().date();
     auto date = std::make_shared<QDate>(today);
-    const QPointer<FieldsDialog> dialog = measureDialog(context, titleText(*person), date, today);
+    const QPointer<FieldsDialog> dialog
+        = measureDialog(from.widget(), titleText(*person), date, today);
     auto answering = acceptedTexts(dialog);
     const std::optional<QStringList> answer = co_await answering;
     if (!answer)
         co_return;
     const std::optional<Typed> typed = typedMeasure(answer->at(0), answer->at(1));
-    if (!typed || !caller || !page.hasController())
+    if (!typed)
         co_return;
     Json measure { { "id", newUuid().left(8).toStdString() },
         { "date", isoDate(*date).toStdString() } };
@@ -190,7 +190,7 @@ QCoro::Task<> addMeasure(QWidget *context, PageContext page, EntityPtr person)
         measure["height"] = *typed->height;
     if (typed->weight)
         measure["weight"] = *typed->weight;
-    auto saving = page.attempting(caller, [id = person->id(), measure](OrvoController &controller) {
+    auto saving = from.attempting([id = person->id(), measure](OrvoController &controller) {
         return addTo(controller, id, measure);
     });
     co_await saving;
@@ -268,13 +268,7 @@ void MeasuresSection::refresh()
         QPushButton *add = makeButton(u"Noter une mesure"_s, ButtonStyle::text, u"measureAdd"_s);
         add->setIcon(icon(u"add"_s, currentPalette().color(currentPalette().primary)));
         connect(add, &QPushButton::clicked, this, [this] {
-            run([self = QPointer<MeasuresSection>(this), context = context(),
-                    person = _person]() -> QCoro::Task<> {
-                if (!self)
-                    co_return;
-                auto adding = measures::addMeasure(self, context, person);
-                co_await adding;
-            });
+            run([from = part(), person = _person] { return measures::addMeasure(from, person); });
         });
         fields.actions.append(add);
     }
@@ -289,20 +283,17 @@ void MeasuresSection::remove(const Measure &measure)
         return;
     const QString message = measures::lineOf(measure) + u" le "_s
         + format::longDate(isoDate(measure.date.date())) + u"."_s;
-    run([self = QPointer<MeasuresSection>(this), page = context(), id = _personId,
-            measureId = measure.id, message]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        auto removing = page.confirmedAttempt(self,
-            { u"Retirer"_s, message, u"Retirer cette mesure ?"_s, true },
-            [id, measureId](OrvoController &controller) -> QCoro::Task<> {
-                // The person as stored now: a change synced meanwhile stays.
-                const EntityPtr person = controller.find(id);
-                if (!person || person->deleted())
-                    co_return;
-                auto removal = removeMeasure(controller, *person, measureId);
-                co_await removal;
-            });
+    run([this, id = _personId, measureId = measure.id, message]() -> QCoro::Task<> {
+        auto removing
+            = confirmedAttempt({ u"Retirer"_s, message, u"Retirer cette mesure ?"_s, true },
+                [id, measureId](OrvoController &controller) -> QCoro::Task<> {
+                    // The person as stored now: a change synced meanwhile stays.
+                    const EntityPtr person = controller.find(id);
+                    if (!person || person->deleted())
+                        co_return;
+                    auto removal = removeMeasure(controller, *person, measureId);
+                    co_await removal;
+                });
         co_await removing;
     });
 }

@@ -46,7 +46,7 @@ std::optional<Typed> typedMeasure(const QString &height, const QString &weight);
 // was open stays; a person deleted meanwhile is refused.
 QCoro::Task<> addTo(RecordSource &source, QString personId, Json measure);
 // Asks for a height and a weight of today (or of a day chosen) and notes them.
-QCoro::Task<> addMeasure(QWidget *context, PageContext page, EntityPtr person);
+QCoro::Task<> addMeasure(PagePart from, EntityPtr person);
 
 } // namespace measures
 

@@ -339,12 +339,11 @@ FieldsDialog *itemDialog(QWidget *context, const Entity &owner, const std::optio
 
 } // namespace
 
-QCoro::Task<> editUpkeep(
-    QWidget *context, PageContext page, EntityPtr owner, std::optional<Json> item)
+QCoro::Task<> editUpkeep(PagePart from, EntityPtr owner, std::optional<Json> item)
 {
-    if (!owner || !page.hasController())
+    const PageContext &page = from.context();
+    if (!owner || !from.widget() || !page.hasController())
         co_return;
-    const QPointer<QWidget> caller(context);
     const QDate today = page.today().date();
     auto state = std::make_shared<DialogState>();
     const QList<Assignee> choices = assigneeChoices(page.controller(), owner->householdId());
@@ -365,25 +364,26 @@ QCoro::Task<> editUpkeep(
             }
         }
     }
-    const QPointer<FieldsDialog> dialog = itemDialog(context, *owner, item, choices, state, today);
+    const QPointer<FieldsDialog> dialog
+        = itemDialog(from.widget(), *owner, item, choices, state, today);
     auto answering = acceptedTexts(dialog);
     const std::optional<QStringList> answer = co_await answering;
-    if (!answer || !caller || !page.hasController())
+    if (!answer || !from.widget())
         co_return;
     const QStringList &texts = *answer;
     const Json built = itemOf(
         item, ItemAnswer { texts.at(0), texts.at(1), texts.at(2), state->date, state->assignee });
     if (dataText(built, "label").isEmpty()) {
-        toast(caller, noLabelText());
+        toast(from.widget(), noLabelText());
         co_return;
     }
-    auto saving = page.attempting(
-        caller, [ownerId = owner->id(), owner, built](OrvoController &controller) {
-            // The owner as stored now: a change synced while the dialog was open stays.
-            const EntityPtr fresh = controller.find(ownerId);
-            const Entity &target = fresh ? *fresh : *owner;
-            return saveUpkeep(controller, target, withItem(upkeepOf(target), built));
-        });
+    auto saving
+        = from.attempting([ownerId = owner->id(), owner, built](OrvoController &controller) {
+              // The owner as stored now: a change synced while the dialog was open stays.
+              const EntityPtr fresh = controller.find(ownerId);
+              const Entity &target = fresh ? *fresh : *owner;
+              return saveUpkeep(controller, target, withItem(upkeepOf(target), built));
+          });
     co_await saving;
 }
 

@@ -53,7 +53,6 @@ QList<Json> withItem(QList<Json> items, const Json &item);
 
 // Adds an item to the owner's list (no `item`) or edits `item`, through a small dialog; the
 // owner is read again when saving, so nothing changed meanwhile is lost.
-QCoro::Task<> editUpkeep(
-    QWidget *context, PageContext page, EntityPtr owner, std::optional<Json> item = std::nullopt);
+QCoro::Task<> editUpkeep(PagePart from, EntityPtr owner, std::optional<Json> item = std::nullopt);
 
 } // namespace toravel::upkeep

@@ -172,13 +172,7 @@ void UpkeepSection::refresh()
 
 void UpkeepSection::edit(std::optional<Json> item)
 {
-    run([self = QPointer<UpkeepSection>(this), context = context(), owner = _owner,
-            item]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        auto editing = upkeep::editUpkeep(self, context, owner, item);
-        co_await editing;
-    });
+    run([from = part(), owner = _owner, item] { return upkeep::editUpkeep(from, owner, item); });
 }
 
 void UpkeepSection::remove(const QString &id)
@@ -199,12 +193,8 @@ void UpkeepSection::recordTicked()
         if (_selected.contains(dataText(item, "id")))
             ticked.append(item);
     }
-    run([self = QPointer<UpkeepSection>(this), context = context(), owner = _owner,
-            ticked]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        auto recording = records::recordUpkeep(self, context, owner, ticked);
-        co_await recording;
+    run([from = part(), owner = _owner, ticked] {
+        return records::recordUpkeep(from, owner, ticked);
     });
 }
 

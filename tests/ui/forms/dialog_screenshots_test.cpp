@@ -115,8 +115,8 @@ TEST_F(DialogScreenshots, EveryLookOfTheDialogs)
             shoot(u"plumbing-add"_s, openedByClick(), u"plumbingAdd"_s);
             workspace->currentNavigator()->pop();
             shoot(u"upkeep-refused"_s,
-                upkeep::editUpkeep(
-                    workspace, workspace->pageContext(), controller->list(u"vehicle"_s).first()),
+                upkeep::editUpkeep(PagePart(*workspace, workspace->pageContext()),
+                    controller->list(u"vehicle"_s).first()),
                 u"upkeepDialogTitle"_s, [](QWidget *dialog) {
                     person::type(u"Pneus"_s);
                     person::click(dialog->findChild<QWidget *>(u"field1"_s));

@@ -183,6 +183,7 @@ public:
     QWidget *host() const { return workspace; }
     OrvoController *writable() const { return controller.get(); }
     PageContext context() const { return workspace->pageContext(); }
+    PagePart part() const { return PagePart(*workspace, context()); }
     EntityPtr first(const QString &kind) const { return controller->list(kind).first(); }
     QString homeId() const { return first(u"home"_s)->id(); }
 
@@ -402,28 +403,23 @@ INSTANTIATE_TEST_SUITE_P(EntryForms, KeyboardTable,
     [](const auto &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, KeyboardTable,
-    ::testing::Values(DialogKind { "newMeter",
-                          [](KeyboardTable &t) {
-                              return meter_dialogs::createMeter(t.host(), t.context(), t.homeId());
-                          },
-                          u"newMeterTitle"_s, childNamed(u"field0"_s), ReturnOutcome::closes },
+    ::testing::Values(
+        DialogKind { "newMeter",
+            [](KeyboardTable &t) { return meter_dialogs::createMeter(t.part(), t.homeId()); },
+            u"newMeterTitle"_s, childNamed(u"field0"_s), ReturnOutcome::closes },
         DialogKind { "reading",
             [](KeyboardTable &t) {
-                return meter_dialogs::addReading(t.host(), t.context(), t.first(u"meter"_s)->id());
+                return meter_dialogs::addReading(t.part(), t.first(u"meter"_s)->id());
             },
             u"readingTitle"_s, childNamed(u"field0"_s), ReturnOutcome::nothing },
         DialogKind { "upkeep",
-            [](KeyboardTable &t) { return upkeep::editUpkeep(t.host(), t.context(), t.vehicle()); },
+            [](KeyboardTable &t) { return upkeep::editUpkeep(t.part(), t.vehicle()); },
             u"upkeepDialogTitle"_s, childNamed(u"field0"_s), ReturnOutcome::refuses },
         DialogKind { "measure",
-            [](KeyboardTable &t) {
-                return measures::addMeasure(t.host(), t.context(), t.first(u"person"_s));
-            },
+            [](KeyboardTable &t) { return measures::addMeasure(t.part(), t.first(u"person"_s)); },
             u"measureTitle"_s, childNamed(u"field0"_s), ReturnOutcome::nothing },
         DialogKind { "newManifold",
-            [](KeyboardTable &t) {
-                return manifold::createManifold(t.host(), t.context(), t.homeId());
-            },
+            [](KeyboardTable &t) { return manifold::createManifold(t.part(), t.homeId()); },
             u"newManifoldTitle"_s, childNamed(u"manifoldPlace"_s), ReturnOutcome::closes },
         DialogKind { "outlet",
             [](KeyboardTable &t) {
@@ -439,19 +435,18 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, KeyboardTable,
             u"inletTitle"_s, childNamed(u"inletFrom"_s), ReturnOutcome::closes },
         DialogKind { "newContact",
             [](KeyboardTable &t) {
-                return emergency::editContact(
-                    t.host(), t.context(), *t.first(u"home"_s), std::nullopt);
+                return emergency::editContact(t.part(), *t.first(u"home"_s), std::nullopt);
             },
             u"contactDialogTitle"_s, childNamed(u"field0"_s), ReturnOutcome::nothing },
         DialogKind { "contact",
             [](KeyboardTable &t) {
-                return emergency::editContact(t.host(), t.context(), *t.first(u"home"_s),
+                return emergency::editContact(t.part(), *t.first(u"home"_s),
                     Json { { "id", "c1" }, { "label", "Plombier" }, { "phone", "0102030405" } });
             },
             u"contactDialogTitle"_s, nullptr, ReturnOutcome::closes },
         DialogKind { "emergencySheet",
             [](KeyboardTable &t) {
-                return emergency::editEmergency(t.host(), t.context(), *t.first(u"home"_s));
+                return emergency::editEmergency(t.part(), *t.first(u"home"_s));
             },
             u"sheetDialogTitle"_s, childNamed(u"field0"_s), ReturnOutcome::closes },
         DialogKind { "newPanel",

@@ -90,7 +90,7 @@ TEST_F(JoinDialogTest, JoinIsOfferedOnlyForAWholeToken)
             EXPECT_EQ(joinButtonOf(dialog)->isEnabled(), c.enabled);
             person::dismiss(&dialog);
         });
-        await(household_section::joinHousehold(window.page, PageContext(*demo)));
+        await(household_section::joinHousehold(PagePart(*window.page, PageContext(*demo))));
         EXPECT_TRUE(person::dialogsAnswered());
     }
     EXPECT_FALSE(window.messenger().isShowing());
@@ -129,7 +129,7 @@ TEST_F(JoinDialogTest, TheFieldIsFocusedAndPasteReplacesItsWholeText)
         EXPECT_FALSE(joinButtonOf(dialog)->isEnabled());
         person::dismiss(&dialog);
     });
-    await(household_section::joinHousehold(window.page, PageContext(*demo)));
+    await(household_section::joinHousehold(PagePart(*window.page, PageContext(*demo))));
     EXPECT_TRUE(person::dialogsAnswered());
 }
 
@@ -145,14 +145,14 @@ TEST_F(JoinDialogTest, AHandedOverInvitationShowsNoField)
         person::dismiss(&dialog);
     });
     await(household_section::joinHousehold(
-        window.page, PageContext(*demo), u"https://maison.example/rejoindre#"_s + code));
+        PagePart(*window.page, PageContext(*demo)), u"https://maison.example/rejoindre#"_s + code));
     EXPECT_TRUE(person::dialogsAnswered());
 }
 
 TEST_F(JoinDialogTest, WithoutAServerTheControllersSentenceIsShown)
 {
     person::whenDialogOpens([](QDialog &dialog) { person::clickButton(dialog, u"Rejoindre"_s); });
-    await(household_section::joinHousehold(window.page, PageContext(*demo), code));
+    await(household_section::joinHousehold(PagePart(*window.page, PageContext(*demo)), code));
     EXPECT_EQ(window.messenger().text(), u"Cette action demande une connexion au serveur."_s);
 }
 
@@ -184,7 +184,7 @@ TEST_F(JoinServerTest, CancellingSendsNothing)
         person::retype(fieldOf(dialog), token);
         person::dismiss(&dialog);
     });
-    await(household_section::joinHousehold(window.page, PageContext(*controller)));
+    await(household_section::joinHousehold(PagePart(*window.page, PageContext(*controller))));
     EXPECT_TRUE(server->requestsTo("accept").empty());
     EXPECT_NE(controller->householdId(), u"h2"_s);
 }
@@ -195,7 +195,7 @@ TEST_F(JoinServerTest, AJoinedHouseholdBecomesCurrentAndWelcomes)
         person::retype(fieldOf(dialog), u" https://maison.example/rejoindre#"_s + token.toUpper());
         person::clickButton(dialog, u"Rejoindre"_s);
     });
-    await(household_section::joinHousehold(window.page, PageContext(*controller)));
+    await(household_section::joinHousehold(PagePart(*window.page, PageContext(*controller))));
     ASSERT_EQ(server->requestsTo("accept").size(), 1u);
     EXPECT_EQ(controller->householdId(), u"h2"_s);
     EXPECT_EQ(window.messenger().text(), u"Bienvenue dans « Les Martin »."_s);

@@ -183,7 +183,7 @@ void HousePage::refreshRecord(const Entity &home)
         [&] { return projectsSection(*this, home.id()); });
     // The card lists the meters and offers the task that reminds to read them.
     place(HomeSlot::meters, SectionKey().add(metersOf(records, home.id())).add(figures.tasks),
-        [&] { return metersSection(this, context(), home, now()); });
+        [&] { return metersSection(part(), home, now()); });
     place(HomeSlot::reminders, SectionKey().add(figures.reminders).add(people),
         [&] { return house::remindersCard(*this, home, figures.reminders); });
     place(HomeSlot::log, SectionKey().add(figures.log),
@@ -226,7 +226,7 @@ void HousePage::startSetup(std::optional<QString> homeId)
 
 QCoro::Task<> HousePage::removeHome(Entity home)
 {
-    auto asking = records::confirmRemoval(this, context(), home);
+    auto asking = records::confirmRemoval(part(), home);
     auto confirmed = guarded(this, std::move(asking));
     const bool removed = co_await confirmed;
     // The homes space rebuilds itself around its root page; a page pushed over it goes once

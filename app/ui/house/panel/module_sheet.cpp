@@ -189,7 +189,7 @@ QCoro::Task<> PanelPage::showModule(Entity module)
                 const EntityPtr panel = self->controller().find(module.text("panelId"));
                 const bool automatic
                     = panel && !panel->deleted() && autoNumbered(self->controller(), *panel);
-                auto removing = records::confirmRemoval(inside, self->context(), module);
+                auto removing = records::confirmRemoval(PagePart(*inside, self->context()), module);
                 const bool removed = co_await removing;
                 if (!removed || !self)
                     co_return;

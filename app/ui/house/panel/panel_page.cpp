@@ -582,27 +582,28 @@ void PanelPage::exportCsv(const Entity &panel)
 QCoro::Task<> PanelPage::toggleNumbers(Entity panel)
 {
     const bool on = !autoNumbered(controller(), panel);
-    if (on) {
-        auto asking = guarded(this,
-            components::confirm(this, u"Numéroter"_s,
-                u"Les repères sont recalculés de gauche à droite, rangée par rangée : Q pour "
-                u"les disjoncteurs, ID pour les différentiels, KM pour les contacteurs. Ils "
-                u"suivront ensuite chaque déplacement. Les autres modules gardent leur repère."_s,
-                u"Numéroter selon la place ?"_s));
-        const bool confirmed = co_await asking;
-        if (!confirmed)
-            co_return;
-    }
     // The sentence that tells the new rule follows only a write that went through: a refused
     // one has already shown why.
     auto written = std::make_shared<bool>(false);
-    auto writing
-        = guarded(this, attempting([panel, on, written](OrvoController &writable) -> QCoro::Task<> {
-              auto setting = setAutoNumber(writable, panel, on);
-              co_await setting;
-              *written = true;
-          }));
-    co_await writing;
+    Write numbering = [panel, on, written](OrvoController &writable) -> QCoro::Task<> {
+        auto setting = setAutoNumber(writable, panel, on);
+        co_await setting;
+        *written = true;
+    };
+    if (on) {
+        auto asking = guarded(this,
+            confirmedAttempt({ u"Numéroter"_s,
+                                 u"Les repères sont recalculés de gauche à droite, rangée par "
+                                 u"rangée : Q pour les disjoncteurs, ID pour les différentiels, KM "
+                                 u"pour les contacteurs. Ils suivront ensuite chaque déplacement. "
+                                 u"Les autres modules gardent leur repère."_s,
+                                 u"Numéroter selon la place ?"_s },
+                std::move(numbering)));
+        co_await asking;
+    } else {
+        auto writing = guarded(this, attempting(std::move(numbering)));
+        co_await writing;
+    }
     if (*written) {
         toast(this,
             on ? u"Les repères suivent maintenant la place des modules."_s
@@ -612,7 +613,7 @@ QCoro::Task<> PanelPage::toggleNumbers(Entity panel)
 
 QCoro::Task<> PanelPage::removePanel(Entity panel)
 {
-    auto asking = records::confirmRemoval(this, context(), panel);
+    auto asking = records::confirmRemoval(part(), panel);
     auto confirmed = guarded(this, std::move(asking));
     const bool removed = co_await confirmed;
     if (removed) {

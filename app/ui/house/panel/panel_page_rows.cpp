@@ -147,24 +147,20 @@ void PanelPage::moveRow(const Entity &panel, const PanelRow &row, int by)
 
 QCoro::Task<> PanelPage::removeRow(Entity panel, PanelRow row)
 {
-    auto asking = guarded(this,
-        components::confirm(this, u"Retirer"_s, panel_rows::removalMessage(row.modules.size()),
-            panel_rows::removalTitle(row.label), true));
-    const bool confirmed = co_await asking;
-    if (!confirmed)
-        co_return;
     // The row's modules are left as they are: they show in "À placer" from now on.
-    auto removing
-        = attempting([id = panel.id(), rowId = row.id](OrvoController &writable) -> QCoro::Task<> {
-              const Entity current = records::storedForChange(writable, id);
-              const QList<Json> rows
-                  = panel_rows::without(panel_summary::rowsJson(writable, current), rowId);
-              const bool automatic = autoNumbered(writable, current);
-              auto writing = saveRows(writable, current, rows);
-              co_await writing;
-              auto numbering = renumber(writable, current, automatic);
-              co_await numbering;
-          });
+    auto removing = guarded(this,
+        confirmedAttempt({ u"Retirer"_s, panel_rows::removalMessage(row.modules.size()),
+                             panel_rows::removalTitle(row.label), true },
+            [id = panel.id(), rowId = row.id](OrvoController &writable) -> QCoro::Task<> {
+                const Entity current = records::storedForChange(writable, id);
+                const QList<Json> rows
+                    = panel_rows::without(panel_summary::rowsJson(writable, current), rowId);
+                const bool automatic = autoNumbered(writable, current);
+                auto writing = saveRows(writable, current, rows);
+                co_await writing;
+                auto numbering = renumber(writable, current, automatic);
+                co_await numbering;
+            }));
     co_await removing;
 }
 

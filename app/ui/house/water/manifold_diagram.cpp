@@ -53,7 +53,7 @@ void scrollIntoSight(QWidget *target, const QRect &box, double alignment, int mi
 }
 
 ManifoldDiagram::ManifoldDiagram(
-    PageContext page, EntityPtr manifold, Matches matches, bool highlighted, QWidget *parent)
+    PageContext context, EntityPtr manifold, Matches matches, bool highlighted, QWidget *parent)
     : PlumbingFrame({ .fill = [](const Palette &palette) { return palette.color(palette.surface); },
                         .border =
                             [highlighted](const Palette &palette) {
@@ -61,14 +61,38 @@ ManifoldDiagram::ManifoldDiagram(
                             },
                         .borderWidth = highlighted ? 3.0 : 1.0 },
         parent)
-    , _page(std::move(page))
+    , PageSection(*this, std::move(context))
     , _entity(std::move(manifold))
-    , _editable(_page.controller().editable(*_entity))
+    , _matches(std::move(matches))
 {
     setObjectName(u"manifoldDiagram"_s);
     setOutlined(highlighted);
-    const OrvoController &records = _page.controller();
+    build();
+}
+
+void ManifoldDiagram::refresh()
+{
+    if (!context().hasController())
+        return;
+    if (const EntityPtr stored = controller().find(_entity->id()); stored && !stored->deleted())
+        _entity = stored;
+    // The parts shown go after the event that may be running in one of them (its menu).
+    for (QWidget *shown : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        shown->hide();
+        shown->deleteLater();
+    }
+    delete layout();
+    _menu = nullptr;
+    build();
+    // The card keeps its size, so no resize will come to fit the new overview.
+    fitOverview();
+}
+
+void ManifoldDiagram::build()
+{
+    const OrvoController &records = controller();
     const Entity &entity = *_entity;
+    _editable = records.editable(entity);
     const ManifoldInlet inlet = inletOf(entity.data());
     const QList<Json> outlets = outletsOf(entity);
     const Palette &palette = currentPalette();
@@ -93,30 +117,26 @@ ManifoldDiagram::ManifoldDiagram(
     summary->setWordWrap(true);
     texts->addWidget(summary);
     header->addLayout(texts, 1);
+    const QString id = entity.id();
     if (_editable) {
         _menu = new MenuButton(u"more_vert"_s, u"Actions de la nourrice"_s, this);
         _menu->setObjectName(u"manifoldMenu"_s);
-        const PageContext &page = _page;
-        const QString id = _entity->id();
-        _menu->addItem(u"Ajouter un départ"_s, [this, page, id] {
-            launch([page, id](QWidget *host) {
-                return manifold::editOutlet(host, page, id, std::nullopt);
-            });
+        _menu->addItem(u"Ajouter un départ"_s, [this, id] {
+            open([id](PagePart host) { return manifold::editOutlet(host, id, std::nullopt); });
         });
-        _menu->addItem(u"Arrivée et sens de l’eau"_s, [this, page, id] {
-            launch(
-                [page, id](QWidget *host) { return manifold::editManifoldInlet(host, page, id); });
+        _menu->addItem(u"Arrivée et sens de l’eau"_s, [this, id] {
+            open([id](PagePart host) { return manifold::editManifoldInlet(host, id); });
         });
-        _menu->addItem(u"Renommer ou déplacer la nourrice"_s, [this, page, record = _entity] {
-            launch([page, record](QWidget *host) -> QCoro::Task<> {
-                auto editing
-                    = page.navigation->openForm(host, { .kind = u"plumbing"_s, .entity = record });
+        _menu->addItem(u"Renommer ou déplacer la nourrice"_s, [this, record = _entity] {
+            open([record](PagePart host) -> QCoro::Task<> {
+                auto editing = host.context().navigation->openForm(
+                    host.widget(), { .kind = u"plumbing"_s, .entity = record });
                 co_await editing;
             });
         });
-        _menu->addDanger(u"Supprimer la nourrice"_s, [this, page, record = _entity] {
-            launch([page, record](QWidget *host) -> QCoro::Task<> {
-                auto removing = records::confirmRemoval(host, page, *record);
+        _menu->addDanger(u"Supprimer la nourrice"_s, [this, record = _entity] {
+            open([record](PagePart host) -> QCoro::Task<> {
+                auto removing = records::confirmRemoval(host, *record);
                 co_await removing;
             });
         });
@@ -130,7 +150,6 @@ ManifoldDiagram::ManifoldDiagram(
     data.inlet = inlet;
     data.outlets = outlets;
     const QPointer<const OrvoController> source(&records);
-    const QString id = entity.id();
     data.appliancesOf = [source, id](const Json &outlet) {
         QStringList titles;
         if (!source)
@@ -140,26 +159,21 @@ ManifoldDiagram::ManifoldDiagram(
             titles.append(titleText(*appliance));
         return titles;
     };
-    if (matches) {
-        data.found
-            = [matches, entity = _entity](const Json &outlet) { return matches(*entity, outlet); };
-        data.dimmed
-            = [matches, entity = _entity](const Json &outlet) { return !matches(*entity, outlet); };
+    if (_matches) {
+        data.found = [matches = _matches, entity = _entity](
+                         const Json &outlet) { return matches(*entity, outlet); };
+        data.dimmed = [matches = _matches, entity = _entity](
+                          const Json &outlet) { return !matches(*entity, outlet); };
     }
     if (_editable) {
-        const PageContext page = _page;
-        data.onOutlet = [this, page, id](qsizetype index) {
-            launch([page, id, index](
-                       QWidget *host) { return manifold::editOutlet(host, page, id, int(index)); });
+        data.onOutlet = [this, id](qsizetype index) {
+            open([id, index](PagePart host) { return manifold::editOutlet(host, id, int(index)); });
         };
-        data.onAdd = [this, page, id] {
-            launch([page, id](QWidget *host) {
-                return manifold::editOutlet(host, page, id, std::nullopt);
-            });
+        data.onAdd = [this, id] {
+            open([id](PagePart host) { return manifold::editOutlet(host, id, std::nullopt); });
         };
-        data.onInlet = [this, page, id] {
-            launch(
-                [page, id](QWidget *host) { return manifold::editManifoldInlet(host, page, id); });
+        data.onInlet = [this, id] {
+            open([id](PagePart host) { return manifold::editManifoldInlet(host, id); });
         };
     }
     _overview = new ManifoldOverview(
@@ -170,24 +184,19 @@ ManifoldDiagram::ManifoldDiagram(
     column->addWidget(_drawing);
 }
 
-void ManifoldDiagram::launch(std::function<QCoro::Task<>(QWidget *host)> action)
+void ManifoldDiagram::open(std::function<QCoro::Task<>(PagePart host)> action)
 {
     // The dialogs belong to the page, not to this card: the page rebuilds its cards whenever
     // the controller notifies (a sync arriving while a dialog is open), and the dialog and its
     // save must outlive that.
-    QWidget *host = this;
+    PagePart host = part();
     for (QWidget *outer = parentWidget(); outer; outer = outer->parentWidget()) {
-        if (qobject_cast<Page *>(outer)) {
-            host = outer;
+        if (auto *page = qobject_cast<Page *>(outer)) {
+            host = page->part();
             break;
         }
     }
-    components::launch(host, [host = QPointer<QWidget>(host), action]() -> QCoro::Task<> {
-        if (!host)
-            co_return;
-        auto running = action(host);
-        co_await running;
-    });
+    host.run([host, action = std::move(action)] { return action(host); });
 }
 
 void ManifoldDiagram::resizeEvent(QResizeEvent *event)
@@ -198,6 +207,8 @@ void ManifoldDiagram::resizeEvent(QResizeEvent *event)
 
 void ManifoldDiagram::fitOverview()
 {
+    if (!_overview)
+        return;
     const qsizetype outlets = outletsOf(*_entity).size();
     const bool shown
         = geometry::showsOverview(outlets, _editable, qreal(width() - 2 * cardPadding));

@@ -2,7 +2,7 @@
 
 #include "core/entity.h"
 #include "core/json.h"
-#include "ui/components/page.h"
+#include "ui/components/page_section.h"
 #include "ui/house/water/plumbing_frame.h"
 
 #include <functional>
@@ -21,7 +21,7 @@ void scrollIntoSight(QWidget *target, const QRect &box, double alignment, int mi
 // The card of one manifold on the plumbing page: its title, place, outlet count and inlet side,
 // the menu of its actions for those who may edit it, the overview strip when the drawing is
 // wider than the card, and the drawing, whose taps open the manifold dialogs.
-class ManifoldDiagram : public PlumbingFrame {
+class ManifoldDiagram : public PlumbingFrame, public PageSection {
     Q_OBJECT
 public:
     // A search given: whether the outlet of the manifold matches it.
@@ -29,8 +29,11 @@ public:
     // How long a tap on the overview takes to show the outlet; tests make it instant.
     static inline int scrollMilliseconds = 300;
 
-    ManifoldDiagram(PageContext page, EntityPtr manifold, Matches matches, bool highlighted,
+    ManifoldDiagram(PageContext context, EntityPtr manifold, Matches matches, bool highlighted,
         QWidget *parent = nullptr);
+
+    // Builds the card again from the manifold as stored now (as it was, once removed).
+    void refresh() override;
 
     const EntityPtr &entity() const { return _entity; }
     ManifoldDrawing *drawing() const { return _drawing; }
@@ -45,12 +48,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void launch(std::function<QCoro::Task<>(QWidget *host)> action);
+    void build();
+    void open(std::function<QCoro::Task<>(PagePart host)> action);
     void fitOverview();
 
-    PageContext _page;
     EntityPtr _entity;
-    bool _editable;
+    Matches _matches;
+    bool _editable = false;
     ManifoldDrawing *_drawing = nullptr;
     ManifoldOverview *_overview = nullptr;
     MenuButton *_menu = nullptr;

@@ -115,15 +115,17 @@ EntityPtr current(const OrvoController &controller, const QString &id)
 
 } // namespace
 
-QCoro::Task<> createManifold(QWidget *context, PageContext page, QString homeId)
+QCoro::Task<> createManifold(PagePart from, QString homeId)
 {
-    const QPointer<QWidget> caller(context);
+    if (!from.widget())
+        co_return;
+    const PageContext &page = from.context();
     QStringList waters;
     for (const EntityPtr &manifold : manifoldsOf(page.controller(), homeId))
         waters.append(manifold->text("water"));
     const QString proposed = manifold_edit::defaultWater(waters);
 
-    const QPointer<QDialog> dialog = new QDialog(context);
+    const QPointer<QDialog> dialog = new QDialog(from.widget());
     dialog->setObjectName(u"newManifold"_s);
     dialog->setFixedWidth(440);
     QVBoxLayout *column = dialogColumn(*dialog, u"Nouvelle nourrice"_s, u"newManifoldTitle"_s);
@@ -157,13 +159,13 @@ QCoro::Task<> createManifold(QWidget *context, PageContext page, QString homeId)
     const bool right = side->current() == 1;
     const QString outlets = lines->toPlainText();
     dialog->deleteLater();
-    if (result != QDialog::Accepted || !caller || !page.hasController())
+    if (result != QDialog::Accepted || !page.hasController())
         co_return;
     const OrvoController &controller = page.controller();
     Entity made = Entity::create(u"plumbing"_s, dataText(controller.user(), "id"),
         manifold_edit::newManifoldData(homeId, chosen, location, right, outlets),
         NewEntity { controller.householdId(), u"household"_s });
-    auto saving = page.writing([made](OrvoController &writable) { return writable.save(made); });
+    auto saving = from.attempting([made](OrvoController &writable) { return writable.save(made); });
     co_await saving;
 }
 
@@ -319,10 +321,11 @@ QCoro::Task<std::optional<manifold_edit::OutletAnswer>> outletDialog(QWidget *co
     co_return manifold_edit::OutletAnswer { action, edited };
 }
 
-QCoro::Task<> editOutlet(
-    QWidget *context, PageContext page, QString manifoldId, std::optional<int> index)
+QCoro::Task<> editOutlet(PagePart from, QString manifoldId, std::optional<int> index)
 {
-    const QPointer<QWidget> caller(context);
+    if (!from.widget())
+        co_return;
+    const PageContext &page = from.context();
     const EntityPtr opened = current(page.controller(), manifoldId);
     const Entity &manifold = *opened;
     const QList<Json> outlets = outletsOf(manifold);
@@ -340,14 +343,14 @@ QCoro::Task<> editOutlet(
             appliances.append(titleText(*appliance));
     }
     auto asking
-        = outletDialog(context, int(outlets.size()), outlet, suggestions, index, appliances);
+        = outletDialog(from.widget(), int(outlets.size()), outlet, suggestions, index, appliances);
     const std::optional<manifold_edit::OutletAnswer> answer = co_await asking;
-    if (!answer || !caller || !page.hasController())
+    if (!answer)
         co_return;
     // Applied to the manifold as stored now, outlet by id: what another device changed while
     // the dialog was open stays.
-    auto saving = page.writing([manifoldId, editedId, answer = *answer](
-                                   OrvoController &controller) {
+    auto saving = from.attempting([manifoldId, editedId, answer = *answer](
+                                      OrvoController &controller) {
         const EntityPtr now = current(controller, manifoldId);
         return controller.saveAll(manifold_edit::outletWrites(controller, *now, editedId, answer));
     });
@@ -434,20 +437,22 @@ QCoro::Task<std::optional<ManifoldInlet>> chooseInlet(
     co_return chosen;
 }
 
-QCoro::Task<> editManifoldInlet(QWidget *context, PageContext page, QString manifoldId)
+QCoro::Task<> editManifoldInlet(PagePart from, QString manifoldId)
 {
-    const QPointer<QWidget> caller(context);
+    if (!from.widget())
+        co_return;
+    const PageContext &page = from.context();
     const EntityPtr manifold = current(page.controller(), manifoldId);
     auto asking = chooseInlet(
-        context, inletOf(manifold->data()), outletsOf(*manifold), manifold->text("water"));
+        from.widget(), inletOf(manifold->data()), outletsOf(*manifold), manifold->text("water"));
     const std::optional<ManifoldInlet> answer = co_await asking;
-    if (!answer || !caller || !page.hasController())
+    if (!answer || !from.widget() || !page.hasController())
         co_return;
     const EntityPtr now = current(page.controller(), manifoldId);
     Entity changed
         = now->copy(EntityChanges { .data = manifold_edit::withInlet(now->data(), *answer) });
-    auto saving
-        = page.writing([changed](OrvoController &controller) { return controller.save(changed); });
+    auto saving = from.attempting(
+        [changed](OrvoController &controller) { return controller.save(changed); });
     co_await saving;
 }
 

@@ -53,9 +53,11 @@ QHBoxLayout *withUnit(QLineEdit *field, QLabel *unit)
 
 } // namespace
 
-QCoro::Task<> createMeter(QWidget *context, PageContext page, QString homeId)
+QCoro::Task<> createMeter(PagePart from, QString homeId)
 {
-    const QPointer<QWidget> caller(context);
+    if (!from.widget())
+        co_return;
+    const PageContext &page = from.context();
     QStringList present;
     for (const EntityPtr &meter : metersOf(page.controller(), homeId))
         present.append(meter->text("energy"));
@@ -109,10 +111,10 @@ QCoro::Task<> createMeter(QWidget *context, PageContext page, QString homeId)
         QObject::connect(create, &QPushButton::clicked, &dialog, &QDialog::accept);
     };
     const QPointer<FieldsDialog> dialog
-        = new FieldsDialog({ QString(), QString(), QString() }, build, context);
+        = new FieldsDialog({ QString(), QString(), QString() }, build, from.widget());
     auto answering = acceptedTexts(dialog);
     const std::optional<QStringList> answer = co_await answering;
-    if (!answer || !caller || !page.hasController())
+    if (!answer || !page.hasController())
         co_return;
     const QStringList &texts = *answer;
     const OrvoController &controller = page.controller();
@@ -120,13 +122,15 @@ QCoro::Task<> createMeter(QWidget *context, PageContext page, QString homeId)
         meter_values::newMeterData(homeId, *energy, texts.at(0), texts.at(1), texts.at(2),
             format::today(nowOf(page)).date()),
         NewEntity { controller.householdId(), u"household"_s });
-    auto saving = page.writing([made](OrvoController &writable) { return writable.save(made); });
+    auto saving = from.attempting([made](OrvoController &writable) { return writable.save(made); });
     co_await saving;
 }
 
-QCoro::Task<> addReading(QWidget *context, PageContext page, QString meterId)
+QCoro::Task<> addReading(PagePart from, QString meterId)
 {
-    const QPointer<QWidget> caller(context);
+    if (!from.widget())
+        co_return;
+    const PageContext &page = from.context();
     const Entity meter = records::storedForChange(page.controller(), meterId);
     const QString unit = meters::meterUnit(meter);
     const QList<meters::Reading> readings = meters::readingsOf(meter);
@@ -197,29 +201,33 @@ QCoro::Task<> addReading(QWidget *context, PageContext page, QString meterId)
         index->setFocus();
     };
     const QPointer<FieldsDialog> dialog
-        = new FieldsDialog({ QString(), QString() }, build, context);
+        = new FieldsDialog({ QString(), QString() }, build, from.widget());
     auto answering = acceptedTexts(dialog);
     const std::optional<QStringList> answer = co_await answering;
-    if (!answer || !caller || !page.hasController())
+    if (!answer)
         co_return;
     const QStringList &texts = *answer;
     const std::optional<double> value = meter_values::readNumber(texts.at(0));
     if (!value || *value < 0)
         co_return;
     // Appended to the meter as stored now: a meter removed meanwhile stays removed.
-    auto saving
-        = page.writing([meterId, reading = meter_values::readingData(*value, *date, texts.at(1))](
-                           OrvoController &controller) {
-              return toravel::addReading(
-                  controller, records::storedForChange(controller, meterId), reading);
-          });
+    auto saving = from.attempting(
+        [meterId, reading = meter_values::readingData(*value, *date, texts.at(1))](
+            OrvoController &controller) {
+            return toravel::addReading(
+                controller, records::storedForChange(controller, meterId), reading);
+        });
     co_await saving;
 }
 
-QCoro::Task<> remindReadings(QWidget *context, PageContext page, QString homeId)
+QCoro::Task<> remindReadings(PagePart from, QString homeId)
 {
+    if (!from.widget())
+        co_return;
+    const PageContext &page = from.context();
     const Json values = meter_values::reminderValues(homeId, format::today(nowOf(page)).date());
-    auto opening = page.navigation->openForm(context, { .kind = u"task"_s, .values = values });
+    auto opening
+        = page.navigation->openForm(from.widget(), { .kind = u"task"_s, .values = values });
     co_await opening;
 }
 

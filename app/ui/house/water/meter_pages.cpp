@@ -49,21 +49,11 @@ QString energyIcon(const Entity &meter)
     return energy ? energy->icon : QString();
 }
 
-void launchFrom(QWidget *from, std::function<QCoro::Task<>()> action)
-{
-    components::launch(from, [from = QPointer<QWidget>(from), action]() -> QCoro::Task<> {
-        if (!from)
-            co_return;
-        auto running = action();
-        co_await running;
-    });
-}
-
 } // namespace
 
-QWidget *metersSection(
-    QWidget *from, const PageContext &page, const Entity &home, const QDateTime &now)
+QWidget *metersSection(const PagePart &from, const Entity &home, const QDateTime &now)
 {
+    const PageContext &page = from.context();
     const OrvoController &records = page.controller();
     const QList<EntityPtr> meters = metersOf(records, home.id());
     const EntityPtr task = meter_values::readingTask(inHome(records, u"task"_s, home.id()));
@@ -75,8 +65,9 @@ QWidget *metersSection(
                         u"la consommation."_s;
     } else {
         card.subtitle = format::counted(meters.size(), u"compteur"_s, u"compteurs"_s);
-        card.onTap = [from, page, homeId = home.id()] {
-            page.navigation->push(from, Route::meters(homeId));
+        card.onTap = [from, homeId = home.id()] {
+            if (from.widget())
+                from.context().navigation->push(from.widget(), Route::meters(homeId));
         };
         auto *rows = new QWidget;
         QVBoxLayout *column = makeColumn(rows);
@@ -84,9 +75,8 @@ QWidget *metersSection(
             QWidget *trailing = nullptr;
             if (records.editable(*meter)) {
                 QPushButton *read = makeButton(u"Relever"_s, ButtonStyle::text, u"readMeter"_s);
-                QObject::connect(read, &QPushButton::clicked, read, [from, page, id = meter->id()] {
-                    launchFrom(from,
-                        [from, page, id] { return meter_dialogs::addReading(from, page, id); });
+                QObject::connect(read, &QPushButton::clicked, read, [from, id = meter->id()] {
+                    from.run([from, id] { return meter_dialogs::addReading(from, id); });
                 });
                 trailing = read;
             }
@@ -96,8 +86,9 @@ QWidget *metersSection(
                 .domain = domainOf(u"meter"),
                 .icon = glyph,
                 .trailing = trailing,
-                .onTap = [from, page, id = meter->id()] {
-                    page.navigation->push(from, Route::meter(id));
+                .onTap = [from, id = meter->id()] {
+                    if (from.widget())
+                        from.context().navigation->push(from.widget(), Route::meter(id));
                 } }));
         }
         if (task)
@@ -108,16 +99,15 @@ QWidget *metersSection(
     if (!meters.isEmpty() && !task && !records.reader()) {
         QPushButton *remind = makeButton(u"Me rappeler de relever"_s, ButtonStyle::text,
             u"remindReadings"_s, { u"notifications"_s });
-        QObject::connect(remind, &QPushButton::clicked, remind, [from, page, id = home.id()] {
-            launchFrom(
-                from, [from, page, id] { return meter_dialogs::remindReadings(from, page, id); });
+        QObject::connect(remind, &QPushButton::clicked, remind, [from, id = home.id()] {
+            from.run([from, id] { return meter_dialogs::remindReadings(from, id); });
         });
         chips.append(remind);
     }
     QPushButton *add
         = makeButton(u"Ajouter un compteur"_s, ButtonStyle::text, u"addMeter"_s, { u"add"_s });
-    QObject::connect(add, &QPushButton::clicked, add, [from, page, id = home.id()] {
-        launchFrom(from, [from, page, id] { return meter_dialogs::createMeter(from, page, id); });
+    QObject::connect(add, &QPushButton::clicked, add, [from, id = home.id()] {
+        from.run([from, id] { return meter_dialogs::createMeter(from, id); });
     });
     chips.append(add);
     card.chips = chips;
@@ -241,12 +231,7 @@ MeterPage::MeterPage(PageContext context, QString meterId, QWidget *parent)
     connect(_readings, &Slices::grown, this, &MeterPage::requestRefresh);
     _fab = new ExtendedFab(u"add"_s, u"Nouveau relevé"_s, this);
     connect(_fab, &QAbstractButton::clicked, this, [this] {
-        run([self = QPointer<MeterPage>(this)]() -> QCoro::Task<> {
-            if (!self)
-                co_return;
-            auto reading = meter_dialogs::addReading(self, self->context(), self->recordId());
-            co_await reading;
-        });
+        run([from = part(), id = recordId()] { return meter_dialogs::addReading(from, id); });
     });
 }
 

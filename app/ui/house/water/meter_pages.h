@@ -19,8 +19,7 @@ class Slices;
 
 // The "Compteurs" card of the house page: each meter with its last reading, the reading task
 // while it is open, and the buttons that read, remind and add. `from` is the page it sits on.
-QWidget *metersSection(
-    QWidget *from, const PageContext &page, const Entity &home, const QDateTime &now);
+QWidget *metersSection(const PagePart &from, const Entity &home, const QDateTime &now);
 
 // The consumption of the meter by month over the last twelve months, or by calendar year.
 QWidget *usageChart(const Entity &meter, bool years, int height, const QDateTime &now);

@@ -391,11 +391,8 @@ void PlumbingPage::add(const QString &type)
 
 void PlumbingPage::newManifold()
 {
-    run([self = QPointer<PlumbingPage>(this)]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        auto creating = manifold::createManifold(self, self->context(), self->_opening.homeId);
-        co_await creating;
+    run([from = part(), homeId = _opening.homeId] {
+        return manifold::createManifold(from, homeId);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "support/person_dialogs.h"
 #include "ui/components/choices.h"
 #include "ui/components/controls.h"
+#include "ui/components/menu_button.h"
 #include "water_fixture.h"
 
 #include <QAbstractButton>
@@ -80,6 +81,29 @@ TEST_F(ManifoldTest, TheSampleColdManifoldIsDrawnOutletByOutlet)
     EXPECT_LE(left + column.width(), cold->drawing()->viewport()->width());
 }
 
+// The card built again shows the manifold as stored by then, in its own place: nothing of
+// what it showed before stays.
+TEST_F(ManifoldTest, TheCardBuiltAgainShowsTheManifoldAsStoredThen)
+{
+    const EntityPtr before = coldManifold();
+    ManifoldDiagram card(context(), before, {}, false);
+    ManifoldDrawing *first = card.drawing();
+    QList<Json> fewer = outletsOf(*before);
+    fewer.removeLast();
+    await(controller->save(
+        before->copy(EntityChanges { .data = manifold_edit::withOutlets(before->data(), fewer) })));
+    card.refresh();
+    EXPECT_NE(card.drawing(), first);
+    EXPECT_EQ(card.drawing()->canvas()->columnCount(), 8);
+    // The parts shown before go once the event that may run in one of them has ended.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<QLabel *> summaries = card.findChildren<QLabel *>(u"manifoldSummary"_s);
+    ASSERT_EQ(summaries.size(), 1);
+    EXPECT_EQ(summaries.first()->text(),
+        u"Cave, à droite de la vanne générale · 5 départs · arrivée à gauche"_s);
+    EXPECT_EQ(card.findChildren<MenuButton *>().size(), 1);
+}
+
 TEST_F(ManifoldTest, AReaderSeesTheDrawingWithoutMenuNorAddTile)
 {
     becomeReader();
@@ -134,7 +158,7 @@ TEST_F(ManifoldTest, AnOutletSaveKeepsAnEditThatArrivedWhileTheDialogWasOpen)
         person::retype(dialog.findChild<QLineEdit *>(u"outletLabel"_s), u"Ignoré"_s);
         person::click(dialog.findChild<QAbstractButton *>(u"outletRight"_s));
     });
-    await(manifold::editOutlet(page, context(), opened.id(), 1));
+    await(manifold::editOutlet(page->part(), opened.id(), 1));
     EXPECT_EQ(labels(fresh(coldManifold())),
         QStringList({ u"Cuisine d’été"_s, u"WC étage"_s, u"Salle de bain"_s, u"Buanderie"_s,
             u"Chauffe-eau"_s, u"Robinet du jardin"_s, u"Garage"_s }));
@@ -145,7 +169,7 @@ TEST_F(ManifoldTest, AnOutletSaveKeepsAnEditThatArrivedWhileTheDialogWasOpen)
         person::click(dialog.findChild<Switch *>(u"outletClosed"_s));
         person::clickButton(dialog, u"Enregistrer"_s);
     });
-    await(manifold::editOutlet(page, context(), opened.id(), 3));
+    await(manifold::editOutlet(page->part(), opened.id(), 3));
     const QList<Json> now = outletsOf(*fresh(coldManifold()));
     EXPECT_EQ(now.size(), 7);
     EXPECT_EQ(now.at(0)["label"], "Cuisine d’été");

@@ -77,18 +77,18 @@ TEST_F(WaterScreenshots, TheManifoldAndMeterDialogs)
             };
         };
         person::whenDialogOpens(grab(u"dialog-outlet"_s));
-        await(manifold::editOutlet(page, context(), coldManifold()->id(), 0));
+        await(manifold::editOutlet(page->part(), coldManifold()->id(), 0));
         person::whenDialogOpens(grab(u"dialog-inlet"_s));
-        await(manifold::editManifoldInlet(page, context(), hotManifold()->id()));
+        await(manifold::editManifoldInlet(page->part(), hotManifold()->id()));
         person::whenDialogOpens(grab(u"dialog-manifold"_s));
-        await(manifold::createManifold(page, context(), mainHome()->id()));
+        await(manifold::createManifold(page->part(), mainHome()->id()));
         person::whenDialogOpens([&](QDialog &dialog) {
             person::retype(dialog.findChild<QLineEdit *>(u"field0"_s), u"900"_s);
             grab(u"dialog-reading"_s)(dialog);
         });
-        await(meter_dialogs::addReading(page, context(), titled(u"Compteur d’eau"_s)->id()));
+        await(meter_dialogs::addReading(page->part(), titled(u"Compteur d’eau"_s)->id()));
         person::whenDialogOpens(grab(u"dialog-meter"_s));
-        await(meter_dialogs::createMeter(page, context(), mainHome()->id()));
+        await(meter_dialogs::createMeter(page->part(), mainHome()->id()));
     }
     SUCCEED();
 }
