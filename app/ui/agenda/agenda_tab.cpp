@@ -48,6 +48,18 @@ QWidget *gapOf(int height, QWidget *parent)
     return gap;
 }
 
+// Shows `fresh` in the layout of `holder` where `old` stood, or at its end without one; `old`
+// goes.
+void swapIn(QWidget *holder, QWidget *old, QWidget *fresh)
+{
+    if (old)
+        delete holder->layout()->replaceWidget(old, fresh);
+    else
+        holder->layout()->addWidget(fresh);
+    delete old;
+    fresh->show();
+}
+
 } // namespace
 
 AgendaTab::AgendaTab(PageContext context, QWidget *parent)
@@ -486,14 +498,8 @@ void AgendaTab::showView(bool reveal)
         fields.now = [this] { return now(); };
         if (!_monthGrid || !_monthGrid->showAgain(fields)) {
             auto *grid = new MonthGrid(std::move(fields), _monthCard);
-            if (_monthGrid) {
-                delete _monthCard->layout()->replaceWidget(_monthGrid, grid);
-                delete _monthGrid;
-            } else {
-                _monthCard->layout()->addWidget(grid);
-            }
+            swapIn(_monthCard, _monthGrid, grid);
             _monthGrid = grid;
-            grid->show();
         }
     }
     showDays();
@@ -528,14 +534,8 @@ void AgendaTab::showTimeGrid(bool reveal)
     }
     fields.now = [this] { return now(); };
     auto *grid = new TimeGrid(std::move(fields), reveal, _viewPart);
-    if (_timeGrid) {
-        delete _viewPart->layout()->replaceWidget(_timeGrid, grid);
-        delete _timeGrid;
-    } else {
-        _viewPart->layout()->addWidget(grid);
-    }
+    swapIn(_viewPart, _timeGrid, grid);
     _timeGrid = grid;
-    grid->show();
 }
 
 void AgendaTab::showDays()
@@ -556,10 +556,8 @@ void AgendaTab::showReminders()
 {
     // The reminders are few: built again, in the place of the list shown.
     QWidget *fresh = buildReminders(_reminderList->parentWidget());
-    delete _reminderList->parentWidget()->layout()->replaceWidget(_reminderList, fresh);
-    delete _reminderList;
+    swapIn(_reminderList->parentWidget(), _reminderList, fresh);
     _reminderList = fresh;
-    fresh->show();
 }
 
 QWidget *AgendaTab::buildReminders(QWidget *parent)
