@@ -4,6 +4,7 @@
 #include "core/day_layout.h"
 #include "core/format.h"
 #include "core/queries.h"
+#include "core/recurrence.h"
 #include "core/todos.h"
 #include "design.h"
 
@@ -58,24 +59,49 @@ CalendarView defaultView(int windowWidth)
 
 QHash<QDate, QList<EntityPtr>> itemsBetween(const RecordSource &source, QDate from, QDate to)
 {
+    return DayBook().between(source, from, to);
+}
+
+DayBook::Given DayBook::give(const EntityPtr &record) const
+{
+    Given given { record, {} };
+    const QStringView kind = record->kind();
+    if (kind == u"event") {
+        for (const QDate date : occurrences(record->data(), _from, _to))
+            given.items.append({ date, Entity::share(occurrence(*record, date)) });
+        return given;
+    }
+    if (kind == u"task" && dataFlag(record->data(), "done"))
+        return given;
+    // A task's date and a document's expiry count only spelled as an ISO day.
+    const QString text = record->text(kind == u"task" ? "date" : "expires");
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    if (date.isValid() && date >= _from && date <= _to && isoDate(date) == text)
+        given.items.append({ date, record });
+    return given;
+}
+
+QHash<QDate, QList<EntityPtr>> DayBook::between(const RecordSource &source, QDate from, QDate to)
+{
     QHash<QDate, QList<EntityPtr>> days;
     if (!from.isValid() || !to.isValid() || to < from)
         return days;
-    // Each day by its ISO text, which a task's date and a document's expiry must spell.
-    QHash<QString, QDate> named;
-    for (QDate day = from; day <= to; day = day.addDays(1))
-        named.insert(isoDate(day), day);
-    for (const EntityPtr &event : eventsBetween(source, from, to))
-        days[named.value(event->text("date"))].append(event);
-    for (const EntityPtr &task : source.list(u"task"_s)) {
-        const auto day = named.constFind(task->text("date"));
-        if (day != named.cend() && !dataFlag(task->data(), "done"))
-            days[*day].append(task);
+    if (from != _from || to != _to)
+        _given.clear();
+    _from = from;
+    _to = to;
+    QHash<const Entity *, Given> kept;
+    kept.reserve(_given.size());
+    for (const QString &kind : { u"event"_s, u"task"_s, u"document"_s }) {
+        for (const EntityPtr &record : source.list(kind)) {
+            auto found = _given.find(record.get());
+            Given given = found != _given.end() ? std::move(*found) : give(record);
+            for (const auto &[date, item] : std::as_const(given.items))
+                days[date].append(item);
+            kept.insert(record.get(), std::move(given));
+        }
     }
-    for (const EntityPtr &document : source.list(u"document"_s)) {
-        if (const auto day = named.constFind(document->text("expires")); day != named.cend())
-            days[*day].append(document);
-    }
+    _given = std::move(kept);
     struct Keyed {
         QString key;
         int rank;

@@ -50,6 +50,25 @@ QList<EntityPtr> itemsOn(const RecordSource &source, QDate day);
 // The same for every day from `from` to `to` that has items, in one pass over the records.
 QHash<QDate, QList<EntityPtr>> itemsBetween(const RecordSource &source, QDate from, QDate to);
 
+// Sorts the records into days as itemsBetween does, keeping what each record gave: a record is
+// never changed in place (a save brings a new one), so the next pass over the same days works
+// out again only the records that are new since, such as the one just saved.
+class DayBook {
+public:
+    QHash<QDate, QList<EntityPtr>> between(const RecordSource &source, QDate from, QDate to);
+
+private:
+    struct Given {
+        EntityPtr record; // held, so that its address stands for it alone
+        QList<std::pair<QDate, EntityPtr>> items;
+    };
+    Given give(const EntityPtr &record) const;
+
+    QDate _from;
+    QDate _to;
+    QHash<const Entity *, Given> _given;
+};
+
 // The same day `months` later or earlier, kept within the length of that month.
 QDate monthsLater(QDate date, int months);
 // The focus after the previous (-1) or next (+1) button: a day, a week, or a month.

@@ -55,71 +55,85 @@ records::TodoList *itemList(
     return list;
 }
 
-QWidget *dayList(const PageContext &page, QDate day, const QList<EntityPtr> &items,
-    const OpenItem &open, QWidget *parent)
+DayList::DayList(PageContext page, OpenItem open, QWidget *parent)
+    : QWidget(parent)
+    , _page(std::move(page))
+    , _open(std::move(open))
 {
-    auto *list = new QWidget(parent);
-    list->setObjectName(u"dayList"_s);
-    auto *column = makeColumn(list, gap::small);
-    auto *title = plainLabel(format::capitalize(format::locale().toString(day, u"dddd d MMMM"_s)),
-        TextStyle::titleMedium, list);
-    title->setObjectName(u"dayListTitle"_s);
-    title->setContentsMargins(gap::tiny, 0, 0, 0);
-    column->addWidget(title);
-    QFrame *rows = card(list, u"dayItems"_s);
-    if (items.isEmpty()) {
-        auto *nothing = plainLabel(u"Rien de prévu."_s, TextStyle::bodySmall, rows);
-        nothing->setObjectName(u"nothingPlanned"_s);
-        nothing->setContentsMargins(gap::small, gap::small, gap::small, gap::small);
-        rows->layout()->addWidget(nothing);
-    }
-    if (!items.isEmpty()) {
-        QList<records::TodoRow> shown;
-        for (const EntityPtr &item : items)
-            shown.append(itemRow(page, item));
-        records::TodoList *view = itemList(page, title->text(), open, rows);
-        view->setObjectName(u"dayRows"_s);
-        view->setRows(std::move(shown));
-        rows->layout()->addWidget(view);
-    }
-    column->addWidget(rows);
-    return list;
+    setObjectName(u"dayList"_s);
+    auto *column = makeColumn(this, gap::small);
+    _title = plainLabel({}, TextStyle::titleMedium, this);
+    _title->setObjectName(u"dayListTitle"_s);
+    _title->setContentsMargins(gap::tiny, 0, 0, 0);
+    column->addWidget(_title);
+    _rows = card(this, u"dayItems"_s);
+    column->addWidget(_rows);
 }
 
-QWidget *comingDays(const PageContext &page, QDate focus, QDate today,
-    const std::function<QList<EntityPtr>(QDate)> &itemsOn, const OpenItem &open, QWidget *parent)
+void DayList::showDay(QDate day, const QList<EntityPtr> &items)
 {
-    auto *section = new QWidget(parent);
-    section->setObjectName(u"comingDays"_s);
-    auto *column = makeColumn(section, gap::small);
+    _title->setText(format::capitalize(format::locale().toString(day, u"dddd d MMMM"_s)));
+    if (items.isEmpty()) {
+        delete _list;
+        if (!_nothing) {
+            _nothing = plainLabel(u"Rien de prévu."_s, TextStyle::bodySmall, _rows);
+            _nothing->setObjectName(u"nothingPlanned"_s);
+            _nothing->setContentsMargins(gap::small, gap::small, gap::small, gap::small);
+            _rows->layout()->addWidget(_nothing);
+        }
+        return;
+    }
+    delete _nothing;
+    // What a reader hears of the list is the day: another day gets a list of its own.
+    if (_list && _list->spokenName() != _title->text())
+        delete _list;
+    if (!_list) {
+        _list = itemList(_page, _title->text(), _open, _rows);
+        _list->setObjectName(u"dayRows"_s);
+        _rows->layout()->addWidget(_list);
+    }
+    QList<records::TodoRow> shown;
+    shown.reserve(items.size());
+    for (const EntityPtr &item : items)
+        shown.append(itemRow(_page, item));
+    _list->setRows(std::move(shown));
+}
+
+ComingDays::ComingDays(PageContext page, const OpenItem &open, QWidget *parent)
+    : QWidget(parent)
+    , _page(std::move(page))
+{
+    setObjectName(u"comingDays"_s);
+    auto *column = makeColumn(this, gap::small);
     column->setContentsMargins(0, gap::wide, 0, 0);
-    auto *title = plainLabel(u"Les 30 jours suivants"_s, TextStyle::titleMedium, section);
+    auto *title = plainLabel(u"Les 30 jours suivants"_s, TextStyle::titleMedium, this);
     title->setContentsMargins(gap::tiny, 0, 0, 0);
     column->addWidget(title);
-    QFrame *rows = card(section, u"comingItems"_s);
+    QFrame *rows = card(this, u"comingItems"_s);
+    _list = itemList(_page, title->text(), open, rows);
+    _list->setObjectName(u"comingRows"_s);
+    rows->layout()->addWidget(_list);
+    column->addWidget(rows);
+}
+
+bool ComingDays::showDays(
+    QDate focus, QDate today, const std::function<QList<EntityPtr>(QDate)> &itemsOn)
+{
     QList<records::TodoRow> shown;
-    bool any = false;
     for (int offset = 1; offset <= daysAhead; ++offset) {
         const QDate day = focus.addDays(offset);
         const QList<EntityPtr> items = itemsOn(day);
         if (items.isEmpty())
             continue;
-        any = true;
         shown.append(records::TodoRow::headingRow(
             isoDate(day), format::relativeDay(day.startOfDay(), today.startOfDay()), gap::small));
         for (const EntityPtr &item : items)
-            shown.append(itemRow(page, item));
+            shown.append(itemRow(_page, item));
     }
-    if (!any) {
-        delete section;
-        return nullptr;
-    }
-    records::TodoList *view = itemList(page, title->text(), open, rows);
-    view->setObjectName(u"comingRows"_s);
-    view->setRows(std::move(shown));
-    rows->layout()->addWidget(view);
-    column->addWidget(rows);
-    return section;
+    if (shown.isEmpty())
+        return false;
+    _list->setRows(std::move(shown));
+    return true;
 }
 
 } // namespace toravel::agenda

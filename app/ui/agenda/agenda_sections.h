@@ -5,7 +5,9 @@
 
 #include <QDate>
 #include <QFrame>
+#include <QLabel>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -30,13 +32,37 @@ records::TodoRow itemRow(const PageContext &page, const EntityPtr &item);
 records::TodoList *itemList(
     const PageContext &page, const QString &name, const OpenItem &open, QWidget *parent);
 
-// The focus's title and a card of its items, or "Rien de prévu.".
-QWidget *dayList(const PageContext &page, QDate day, const QList<EntityPtr> &items,
-    const OpenItem &open, QWidget *parent);
+// The focus's title and a card of its items, or "Rien de prévu."; shown again in place, the
+// rows that stay keep their place.
+class DayList : public QWidget {
+    Q_OBJECT
+public:
+    DayList(PageContext page, OpenItem open, QWidget *parent);
+
+    void showDay(QDate day, const QList<EntityPtr> &items);
+
+private:
+    PageContext _page;
+    OpenItem _open;
+    QLabel *_title;
+    QFrame *_rows;
+    QPointer<QLabel> _nothing;
+    QPointer<records::TodoList> _list;
+};
 
 // The days after the focus that have items, each under its relative day, in one card under
-// "Les 30 jours suivants"; null when none has any.
-QWidget *comingDays(const PageContext &page, QDate focus, QDate today,
-    const std::function<QList<EntityPtr>(QDate)> &itemsOn, const OpenItem &open, QWidget *parent);
+// "Les 30 jours suivants"; shown again in place.
+class ComingDays : public QWidget {
+    Q_OBJECT
+public:
+    ComingDays(PageContext page, const OpenItem &open, QWidget *parent);
+
+    // False when none of the days has any item: the section then has nothing to show.
+    bool showDays(QDate focus, QDate today, const std::function<QList<EntityPtr>(QDate)> &itemsOn);
+
+private:
+    PageContext _page;
+    records::TodoList *_list;
+};
 
 } // namespace toravel::agenda

@@ -5,10 +5,10 @@
 #include "core/queries.h"
 #include "data/orvo_controller.h"
 #include "design.h"
+#include "ui/agenda/agenda_header.h"
 #include "ui/agenda/agenda_sections.h"
 #include "ui/agenda/month_grid.h"
 #include "ui/agenda/time_grid.h"
-#include "ui/agenda/week_strip.h"
 #include "ui/components/app_bar.h"
 #include "ui/components/choices.h"
 #include "ui/components/controls.h"
@@ -46,6 +46,18 @@ QWidget *gapOf(int height, QWidget *parent)
     auto *gap = new QWidget(parent);
     gap->setFixedHeight(height);
     return gap;
+}
+
+// Shows `fresh` in the layout of `holder` where `old` stood, or at its end without one; `old`
+// goes.
+void swapIn(QWidget *holder, QWidget *old, QWidget *fresh)
+{
+    if (old)
+        delete holder->layout()->replaceWidget(old, fresh);
+    else
+        holder->layout()->addWidget(fresh);
+    delete old;
+    fresh->show();
 }
 
 } // namespace
@@ -142,7 +154,7 @@ void AgendaTab::sortDays()
     const QDate from = std::min(monday, firstShown);
     const QDate to = std::max({ _focus.addDays(agenda::daysAhead), monday.addDays(6),
         firstShown.addDays(7 * month_grid::weeksShown(_focus) - 1) });
-    _days = Days { from, to, agenda::itemsBetween(controller(), from, to) };
+    _days = Days { from, to, _book.between(controller(), from, to) };
 }
 
 TimeGrid *AgendaTab::timeGrid() const
@@ -244,9 +256,11 @@ void AgendaTab::resizeEvent(QResizeEvent *event)
 void AgendaTab::changeEvent(QEvent *event)
 {
     Page::changeEvent(event);
-    // The colours of the rows are taken as they are built.
-    if (event->type() == QEvent::PaletteChange)
+    // The colours of the rows are taken as they are built: another palette gets a new frame.
+    if (event->type() == QEvent::PaletteChange) {
+        _frameKey.clear();
         requestRefresh();
+    }
 }
 
 void AgendaTab::refresh()
@@ -263,80 +277,100 @@ void AgendaTab::refresh()
     const QList<QDate> days = agenda::gridDays(shown, _focus);
     const QString daysKey
         = grid ? isoDate(days.constFirst()) + u"/"_s + QString::number(days.size()) : QString();
-    const bool sameFrame = frameKey == _frameKey;
+    const bool sameFrame = _frame && frameKey == _frameKey;
     const bool sameDays = sameFrame && daysKey == _daysKey;
     _frameKey = frameKey;
     _daysKey = daysKey;
 
-    // A control of the old content that had the keyboard hands it to its like in the new
-    // one, else to the tab, so that the keys keep working from one period to the next.
+    // A control of the content that had the keyboard and goes with what is built again hands
+    // it to its like in the new content, else to the tab, so that the keys keep working from
+    // one period to the next.
     QWidget *focused = QApplication::focusWidget();
     const bool hadFocus = _frame && focused && _frame->isAncestorOf(focused);
     const QString focusName = hadFocus ? focused->objectName() : QString();
-    if (hadFocus)
-        setFocus(Qt::OtherFocusReason);
-
-    // The same frame keeps its scroll area, and so its scroll, while its content is built
-    // again; another layout gets a frame of its own.
-    if (!_frame || !sameFrame) {
-        QWidget *frame = nullptr;
-        if (_pinned) {
-            auto *page = new PinnedPage(980, this);
-            frame = page;
-            _scrolled = page->body();
-        } else {
-            auto *body = new PageBody(980, this);
-            body->column()->setSpacing(0);
-            frame = body;
-            _scrolled = body;
-        }
-        frame->setObjectName(u"agendaFrame"_s);
-        delete _frame;
-        _frame = frame;
-        _outer->addWidget(frame, 1);
+    const QPointer<QWidget> stays = hadFocus ? focused : nullptr;
+    if (!sameFrame) {
+        if (hadFocus)
+            setFocus(Qt::OtherFocusReason);
+        buildFrame();
     }
-    for (const QPointer<QWidget> &part : std::as_const(_parts))
-        delete part;
-    _parts.clear();
-    if (auto *page = qobject_cast<PinnedPage *>(_frame)) {
-        _parts
-            = { buildTop(page), buildHeader(page), buildView(page->body()->widget(), !sameDays) };
-        page->addHeader(_parts.at(0));
-        page->addHeader(_parts.at(1));
-        page->body()->addWidget(_parts.at(2));
-    } else if (auto *body = qobject_cast<PageBody *>(_frame)) {
-        QWidget *content = body->widget();
-        _parts.append(buildTop(content));
-        if (_reminders) {
-            _parts.append(buildReminders(content));
-        } else {
-            _parts.append(buildHeader(content));
-            _parts.append(gapOf(gap::large, content));
-            _parts.append(buildView(content, !sameDays));
-        }
-        for (QWidget *part : std::as_const(_parts))
-            body->addWidget(part);
+    showGoogleBar();
+    if (_reminders) {
+        if (sameFrame)
+            showReminders();
+    } else {
+        _header->showFocus(_title, _focus, today().date(),
+            shown == CalendarView::list ? [this](QDate day) { return !itemsOn(day).isEmpty(); }
+                                        : std::function<bool(QDate)>());
+        showView(!sameDays);
     }
-    // Shown at once rather than on the next turn, so that the layout never runs without
-    // them and the scroll is never cut to a shorter page meanwhile.
-    for (QWidget *part : std::as_const(_parts))
-        part->show();
     _fab->raise();
     _fab->setVisible(!controller().reader());
-    if (hadFocus && !focusName.isEmpty()) {
-        QPointer<QWidget> again = _frame->findChild<QWidget *>(focusName);
-        QTimer::singleShot(0, this, [again] {
-            if (again && again->isVisible() && again->focusPolicy() != Qt::NoFocus)
-                again->setFocus(Qt::OtherFocusReason);
-        });
+    if (hadFocus && (!stays || !stays->hasFocus())) {
+        if (!hasFocus() && !isAncestorOf(QApplication::focusWidget()))
+            setFocus(Qt::OtherFocusReason);
+        if (!focusName.isEmpty()) {
+            QPointer<QWidget> again = _frame->findChild<QWidget *>(focusName);
+            QTimer::singleShot(0, this, [again] {
+                if (again && again->isVisible() && again->focusPolicy() != Qt::NoFocus)
+                    again->setFocus(Qt::OtherFocusReason);
+            });
+        }
     }
+}
+
+void AgendaTab::place(QBoxLayout *column, int index, QWidget *part)
+{
+    column->insertWidget(index, part);
+    // Shown at once rather than on the next turn, so that the layout never runs without it and
+    // the scroll is never cut to a shorter page meanwhile.
+    part->show();
+}
+
+void AgendaTab::buildFrame()
+{
+    _googleKey.clear();
+    _gridKey.clear();
+    QList<QWidget *> parts;
+    if (_pinned) {
+        auto *page = new PinnedPage(980, this);
+        _scrolled = page->body();
+        parts = { buildTop(page), buildHeader(page), buildView(page->body()->widget()) };
+        page->addHeader(parts.at(0));
+        page->addHeader(parts.at(1));
+        page->body()->addWidget(parts.at(2));
+        delete _frame;
+        _frame = page;
+    } else {
+        auto *body = new PageBody(980, this);
+        body->column()->setSpacing(0);
+        _scrolled = body;
+        QWidget *content = body->widget();
+        parts.append(buildTop(content));
+        if (_reminders) {
+            _reminderList = buildReminders(content);
+            parts.append(_reminderList);
+        } else {
+            parts.append(buildHeader(content));
+            parts.append(gapOf(gap::large, content));
+            parts.append(buildView(content));
+        }
+        for (QWidget *part : std::as_const(parts))
+            body->addWidget(part);
+        delete _frame;
+        _frame = body;
+    }
+    _frame->setObjectName(u"agendaFrame"_s);
+    _outer->addWidget(_frame, 1);
+    for (QWidget *part : std::as_const(parts))
+        part->show();
 }
 
 QWidget *AgendaTab::buildTop(QWidget *parent)
 {
     auto *top = new QWidget(parent);
     top->setObjectName(u"agendaTop"_s);
-    auto *column = makeColumn(top);
+    _topColumn = makeColumn(top);
     auto *modes = new SegmentedSelector(
         { u"Calendrier"_s, u"Rappels"_s }, _reminders ? 1 : 0, u"Afficher"_s, top);
     modes->setObjectName(u"agendaModes"_s);
@@ -344,21 +378,38 @@ QWidget *AgendaTab::buildTop(QWidget *parent)
     modes->segment(1)->setIcon(icon(u"task_alt"_s));
     connect(
         modes, &SegmentedSelector::chosen, this, [this](int index) { setReminders(index == 1); });
-    column->addWidget(modes);
-    if (QWidget *google = buildGoogleBar(top)) {
-        column->addWidget(gapOf(gap::small, top));
-        column->addWidget(google);
-    }
-    column->addWidget(gapOf(gap::large, top));
+    _topColumn->addWidget(modes);
+    _topColumn->addWidget(gapOf(gap::large, top));
     return top;
+}
+
+void AgendaTab::showGoogleBar()
+{
+    const std::optional<agenda::GoogleLine> line
+        = agenda::googleLine(controller().googleLink(), now());
+    const QString key = line ? u"%1/%2/%3/%4"_s.arg(line->text)
+                                   .arg(line->error)
+                                   .arg(controller().googleSyncing())
+                                   .arg(controller().demo())
+                             : QString();
+    if (key == _googleKey && (_googleBar || !line))
+        return;
+    _googleKey = key;
+    delete _googleGap;
+    delete _googleBar;
+    if (!line || !_topColumn)
+        return;
+    QWidget *top = _topColumn->parentWidget();
+    _googleGap = gapOf(gap::small, top);
+    _googleBar = buildGoogleBar(top);
+    place(_topColumn, 1, _googleGap);
+    place(_topColumn, 2, _googleBar);
 }
 
 QWidget *AgendaTab::buildGoogleBar(QWidget *parent)
 {
     const std::optional<agenda::GoogleLine> line
         = agenda::googleLine(controller().googleLink(), now());
-    if (!line)
-        return nullptr;
     const Palette &palette = currentPalette();
     auto *bar = new QWidget(parent);
     bar->setObjectName(u"googleBar"_s);
@@ -398,106 +449,115 @@ QWidget *AgendaTab::buildGoogleBar(QWidget *parent)
     return bar;
 }
 
-QWidget *AgendaTab::buildHeader(QWidget *parent)
+AgendaHeader *AgendaTab::buildHeader(QWidget *parent)
 {
-    const CalendarView shown = view();
-    QFrame *header = agenda::card(parent, u"agendaHeader"_s, gap::medium);
-    auto *column = qobject_cast<QVBoxLayout *>(header->layout());
-    column->setSpacing(gap::small);
-    auto *row = new QHBoxLayout;
-    const auto [previousName, nextName] = agenda::stepNames(shown);
-    QAbstractButton *previous
-        = makeIconButton(u"chevron_left"_s, previousName, u"agendaPrevious"_s, header);
-    connect(previous, &QAbstractButton::clicked, this, [this] { step(-1); });
-    row->addWidget(previous);
-    QPushButton *title = makeButton(_title, ButtonStyle::text, u"agendaTitle"_s, header);
-    title->setFont(interfaceFont(16, QFont::Bold));
-    title->setProperty("textStyle", u"ink"_s);
-    title->setAccessibleName(_title + u", choisir une date"_s);
-    connect(title, &QPushButton::clicked, this, &AgendaTab::pickFocus);
-    row->addWidget(title, 1);
-    QAbstractButton *next = makeIconButton(u"chevron_right"_s, nextName, u"agendaNext"_s, header);
-    connect(next, &QAbstractButton::clicked, this, [this] { step(1); });
-    row->addWidget(next);
-    column->addLayout(row);
-
-    QStringList labels;
-    for (const CalendarView each : calendarViews)
-        labels.append(viewLabel(each));
-    auto *chips = new ChoiceChips(labels, int(shown), u"Vue"_s, false, header);
-    chips->setObjectName(u"agendaViews"_s);
-    connect(chips, &ChoiceChips::chosen, this, [this](std::optional<int> index) {
-        if (index)
-            chooseView(calendarViews.at(size_t(*index)));
-    });
-    column->addWidget(chips, 0, Qt::AlignHCenter);
-    if (shown == CalendarView::list)
-        column->addWidget(buildStrip(header));
-    if (_focus != today().date()) {
-        QPushButton *back
-            = makeButton(u"Revenir à aujourd’hui"_s, ButtonStyle::text, u"agendaToday"_s, header);
-        connect(back, &QPushButton::clicked, this, &AgendaTab::goToday);
-        column->addWidget(back, 0, Qt::AlignHCenter);
-    }
-    return header;
+    _header = new AgendaHeader(view(),
+        { .step = [this](int direction) { step(direction); },
+            .pickDate = [this] { pickFocus(); },
+            .chooseView = [this](CalendarView view) { chooseView(view); },
+            .focusOn = [this](QDate day) { setFocusDay(day); },
+            .goToday = [this] { goToday(); } },
+        parent);
+    return _header;
 }
 
-QWidget *AgendaTab::buildStrip(QWidget *parent)
-{
-    auto *strip = new WeekStrip(
-        _focus, today().date(), [this](QDate day) { return !itemsOn(day).isEmpty(); }, parent);
-    connect(strip, &WeekStrip::chosen, this, &AgendaTab::setFocusDay);
-    return strip;
-}
-
-QWidget *AgendaTab::buildView(QWidget *parent, bool reveal)
+QWidget *AgendaTab::buildView(QWidget *parent)
 {
     const CalendarView shown = view();
-    const auto items = [this](QDate day) { return itemsOn(day); };
-    const auto opener = [this](EntityPtr item) { open(item); };
-    const auto clock = [this] { return now(); };
     if (shown == CalendarView::day || shown == CalendarView::week) {
-        QFrame *holder = agenda::card(parent, u"gridCard"_s, gap::small);
-        TimeGridFields fields;
-        fields.days = agenda::gridDays(shown, _focus);
-        fields.itemsOn = items;
-        fields.onOpen = opener;
-        if (!controller().reader())
-            fields.createAt = [this](QDate day, int hour) { createAt(day, hour); };
-        if (shown == CalendarView::week) {
-            fields.onDayHeader = [this](QDate day) {
-                _focus = day;
-                chooseView(CalendarView::day);
-            };
-        }
-        fields.now = clock;
-        _timeGrid = new TimeGrid(std::move(fields), reveal, holder);
-        holder->layout()->addWidget(_timeGrid);
-        return holder;
+        _viewPart = agenda::card(parent, u"gridCard"_s, gap::small);
+        return _viewPart;
     }
-    auto *content = new QWidget(parent);
-    auto *column = makeColumn(content);
+    _viewPart = new QWidget(parent);
+    auto *column = makeColumn(_viewPart);
     if (shown == CalendarView::month) {
-        QFrame *holder = agenda::card(content, u"monthCard"_s, gap::small);
+        _monthCard = agenda::card(_viewPart, u"monthCard"_s, gap::small);
+        column->addWidget(_monthCard);
+        column->addWidget(gapOf(gap::large, _viewPart));
+    }
+    _dayList = new agenda::DayList(
+        context(), [this](EntityPtr item) { open(item); }, _viewPart);
+    column->addWidget(_dayList);
+    return _viewPart;
+}
+
+void AgendaTab::showView(bool reveal)
+{
+    const CalendarView shown = view();
+    if (shown == CalendarView::day || shown == CalendarView::week) {
+        showTimeGrid(reveal);
+        return;
+    }
+    if (shown == CalendarView::month) {
         MonthGridFields fields;
         fields.month = _focus;
         fields.selected = _focus;
-        fields.itemsOn = items;
+        fields.itemsOn = [this](QDate day) { return itemsOn(day); };
         fields.onDay = [this](QDate day) { setFocusDay(day); };
         fields.detailed = windowWidth() >= agenda::detailedMonthWidth;
-        fields.now = clock;
-        _monthGrid = new MonthGrid(std::move(fields), holder);
-        holder->layout()->addWidget(_monthGrid);
-        column->addWidget(holder);
-        column->addWidget(gapOf(gap::large, content));
+        fields.now = [this] { return now(); };
+        if (!_monthGrid || !_monthGrid->showAgain(fields)) {
+            auto *grid = new MonthGrid(std::move(fields), _monthCard);
+            swapIn(_monthCard, _monthGrid, grid);
+            _monthGrid = grid;
+        }
     }
-    column->addWidget(agenda::dayList(context(), _focus, itemsOn(_focus), opener, content));
-    if (shown == CalendarView::list) {
-        if (QWidget *coming
-            = agenda::comingDays(context(), _focus, today().date(), items, opener, content))
-            column->addWidget(coming);
+    showDays();
+}
+
+void AgendaTab::showTimeGrid(bool reveal)
+{
+    const CalendarView shown = view();
+    const QList<QDate> days = agenda::gridDays(shown, _focus);
+    // Items are never changed in place: the same ones on the same days at the same minute make
+    // the same grid.
+    QString key = now().toString(u"yyyyMMddhhmm"_s) + (controller().reader() ? u"r"_s : u"w"_s);
+    for (const QDate day : days) {
+        key += u'|' + isoDate(day);
+        for (const EntityPtr &item : itemsOn(day))
+            key += u'/' + QString::number(quintptr(item.get()), 16);
     }
-    return content;
+    if (_timeGrid && key == _gridKey)
+        return;
+    _gridKey = key;
+    TimeGridFields fields;
+    fields.days = days;
+    fields.itemsOn = [this](QDate day) { return itemsOn(day); };
+    fields.onOpen = [this](EntityPtr item) { open(item); };
+    if (!controller().reader())
+        fields.createAt = [this](QDate day, int hour) { createAt(day, hour); };
+    if (shown == CalendarView::week) {
+        fields.onDayHeader = [this](QDate day) {
+            _focus = day;
+            chooseView(CalendarView::day);
+        };
+    }
+    fields.now = [this] { return now(); };
+    auto *grid = new TimeGrid(std::move(fields), reveal, _viewPart);
+    swapIn(_viewPart, _timeGrid, grid);
+    _timeGrid = grid;
+}
+
+void AgendaTab::showDays()
+{
+    _dayList->showDay(_focus, itemsOn(_focus));
+    if (view() != CalendarView::list)
+        return;
+    if (!_coming) {
+        _coming = new agenda::ComingDays(
+            context(), [this](EntityPtr item) { open(item); }, _viewPart);
+        place(qobject_cast<QBoxLayout *>(_viewPart->layout()), -1, _coming);
+    }
+    if (!_coming->showDays(_focus, today().date(), [this](QDate day) { return itemsOn(day); }))
+        delete _coming;
+}
+
+void AgendaTab::showReminders()
+{
+    // The reminders are few: built again, in the place of the list shown.
+    QWidget *fresh = buildReminders(_reminderList->parentWidget());
+    swapIn(_reminderList->parentWidget(), _reminderList, fresh);
+    _reminderList = fresh;
 }
 
 QWidget *AgendaTab::buildReminders(QWidget *parent)

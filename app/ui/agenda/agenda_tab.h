@@ -12,14 +12,21 @@
 
 QT_BEGIN_NAMESPACE
 class QAbstractScrollArea;
+class QBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 QT_END_NAMESPACE
 
 namespace toravel {
 
+class AgendaHeader;
 class MonthGrid;
 class TimeGrid;
+
+namespace agenda {
+class ComingDays;
+class DayList;
+} // namespace agenda
 
 // The Agenda tab: the household's events, dated tasks and expiring documents by day, week or
 // month, or as the list of the coming days; the reminders, open and done; the state of the
@@ -62,12 +69,21 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // A frame of its own for another mode, view or layout, with the parts that stay while it
+    // is shown; the parts are then brought in line in place.
+    void buildFrame();
     QWidget *buildTop(QWidget *parent);
+    void showGoogleBar();
     QWidget *buildGoogleBar(QWidget *parent);
-    QWidget *buildHeader(QWidget *parent);
-    QWidget *buildStrip(QWidget *parent);
+    AgendaHeader *buildHeader(QWidget *parent);
+    QWidget *buildView(QWidget *parent);
+    void showView(bool reveal);
+    void showTimeGrid(bool reveal);
+    void showDays();
     QWidget *buildReminders(QWidget *parent);
-    QWidget *buildView(QWidget *parent, bool reveal);
+    void showReminders();
+    // Adds `part` where the layout of its parent has it, shown at once.
+    static void place(QBoxLayout *column, int index, QWidget *part);
     void open(const EntityPtr &item);
     void add();
     void pickFocus();
@@ -85,14 +101,26 @@ private:
         QHash<QDate, QList<EntityPtr>> items;
     };
     std::optional<Days> _days;
+    agenda::DayBook _book;
     bool _reminders = false;
     bool _showDone = false;
     std::optional<CalendarView> _view;
 
     QVBoxLayout *_outer;
     QWidget *_frame = nullptr;
-    QList<QPointer<QWidget>> _parts; // what the frame shows, built again at each refresh
     QPointer<QAbstractScrollArea> _scrolled;
+    // The parts of the frame, kept while it is shown.
+    QPointer<QBoxLayout> _topColumn;
+    QPointer<QWidget> _googleBar;
+    QPointer<QWidget> _googleGap;
+    QString _googleKey; // what the bar shown says and offers
+    QPointer<AgendaHeader> _header;
+    QPointer<QWidget> _viewPart; // what shows the view below the header
+    QPointer<agenda::DayList> _dayList;
+    QPointer<agenda::ComingDays> _coming;
+    QPointer<QWidget> _monthCard;
+    QString _gridKey; // the days, items and minute of the time grid shown
+    QPointer<QWidget> _reminderList;
     QString _frameKey; // the mode, view and layout shown
     QString _daysKey; // the days of the time grid shown
     QString _layoutKey;

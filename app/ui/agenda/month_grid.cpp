@@ -57,10 +57,30 @@ MonthDay::MonthDay(
     setFocusPolicy(Qt::TabFocus);
     setFixedHeight(_detailed ? detailedHeight : compactHeight);
     setMinimumWidth(20);
-    QStringList spoken { format::locale().toString(day, u"dddd d MMMM yyyy"_s) };
+    speak();
+}
+
+void MonthDay::speak()
+{
+    QStringList spoken { format::locale().toString(_day, u"dddd d MMMM yyyy"_s) };
     for (const EntityPtr &item : std::as_const(_items))
         spoken.append(tagText(*item));
     setAccessibleName(spoken.join(u", "_s));
+}
+
+void MonthDay::showAgain(const MonthGridFields &fields, QList<EntityPtr> items)
+{
+    const bool selected = _day == fields.selected;
+    const bool today = _day == fields.now().toLocalTime().date();
+    if (items == _items && selected == _selected && today == _today)
+        return;
+    _selected = selected;
+    _today = today;
+    if (items != _items) {
+        _items = std::move(items);
+        speak();
+    }
+    update();
 }
 
 QStringList MonthDay::shownTags() const
@@ -182,6 +202,19 @@ MonthGrid::MonthGrid(MonthGridFields fields, QWidget *parent)
             _cells.append(cell);
         }
     }
+}
+
+bool MonthGrid::showAgain(MonthGridFields fields)
+{
+    if (month_grid::firstShown(fields.month) != month_grid::firstShown(_fields.month)
+        || fields.month.month() != _fields.month.month() || fields.detailed != _fields.detailed)
+        return false;
+    _fields = std::move(fields);
+    for (month_grid::MonthDay *cell : std::as_const(_cells)) {
+        cell->showAgain(
+            _fields, _fields.itemsOn ? _fields.itemsOn(cell->day()) : QList<EntityPtr>());
+    }
+    return true;
 }
 
 } // namespace toravel

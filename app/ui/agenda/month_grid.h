@@ -42,6 +42,10 @@ class MonthDay : public QAbstractButton {
 public:
     MonthDay(QDate day, const MonthGridFields &fields, QList<EntityPtr> items, QWidget *parent);
 
+    // The same day with the selection, today and the items of `fields`; painted again only
+    // when it changed.
+    void showAgain(const MonthGridFields &fields, QList<EntityPtr> items);
+
     QDate day() const { return _day; }
     bool selected() const { return _selected; }
     bool today() const { return _today; }
@@ -53,6 +57,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void speak();
+
     QDate _day;
     QList<EntityPtr> _items;
     bool _inMonth;
@@ -69,6 +75,10 @@ class MonthGrid : public QWidget {
     Q_OBJECT
 public:
     explicit MonthGrid(MonthGridFields fields, QWidget *parent = nullptr);
+
+    // The same month with new items, selection or clock, its cells changed in place; false,
+    // changing nothing, when `fields` show another month or look.
+    bool showAgain(MonthGridFields fields);
 
     QList<month_grid::MonthDay *> cells() const { return _cells; }
     int weeks() const { return int(_cells.size() / 7); }

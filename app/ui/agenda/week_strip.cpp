@@ -17,23 +17,30 @@ namespace {
 // A day of the strip: its weekday's initial, its number, and a dot when it has items.
 class DayCell : public QAbstractButton {
 public:
-    DayCell(QDate day, bool selected, bool today, bool busy, QWidget *parent)
+    explicit DayCell(QWidget *parent)
         : QAbstractButton(parent)
-        , _day(day)
-        , _selected(selected)
-        , _today(today)
-        , _busy(busy)
     {
         setObjectName(u"dayCell"_s);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(64);
         setMinimumWidth(30);
-        setAccessibleName(
-            format::locale().toString(day, u"dddd d MMMM"_s) + (busy ? u", prévu"_s : QString()));
         setCheckable(false);
     }
 
-    bool busy() const { return _busy; }
+    QDate day() const { return _day; }
+
+    void showDay(QDate day, bool selected, bool today, bool busy)
+    {
+        if (day == _day && selected == _selected && today == _today && busy == _busy)
+            return;
+        _day = day;
+        _selected = selected;
+        _today = today;
+        _busy = busy;
+        setAccessibleName(
+            format::locale().toString(day, u"dddd d MMMM"_s) + (busy ? u", prévu"_s : QString()));
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -75,9 +82,9 @@ protected:
 
 private:
     QDate _day;
-    bool _selected;
-    bool _today;
-    bool _busy;
+    bool _selected = false;
+    bool _today = false;
+    bool _busy = false;
 };
 
 } // namespace
@@ -88,13 +95,23 @@ WeekStrip::WeekStrip(
 {
     setObjectName(u"weekStrip"_s);
     auto *row = makeRow(this);
+    for (int i = 0; i < 7; ++i) {
+        auto *cell = new DayCell(this);
+        connect(
+            cell, &QAbstractButton::clicked, this, [this, cell] { Q_EMIT chosen(cell->day()); });
+        row->addWidget(cell, 1);
+        _cells.append(cell);
+    }
+    showWeek(focus, today, busy);
+}
+
+void WeekStrip::showWeek(QDate focus, QDate today, const std::function<bool(QDate)> &busy)
+{
     const QDate monday = agenda::mondayOf(focus);
     for (int i = 0; i < 7; ++i) {
         const QDate day = monday.addDays(i);
-        auto *cell = new DayCell(day, day == focus, day == today, busy && busy(day), this);
-        connect(cell, &QAbstractButton::clicked, this, [this, day] { Q_EMIT chosen(day); });
-        row->addWidget(cell, 1);
-        _cells.append(cell);
+        static_cast<DayCell *>(_cells.at(i))
+            ->showDay(day, day == focus, day == today, busy && busy(day));
     }
 }
 

@@ -16,6 +16,9 @@ public:
     WeekStrip(QDate focus, QDate today, const std::function<bool(QDate)> &busy,
         QWidget *parent = nullptr);
 
+    // The week of `focus` in the same cells: only the cells that change are painted again.
+    void showWeek(QDate focus, QDate today, const std::function<bool(QDate)> &busy);
+
     // The cells, Monday first.
     QList<QAbstractButton *> cells() const { return _cells; }
 

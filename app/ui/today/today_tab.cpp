@@ -177,10 +177,7 @@ void TodayTab::refresh()
               .arg(_due.empty() ? today_tab::emptyText(mine, _due.others) : QString());
     if (_content && _dueRows && _side && shape == _shape) {
         showRowsDue();
-        QWidget *side = buildSide(_side->parentWidget());
-        delete _side->parentWidget()->layout()->replaceWidget(_side, side);
-        delete _side;
-        _side = side;
+        showSide();
         return;
     }
     _shape = shape;
@@ -388,22 +385,46 @@ QWidget *TodayTab::buildSide(QWidget *parent)
     auto *side = new PlainBox(parent);
     side->setObjectName(u"todaySide"_s);
     auto *column = makeColumn(side);
-    auto *expenses = new ExpensesCard(context(), std::nullopt, side);
-    expenses->refresh();
-    column->addWidget(expenses);
+    _expenses = new ExpensesCard(context(), std::nullopt, side);
+    _expenses->refresh();
+    column->addWidget(_expenses);
     column->addWidget(gapOf(gap::wide, side));
     auto *title = ElidedLabel::styled(u"Vos espaces"_s, TextStyle::titleMedium, 1, side);
     title->setContentsMargins(gap::tiny, 0, 0, gap::small);
     column->addWidget(title);
-    const QDate day = _shownDay;
+    _spaceCards.clear();
+    _spaceFigures.clear();
     for (const Space &space : Space::all()) {
-        column->addWidget(new SpaceCard(
-            space, space.figures(controller(), day),
-            [navigation = &navigation(), name = space.name] { navigation->openSpace(name); },
-            side));
+        _spaceFigures.append(space.figures(controller(), _shownDay));
+        _spaceCards.append(buildSpaceCard(space, _spaceFigures.constLast(), side));
+        column->addWidget(_spaceCards.constLast());
         column->addWidget(gapOf(gap::small, side));
     }
     return side;
+}
+
+SpaceCard *TodayTab::buildSpaceCard(const Space &space, QList<Figure> figures, QWidget *parent)
+{
+    return new SpaceCard(
+        space, std::move(figures),
+        [navigation = &navigation(), name = space.name] { navigation->openSpace(name); }, parent);
+}
+
+void TodayTab::showSide()
+{
+    _expenses->refresh();
+    const QList<Space> &spaces = Space::all();
+    for (qsizetype i = 0; i < spaces.size(); ++i) {
+        QList<Figure> figures = spaces.at(i).figures(controller(), _shownDay);
+        if (figures == _spaceFigures.at(i) && _spaceCards.at(i))
+            continue;
+        _spaceFigures[i] = figures;
+        SpaceCard *card = buildSpaceCard(spaces.at(i), std::move(figures), _side);
+        delete _side->layout()->replaceWidget(_spaceCards.at(i), card);
+        delete _spaceCards.at(i);
+        _spaceCards[i] = card;
+        card->show();
+    }
 }
 
 } // namespace toravel

@@ -2,6 +2,7 @@
 
 #include "ui/components/page.h"
 #include "ui/records/todo_list.h"
+#include "ui/spaces/space_figures.h"
 #include "ui/today/due_list.h"
 
 #include <QDate>
@@ -18,7 +19,10 @@ namespace toravel {
 class AppBar;
 class ChoiceChips;
 class ElidedLabel;
+class ExpensesCard;
 class PageBody;
+class SpaceCard;
+struct Space;
 
 // The Accueil tab, the first screen of each day: a greeting, the search, the way to the
 // emergency sheet (or the welcome card of a household without a home), what is due sorted by
@@ -53,6 +57,10 @@ private:
     QWidget *buildTodoCard(QWidget *parent);
     records::TodoLook eventLook(const EntityPtr &event) const;
     QWidget *buildSide(QWidget *parent);
+    SpaceCard *buildSpaceCard(const Space &space, QList<Figure> figures, QWidget *parent);
+    // The expenses and the cards of the spaces brought in line in place: a card is built
+    // again only when its figures changed.
+    void showSide();
     QList<records::TodoRow> rowsDue() const;
     void showRowsDue();
     // Side by side or one above the other, as the content's width allows; `force` applies it
@@ -68,6 +76,9 @@ private:
     QBoxLayout *_columns = nullptr;
     QPointer<records::TodoList> _dueRows;
     QPointer<QWidget> _side;
+    QPointer<ExpensesCard> _expenses;
+    QList<QPointer<SpaceCard>> _spaceCards; // in the order of Space::all()
+    QList<QList<Figure>> _spaceFigures; // what each card shows
     QString _shape; // of the content shown
     today_tab::DueList _due;
     QDate _shownDay;

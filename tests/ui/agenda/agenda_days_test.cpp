@@ -35,6 +35,55 @@ TEST_F(AgendaTest, ADayListsDocumentsAndAllDayEventsThenTimedItemsThenUntimedTas
             u"Sortir les poubelles"_s, u"Appeler le plombier"_s }));
 }
 
+TEST_F(AgendaTest, TheDayBookSortsAgainWhatChangedAsAFreshPassWould)
+{
+    const QDate from(2025, 9, 15);
+    const QDate to = from.addDays(13);
+    const auto on = [&](int offset) { return isoDate(from.addDays(offset)).toStdString(); };
+    const EntityPtr weekly = saved(u"event"_s,
+        { { "title", "Chorale" }, { "date", on(0) }, { "time", "20:00" }, { "repeat", "weekly" } });
+    const EntityPtr task = saved(u"task"_s, { { "title", "Vidanger" }, { "date", on(2) } });
+    const EntityPtr document = savedDocument(u"Carte grise"_s, QString::fromStdString(on(3)));
+    saved(u"event"_s, { { "title", "Brocante" }, { "date", on(4) } });
+
+    const auto titles = [](const QHash<QDate, QList<EntityPtr>> &days) {
+        QMap<QDate, QStringList> shown;
+        for (auto day = days.cbegin(); day != days.cend(); ++day) {
+            for (const EntityPtr &item : day.value())
+                shown[day.key()].append(titleText(*item) + u'@' + item->text("date"));
+        }
+        return shown;
+    };
+    const auto changed = [&](const EntityPtr &record, const char *key, Json value) {
+        Json data = controller->find(record->id())->data();
+        data[key] = std::move(value);
+        await(controller->save(controller->find(record->id())->copy({ .data = data })));
+    };
+    DayBook book;
+    ASSERT_EQ(titles(book.between(*controller, from, to)),
+        titles(agenda::itemsBetween(*controller, from, to)));
+    const QList<std::function<void()>> changes {
+        [&] { changed(weekly, "time", "19:30"); },
+        [&] { changed(weekly, "until", on(8)); },
+        [&] { changed(task, "date", on(5)); },
+        [&] { changed(task, "done", true); },
+        [&] { changed(document, "expires", on(9)); },
+        [&] {
+            await(controller->save(controller->find(document->id())->copy({ .deleted = true })));
+        },
+    };
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        changes.at(i)();
+        const auto expected = titles(agenda::itemsBetween(*controller, from, to));
+        EXPECT_EQ(titles(book.between(*controller, from, to)), expected);
+        // The same book over other days starts afresh.
+        EXPECT_EQ(titles(book.between(*controller, from.addDays(1), to)),
+            titles(agenda::itemsBetween(*controller, from.addDays(1), to)));
+        book.between(*controller, from, to);
+    }
+}
+
 TEST(AgendaSteps, MoveByTheViewsPeriodAcrossYearEndsAndDaylightSaving)
 {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include "support/person.h"
 #include "support/person_dialogs.h"
+#include "ui/agenda/week_strip.h"
 #include "ui/components/choices.h"
 #include "ui/components/tiles.h"
 #include "ui/records/todo_list.h"
@@ -382,6 +383,71 @@ TEST_F(AgendaTabTest, TheTitlePicksADateAndAddingStartsOnTheFocusedDay)
     settle();
     press(u"agendaToday"_s);
     EXPECT_EQ(agenda()->focusDay(), fixedNow.date());
+}
+
+TEST_F(AgendaTabTest, ASaveChangesTheRowsItTouchesAndLeavesTheRestOfThePageInPlace)
+{
+    const std::string day = isoDate(fixedNow.date()).toStdString();
+    const EntityPtr swim = saved(u"event"_s,
+        { { "title", "Piscine" }, { "date", day }, { "time", "18:00" }, { "endTime", "19:00" } });
+    for (const CalendarView view : { CalendarView::list, CalendarView::month }) {
+        SCOPED_TRACE(viewLabel(view).toStdString());
+        chooseChip(view);
+        const QPointer<QWidget> header = agenda()->findChild<QWidget *>(u"agendaHeader"_s);
+        const QPointer<records::TodoList> rows
+            = agenda()->findChild<records::TodoList *>(u"dayRows"_s);
+        const QPointer<MonthGrid> month = agenda()->monthGrid();
+        ASSERT_TRUE(header && rows);
+
+        const QString title = view == CalendarView::list ? u"Piscine du soir"_s : u"Natation"_s;
+        Json data = controller->find(swim->id())->data();
+        data["title"] = title.toStdString();
+        await(controller->save(controller->find(swim->id())->copy({ .data = data })));
+        settle();
+
+        EXPECT_EQ(agenda()->findChild<QWidget *>(u"agendaHeader"_s), header.get());
+        EXPECT_EQ(agenda()->findChild<records::TodoList *>(u"dayRows"_s), rows.get());
+        QStringList shown;
+        for (int row = 0; row < rows->rows()->rowCount(); ++row)
+            shown.append(rows->rows()->row(row).look.title);
+        EXPECT_TRUE(shown.contains(title)) << shown.join(u", "_s).toStdString();
+        if (view != CalendarView::month)
+            continue;
+        ASSERT_TRUE(month);
+        EXPECT_EQ(agenda()->monthGrid(), month.get());
+        const month_grid::MonthDay *cell = nullptr;
+        for (const month_grid::MonthDay *each : month->cells()) {
+            if (each->day() == fixedNow.date())
+                cell = each;
+        }
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(cell->accessibleName().contains(u"18:00 Natation"_s))
+            << cell->accessibleName().toStdString();
+    }
+}
+
+TEST_F(AgendaTabTest, ADayTappedInTheWeekStripKeepsTheKeyboardAndTheArrowsMoveOnFromIt)
+{
+    chooseChip(CalendarView::list);
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window.get(); }));
+    auto *strip = agenda()->findChild<WeekStrip *>(u"weekStrip"_s);
+    ASSERT_TRUE(strip);
+    // Saturday of the week of Thursday 10 July.
+    QAbstractButton *saturday = strip->cells().at(5);
+    tap(saturday);
+    EXPECT_EQ(agenda()->focusDay(), QDate(2025, 7, 12));
+    EXPECT_EQ(person::focused(), saturday);
+    EXPECT_EQ(agenda()->findChild<QLabel *>(u"dayListTitle"_s)->text(), u"Samedi 12 juillet"_s);
+
+    person::press(Qt::Key_Right);
+    settle();
+    EXPECT_EQ(agenda()->focusDay(), QDate(2025, 7, 19));
+    EXPECT_EQ(agenda()->findChild<WeekStrip *>(u"weekStrip"_s), strip);
+    EXPECT_EQ(person::focused(), saturday);
+    EXPECT_TRUE(saturday->accessibleName().startsWith(u"samedi 19 juillet"_s))
+        << saturday->accessibleName().toStdString();
 }
 
 } // namespace

@@ -381,6 +381,36 @@ TEST_F(TodayTest, TheSearchLauncherAndTheSpaceCardsOpenTheirPages)
     EXPECT_EQ(workspace->space()->name, u"Maison"_s);
 }
 
+TEST_F(TodayTest, ASaveBuildsAgainOnlyTheSpaceCardWhoseFiguresChanged)
+{
+    TodayTab *tab = today();
+    const auto cardsShown = [&] {
+        QList<SpaceCard *> cards = tab->findChildren<SpaceCard *>();
+        std::sort(cards.begin(), cards.end(), [](SpaceCard *a, SpaceCard *b) {
+            return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y();
+        });
+        return cards;
+    };
+    const QList<SpaceCard *> before = cardsShown();
+    ASSERT_EQ(before.size(), Space::all().size());
+    ASSERT_EQ(before.at(2)->space().name, u"Notes"_s);
+    const QPointer<SpaceCard> family = before.at(0);
+    const QPointer<SpaceCard> notes = before.at(2);
+    const QString counted = notes->subtitle();
+
+    saved(u"note"_s, { { "title", "Liste des courses" }, { "body", "- [ ] pain" } });
+
+    const QList<SpaceCard *> after = cardsShown();
+    ASSERT_EQ(after.size(), Space::all().size());
+    EXPECT_EQ(after.at(0), family.get());
+    EXPECT_FALSE(notes) << "the notes card shows another count";
+    EXPECT_NE(after.at(2)->subtitle(), counted);
+    // The card built again stands where the old one stood, and opens its space.
+    person::click(after.at(2)->row());
+    ASSERT_TRUE(waitUntil([&] { return workspace->space().has_value(); }));
+    EXPECT_EQ(workspace->space()->name, u"Notes"_s);
+}
+
 TEST_F(TodayTest, TheSpacesTabLaysItsCardsByWidth)
 {
     workspace->select(2);
