@@ -9,7 +9,9 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -80,35 +82,86 @@ Server::~Server()
     xcb_disconnect(_connection);
 }
 
-bool Server::waitForWindowManager(std::chrono::milliseconds limit)
+namespace {
+
+// Waits for the next event that `matches`, or until `deadline` (which only ends a hang).
+bool awaitEvent(xcb_connection_t *connection,
+    const std::function<bool(const xcb_generic_event_t &)> &matches,
+    std::chrono::steady_clock::time_point deadline)
 {
-    const xcb_atom_t check = atomNamed(_connection, "_NET_SUPPORTING_WM_CHECK");
-    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    // Watched before it is read, so that a manager naming itself in between is not missed.
-    xcb_change_window_attributes(_connection, _root, XCB_CW_EVENT_MASK, &mask);
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    bool managed = false;
-    while (!managed) {
-        managed = windowProperty(_connection, _root, check) != 0;
-        if (managed)
-            break;
+    for (;;) {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
+            const bool found = matches(*event);
+            std::free(event);
+            if (found)
+                return true;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        // Until the root's properties change (or the limit, which only ends a hang).
-        pollfd descriptor { xcb_get_file_descriptor(_connection), POLLIN, 0 };
-        if (xcb_generic_event_t *event = xcb_poll_for_event(_connection))
-            std::free(event);
-        else
-            poll(&descriptor, 1, int(left.count()));
-        while (xcb_generic_event_t *event = xcb_poll_for_event(_connection))
-            std::free(event);
+        if (left.count() <= 0 || xcb_connection_has_error(connection))
+            return false;
+        pollfd descriptor { xcb_get_file_descriptor(connection), POLLIN, 0 };
+        poll(&descriptor, 1, int(left.count()));
     }
+}
+
+std::uint8_t kindOf(const xcb_generic_event_t &event)
+{
+    return event.response_type & 0x7f;
+}
+
+} // namespace
+
+bool Server::waitForWindowManager(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    // The manager names itself on the root window as it takes the screen over.
+    const xcb_atom_t check = atomNamed(_connection, "_NET_SUPPORTING_WM_CHECK");
+    // Watched before it is read, so that a change in between is not missed.
+    const std::uint32_t watchProperties = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(_connection, _root, XCB_CW_EVENT_MASK, &watchProperties);
+    const bool named = windowProperty(_connection, _root, check) != 0
+        || awaitEvent(
+            _connection,
+            [&](const xcb_generic_event_t &event) {
+                return kindOf(event) == XCB_PROPERTY_NOTIFY
+                    && windowProperty(_connection, _root, check) != 0;
+            },
+            deadline);
     const std::uint32_t none = XCB_EVENT_MASK_NO_EVENT;
     xcb_change_window_attributes(_connection, _root, XCB_CW_EVENT_MASK, &none);
+    if (!named)
+        return false;
+    // Named is not yet at work: what reaches the manager while it still sets itself up may
+    // wait unhandled until something else wakes it. Asked the frame it would give a window of
+    // the test's own, it answers from its running loop alone; the question is asked again
+    // until it does, each time waking it.
+    const xcb_window_t probe = xcb_generate_id(_connection);
+    xcb_create_window(_connection, XCB_COPY_FROM_PARENT, probe, _root, 0, 0, 16, 16, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &watchProperties);
+    const xcb_atom_t extents = atomNamed(_connection, "_NET_FRAME_EXTENTS");
+    xcb_client_message_event_t request {};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = probe;
+    request.type = atomNamed(_connection, "_NET_REQUEST_FRAME_EXTENTS");
+    bool running = false;
+    while (!running && std::chrono::steady_clock::now() < deadline) {
+        xcb_send_event(_connection, 0, _root,
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char *>(&request));
+        xcb_flush(_connection);
+        running = awaitEvent(
+            _connection,
+            [&](const xcb_generic_event_t &event) {
+                return kindOf(event) == XCB_PROPERTY_NOTIFY
+                    && reinterpret_cast<const xcb_property_notify_event_t &>(event).atom == extents;
+            },
+            std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)));
+    }
+    xcb_destroy_window(_connection, probe);
     xcb_flush(_connection);
-    return managed;
+    return running;
 }
 
 QRect Server::placeOf(const QWidget &window)
