@@ -1,6 +1,7 @@
 #include "ui/components/dialogs.h"
 
 #include "ui/components/breaking_label.h"
+#include "ui/components/double_click_guard.h"
 #include "ui/components/input_policy.h"
 #include "ui/components/tiles.h"
 
@@ -100,16 +101,23 @@ protected:
     {
         if (watched != _dialog)
             return false;
-        if (event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show) {
             _checkPlace = true;
+            if (_arrival)
+                _arrival->arrived();
+            else if (_dialog->windowHandle())
+                _arrival = new DoubleClickGuard(_dialog->windowHandle());
+        }
         // Painted means mapped: the window manager has framed the window by then.
         if (event->type() == QEvent::Paint && _checkPlace) {
             _checkPlace = false;
             QMetaObject::invokeMethod(this, &OwnFrame::keepPlace, Qt::QueuedConnection);
         }
-        // A press that no control inside took, and the moves and release that follow it.
+        // A press that no control inside took, and the moves and release that follow it. A
+        // press soon after a click comes as a double-click: the hand may drag all the same.
         switch (event->type()) {
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
             return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
                 && startDrag(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
         case QEvent::MouseMove:
@@ -166,6 +174,7 @@ private:
     QDialog *_dialog;
     bool _checkPlace = false;
     std::optional<Drag> _drag;
+    QPointer<DoubleClickGuard> _arrival;
 };
 
 // What every dialog gets before it shows: its own frame when it is a window of its own, the

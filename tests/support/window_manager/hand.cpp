@@ -67,6 +67,16 @@ void Hand::click(QWidget *target, QPoint at)
     releaseSeen(before);
 }
 
+void Hand::clickAt(QPoint onScreen)
+{
+    settle();
+    const int before = releases().count;
+    _server.movePointer(onScreen);
+    _server.pressButton();
+    _server.releaseButton();
+    releaseSeen(before);
+}
+
 void Hand::drag(QWidget *target, QPoint by, QPoint at)
 {
     settle();

@@ -18,6 +18,8 @@ public:
 
     // A quick click: the release follows the press at once, as a person's often does.
     void click(QWidget *target, QPoint at = {});
+    // A quick click wherever the pointer is then, on whatever lies there.
+    void clickAt(QPoint onScreen);
     // Presses on `target`, moves by `by` in a few small steps, and lets go.
     void drag(QWidget *target, QPoint by, QPoint at = {});
     // Moves the pointer away without a click, as a hand going to the next thing does.

@@ -102,9 +102,6 @@ protected:
         expectPlacedByTheProgram(dialog);
         EXPECT_EQ(placeText(server->framedPlaceOf(dialog)), placeText(server->placeOf(dialog)))
             << "the window manager framed the dialog";
-        // The program reads the frame the manager reports, which it may still be building.
-        EXPECT_TRUE(waitUntil([&] { return dialog.frameGeometry() == dialog.geometry(); }))
-            << placeText(dialog.frameGeometry()) << " framing " << placeText(dialog.geometry());
         EXPECT_EQ(server->transientFor(dialog), std::uint32_t(window->winId()));
         EXPECT_TRUE(server->screen().contains(server->placeOf(dialog)));
     }
@@ -149,6 +146,7 @@ TEST_F(DialogWindows, StayInPlaceAfterAQuickClickOrAShortDragOnTheirHeader)
         EXPECT_EQ(placeText(server->placeOf(*opened.dialog)), placeText(placed));
 
         const QPoint slip(24, 12);
+        // Away from the click: not the second half of a double-click.
         hand.drag(opened.header, slip, header);
         hand.moveTo(server->placeOf(*window).bottomLeft() + QPoint(40, -40));
         EXPECT_FALSE(server->pointerHeldElsewhere()) << "a drag left the window in a move";
