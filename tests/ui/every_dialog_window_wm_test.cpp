@@ -9,36 +9,18 @@
 
 #include <QAbstractButton>
 #include <QDialog>
-#include <QScreen>
 
 namespace toravel {
 namespace {
 
 using namespace Qt::StringLiterals;
 using test::waitUntil;
-using test::x11::placeText;
 
 class EveryDialogWindow : public test::ManagedWorkspaceTest {
 protected:
     EveryDialogWindow()
         : ManagedWorkspaceTest(QDateTime(QDate(2026, 3, 12), QTime(9, 30)))
     {
-    }
-
-    // The dialog window shown over the main window, once the window manager has mapped it.
-    QDialog *shownDialog() const
-    {
-        QDialog *found = nullptr;
-        waitUntil([&] {
-            for (QWidget *top : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<QDialog *>(top);
-                if (dialog && dialog->isVisible() && dialog->windowHandle()
-                    && dialog->windowHandle()->isExposed())
-                    found = dialog;
-            }
-            return found != nullptr;
-        });
-        return found;
     }
 
     // The button that closes the dialog and loses nothing: its close, else "Annuler", else
@@ -61,17 +43,7 @@ protected:
         SCOPED_TRACE(where);
         QDialog *dialog = shownDialog();
         ASSERT_TRUE(dialog) << "it did not open";
-        EXPECT_TRUE(waitUntil([&] {
-            return server->placeOf(*dialog).topLeft() == dialog->geometry().topLeft();
-        })) << "the program believes it at "
-            << placeText(dialog->geometry()) << ", the screen shows it at "
-            << placeText(server->placeOf(*dialog));
-        const QRect place = server->placeOf(*dialog);
-        EXPECT_TRUE(window->screen()->geometry().contains(place))
-            << placeText(place) << " leaves the main window's screen";
-        EXPECT_EQ(placeText(server->framedPlaceOf(*dialog)), placeText(place))
-            << "the window manager framed it";
-        EXPECT_EQ(server->transientFor(*dialog), std::uint32_t(window->winId()));
+        expectOwnWindowOverTheMain(*dialog);
         for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
             if (!button->isVisible() || !button->isEnabled())
                 continue;

@@ -31,22 +31,6 @@ protected:
     {
     }
 
-    // The shown dialog window named `name`, once the window manager has mapped it.
-    QDialog *shownDialog(const QString &name)
-    {
-        QDialog *found = nullptr;
-        waitUntil([&] {
-            for (QWidget *top : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<QDialog *>(top);
-                if (dialog && dialog->isVisible() && dialog->objectName() == name
-                    && dialog->windowHandle() && dialog->windowHandle()->isExposed())
-                    found = dialog;
-            }
-            return found != nullptr;
-        });
-        return found;
-    }
-
     // "Ajouter" on the Accueil, clicked with the pointer: the chooser of what to add.
     OpenedWindow openChooser()
     {
@@ -75,16 +59,6 @@ protected:
             dialog->findChild<QWidget *>(u"formClose"_s) };
     }
 
-    // The program knows where the dialog stands: drop-downs and further dialogs open there.
-    void expectKnownPlace(QDialog &dialog)
-    {
-        EXPECT_TRUE(waitUntil([&] {
-            return server->placeOf(dialog).topLeft() == dialog.geometry().topLeft();
-        })) << "the program believes the dialog at "
-            << placeText(dialog.geometry()) << ", the screen shows it at "
-            << placeText(server->placeOf(dialog));
-    }
-
     // The dialog stands where the program put it: centred on the window.
     void expectPlacedByTheProgram(QDialog &dialog)
     {
@@ -95,15 +69,6 @@ protected:
             << placeText(place) << " is not centred on the window";
         EXPECT_LE(std::abs(offCentre.y()), 48)
             << placeText(place) << " is not centred on the window";
-    }
-
-    void expectOwnWindowOverTheMain(QDialog &dialog)
-    {
-        expectPlacedByTheProgram(dialog);
-        EXPECT_EQ(placeText(server->framedPlaceOf(dialog)), placeText(server->placeOf(dialog)))
-            << "the window manager framed the dialog";
-        EXPECT_EQ(server->transientFor(dialog), std::uint32_t(window->winId()));
-        EXPECT_TRUE(server->screen().contains(server->placeOf(dialog)));
     }
 
     // What a window opener gives, named for the failures.
@@ -122,6 +87,7 @@ TEST_F(DialogWindows, OpenOverTheMainWindowWithTheirOwnFrameAndCloseFromTheirOwn
         const OpenedWindow opened = (this->*opener.open)();
         ASSERT_TRUE(opened.dialog) << "it did not open";
         expectOwnWindowOverTheMain(*opened.dialog);
+        expectPlacedByTheProgram(*opened.dialog);
         hand.click(opened.close);
         EXPECT_TRUE(waitUntil([&] { return !opened.dialog || !opened.dialog->isVisible(); }));
     }

@@ -29,17 +29,6 @@ protected:
     }
 };
 
-QList<QDialog *> shownDialogsNamed(const QString &name)
-{
-    QList<QDialog *> shown;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        auto *dialog = qobject_cast<QDialog *>(top);
-        if (dialog && dialog->isVisible() && dialog->objectName() == name)
-            shown.append(dialog);
-    }
-    return shown;
-}
-
 // The line the eye meets first in the form.
 QLineEdit *firstLineOf(QWidget *form)
 {
@@ -66,20 +55,15 @@ TEST_F(QuickAddUnderWindowManager, ChoosingAReminderOpensItsFormAndNothingElse)
         workspace->select(0);
         settle();
         hand.click(workspace->currentNavigator()->top()->findChild<ExtendedFab *>());
-        QWidget *reminder = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            const QList<QDialog *> choosers = shownDialogsNamed(u"quickAddPanel"_s);
-            reminder = choosers.isEmpty()
-                ? nullptr
-                : choosers.first()->findChild<QWidget *>(u"quickAdd-task"_s);
-            return reminder && reminder->window()->windowHandle()->isExposed();
-        }));
+        QDialog *chooser = shownDialog(u"quickAddPanel"_s);
+        ASSERT_TRUE(chooser);
+        QWidget *reminder = chooser->findChild<QWidget *>(u"quickAdd-task"_s);
 
         const QPoint chosenAt = hand.onScreen(reminder);
         hand.click(reminder);
         QDialog *form = nullptr;
         ASSERT_TRUE(waitUntil([&] {
-            const QList<QDialog *> forms = shownDialogsNamed(u"entityFormDialog"_s);
+            const QList<QDialog *> forms = dialogsShown(u"entityFormDialog"_s);
             form = forms.isEmpty() ? nullptr : forms.first();
             return form && form->isActiveWindow();
         })) << "the reminder's form did not open";
@@ -88,16 +72,16 @@ TEST_F(QuickAddUnderWindowManager, ChoosingAReminderOpensItsFormAndNothingElse)
         // Whatever the clicks would still set off has happened by then.
         test::x11::Server::syncApplication();
         settle();
-        EXPECT_TRUE(shownDialogsNamed(u"datePicker"_s).isEmpty())
+        EXPECT_TRUE(dialogsShown(u"datePicker"_s).isEmpty())
             << "the click that chose the reminder opened its date picker";
-        EXPECT_TRUE(shownDialogsNamed(u"quickAddPanel"_s).isEmpty());
+        EXPECT_TRUE(dialogsShown(u"quickAddPanel"_s).isEmpty());
         QLineEdit *first = firstLineOf(form);
         ASSERT_TRUE(first);
         EXPECT_EQ(QApplication::focusWidget(), first);
         toravel::test::rejectDialogsLeftOpen(window.get());
         for (EntityForm *open : openForms())
             open->requestLeave();
-        EXPECT_TRUE(waitUntil([&] { return shownDialogsNamed(u"entityFormDialog"_s).isEmpty(); }));
+        EXPECT_TRUE(waitUntil([&] { return dialogsShown(u"entityFormDialog"_s).isEmpty(); }));
     }
 }
 
