@@ -55,7 +55,7 @@ protected:
         QAbstractButton *out = wayOut(*dialog);
         ASSERT_TRUE(out) << "no button closes it";
         const QPointer<QDialog> held(dialog);
-        hand.click(out);
+        hand.clickOn(out);
         EXPECT_TRUE(waitUntil([&] { return !held || !held->isVisible(); }))
             << "« " << (out->text() + out->accessibleName()).toStdString() << " » did not close it";
         toravel::test::rejectDialogsLeftOpen(window.get());
@@ -83,7 +83,7 @@ TEST_F(EveryDialogWindow, OpenedFromItsPageOpensOnScreenOverTheWindowAndClosesFr
         QWidget *button = opener.shownOpener(*workspace, home);
         ASSERT_TRUE(button) << opener.where;
         test::person::bringIntoView(button);
-        hand.click(button);
+        hand.clickOn(button);
         check(opener.where);
         workspace->currentNavigator()->popToRoot();
     }

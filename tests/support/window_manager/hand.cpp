@@ -56,7 +56,7 @@ QPoint Hand::onScreen(const QWidget *target, QPoint at) const
     return _server.placeOf(*window).topLeft() + target->mapTo(window, inTarget);
 }
 
-void Hand::click(QWidget *target, QPoint at)
+void Hand::clickOn(QWidget *target, QPoint at)
 {
     settle();
     ensureClickable(target, at);

@@ -17,7 +17,7 @@ public:
     explicit Hand(Server &server);
 
     // A quick click: the release follows the press at once, as a person's often does.
-    void click(QWidget *target, QPoint at = {});
+    void clickOn(QWidget *target, QPoint at = {});
     // A quick click wherever the pointer is then, on whatever lies there.
     void clickAt(QPoint onScreen);
     // Presses on `target`, moves by `by` in a few small steps, and lets go.

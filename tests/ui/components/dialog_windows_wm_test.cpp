@@ -37,7 +37,7 @@ protected:
         workspace->select(0);
         settle();
         auto *add = workspace->currentNavigator()->top()->findChild<ExtendedFab *>();
-        hand.click(add);
+        hand.clickOn(add);
         QDialog *panel = shownDialog(u"quickAddPanel"_s);
         if (!panel)
             return {};
@@ -88,7 +88,7 @@ TEST_F(DialogWindows, OpenOverTheMainWindowWithTheirOwnFrameAndCloseFromTheirOwn
         ASSERT_TRUE(opened.dialog) << "it did not open";
         expectOwnWindowOverTheMain(*opened.dialog);
         expectPlacedByTheProgram(*opened.dialog);
-        hand.click(opened.close);
+        hand.clickOn(opened.close);
         EXPECT_TRUE(waitUntil([&] { return !opened.dialog || !opened.dialog->isVisible(); }));
     }
 }
@@ -106,7 +106,7 @@ TEST_F(DialogWindows, StayInPlaceAfterAQuickClickOrAShortDragOnTheirHeader)
         const QRect placed = server->placeOf(*opened.dialog);
         const QPoint header(16, opened.header->height() / 2);
 
-        hand.click(opened.header, header);
+        hand.clickOn(opened.header, header);
         hand.moveTo(server->placeOf(*window).bottomLeft() + QPoint(40, -40));
         EXPECT_FALSE(server->pointerHeldElsewhere()) << "a click left the window in a move";
         EXPECT_EQ(placeText(server->placeOf(*opened.dialog)), placeText(placed));
@@ -123,7 +123,7 @@ TEST_F(DialogWindows, StayInPlaceAfterAQuickClickOrAShortDragOnTheirHeader)
         EXPECT_TRUE(server->screen().contains(server->placeOf(*opened.dialog)));
         expectKnownPlace(*opened.dialog);
 
-        hand.click(opened.close);
+        hand.clickOn(opened.close);
         EXPECT_TRUE(waitUntil([&] { return !opened.dialog || !opened.dialog->isVisible(); }))
             << "the close button did not take the click";
     }

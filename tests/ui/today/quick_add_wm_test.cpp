@@ -54,13 +54,13 @@ TEST_F(QuickAddUnderWindowManager, ChoosingAReminderOpensItsFormAndNothingElse)
         SCOPED_TRACE(twice ? "double-click" : "click");
         workspace->select(0);
         settle();
-        hand.click(workspace->currentNavigator()->top()->findChild<ExtendedFab *>());
+        hand.clickOn(workspace->currentNavigator()->top()->findChild<ExtendedFab *>());
         QDialog *chooser = shownDialog(u"quickAddPanel"_s);
         ASSERT_TRUE(chooser);
         QWidget *reminder = chooser->findChild<QWidget *>(u"quickAdd-task"_s);
 
         const QPoint chosenAt = hand.onScreen(reminder);
-        hand.click(reminder);
+        hand.clickOn(reminder);
         QDialog *form = nullptr;
         ASSERT_TRUE(waitUntil([&] {
             const QList<QDialog *> forms = dialogsShown(u"entityFormDialog"_s);
