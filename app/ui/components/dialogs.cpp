@@ -1,6 +1,7 @@
 #include "ui/components/dialogs.h"
 
 #include "ui/components/breaking_label.h"
+#include "ui/components/double_click_guard.h"
 #include "ui/components/input_policy.h"
 #include "ui/components/tiles.h"
 
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace toravel {
 
@@ -60,6 +63,12 @@ private:
 // A dialog window is drawn by us alone: the window manager's title and buttons would repeat
 // its own header and close button, and minimising or maximising a question makes no sense. It
 // stays transient for the window that opened it, and moves when its background is dragged.
+//
+// It follows the pointer itself wherever a program may place its windows. Handing the drag to
+// the window manager (a system move) loses a quick click: the manager takes over once the
+// button is already up, and the window then follows the pointer until the next click, out of
+// the screen. Only where the compositor alone places windows is the drag handed over; it
+// starts from the press itself there and ends with it.
 class OwnFrame : public QObject {
 public:
     explicit OwnFrame(QDialog *dialog)
@@ -79,23 +88,63 @@ protected:
     {
         if (watched != _dialog)
             return false;
-        if (event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show) {
             _checkPlace = true;
+            if (_arrival)
+                _arrival->arrived();
+            else if (_dialog->windowHandle())
+                _arrival = new DoubleClickGuard(_dialog->windowHandle());
+        }
         // Painted means mapped: the window manager has framed the window by then.
         if (event->type() == QEvent::Paint && _checkPlace) {
             _checkPlace = false;
             QMetaObject::invokeMethod(this, &OwnFrame::keepPlace, Qt::QueuedConnection);
         }
-        // A press that no control inside took.
-        if (event->type() == QEvent::MouseButtonPress
-            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            if (QWindow *window = _dialog->windowHandle(); window && window->startSystemMove())
-                return true;
+        // A press that no control inside took, and the moves and release that follow it. A
+        // press soon after a click comes as a double-click: the hand may drag all the same.
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
+                && startDrag(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        case QEvent::MouseMove:
+            if (!_drag || !(static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton))
+                return false;
+            if (QWindow *window = _dialog->windowHandle()) {
+                const QPoint pointer
+                    = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+                window->setPosition(_drag->from + pointer - _drag->pressedAt);
+            }
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (!_drag || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+                return false;
+            _drag.reset();
+            return true;
+        default:
+            return false;
         }
-        return false;
     }
 
 private:
+    struct Drag {
+        QPoint pressedAt;
+        QPoint from;
+    };
+
+    bool startDrag(QPoint pointer)
+    {
+        QWindow *window = _dialog->windowHandle();
+        if (!window)
+            return false;
+        if (QGuiApplication::platformName().startsWith(u"wayland"_s))
+            return window->startSystemMove();
+        // The window's own place, not its frame's: the frame a window manager reports while
+        // it is still building it can be anything.
+        _drag = Drag { pointer, window->position() };
+        return true;
+    }
+
     // A window manager that takes the window into a frame of its own can answer Qt's question
     // "where is it now?" before it has put the frame where asked, and send nothing once it
     // has: the window then believes it stands at the frame's first corner while the dialog
@@ -111,6 +160,8 @@ private:
 
     QDialog *_dialog;
     bool _checkPlace = false;
+    std::optional<Drag> _drag;
+    QPointer<DoubleClickGuard> _arrival;
 };
 
 // What every dialog gets before it shows: its own frame when it is a window of its own, the
