@@ -52,8 +52,8 @@ inline Entity dueTask(const OrvoController &controller)
 inline const QList<DialogOpener> dialogOpeners {
     { "new meter",
         [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
-            auto opening
-                = meter_dialogs::createMeter(PagePart(*at, page), firstOfKind(controller, u"home"_s)->id());
+            auto opening = meter_dialogs::createMeter(
+                PagePart(*at, page), firstOfKind(controller, u"home"_s)->id());
             co_await opening;
         } },
     { "new panel",
@@ -63,8 +63,8 @@ inline const QList<DialogOpener> dialogOpeners {
         } },
     { "new manifold",
         [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
-            auto opening
-                = manifold::createManifold(PagePart(*at, page), firstOfKind(controller, u"home"_s)->id());
+            auto opening = manifold::createManifold(
+                PagePart(*at, page), firstOfKind(controller, u"home"_s)->id());
             co_await opening;
         } },
     { "outlet",
@@ -131,7 +131,8 @@ inline const QList<DialogOpener> dialogOpeners {
         } },
     { "emergency sheet",
         [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
-            auto opening = emergency::editEmergency(PagePart(*at, page), *firstOfKind(controller, u"home"_s));
+            auto opening = emergency::editEmergency(
+                PagePart(*at, page), *firstOfKind(controller, u"home"_s));
             co_await opening;
         } },
     { "emergency contact",
