@@ -181,14 +181,7 @@ void AgendaTab::createAt(QDate day, int hour)
 
 void AgendaTab::open(const EntityPtr &item)
 {
-    QPointer<QWidget> from = this;
-    PageContext page = context();
-    run([from, page, item]() -> QCoro::Task<> {
-        if (!from)
-            co_return;
-        auto showing = records::showDetails(from, page, item);
-        co_await showing;
-    });
+    records::openSheet(part(), item);
 }
 
 void AgendaTab::add()

@@ -164,14 +164,7 @@ void EmergencyPage::refresh()
 
     emergency::CardActions actions;
     actions.dial = [this](const QString &number) { dial(number); };
-    actions.showRecord = [this](const EntityPtr &record) {
-        run([self = QPointer<EmergencyPage>(this), record]() -> QCoro::Task<> {
-            if (!self)
-                co_return;
-            auto showing = records::showDetails(self, self->context(), record);
-            co_await showing;
-        });
-    };
+    actions.showRecord = [this](const EntityPtr &record) { records::openSheet(part(), record); };
     actions.exportSheet = [this] { exportSheet(); };
     if (editable) {
         actions.editSheet = [this] { editSheet(); };

@@ -63,12 +63,8 @@ void openEntity(QWidget *from, const PageContext &page, EntityPtr record, QStrin
         page.navigation->push(from, *route);
         return;
     }
-    components::launch(from, [from = QPointer<QWidget>(from), page, record]() -> QCoro::Task<> {
-        if (!from)
-            co_return;
-        auto showing = showDetails(from, page, record);
-        co_await showing;
-    });
+    if (from)
+        openSheet(PagePart(*from, page), record);
 }
 
 } // namespace toravel::records

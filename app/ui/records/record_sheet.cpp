@@ -275,4 +275,14 @@ QCoro::Task<> showDetails(QWidget *context, PageContext page, EntityPtr given)
     co_await showing;
 }
 
+void openSheet(PagePart from, EntityPtr record)
+{
+    from.run([from, record]() -> QCoro::Task<> {
+        if (!from.widget())
+            co_return;
+        auto showing = showDetails(from.widget(), from.context(), record);
+        co_await showing;
+    });
+}
+
 } // namespace toravel::records

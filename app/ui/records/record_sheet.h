@@ -19,4 +19,8 @@ namespace toravel::records {
 // Ends when the sheet closes.
 QCoro::Task<> showDetails(QWidget *context, PageContext page, EntityPtr given);
 
+// Opens the record's sheet over `from` without waiting: the way a row or a link of a page shows
+// its record; nothing opens once `from` has gone.
+void openSheet(PagePart from, EntityPtr record);
+
 } // namespace toravel::records

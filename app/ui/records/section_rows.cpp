@@ -48,20 +48,6 @@ QPushButton *addButton(const QString &text, const QString &objectName,
         { iconName, currentPalette().color(currentPalette().primary) }, std::move(onClick));
 }
 
-namespace {
-
-void openDetails(Page *page, EntityPtr record)
-{
-    components::launch(page, [from = QPointer<Page>(page), record]() -> QCoro::Task<> {
-        if (!from)
-            co_return;
-        auto showing = records::showDetails(from, from->context(), record);
-        co_await showing;
-    });
-}
-
-} // namespace
-
 QWidget *historyRow(
     Page *page, const Entity &intervention, const QString &iconName, QStringList parts)
 {
@@ -73,7 +59,7 @@ QWidget *historyRow(
     fields.icon = iconName;
     fields.onTap = [page = QPointer<Page>(page), record = std::make_shared<Entity>(intervention)] {
         if (page)
-            openDetails(page, record);
+            records::openSheet(page->part(), record);
     };
     auto *tile = new ItemTile(std::move(fields));
     tile->setObjectName(u"historyRow"_s);
@@ -122,7 +108,7 @@ SectionCard *documentsCard(Page *page, const QList<EntityPtr> &documents,
         fields.domain = domainOf(u"document");
         fields.onTap = [page = QPointer<Page>(page), document] {
             if (page)
-                openDetails(page, document);
+                records::openSheet(page->part(), document);
         };
         auto *tile = new ItemTile(std::move(fields));
         tile->setObjectName(u"documentRow"_s);

@@ -238,15 +238,7 @@ QWidget *ExpensesPage::listCard()
         fields.domain = domainOf(expense.place ? expense.place->kind() : expense.source->kind());
         fields.icon = kindIcon(expense.kind);
         fields.trailing = amount;
-        fields.onTap = [this, source = expense.source] {
-            components::launch(
-                this, [self = QPointer<ExpensesPage>(this), source]() -> QCoro::Task<> {
-                    if (!self)
-                        co_return;
-                    auto showing = records::showDetails(self, self->context(), source);
-                    co_await showing;
-                });
-        };
+        fields.onTap = [this, source = expense.source] { records::openSheet(part(), source); };
         auto *tile = new ItemTile(std::move(fields), box);
         tile->setObjectName(u"expenseTile"_s);
         box->layout()->addWidget(tile);

@@ -316,16 +316,7 @@ QWidget *TodayTab::buildTodoCard(QWidget *parent)
 
     // A household can have hundreds of things due: one list draws those on screen.
     _dueRows = new records::TodoList(context(), u"À faire"_s, card);
-    _dueRows->setOpener([this](EntityPtr event) {
-        QPointer<QWidget> from = this;
-        PageContext page = context();
-        run([from, page, event]() -> QCoro::Task<> {
-            if (!from)
-                co_return;
-            auto showing = records::showDetails(from, page, event);
-            co_await showing;
-        });
-    });
+    _dueRows->setOpener([this](EntityPtr event) { records::openSheet(part(), event); });
     column->addWidget(_dueRows);
     showRowsDue();
 

@@ -81,12 +81,7 @@ void EquipmentPage::showAppliance(const QString &id)
     const EntityPtr appliance = controller().find(id);
     if (!appliance || appliance->deleted())
         return;
-    run([self = QPointer<EquipmentPage>(this), appliance]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        auto showing = records::showDetails(self, self->context(), appliance);
-        co_await showing;
-    });
+    records::openSheet(part(), appliance);
 }
 
 void EquipmentPage::addEquipment()

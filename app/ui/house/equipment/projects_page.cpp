@@ -36,12 +36,7 @@ constexpr qsizetype listedOpen = 5;
 
 void showSheet(QWidget *from, const PageContext &context, const EntityPtr &project)
 {
-    components::launch(from, [from = QPointer<QWidget>(from), context, project]() -> QCoro::Task<> {
-        if (!from)
-            co_return;
-        auto showing = records::showDetails(from, context, project);
-        co_await showing;
-    });
+    records::openSheet(PagePart(*from, context), project);
 }
 
 void startAdding(QWidget *from, const PageContext &context, const QString &homeId)

@@ -210,14 +210,7 @@ void PlantPage::refreshRecord(const Entity &plant)
                 .subtitle = parts.join(u" · "_s),
                 .domain = domainOf(u"plant"),
                 .icon = u"check"_s,
-                .onTap = [this, care] {
-                    run([self = QPointer<PlantPage>(this), care]() -> QCoro::Task<> {
-                        if (!self)
-                            co_return;
-                        auto showing = records::showDetails(self, self->context(), care);
-                        co_await showing;
-                    });
-                } });
+                .onTap = [this, care] { records::openSheet(part(), care); } });
             row->setObjectName(u"careRecord"_s);
             row->setProperty("recordId", care->id());
             log.rows.append(row);

@@ -267,12 +267,7 @@ void HousePage::openRecord(const EntityPtr &record)
 
 void HousePage::showSheet(const EntityPtr &record)
 {
-    run([self = QPointer<HousePage>(this), record]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        auto showing = records::showDetails(self, self->context(), record);
-        co_await showing;
-    });
+    records::openSheet(part(), record);
 }
 
 void HousePage::addEquipment()

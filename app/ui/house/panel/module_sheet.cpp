@@ -250,12 +250,7 @@ QCoro::Task<> PanelPage::showModule(Entity module)
                     .onTap = [self, appliance] {
                         if (!self)
                             return;
-                        self->run([self, appliance]() -> QCoro::Task<> {
-                            if (!self)
-                                co_return;
-                            auto showing = records::showDetails(self, self->context(), appliance);
-                            co_await showing;
-                        });
+                        records::openSheet(self->part(), appliance);
                     } });
                 tile->setObjectName(u"fedAppliance"_s);
                 body.append(tile);

@@ -398,12 +398,7 @@ void PlumbingPage::newManifold()
 
 void PlumbingPage::details(const EntityPtr &record)
 {
-    run([self = QPointer<PlumbingPage>(this), record]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        auto showing = records::showDetails(self, self->context(), record);
-        co_await showing;
-    });
+    records::openSheet(part(), record);
 }
 
 void PlumbingPage::chooseAddition()
