@@ -2,6 +2,7 @@
 
 #include "core/panel.h"
 #include "ui/house/panel/panel_drawing.h"
+#include "ui/house/panel/panel_overview.h"
 
 #include <QWidget>
 

@@ -22,12 +22,12 @@ class QLabel;
 class QVBoxLayout;
 QT_END_NAMESPACE
 
-// The drawing of an electrical panel: rails of module tiles, the card of modules in no row,
-// the compact overview and the key. Each control is built from the values it is handed and
-// rebuilt by its caller when they change; the callbacks are the only way out. They paint in
-// logical pixels, their frames snapped to the device's pixels, so they stay sharp at any
-// device pixel ratio. Every tile is a button of its own: it takes the keyboard focus and is
-// read out by assistive technologies.
+// The drawing of an electrical panel: rails of module tiles, the card of modules in no row
+// and the key (the compact overview of the board is in panel_overview.h). Each control is
+// built from the values it is handed and rebuilt by its caller when they change; the
+// callbacks are the only way out. They paint in logical pixels, their frames snapped to the
+// device's pixels, so they stay sharp at any device pixel ratio. Every tile is a button of its own:
+// it takes the keyboard focus and is read out by assistive technologies.
 namespace toravel::panel_drawing {
 
 using ModuleTest = std::function<bool(const Entity &)>;
@@ -155,53 +155,6 @@ public:
     RowCard(const QString &title, const QString &hint, QList<EntityPtr> modules, Drawing drawing,
         QWidget *parent = nullptr);
     QList<ModuleTile *> tiles() const;
-};
-
-// A compact, foldable drawing of the whole board, for when it is wider than the page. Its
-// rows and boxes are made when it first shows.
-class PanelOverview : public QFrame {
-    Q_OBJECT
-public:
-    struct Row {
-        QString label;
-        QList<EntityPtr> modules;
-    };
-    struct Fields {
-        QList<Row> rows;
-        ProtectorColors colors;
-        ModuleTest dimmed = never;
-        ModuleTest found = never;
-        ModuleAction onTap;
-        std::function<void(int)> onRow;
-        bool open = true;
-        std::function<void()> onToggle;
-    };
-    explicit PanelOverview(Fields fields, QWidget *parent = nullptr);
-
-    // A module's width in slots on the board and here.
-    static qint64 widthOf(const Entity &module) { return panel_geometry::slotsOf(module); }
-    QAbstractButton *toggle() const { return _toggle; }
-    QList<QAbstractButton *> lines() const { return _lines; }
-    QList<QAbstractButton *> boxes() const;
-    qreal slotWidth() const { return _layout.slotWidth; }
-    // Brings the boxes in line with the records by id of the modules they show, laid out as
-    // before: a box whose record changed is painted anew, and every box is marked again.
-    void restate(const QHash<QString, EntityPtr> &modules, const ProtectorColors &colors,
-        const ModuleTest &found, const ModuleTest &dimmed);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void build();
-    void place();
-
-    Fields _fields;
-    QAbstractButton *_toggle;
-    QList<QAbstractButton *> _lines;
-    QWidget *_body = nullptr;
-    panel_geometry::OverviewLayout _layout;
 };
 
 // The key under the board.

@@ -1,6 +1,8 @@
 #include "ui/house/panel/panel_drawing.h"
+#include "ui/house/panel/panel_overview.h"
 
 #include "design.h"
+#include "support/person.h"
 #include "support/record_helpers.h"
 
 #include <gtest/gtest.h>
@@ -148,21 +150,42 @@ TEST_F(PanelDrawingTest, TheOverviewFoldsAndShowsARowWhenTappedBesideItsModules)
     QApplication::processEvents();
     EXPECT_EQ(open.toggle()->toolTip(), u"Masquer la vue d’ensemble"_s);
     ASSERT_EQ(open.lines().size(), 2);
+    QAbstractButton *line = open.lines().at(0);
     EXPECT_EQ(accessibleName(open.lines().at(1)), u"Rangée 2 : la voir en grand"_s);
-    const QList<QAbstractButton *> boxes = open.boxes();
-    ASSERT_EQ(boxes.size(), 3);
-    EXPECT_EQ(accessibleName(boxes.at(2)), u"Q12, Libre, libre"_s);
+    // A reader hears a line as the list of its boxes.
+    QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(line);
+    ASSERT_EQ(heard->childCount(), 3);
+    EXPECT_EQ(heard->child(2)->text(QAccessible::Name), u"Q12, Libre, libre"_s);
+    EXPECT_EQ(heard->child(1)->role(), QAccessible::ListItem);
     // The widest row has four slots; the boxes fill the width up to 44 pixels a slot.
     EXPECT_DOUBLE_EQ(open.slotWidth(), 44);
-    EXPECT_EQ(boxes.at(0)->width(), 2 * 44 - 2);
+    EXPECT_EQ(open.boxRect(0, 0).width(), 2 * 44 - 2);
 
-    QTest::mouseClick(boxes.at(1), Qt::LeftButton);
-    QTest::mouseClick(
-        open.lines().at(0), Qt::LeftButton, {}, QPoint(open.lines().at(0)->width() - 4, 20));
-    QTest::mouseClick(open.toggle(), Qt::LeftButton);
+    test::person::click(line, open.boxRect(0, 1).center());
+    test::person::click(line, QPoint(line->width() - 4, 20));
+    test::person::click(open.toggle());
     EXPECT_EQ(tapped, QStringList({ u"q11"_s }));
     EXPECT_EQ(shownRows, QList<int>({ 0 }));
     EXPECT_EQ(toggles, 1);
+
+    // From the line, Tab and the arrows go from box to box, Enter and Space open the one in
+    // focus, and Tab past the last box reaches the next line.
+    test::person::click(line, QPoint(line->width() - 4, 20));
+    test::person::press(Qt::Key_Tab);
+    EXPECT_EQ(heard->focusChild(), heard->child(0));
+    test::person::press(Qt::Key_Right);
+    test::person::press(Qt::Key_Return);
+    test::person::press(Qt::Key_Tab);
+    test::person::press(Qt::Key_Space);
+    test::person::press(Qt::Key_Left);
+    EXPECT_EQ(heard->focusChild(), heard->child(1));
+    EXPECT_EQ(tapped, QStringList({ u"q11"_s, u"q11"_s, u"q12"_s }));
+    test::person::press(Qt::Key_Tab);
+    test::person::press(Qt::Key_Tab);
+    EXPECT_EQ(test::person::focused(), open.lines().at(1));
+    test::person::press(Qt::Key_Backtab);
+    EXPECT_EQ(test::person::focused(), line);
+    EXPECT_EQ(heard->focusChild(), heard->child(2)) << "back into a line at its last box";
 
     fields.open = false;
     PanelOverview folded(fields);
