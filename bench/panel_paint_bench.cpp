@@ -93,6 +93,9 @@ void BuildAndPaintBoard(benchmark::State &state)
     QImage image(boardSize, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         panel_drawing::PanelBoard board(rows, drawing);
+        // Shown for its layouts but painted once, by render: an exposed window would be
+        // painted a second time into its backing store.
+        board.setAttribute(Qt::WA_DontShowOnScreen);
         board.resize(boardSize);
         board.show();
         QApplication::processEvents();
