@@ -4,9 +4,11 @@
 #include "core/queries.h"
 #include "core/vocabulary.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -51,7 +53,11 @@ QList<EntityPtr> panelsOf(const RecordSource &source, const QString &homeId)
 
 QList<PanelRow> rowsOf(const RecordSource &source, const Entity &panel)
 {
-    const QList<EntityPtr> modules = linked(source, u"circuit"_s, u"panelId"_s, panel.id());
+    // Each module read once, sorted into its row: pages ask for the rows several times a
+    // refresh, and a board holds a few hundred modules.
+    QHash<QString, QList<std::pair<qint64, EntityPtr>>> byRow;
+    for (const EntityPtr &module : linked(source, u"circuit"_s, u"panelId"_s, panel.id()))
+        byRow[module->text("rowId")].append({ module->integer("position").value_or(0), module });
     QList<PanelRow> rows;
     QSet<QString> seen;
     for (const Json &map : dataMaps(panel.data(), "rows")) {
@@ -62,16 +68,13 @@ QList<PanelRow> rowsOf(const RecordSource &source, const Entity &panel)
             continue;
         seen.insert(*id);
         PanelRow row { *id, dataString(map, "label").value_or(QString()), {} };
-        for (const EntityPtr &module : modules) {
-            if (module->text("rowId") == row.id)
-                row.modules.append(module);
-        }
+        QList<std::pair<qint64, EntityPtr>> placed = byRow.value(*id);
         // Equal positions only come from hand edits; they keep the source's order.
-        std::stable_sort(row.modules.begin(), row.modules.end(),
-            [](const EntityPtr &left, const EntityPtr &right) {
-                return left->integer("position").value_or(0)
-                    < right->integer("position").value_or(0);
-            });
+        std::stable_sort(placed.begin(), placed.end(),
+            [](const auto &left, const auto &right) { return left.first < right.first; });
+        row.modules.reserve(placed.size());
+        for (const auto &each : std::as_const(placed))
+            row.modules.append(each.second);
         rows.append(std::move(row));
     }
     return rows;

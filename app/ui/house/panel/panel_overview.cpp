@@ -4,11 +4,11 @@
 #include "design.h"
 #include "ui/components/controls.h"
 #include "ui/components/spoken.h"
+#include "ui/components/text_lines.h"
 #include "ui/components/tiles.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -252,7 +252,7 @@ private:
         const qreal room = width - 2;
         qreal size = markSize;
         QFont font = markFont(size);
-        while (size > 5 && QFontMetricsF(font).horizontalAdvance(box.mark) > room - 2) {
+        while (size > 5 && textWidth(box.mark, font) > room - 2) {
             size -= 0.5;
             font = markFont(size);
         }
