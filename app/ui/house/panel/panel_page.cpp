@@ -241,10 +241,12 @@ void PanelPage::showPanel(const Entity &panel)
     _sections->place(int(PanelSlot::choice), SectionKey().add(&palette).add(panels).add(panel.id()),
         [&]() -> QWidget * { return panels.size() > 1 ? choiceOfPanels(panels, panel) : nullptr; });
 
+    // The line says what the modules count, not what each says: a module saved with a new
+    // title leaves it as it stands.
+    const QList<panel_summary::Listed> modules
+        = panel_summary::modulesOf(records, _opening.homeId, panel);
     SectionKey summed = SectionKey().add(&palette).add(_panel);
-    for (const panel_summary::Listed &listed :
-        panel_summary::modulesOf(records, _opening.homeId, panel))
-        summed.add(listed.module);
+    summed.add(panel_summary::summary(modules)).add(qint64(panel_summary::toCheck(modules)));
     summed.add(metersOf(records, _opening.homeId));
     _sections->place(int(PanelSlot::summary), summed, [&] { return summaryLine(panel); });
     _sections->place(

@@ -7,6 +7,7 @@
 #include "ui/components/search_field.h"
 #include "ui/house/panel/panel_summary.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -25,6 +26,7 @@ protected:
     struct Sections {
         QPointer<QWidget> board;
         QPointer<QWidget> documents;
+        QPointer<QWidget> summary;
         QPointer<QWidget> saved; // the tile of the module the cases save
         QPointer<QWidget> other; // the tile of another module
     };
@@ -32,6 +34,7 @@ protected:
     Sections sectionsOf(PanelPage *page) const
     {
         return { page->boardView(), page->findChild<QWidget *>(u"panelDocuments"_s),
+            page->findChild<QWidget *>(u"summaryLine"_s),
             page->tileOf(moduleNumbered(u"Q6"_s)->id()),
             page->tileOf(moduleNumbered(u"Q11"_s)->id()) };
     }
@@ -44,6 +47,7 @@ TEST_F(PanelRefreshTest, ASaveBuildsAgainOnlyTheSectionsWhoseRecordsChanged)
         std::function<void()> save;
         bool boardKept;
         bool documentsKept;
+        bool summaryKept; // the line that counts the modules
     };
     const QList<Case> cases {
         { "a record the page does not show",
@@ -51,29 +55,41 @@ TEST_F(PanelRefreshTest, ASaveBuildsAgainOnlyTheSectionsWhoseRecordsChanged)
                 const EntityPtr person = controller->list(u"person"_s).first();
                 changeElsewhere(person->id(), "notes", "Allergique aux chats");
             },
-            true, true },
+            true, true, true },
         { "a module renamed in its place",
             [this] { changeElsewhere(moduleNumbered(u"Q6"_s)->id(), "title", "Four à pain"); },
-            true, true },
+            true, true, true },
         { "a module made wider",
-            [this] { changeElsewhere(moduleNumbered(u"Q6"_s)->id(), "modules", 2); }, false, true },
+            [this] { changeElsewhere(moduleNumbered(u"Q6"_s)->id(), "modules", 2); }, false, true,
+            true },
+        { "a module to check",
+            [this] { changeElsewhere(moduleNumbered(u"Q6"_s)->id(), "status", "check"); }, true,
+            true, false },
         { "a diagram of the panel filed", [this] { fileDiagram(u"Schéma du tableau"_s); }, true,
-            false },
+            false, true },
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.name);
         PanelPage *page = open(samplePanel->id());
         const Sections before = sectionsOf(page);
-        ASSERT_TRUE(before.board && before.documents && before.saved && before.other);
+        ASSERT_TRUE(
+            before.board && before.documents && before.summary && before.saved && before.other);
         const int refreshes = page->refreshes();
         each.save();
         ASSERT_TRUE(waitUntil([&] { return page->refreshes() > refreshes; }));
         const Sections after = sectionsOf(page);
         EXPECT_EQ(after.board == before.board, each.boardKept) << "the board";
         EXPECT_EQ(after.documents == before.documents, each.documentsKept) << "the documents";
+        EXPECT_EQ(after.summary == before.summary, each.summaryKept) << "the summary";
         EXPECT_EQ(after.other == before.other, each.boardKept) << "a module not saved";
         ASSERT_TRUE(after.board && after.documents && after.saved && after.other);
         // Kept or built anew, what shows is the records as they are now.
+        qsizetype toCheck = 0;
+        for (const EntityPtr &module : controller->list(u"circuit"_s))
+            toCheck += module->text("status") == u"check" ? 1 : 0;
+        const auto *chip = page->findChild<QAbstractButton *>(u"checkChip"_s);
+        EXPECT_EQ(chip ? chip->text() : QString(),
+            toCheck > 0 ? u"%1 à vérifier"_s.arg(toCheck) : QString());
         const EntityPtr oven = moduleNumbered(u"Q6"_s);
         const qreal zoom = panel_summary::zoomOf(BoardSettings::shared().zoomStep);
         const auto *tile = qobject_cast<panel_drawing::ModuleTile *>(after.saved.data());
