@@ -270,6 +270,22 @@ public:
         const QString text = textOf(kind, widget());
         return text.isEmpty() ? QAccessibleWidget::text(kind) : text;
     }
+    // A list that is also a button (a line of boxes that shows its row) is pressed as one.
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (button() && widget()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString &action) override
+    {
+        if (button() && widget()->isEnabled() && action == pressAction())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
     int childCount() const override { return rows()->spokenRowCount(); }
     QAccessibleInterface *child(int index) const override { return item(index, -1); }
     int indexOfChild(const QAccessibleInterface *child) const override
@@ -328,6 +344,7 @@ public:
 
 private:
     SpokenRows *rows() const { return dynamic_cast<SpokenRows *>(widget()); }
+    QAbstractButton *button() const { return qobject_cast<QAbstractButton *>(widget()); }
     void forget() const
     {
         for (const QAccessible::Id id : std::as_const(_kept))

@@ -157,6 +157,9 @@ TEST_F(PanelDrawingTest, TheOverviewFoldsAndShowsARowWhenTappedBesideItsModules)
     ASSERT_EQ(heard->childCount(), 3);
     EXPECT_EQ(heard->child(2)->text(QAccessible::Name), u"Q12, Libre, libre"_s);
     EXPECT_EQ(heard->child(1)->role(), QAccessible::ListItem);
+    // Pressed by a reader, the line shows its row, as a tap beside its boxes does.
+    heard->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(shownRows, QList<int>({ 0 }));
     // The widest row has four slots; the boxes fill the width up to 44 pixels a slot.
     EXPECT_DOUBLE_EQ(open.slotWidth(), 44);
     EXPECT_EQ(open.boxRect(0, 0).width(), 2 * 44 - 2);
@@ -165,7 +168,7 @@ TEST_F(PanelDrawingTest, TheOverviewFoldsAndShowsARowWhenTappedBesideItsModules)
     test::person::click(line, QPoint(line->width() - 4, 20));
     test::person::click(open.toggle());
     EXPECT_EQ(tapped, QStringList({ u"q11"_s }));
-    EXPECT_EQ(shownRows, QList<int>({ 0 }));
+    EXPECT_EQ(shownRows, QList<int>({ 0, 0 }));
     EXPECT_EQ(toggles, 1);
 
     // From the line, Tab and the arrows go from box to box, Enter and Space open the one in
