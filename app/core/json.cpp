@@ -4,12 +4,33 @@
 
 #include <QByteArray>
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
 namespace toravel {
 
 namespace {
+
+// Where the string that opens at `from` (just after its quote) closes, or -1. Strings make up
+// most of a record: the quotes are looked for with memchr, and one closes the string when an
+// even number of backslashes stands before it (the opening quote stops the count).
+qsizetype stringEnd(QByteArrayView text, qsizetype from)
+{
+    while (from < text.size()) {
+        const void *quote = std::memchr(text.data() + from, '"', std::size_t(text.size() - from));
+        if (quote == nullptr)
+            return -1;
+        const qsizetype at = static_cast<const char *>(quote) - text.data();
+        qsizetype slashes = 0;
+        while (text[at - 1 - slashes] == '\\')
+            ++slashes;
+        if (slashes % 2 == 0)
+            return at;
+        from = at + 1;
+    }
+    return -1;
+}
 
 // Calls `bracket(position, depth)` for every bracket outside strings, with the depth after an
 // opening one and before a closing one (1 for the top value's own brackets); stops at the
@@ -19,19 +40,13 @@ namespace {
 template <typename Bracket> void eachBracket(QByteArrayView text, Bracket &&bracket)
 {
     int depth = 0;
-    bool inString = false;
-    bool escaped = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
+        if (c == '"') {
+            i = stringEnd(text, i + 1);
+            // A string left open holds everything after it.
+            if (i < 0)
+                return;
         } else if (c == '[' || c == '{') {
             if (!bracket(i, ++depth))
                 return;
@@ -60,18 +75,6 @@ std::optional<Json> parse(QByteArrayView text)
 bool isSpace(char c)
 {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
-
-// Where the string that opens at `from` (just after its quote) closes, or -1.
-qsizetype stringEnd(QByteArrayView text, qsizetype from)
-{
-    for (qsizetype i = from; i < text.size(); ++i) {
-        if (text[i] == '\\')
-            ++i;
-        else if (text[i] == '"')
-            return i;
-    }
-    return -1;
 }
 
 qsizetype skipSpaces(QByteArrayView text, qsizetype from)

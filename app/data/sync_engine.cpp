@@ -198,8 +198,8 @@ QCoro::Task<void> SyncEngine::sendOperations(QPointer<SyncEngine> self)
 {
     if (!_vault || !_api)
         throw StateError(u"Espace verrouillé."_s);
-    const std::vector<Json> ops = orderOperations(_vault->all(bucket::ops));
-    for (const Json &op : ops) {
+    std::vector<Json> ops = orderOperations(_vault->all(bucket::ops));
+    for (Json &op : ops) {
         if (_stopped)
             co_return;
         if (!_vault || !_api)
@@ -208,7 +208,7 @@ QCoro::Task<void> SyncEngine::sendOperations(QPointer<SyncEngine> self)
             continue;
 
         const QString id = idOf(op);
-        Json sent = withoutBase(op);
+        Json sent = withoutBase(std::move(op));
         std::optional<ApiException> refused;
         try {
             QCoro::Task<Json> sending = _api->sync(sent);
@@ -371,11 +371,11 @@ std::vector<QString> SyncEngine::operationParents(const Json &op)
     return parents;
 }
 
-std::vector<Json> SyncEngine::orderOperations(const std::vector<Json> &ops)
+std::vector<Json> SyncEngine::orderOperations(std::vector<Json> ops)
 {
-    std::vector<const Json *> pending;
-    std::map<QString, const Json *> byId;
-    for (const Json &op : ops) {
+    std::vector<Json *> pending;
+    std::map<QString, Json *> byId;
+    for (Json &op : ops) {
         if (!op.is_object() || op.value("status", Json()) != Json("pending"))
             continue;
         const QString id = idOf(op);
@@ -389,7 +389,11 @@ std::vector<Json> SyncEngine::orderOperations(const std::vector<Json> &ops)
     enum class Mark { Visiting, Placed };
     std::map<QString, Mark> marks;
     std::vector<Json> result;
-    const std::function<void(const Json &)> visit = [&](const Json &op) {
+    result.reserve(pending.size());
+    // Each operation is moved to its place: one placed is never looked at again.
+    const std::function<void(Json &)> visit = [&](Json &op) {
+        if (!op.is_object())
+            return; // moved to its place already
         const QString id = idOf(op);
         if (marks.count(id))
             return; // placed already, or a cycle back to an operation being visited
@@ -397,14 +401,14 @@ std::vector<Json> SyncEngine::orderOperations(const std::vector<Json> &ops)
         if (!isDeleted(op)) {
             for (const QString &parent : operationParents(op)) {
                 const auto found = byId.find(parent);
-                if (found != byId.end() && !isDeleted(*found->second))
+                if (found != byId.end() && !marks.count(parent) && !isDeleted(*found->second))
                     visit(*found->second);
             }
         }
-        result.push_back(op);
+        result.push_back(std::move(op));
         marks[id] = Mark::Placed;
     };
-    for (const Json *op : pending)
+    for (Json *op : pending)
         visit(*op);
     return result;
 }

@@ -44,7 +44,7 @@ public:
 
     // The pending operations, each after the pending operations of the records it references,
     // otherwise in order of first save.
-    static std::vector<Json> orderOperations(const std::vector<Json> &ops);
+    static std::vector<Json> orderOperations(std::vector<Json> ops);
     // The ids an operation's record references, in the order they are checked.
     static std::vector<QString> operationParents(const Json &op);
 

@@ -40,6 +40,9 @@ TEST(ReadJson, BoundsTheSizeAndTheNesting)
         // Brackets inside texts, escaped quotes included, are no nesting.
         { "brackets in a text", "[\"" + QByteArray(500, '[') + "\\\"[[[\"]", 1000,
             Json::array({ std::string(500, '[') + "\"[[[" }) },
+        // A quote after an even run of backslashes closes the text; after an odd one it is text.
+        { "backslashes before quotes", R"(["\\","\\\"[","[["])", 100,
+            Json::array({ "\\", "\\\"[", "[[" }) },
         { "a hundred thousand levels", nested(100'000), 1'000'000, std::nullopt },
         { "unclosed hundred thousand levels", QByteArray(100'000, '['), 1'000'000, std::nullopt },
         { "not JSON", "{oops", 100, std::nullopt },
@@ -99,6 +102,7 @@ TEST(TopLevelString, FindsAMemberOfTheObjectItselfOnly)
         // A value that looks like the name is not the member.
         { "name as a value", R"({"note":"status","status":"blocked"})", "blocked" },
         { "quotes and braces in texts", R"({"t":"a \"}\" {","status":"pending"})", "pending" },
+        { "backslashes before quotes", R"({"t":"a\\","u":"\\\"}","status":"pending"})", "pending" },
         { "only nested", R"({"entity":{"status":"pending"}})", std::nullopt },
         { "not a string", R"({"status":3})", std::nullopt },
         { "escaped value", R"({"status":"pen\u0064ing"})", std::nullopt },

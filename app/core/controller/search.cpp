@@ -34,7 +34,13 @@ constexpr std::array<std::string_view, 52> technicalKeys { "title", "homeId", "v
 
 bool isTechnical(const std::string &key)
 {
-    return std::find(technicalKeys.begin(), technicalKeys.end(), key) != technicalKeys.end();
+    // Asked for every value of every record: a search among the sorted keys.
+    static const auto sorted = [] {
+        auto keys = technicalKeys;
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }();
+    return std::binary_search(sorted.begin(), sorted.end(), std::string_view(key));
 }
 
 // The record of that id when it exists and is not deleted.
@@ -213,7 +219,12 @@ public:
     void addFolded(const QString &piece) { _text.append(piece); }
     void space() { _text.append(u' '); }
     qsizetype size() const { return _text.size(); }
-    QString take() { return std::move(_text); }
+    // Trimmed to its length: ten thousand texts are kept and scanned side by side.
+    QString take()
+    {
+        _text.squeeze();
+        return std::move(_text);
+    }
 
 private:
     template <typename Ascii> void appendAscii(Ascii run)
@@ -376,8 +387,9 @@ void SearchTexts::listReplaced(const QList<EntityPtr> &previous)
     _built = 0;
     _nextMissing = 0;
     _positions.reset();
-    if (old.size() != std::size_t(previous.size())) {
-        // Nothing was built for that list, or it was replaced without a word.
+    if (old.size() != std::size_t(previous.size()) || previous.isEmpty() || records.isEmpty()) {
+        // Nothing was built for that list, or it was replaced without a word, or nothing of
+        // it stays (the first read, a closing).
         _titles.clear();
         _onCircuit.reset();
         return;
