@@ -126,9 +126,11 @@ int lineAt(const QString &code, qsizetype position)
     return int(code.left(position).count(u'\n')) + 1;
 }
 
-// The lines of `code` that hold the controller writable other than as a parameter: a pointer
-// or a smart pointer to it, a reference kept or bound by hand, a const_cast to it. A write
-// gets it as the parameter of the function writing() hands it to.
+// The lines of `code` that reach the controller writable other than as the parameter of a
+// write: a pointer or a smart pointer to it, a reference kept, bound by hand or taken by a
+// named function, a const_cast to it, a call of the context's writing(). A write is a lambda
+// (or a function type) taking the controller, handed to a page part's attempt, which alone
+// runs it with the controller.
 QList<int> writableControllers(const QString &code)
 {
     static const QRegularExpression named(u"\\bOrvoController\\b"_s);
@@ -136,27 +138,36 @@ QList<int> writableControllers(const QString &code)
     static const QRegularExpression member(u"^\\s*::"_s);
     static const QRegularExpression declared(u"\\b(?:class|struct)\\s*$"_s);
     static const QRegularExpression parameter(u"^\\s*&\\s*\\w*\\s*[,)]"_s);
+    // The parameter list of a lambda or of a function type opens here.
+    static const QRegularExpression ofAWrite(u"(?:\\]|>)\\s*\\(\\s*$"_s);
     static const QRegularExpression cast(u"\\bconst_cast\\s*<\\s*$"_s);
+    static const QRegularExpression writing(u"\\bwriting\\s*\\("_s);
     QList<int> lines;
     QRegularExpressionMatchIterator found = named.globalMatch(code);
     while (found.hasNext()) {
         const QRegularExpressionMatch match = found.next();
-        const QString before = code.mid(std::max<qsizetype>(0, match.capturedStart() - 40),
-            std::min<qsizetype>(40, match.capturedStart()));
+        // Wide enough for a parameter list broken after its opening.
+        const QString before = code.mid(std::max<qsizetype>(0, match.capturedStart() - 120),
+            std::min<qsizetype>(120, match.capturedStart()));
         const QString after = code.mid(match.capturedEnd(), 80);
         const bool allowed = !cast.match(before).hasMatch()
             && (readOnly.match(before).hasMatch() || member.match(after).hasMatch()
-                || declared.match(before).hasMatch() || parameter.match(after).hasMatch());
+                || declared.match(before).hasMatch()
+                || (parameter.match(after).hasMatch() && ofAWrite.match(before).hasMatch()));
         if (!allowed)
             lines.append(lineAt(code, match.capturedStart()));
     }
+    QRegularExpressionMatchIterator calls = writing.globalMatch(code);
+    while (calls.hasNext())
+        lines.append(lineAt(code, calls.next().capturedStart()));
+    std::sort(lines.begin(), lines.end());
     return lines;
 }
 
 // The lines of `code` where a capturing coroutine lambda is kept in a local or called where it
 // is made. Its captures live in the lambda, not in the coroutine's frame: the lambda must
 // outlive the task, which holds only when it is handed to what keeps it until the task ends
-// (attempt, launch, writing, a kept std::function).
+// (attempt, attemptingInline, launch, a kept std::function).
 QList<int> unheldCoroutineLambdas(const QString &code)
 {
     static const QRegularExpression lambda(
@@ -192,13 +203,16 @@ QList<int> unheldCoroutineLambdas(const QString &code)
 
 // The lines of `code` where a confirmation asked by hand is followed by a write in the same
 // function: a write after a question goes through confirmedAttempt, which asks and writes in
-// one call and drops the write once its page has gone. A function is the outermost block
+// one call and drops the write once its page has gone. A write is told by how it runs, not by
+// the name of what it calls: whatever goes through attempt, attempting, attemptingInline, run
+// or launch, or a function taking the writable controller. A function is the outermost block
 // around the question that is not a namespace, a class or a struct.
 QList<int> writesAfterAConfirmation(const QString &code)
 {
     static const QRegularExpression asked(u"\\bcomponents\\s*::\\s*confirm\\s*\\("_s);
     static const QRegularExpression write(
-        u"\\b(?:attempt|attempting|confirmedAttempt|writing)\\s*\\("_s);
+        u"\\b(?:attempt|attempting|attemptingInline|confirmedAttempt|run|launch|writing)\\s*\\("
+        u"|\\(\\s*OrvoController\\s*&"_s);
     static const QRegularExpression scope(
         u"\\b(?:namespace(?:\\s+[\\w:]+)?|(?:class|struct)\\s+\\w+[^;{}()]*)\\s*$"_s);
     QList<int> lines;
@@ -285,6 +299,17 @@ TEST(SourceRules, TheScannerTellsWritableControllers)
             { u"OrvoController &writer = *context.controller;"_s, { 1 } },
             { u"auto &c = const_cast<OrvoController &>(controller());"_s, { 1 } },
             { u"// QPointer<OrvoController> in a comment\ns = \"OrvoController *\";"_s, {} },
+            { u"auto w = from.attempting([shown, page = from.context(), token = *token](\n"
+              u"                                                OrvoController &c) { f(c); });"_s,
+                {} },
+            { u"using Step = std::function<QCoro::Task<void>(OrvoController &, Json grant)>;"_s,
+                {} },
+            { u"QCoro::Task<> saveRows(OrvoController &writable, Entity panel);"_s, { 1 } },
+            { u"x = 1;\nvoid keep(int n, OrvoController &c);"_s, { 2 } },
+            { u"auto saving = context.writing([](OrvoController &c) { return c.save(e); });"_s,
+                { 1 } },
+            { u"x = 1;\nreturn page.writing (write);"_s, { 2 } },
+            { u"auto writing = saveRows(w);\nco_await writing;\npart.attemptingInline(w);"_s, {} },
         });
 }
 
@@ -304,16 +329,17 @@ TEST(SourceRules, TheScannerTellsUnheldCoroutineLambdas)
         });
 }
 
-// Screens read the account and write only through the context's writing(), the one place that
-// hands a write the controller. The shell, which opens and closes the account, holds it.
+// Screens read the account and write only through a page part (a page's, a section's, or one
+// made over the widget a helper stands on): its attempt is the one way a write gets the
+// controller. The shell, which opens and closes the account, holds it.
 TEST(SourceRules, ScreensReachTheControllerWritableOnlyThroughAWrite)
 {
     const QStringList faults = faultsUnder(u"app/ui"_s,
         { u"app/ui/shell/"_s, u"app/ui/components/page.h"_s, u"app/ui/components/page.cpp"_s },
         writableControllers);
     EXPECT_TRUE(faults.isEmpty())
-        << "the controller held writable (read it through controller(), write through "
-           "attempt or writing):\n"
+        << "the controller reached writable (read it through controller(), write through a "
+           "page part's attempt, attempting or attemptingInline):\n"
         << faults.join(u'\n').toStdString();
 }
 
@@ -326,7 +352,8 @@ TEST(SourceRules, CoroutineLambdasAreHeldUntilTheirTaskEnds)
             folder, { u"tests/core/coroutine_rule_test.cpp"_s }, unheldCoroutineLambdas);
     EXPECT_TRUE(faults.isEmpty())
         << "a capturing coroutine lambda kept in a local or called where it is made (hand it "
-           "to attempt, launch or writing, or capture nothing it reads after an await):\n"
+           "to attempt, launch or attemptingInline, or capture nothing it reads after an "
+           "await):\n"
         << faults.join(u'\n').toStdString();
 }
 
@@ -352,6 +379,22 @@ TEST(SourceRules, TheScannerTellsWritesAfterAConfirmation)
                 {} },
             { u"void f()\n{\n    auto q = confirmedAttempt(question, write);\n}"_s, {} },
             { u"// components::confirm(this, a, m, t); attempt(w);\n"_s, {} },
+            { u"void f()\n{\n    auto q = components::confirm(this, a, m, t);\n"
+              u"    co_await q;\n    self->run([self] { return self->clearAll(); });\n}"_s,
+                { 3 } },
+            { u"void f()\n{\n    auto q = components::confirm(this, a, m, t);\n"
+              u"    components::launch(this, [this] { return forget(); });\n}"_s,
+                { 3 } },
+            { u"void f()\n{\n    auto q = components::confirm(this, a, m, t);\n"
+              u"    auto w = part().attemptingInline(write);\n}"_s,
+                { 3 } },
+            { u"void f()\n{\n    auto q = components::confirm(this, a, m, t);\n"
+              u"    keep([id](OrvoController &c) { return c.remove(id); });\n}"_s,
+                { 3 } },
+            { u"void f()\n{\n    auto q = components::confirm(this, a, m, t);\n"
+              u"    show([](const OrvoController &c) { return c.closed(); });\n"
+              u"    rerun(x);\n}"_s,
+                {} },
         });
 }
 
@@ -365,6 +408,47 @@ TEST(SourceRules, AWriteAfterAQuestionGoesThroughConfirmedAttempt)
     EXPECT_TRUE(faults.isEmpty())
         << "a write after components::confirm in the same function (ask and write through "
            "confirmedAttempt):\n"
+        << faults.join(u'\n').toStdString();
+}
+
+// The lines of `code` that read the wall clock: the current date or time, or the system clock.
+QList<int> wallClockReads(const QString &code)
+{
+    static const QRegularExpression read(u"\\b(?:QDateTime\\s*::\\s*current\\w*|QDate\\s*::\\s*"
+                                         u"currentDate|QTime\\s*::\\s*currentTime"
+                                         u"|system_clock\\s*::\\s*now)\\s*\\("_s);
+    QList<int> lines;
+    QRegularExpressionMatchIterator found = read.globalMatch(code);
+    while (found.hasNext())
+        lines.append(lineAt(code, found.next().capturedStart()));
+    return lines;
+}
+
+TEST(SourceRules, TheScannerTellsWallClockReads)
+{
+    expectScanned(wallClockReads,
+        {
+            { u"const QDateTime now = page.now();\nconst QDate today = today().date();"_s, {} },
+            { u"const QDateTime at = QDateTime::currentDateTime();"_s, { 1 } },
+            { u"x = 1;\nif (day < QDate::currentDate()) {}"_s, { 2 } },
+            { u"auto t = QTime::currentTime ();\nauto s = QDateTime::currentMSecsSinceEpoch();"_s,
+                { 1, 2 } },
+            { u"auto n = std::chrono::system_clock::now();"_s, { 1 } },
+            { u"// QDateTime::currentDateTime()\ns = \"QDate::currentDate()\";"_s, {} },
+            { u"QElapsedTimer timer;\ntimer.start();"_s, {} },
+        });
+}
+
+// A screen reads the time from its page's clock, which the shell sets (a test sets it too), so
+// that what it shows and what it stamps (a task completed, an upkeep noted) agree with the
+// day it shows. The shell, which makes the clock, and the context that falls back on it read
+// the wall clock.
+TEST(SourceRules, ScreensTellTheTimeByTheirPagesClock)
+{
+    const QStringList faults = faultsUnder(
+        u"app/ui"_s, { u"app/ui/shell/"_s, u"app/ui/components/page.cpp"_s }, wallClockReads);
+    EXPECT_TRUE(faults.isEmpty())
+        << "the wall clock read on a screen (read now() or today() of the page's context):\n"
         << faults.join(u'\n').toStdString();
 }
 

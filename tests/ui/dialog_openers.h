@@ -58,7 +58,8 @@ inline const QList<DialogOpener> dialogOpeners {
         } },
     { "new panel",
         [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
-            auto opening = createPanel(at, page, firstOfKind(controller, u"home"_s)->id());
+            auto opening
+                = createPanel(PagePart(*at, page), firstOfKind(controller, u"home"_s)->id());
             co_await opening;
         } },
     { "new manifold",
@@ -116,12 +117,13 @@ inline const QList<DialogOpener> dialogOpeners {
         } },
     { "postponement",
         [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
-            auto opening = records::postponeTask(at, page, dueTask(controller));
+            auto opening = records::postponeTask(PagePart(*at, page), dueTask(controller));
             co_await opening;
         } },
     { "record sheet",
         [](Workspace *at, PageContext page, const OrvoController &controller) -> QCoro::Task<> {
-            auto opening = records::showDetails(at, page, firstOfKind(controller, u"task"_s));
+            auto opening
+                = records::showDetails(PagePart(*at, page), firstOfKind(controller, u"task"_s));
             co_await opening;
         } },
     { "quick add",

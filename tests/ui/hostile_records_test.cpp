@@ -348,7 +348,7 @@ TEST_P(HostileRecords, EveryScreenShowsWhatItCan)
         open(Route::record(id));
         show(u"sheet of "_s + record->kind(),
             [record](QWidget *from, PageContext context) -> QCoro::Task<> {
-                auto showing = records::showDetails(from, context, record);
+                auto showing = records::showDetails(PagePart(*from, context), record);
                 co_await showing;
             });
         show(u"form of "_s + record->kind(),

@@ -315,11 +315,6 @@ Question removalQuestion(QString title, int dependents)
     return { u"Supprimer"_s, std::move(message), u"Supprimer « "_s + title + u" »\u00a0?"_s, true };
 }
 
-QCoro::Task<bool> confirmRemoval(QWidget *context, QString title, int dependents, Action remove)
-{
-    return confirmThen(context, removalQuestion(std::move(title), dependents), std::move(remove));
-}
-
 void toastUndo(Messenger *messenger, QString text, Action undo)
 {
     if (!messenger)

@@ -91,10 +91,6 @@ QCoro::Task<void> inform(QWidget *context, QString title, QString message, QStri
 
 // What a removal asks of the record titled `title`, with `dependents` records depending on it.
 Question removalQuestion(QString title, int dependents);
-// Asks removalQuestion, then runs `remove` through attempt. False when not confirmed or when
-// `context` went away meanwhile; true once the removal ran, even when it failed (its failure is
-// shown).
-QCoro::Task<bool> confirmRemoval(QWidget *context, QString title, int dependents, Action remove);
 
 // Replaces the message shown by `text` with "Annuler" for undoOfferDuration; pressing it runs
 // `undo`, whose failure is shown as a plain message. The messenger is taken by the caller

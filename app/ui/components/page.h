@@ -21,7 +21,7 @@ class Scope;
 
 // What a page is built from: the open account, the device settings and plug-ins, the way to
 // other pages and the clock. The workspace makes it; a page hands it on to the pages it opens.
-// It gives the account out for reading; a write gets it writable only through writing().
+// It gives the account out for reading; a write gets it writable only through a PagePart.
 struct PageContext {
     // A write, handed the controller that reading code never gets as writable.
     using Write = std::function<QCoro::Task<>(OrvoController &)>;
@@ -33,12 +33,6 @@ struct PageContext {
     bool hasController() const { return bool(_alive); }
     const OrvoController &controller() const;
 
-    // Runs `write` with the controller and hands back what it gives, its failure passed on:
-    // the inline form, for what shows its failures inside itself (a form, the wizard, the note
-    // editor, the Google card). Pages and sections go through their attempt instead. Once the
-    // account has closed, a write without result does nothing and one with a result throws
-    // PageClosed.
-    template <typename W> std::invoke_result_t<W, OrvoController &> writing(W write) const;
     // Has the controller run `write` with its deferred writes (before it syncs or closes),
     // under `key`, until withdrawn: an editor's own pending save.
     void deferWrite(const QString &key, std::function<QCoro::Task<>()> write) const;
@@ -61,14 +55,23 @@ struct PageContext {
     QDateTime today() const;
 
 private:
+    friend class PagePart;
+
+    // Runs `write` with the controller and hands back what it gives, its failure passed on.
+    // Once the account has closed, or when not `wanted`, a write without result does nothing
+    // and one with a result throws PageClosed.
+    template <typename W>
+    std::invoke_result_t<W, OrvoController &> writing(W write, bool wanted = true) const;
+
     OrvoController *_controller = nullptr;
     QPointer<const QObject> _alive; // the controller, while it lives
 };
 
-template <typename W> std::invoke_result_t<W, OrvoController &> PageContext::writing(W write) const
+template <typename W>
+std::invoke_result_t<W, OrvoController &> PageContext::writing(W write, bool wanted) const
 {
     // Read before the first await: the context may be a copy that goes meanwhile.
-    OrvoController *controller = _alive ? _controller : nullptr;
+    OrvoController *controller = wanted && _alive ? _controller : nullptr;
     using Result = typename std::invoke_result_t<W, OrvoController &>::value_type;
     if constexpr (std::is_void_v<Result>) {
         if (!controller)
@@ -109,6 +112,15 @@ public:
     // Starts a coroutine without waiting: its failure is shown as attempt's is; nothing starts
     // once the widget has gone.
     void run(components::Action action) const;
+    // The inline form of attempting, for what shows its failures inside itself (the entry
+    // form, the wizard, the note editor, the Google card) or needs what the write gives back:
+    // runs `write` with the controller at once and hands back what it gives, its failure
+    // passed on to the caller. Once the widget has gone or the account has closed, a write
+    // without result does nothing and one with a result throws PageClosed.
+    template <typename W> std::invoke_result_t<W, OrvoController &> attemptingInline(W write) const
+    {
+        return _context.writing(std::move(write), bool(_widget));
+    }
 
 private:
     components::Action writingAction(Write write) const;
@@ -125,7 +137,7 @@ private:
 // `co_await f(Type{...})` nor `co_await [&] {...}()`.
 //
 // A capturing coroutine lambda is handed, as it is made, to what keeps it until its task ends:
-// attempt, attempting, run, launch, writing, or a std::function kept by its owner. Its
+// attempt, attempting, attemptingInline, run, launch, or a std::function kept by its owner. Its
 // captures live in the lambda object, not in the coroutine's frame; a lambda kept in a local
 // that goes first, or called where it is made, leaves the suspended task reading freed
 // captures. Where no such keeper fits, pass the values as parameters of a named coroutine.

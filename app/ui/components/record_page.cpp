@@ -75,11 +75,8 @@ QCoro::Task<> RecordPage::askRemoval()
     if (!record)
         co_return;
     const int dependents = int(controller().dependents(*record).size());
-    auto asking = components::confirmRemoval(
-        this, titleText(*record), dependents, [page = context(), removed = *record] {
-            return page.writing(
-                [removed](OrvoController &controller) { return controller.remove(removed); });
-        });
+    auto asking = confirmedAttempt(components::removalQuestion(titleText(*record), dependents),
+        [removed = *record](OrvoController &controller) { return controller.remove(removed); });
     auto confirmed = guarded(this, std::move(asking));
     if (co_await confirmed)
         navigation().pop(this);

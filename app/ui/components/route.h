@@ -13,13 +13,16 @@
 
 namespace toravel {
 
+class OrvoController;
+
 // What the entry form is opened for.
 struct FormRequest {
     QString kind;
     EntityPtr entity; // the record edited; null for a new one
     Json values = Json::object(); // the context and values given to the draft
-    // Replaces the saving: given the record to save, nothing else is saved.
-    std::function<QCoro::Task<void>(Entity)> onSave;
+    // Replaces the saving: given the record to save, the write the form runs in place of its
+    // own; nothing else is saved.
+    std::function<std::function<QCoro::Task<void>(OrvoController &)>(Entity)> onSave;
     std::optional<documents::DocumentFile> file; // a document's file already chosen
 };
 

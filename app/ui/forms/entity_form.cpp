@@ -585,7 +585,7 @@ QCoro::Task<> EntityForm::doSave()
         .writers = selected ? _writers : QStringList() });
 
     if (_request.onSave) {
-        auto handing = guarded(this, _request.onSave(copy));
+        auto handing = guarded(this, part().attemptingInline(_request.onSave(copy)));
         co_await handing;
     } else {
         QList<Entity> list { copy };
@@ -600,12 +600,12 @@ QCoro::Task<> EntityForm::doSave()
         std::optional<QByteArray> bytes;
         if (_file)
             bytes = _file->bytes;
-        auto saving = guarded(this, Page::context().writing([list, bytes](OrvoController &writer) {
+        auto saving = guarded(this, part().attemptingInline([list, bytes](OrvoController &writer) {
             return bytes ? writer.saveDocument(list, *bytes) : writer.saveAll(list);
         }));
         co_await saving;
         if (kind == u"household"_s) {
-            auto selecting = Page::context().writing(
+            auto selecting = part().attemptingInline(
                 [id = copy.id()](OrvoController &writer) -> QCoro::Task<> {
                     writer.selectHousehold(id);
                     co_return;
@@ -666,17 +666,16 @@ private:
 
 namespace entity_form {
 
-QCoro::Task<bool> prepare(QWidget *from, PageContext context, QString kind)
+QCoro::Task<bool> prepare(PagePart from, QString kind)
 {
-    QPointer<QWidget> guard(from);
-    if (!from || !context.hasController())
+    if (!from.widget() || !from.context().hasController())
         co_return false;
     if (kind != u"household"_s) {
-        auto making = context.writing(
+        auto making = from.attemptingInline(
             [](OrvoController &controller) { return ensureHousehold(controller); });
         co_await making;
     }
-    co_return guard &&context.hasController();
+    co_return from.widget() && from.context().hasController();
 }
 
 QCoro::Task<std::optional<Entity>> show(QWidget *from, Navigation *navigation, EntityForm *form)

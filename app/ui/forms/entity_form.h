@@ -141,7 +141,7 @@ namespace entity_form {
 // The navigation opens the form in two steps, the form built by the route table between them.
 // First the household a record of `kind` needs ("Mon foyer" is made when none is current; a
 // household needs none): false when `from` or the account went meanwhile.
-QCoro::Task<bool> prepare(QWidget *from, PageContext context, QString kind);
+QCoro::Task<bool> prepare(PagePart from, QString kind);
 // Then `form` over `from`'s page: a dialog at most 580 by 820 on a window 900 wide or more,
 // else a page over the whole window. Gives the saved record, or none when the user left
 // without saving or the form went with its window.

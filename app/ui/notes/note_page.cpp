@@ -62,13 +62,12 @@ bool emptyNote(const Json &data)
     return dataFlag(data, "autoTitle") && noText && boxesOf(data).empty();
 }
 
-// Saves what a closing page left pending. It holds only the context and the record, so it
-// runs on after the page and its widgets are gone; there is nobody left to tell of a failure.
-QCoro::Task<> saveLeft(PageContext page, Entity record)
+// Waits for what a closing page left to save. The save has started by then, while the page
+// was still there; the task holds nothing of the page and runs on after it and its widgets are
+// gone, with nobody left to tell of a failure.
+QCoro::Task<> logUnsaved(QCoro::Task<> saving)
 {
     try {
-        auto saving = page.writing(
-            [record](OrvoController &controller) { return controller.save(record); });
         co_await saving;
     } catch (const std::exception &failure) {
         qCWarning(lcUi) << "note left unsaved:" << failure.what();
@@ -129,9 +128,11 @@ NotePage::~NotePage()
     if (!Page::context().hasController())
         return;
     Page::context().withdrawDeferredWrite(_deferredKey);
-    // Composed now, while the fields still exist; written by a task that needs none of them.
+    // Composed and started now, while the fields and the page still stand; written on by a
+    // task that needs none of them.
     if (std::optional<Entity> record = pendingRecord(false))
-        saveLeft(Page::context(), std::move(*record));
+        logUnsaved(part().attemptingInline(
+            [record](OrvoController &controller) { return controller.save(*record); }));
 }
 
 void NotePage::buildBar()
@@ -679,7 +680,7 @@ QCoro::Task<> NotePage::save()
     const QString id = record->id();
     std::optional<QString> failure;
     try {
-        auto saving = page.writing(
+        auto saving = part().attemptingInline(
             [record](OrvoController &controller) { return controller.save(*record); });
         co_await saving;
     } catch (...) {

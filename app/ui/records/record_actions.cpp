@@ -159,29 +159,28 @@ QString safeFileName(const QString &name)
     return kept.isEmpty() ? u"document"_s : kept;
 }
 
-QCoro::Task<> saveCopy(QWidget *context, const PageContext &page, Entity document)
+QCoro::Task<> saveCopy(PagePart from, Entity document)
 {
-    QPointer<QWidget> guard = context;
-    Scope *scope = Scope::maybeOf(context);
+    Scope *scope = Scope::maybeOf(from.widget());
     PluginRegistry *plugins = scope ? scope->plugins() : nullptr;
     if (!plugins || !plugins->filePicker())
         throw UserError(components::saveFailureText());
     std::shared_ptr<FilePicker> picker = plugins->filePicker();
-    if (!page.hasController())
+    if (!from.context().hasController())
         co_return;
-    auto fetching = page.writing([id = document.id()](OrvoController &controller) {
+    auto fetching = from.attemptingInline([id = document.id()](OrvoController &controller) {
         // A document removed meanwhile is not fetched.
         return controller.document(storedForChange(controller, id));
     });
     QByteArray bytes = co_await fetching;
-    if (!guard)
+    if (!from.widget())
         throw PageClosed();
     // The document in the clear, out of the vault: for the user's eyes only.
     auto saving
         = components::saveAs(picker, safeFileName(document.text("name")), std::move(bytes), true);
     const bool saved = co_await saving;
-    if (saved && guard)
-        toast(guard, u"Copie enregistrée."_s);
+    if (saved && from.widget())
+        toast(from.widget(), u"Copie enregistrée."_s);
 }
 
 } // namespace toravel::records

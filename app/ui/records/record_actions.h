@@ -62,7 +62,7 @@ QString safeFileName(const QString &name);
 
 // Saves a copy of the document's file where the user chooses; "Copie enregistrée." once
 // written. A cancelled dialog says nothing; a failed write throws its sentence.
-QCoro::Task<> saveCopy(QWidget *context, const PageContext &page, Entity document);
+QCoro::Task<> saveCopy(PagePart from, Entity document);
 
 } // namespace records
 } // namespace toravel

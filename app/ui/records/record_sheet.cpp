@@ -127,11 +127,10 @@ QCoro::Task<> removeFrom(std::shared_ptr<Sheet> sheet, QPointer<QWidget> inside)
     if (!once || !inside)
         co_return;
     if (*once) {
-        auto skippingOne = components::attempt(inside, [page = sheet->context.context, r] {
-            return page.writing([r](OrvoController &controller) {
-                return controller.save(records::skipping(controller, *r));
-            });
-        });
+        auto skippingOne
+            = PagePart(*inside, sheet->context.context).attempting([r](OrvoController &controller) {
+                  return controller.save(records::skipping(controller, *r));
+              });
         co_await skippingOne;
         if (inside)
             closePanel(inside, {});
@@ -161,11 +160,11 @@ QCoro::Task<> editFrom(std::shared_ptr<Sheet> sheet, QPointer<QWidget> inside)
         if (inside)
             closePanel(inside, {});
         request.values = alone(*r);
-        request.onSave = [context = sheet->context.context, occurrence = *r](Entity single) {
-            return context.writing([occurrence, single](OrvoController &controller) {
+        request.onSave = [occurrence = *r](Entity single) {
+            return [occurrence, single](OrvoController &controller) {
                 // The date leaves the series in the same write that keeps it on its own.
                 return controller.saveAll({ single, skipping(controller, occurrence) });
-            });
+            };
         };
     } else {
         const EntityPtr stored = sheet->context.context.controller().find(r->id());
@@ -183,14 +182,16 @@ QCoro::Task<> postponeFrom(std::shared_ptr<Sheet> sheet, QPointer<QWidget> insid
     const QPointer<QWidget> page = sheet->context.page;
     if (!page)
         co_return;
-    auto postponing = postponeTask(page, sheet->context.context, *r);
+    auto postponing = postponeTask(PagePart(*page, sheet->context.context), *r);
     co_await postponing;
 }
 
 QCoro::Task<> completeFrom(std::shared_ptr<Sheet> sheet, QPointer<QWidget> inside)
 {
     const EntityPtr r = sheet->now();
-    auto completing = completeTask(inside, sheet->context.context, *r);
+    if (!inside)
+        co_return;
+    auto completing = completeTask(PagePart(*inside, sheet->context.context), *r);
     co_await completing;
     if (inside)
         closePanel(inside, {});
@@ -207,8 +208,10 @@ QPushButton *actionButton(const QString &text, ButtonStyle style, const QString 
 
 } // namespace
 
-QCoro::Task<> showDetails(QWidget *context, PageContext page, EntityPtr given)
+QCoro::Task<> showDetails(PagePart from, EntityPtr given)
 {
+    QWidget *context = from.widget();
+    const PageContext &page = from.context();
     if (!context || !page.hasController() || !given)
         co_return;
     const QDateTime now = page.now();
@@ -247,7 +250,7 @@ QCoro::Task<> showDetails(QWidget *context, PageContext page, EntityPtr given)
             components::launch(copy, [sheet, inside = QPointer<QWidget>(copy)]() -> QCoro::Task<> {
                 if (!inside)
                     co_return;
-                auto saving = saveCopy(inside, sheet->context.context, *sheet->now());
+                auto saving = saveCopy(PagePart(*inside, sheet->context.context), *sheet->now());
                 co_await saving;
             });
         });
@@ -278,9 +281,7 @@ QCoro::Task<> showDetails(QWidget *context, PageContext page, EntityPtr given)
 void openSheet(PagePart from, EntityPtr record)
 {
     from.run([from, record]() -> QCoro::Task<> {
-        if (!from.widget())
-            co_return;
-        auto showing = showDetails(from.widget(), from.context(), record);
+        auto showing = showDetails(from, record);
         co_await showing;
     });
 }

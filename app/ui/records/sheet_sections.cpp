@@ -113,13 +113,9 @@ void leaveSheetFor(const SheetContext &sheet, QWidget *inside, EntityPtr record)
 
 void sheetOver(const SheetContext &sheet, QWidget *inside, EntityPtr record)
 {
-    QPointer<QWidget> over = sheetOf(inside);
-    components::launch(over, [over, context = sheet.context, record]() -> QCoro::Task<> {
-        if (!over)
-            co_return;
-        auto showing = showDetails(over, context, record);
-        co_await showing;
-    });
+    QWidget *over = sheetOf(inside);
+    if (over)
+        openSheet(PagePart(*over, sheet.context), std::move(record));
 }
 
 QList<QWidget *> connectionsOf(const SheetContext &sheet, const Entity &record)
@@ -196,12 +192,11 @@ QList<QWidget *> projectDetails(const SheetContext &sheet, const Entity &project
         QObject::connect(
             chip, &QPushButton::clicked, chip, [sheet, id = project.id(), key = stage.key, chip] {
                 const QDate today = sheet.today.date();
-                components::launch(chip, [page = sheet.context, id, key, today] {
-                    return page.writing([id, key, today](OrvoController &controller) {
+                PagePart(*chip, sheet.context)
+                    .attempt([id, key, today](OrvoController &controller) {
                         return advanceProject(
                             controller, storedForChange(controller, id), key, today);
                     });
-                });
             });
         flow->addWidget(chip);
     }

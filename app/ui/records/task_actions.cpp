@@ -36,23 +36,9 @@ QString days(qint64 n)
     return u"%1 jour%2"_s.arg(n).arg(n >= 2 ? u"s"_s : QString());
 }
 
-QDateTime todayOf(const PageContext &page)
-{
-    return page.today();
-}
-
 Messenger *messengerOf(QWidget *context)
 {
     return context ? Messenger::of(context) : nullptr;
-}
-
-// Hands the undo of a task change to the message's "Annuler".
-components::Action undoing(const PageContext &page, Undo undo)
-{
-    return [page, undo] {
-        return page.writing(
-            [undo](OrvoController &controller) { return controller.restore(undo); });
-    };
 }
 
 } // namespace
@@ -117,33 +103,44 @@ QString deadlineWhen(const Deadline &deadline, QDate today)
     return when;
 }
 
-QCoro::Task<> completeTask(QWidget *context, const PageContext &page, Entity task)
+void offerUndo(Messenger *messenger, const PageContext &page, QString text, PageContext::Write undo)
 {
-    QPointer<Messenger> messenger = messengerOf(context);
-    const QDateTime at = page.now();
-    auto completing = components::attempt(context, [page, messenger, task, at] {
-        return page.writing(
-            [page, messenger, task, at](OrvoController &controller) -> QCoro::Task<> {
-                // Read before the change: whose turn follows the one now in charge.
-                const Entity stored = storedForChange(controller, task.id());
-                const std::optional<Assignee> next = nextInTurn(controller, stored);
-                auto changing = controller.complete(stored, at);
-                const Undo undo = co_await changing;
-                QString message = u"Rappel terminé."_s;
-                if (repeating(stored.data())) {
-                    message = next ? u"Fait. Au tour "_s + ofName(next->name) + u"."_s
-                                   : u"Fait. Le prochain rappel est programmé."_s;
-                }
-                components::toastUndo(messenger, message, undoing(page, undo));
-            });
-    });
+    if (!messenger)
+        return;
+    components::toastUndo(
+        messenger, std::move(text), [part = PagePart(*messenger, page), undo = std::move(undo)] {
+            return part.attempting(undo);
+        });
+}
+
+QCoro::Task<> completeTask(PagePart from, Entity task)
+{
+    QPointer<Messenger> messenger = messengerOf(from.widget());
+    const QDateTime at = from.context().now();
+    auto completing = from.attempting(
+        [page = from.context(), messenger, task, at](OrvoController &controller) -> QCoro::Task<> {
+            // Read before the change: whose turn follows the one now in charge.
+            const Entity stored = storedForChange(controller, task.id());
+            const std::optional<Assignee> next = nextInTurn(controller, stored);
+            auto changing = controller.complete(stored, at);
+            const Undo undo = co_await changing;
+            QString message = u"Rappel terminé."_s;
+            if (repeating(stored.data())) {
+                message = next ? u"Fait. Au tour "_s + ofName(next->name) + u"."_s
+                               : u"Fait. Le prochain rappel est programmé."_s;
+            }
+            offerUndo(messenger, page, message,
+                [undo](OrvoController &controller) { return controller.restore(undo); });
+        });
     co_await completing;
 }
 
-QCoro::Task<> postponeTask(QWidget *context, const PageContext &page, Entity task)
+QCoro::Task<> postponeTask(PagePart from, Entity task)
 {
-    QPointer<QWidget> guard = context;
-    const QDate today = todayOf(page).date();
+    QWidget *context = from.widget();
+    if (!context)
+        co_return;
+    const QDate today = from.context().today().date();
     const std::optional<QDateTime> dated = isoMoment(task.text("date"));
     const QDate current = dated ? dated->date() : today;
 
@@ -189,21 +186,20 @@ QCoro::Task<> postponeTask(QWidget *context, const PageContext &page, Entity tas
 
     auto asking = showPanel(context, std::move(content));
     const std::optional<QVariant> chosen = co_await asking;
-    if (!chosen || !guard)
+    if (!chosen || !from.widget())
         co_return;
     const QDate date = chosen->toDate();
-    QPointer<Messenger> messenger = messengerOf(guard);
-    auto moving = components::attempt(guard, [page, messenger, task, date, today] {
-        return page.writing(
-            [page, messenger, task, date, today](OrvoController &controller) -> QCoro::Task<> {
-                const Entity stored = storedForChange(controller, task.id());
-                auto changing = controller.postpone(stored, date.startOfDay());
-                const Undo undo = co_await changing;
-                const QString message = date == today.addDays(1)
-                    ? u"Reporté à demain."_s
-                    : u"Reporté au "_s + format::locale().toString(date, u"dddd d MMMM"_s) + u"."_s;
-                components::toastUndo(messenger, message, undoing(page, undo));
-            });
+    QPointer<Messenger> messenger = messengerOf(from.widget());
+    auto moving = from.attempting([page = from.context(), messenger, task, date, today](
+                                      OrvoController &controller) -> QCoro::Task<> {
+        const Entity stored = storedForChange(controller, task.id());
+        auto changing = controller.postpone(stored, date.startOfDay());
+        const Undo undo = co_await changing;
+        const QString message = date == today.addDays(1)
+            ? u"Reporté à demain."_s
+            : u"Reporté au "_s + format::locale().toString(date, u"dddd d MMMM"_s) + u"."_s;
+        offerUndo(messenger, page, message,
+            [undo](OrvoController &controller) { return controller.restore(undo); });
     });
     co_await moving;
 }

@@ -2,6 +2,7 @@
 
 #include "core/deadlines.h"
 #include "core/entity.h"
+#include "ui/components/page.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -9,13 +10,9 @@
 #include <QPair>
 #include <QString>
 
-QT_BEGIN_NAMESPACE
-class QWidget;
-QT_END_NAMESPACE
-
 namespace toravel {
 
-struct PageContext;
+class Messenger;
 
 namespace records {
 
@@ -30,13 +27,18 @@ QString deadlineWhen(const Deadline &deadline, QDate today);
 // "Samedi 14 juin": a date as the postpone choices name it.
 QString weekdayDate(QDate date);
 
-// Marks the task done (and makes its next occurrence when it repeats) through attempt, then
-// offers "Annuler" for a few seconds. The message area is taken first, so the offer stays
-// when `context` goes meanwhile.
-QCoro::Task<> completeTask(QWidget *context, const PageContext &page, Entity task);
+// Marks the task done (and makes its next occurrence when it repeats) through `from`'s
+// attempt, stamped with the page's time, then offers "Annuler" for a few seconds. The message
+// area is taken first, so the offer stays when `from` goes meanwhile.
+QCoro::Task<> completeTask(PagePart from, Entity task);
 // Asks a new date for the task (the quick choices or a date picked), moves it there through
-// attempt, then offers "Annuler".
-QCoro::Task<> postponeTask(QWidget *context, const PageContext &page, Entity task);
+// `from`'s attempt, then offers "Annuler".
+QCoro::Task<> postponeTask(PagePart from, Entity task);
+
+// Shows `text` in the message area with "Annuler", which runs `undo` through the message
+// area itself: the offer and its undo outlive the row or the sheet that made the change.
+void offerUndo(
+    Messenger *messenger, const PageContext &page, QString text, PageContext::Write undo);
 
 } // namespace records
 } // namespace toravel

@@ -483,11 +483,11 @@ void TodoList::press(int row, TodoPart part)
         break;
     case TodoPart::postpone:
         if (fields.todo && fields.look.postpone)
-            postponeTodo(this, _page, *fields.todo);
+            postponeTodo(PagePart(*this, _page), *fields.todo);
         break;
     case TodoPart::done:
         if (fields.todo && fields.look.doneEnabled)
-            markTodoDone(this, _page, *fields.todo, fields.look.done);
+            markTodoDone(PagePart(*this, _page), *fields.todo, fields.look.done);
         break;
     case TodoPart::none:
         break;

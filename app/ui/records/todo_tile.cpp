@@ -106,51 +106,46 @@ TodoLook todoLook(const PageContext &page, const Todo &todo, bool showPlace)
     return look;
 }
 
-void postponeTodo(QWidget *row, const PageContext &page, const Todo &todo)
+void postponeTodo(PagePart from, const Todo &todo)
 {
-    QPointer<QWidget> from = row;
-    components::launch(row, [from, page, record = todo.entity()]() -> QCoro::Task<> {
-        if (!from)
-            co_return;
-        auto postponing = postponeTask(from, page, *record);
+    from.run([from, record = todo.entity()]() -> QCoro::Task<> {
+        auto postponing = postponeTask(from, *record);
         co_await postponing;
     });
 }
 
-void markTodoDone(QWidget *row, const PageContext &page, const Todo &todo, TodoDone done)
+void markTodoDone(PagePart from, const Todo &todo, TodoDone done)
 {
-    QPointer<QWidget> from = row;
-    QPointer<Messenger> messenger = Messenger::of(row);
-    components::launch(row, [from, messenger, page, todo, done]() -> QCoro::Task<> {
-        if (!from)
-            co_return;
+    QWidget *row = from.widget();
+    QPointer<Messenger> messenger = row ? Messenger::of(row) : nullptr;
+    from.run([from, messenger, todo, done]() -> QCoro::Task<> {
         const EntityPtr record = todo.entity();
         switch (done) {
         case TodoDone::task: {
-            auto completing = completeTask(from, page, *record);
+            auto completing = completeTask(from, *record);
             co_await completing;
             break;
         }
         case TodoDone::care: {
-            const QDate today = page.today().date();
-            auto caring = page.writing(
+            const QDate today = from.context().today().date();
+            auto caring = from.attemptingInline(
                 [plant = *record, care = *todo.care(), today](OrvoController &controller) {
                     return completeCare(controller, plant, care, today);
                 });
             UndoAction undo = co_await caring;
             // The undo writes to the account it was made in, only while it is open.
-            components::toastUndo(messenger,
+            offerUndo(messenger, from.context(),
                 u"Noté dans l’historique de "_s + titleText(*record) + u"."_s,
-                [page, undo] { return page.writing([undo](OrvoController &) { return undo(); }); });
+                [undo](OrvoController &) { return undo(); });
             break;
         }
         case TodoDone::upkeep: {
-            auto recording = recordUpkeep(PagePart(*from, page), record, { *todo.upkeep() });
+            auto recording = recordUpkeep(from, record, { *todo.upkeep() });
             co_await recording;
             break;
         }
         case TodoDone::deadline: {
-            auto recording = recordDeadline(from, page, *todo.deadline());
+            auto recording = recordDeadline(from, *todo.deadline());
             co_await recording;
             break;
         }
@@ -188,7 +183,7 @@ TodoTile::TodoTile(const PageContext &page, const Todo &todo, TodoLook look, QWi
         _postpone = postpone;
         addTrailing(_postpone);
         connect(_postpone, &QAbstractButton::clicked, this,
-            [this, page, todo] { postponeTodo(this, page, todo); });
+            [this, page, todo] { postponeTodo(PagePart(*this, page), todo); });
     }
     if (look.done == TodoDone::none)
         return;
@@ -199,35 +194,33 @@ TodoTile::TodoTile(const PageContext &page, const Todo &todo, TodoLook look, QWi
     _done->setEnabled(look.doneEnabled);
     addTrailing(_done);
     connect(_done, &QAbstractButton::clicked, this,
-        [this, page, todo, done = look.done] { markTodoDone(this, page, todo, done); });
+        [this, page, todo, done = look.done] { markTodoDone(PagePart(*this, page), todo, done); });
 }
 
-QCoro::Task<> recordDeadline(QWidget *context, const PageContext &page, Deadline deadline)
+QCoro::Task<> recordDeadline(PagePart from, Deadline deadline)
 {
     const EntityPtr record = deadline.entity;
-    if (!record)
+    if (!record || !from.widget())
         co_return;
     if (deadline.type == DeadlineType::inspection) {
         const Json line { { "id", "controle-technique" }, { "label", "Contrôle technique" } };
-        if (!context)
-            co_return;
-        auto recording = recordUpkeep(PagePart(*context, page), record, { line });
+        auto recording = recordUpkeep(from, record, { line });
         co_await recording;
         co_return;
     }
-    if (!page.navigation)
+    Navigation *navigation = from.context().navigation;
+    if (!navigation)
         co_return;
-    QPointer<QWidget> guard = context;
-    const QDate today = page.today().date();
+    const QDate today = from.context().today().date();
     const std::optional<int> period = servicePeriod(*record);
     Json values { { "parentId", record->id().toStdString() },
         { "date", isoDate(today).toStdString() },
         { "title", period == 1 ? "Entretien annuel" : "Entretien" } };
-    auto opening = page.navigation->openForm(
-        context, FormRequest { .kind = u"intervention"_s, .values = std::move(values) });
+    auto opening = navigation->openForm(
+        from.widget(), FormRequest { .kind = u"intervention"_s, .values = std::move(values) });
     const std::optional<Entity> saved = co_await opening;
-    if (saved && guard)
-        toast(guard, u"Noté dans l’historique de "_s + titleText(*record) + u"."_s);
+    if (saved && from.widget())
+        toast(from.widget(), u"Noté dans l’historique de "_s + titleText(*record) + u"."_s);
 }
 
 } // namespace toravel::records

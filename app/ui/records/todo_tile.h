@@ -37,9 +37,10 @@ struct TodoLook {
 // `showPlace` adds where the record is to the subtitle.
 TodoLook todoLook(const PageContext &page, const Todo &todo, bool showPlace);
 
-// What the row's buttons start, in the background of `row`, which may go meanwhile.
-void postponeTodo(QWidget *row, const PageContext &page, const Todo &todo);
-void markTodoDone(QWidget *row, const PageContext &page, const Todo &todo, TodoDone done);
+// What the row's buttons start, in the background of the row `from` stands on, which may go
+// meanwhile.
+void postponeTodo(PagePart from, const Todo &todo);
+void markTodoDone(PagePart from, const Todo &todo, TodoDone done);
 
 // The one row of a thing to do, wherever to-dos are listed: a task, the care of a plant, an
 // upkeep line or a deadline. It says what and when, turns red when late, offers "done" and,
@@ -66,6 +67,6 @@ private:
 
 // What "Marquer comme fait" does on a roadworthiness test or a mandatory service: the
 // intervention form, prefilled.
-QCoro::Task<> recordDeadline(QWidget *context, const PageContext &page, Deadline deadline);
+QCoro::Task<> recordDeadline(PagePart from, Deadline deadline);
 
 } // namespace toravel::records

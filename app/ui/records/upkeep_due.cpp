@@ -102,10 +102,10 @@ QCoro::Task<> recordUpkeep(PagePart from, EntityPtr owner, QList<Json> lines)
     }
     values["items"] = std::move(items);
     FormRequest request { .kind = u"intervention"_s, .values = std::move(values) };
-    request.onSave = [page = PageContext(page), ownerId = owner->id(), done](Entity intervention) {
-        return page.writing([ownerId, done, intervention](OrvoController &controller) {
+    request.onSave = [ownerId = owner->id(), done](Entity intervention) {
+        return [ownerId, done, intervention](OrvoController &controller) {
             return controller.recordMaintenance(ownerId, intervention, done);
-        });
+        };
     };
     auto opening = page.navigation->openForm(from.widget(), std::move(request));
     const std::optional<Entity> saved = co_await opening;

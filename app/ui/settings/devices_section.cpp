@@ -89,8 +89,8 @@ QCoro::Task<> DevicesSection::load()
     QPointer<DevicesSection> self(this);
     _loading = true;
     try {
-        auto reading
-            = context().writing([](OrvoController &controller) { return controller.devices(); });
+        auto reading = part().attemptingInline(
+            [](OrvoController &controller) { return controller.devices(); });
         QList<Json> sessions = co_await reading;
         if (!self)
             co_return;

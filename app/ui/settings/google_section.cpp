@@ -110,19 +110,20 @@ void GoogleSection::showEvent(QShowEvent *event)
 QCoro::Task<> GoogleSection::load()
 {
     QPointer<GoogleSection> self(this);
-    const PageContext page = context();
+    const PagePart from = part();
+    const PageContext &page = from.context();
     std::exception_ptr failure;
     try {
         if (!page.hasController() || !page.controller().api())
             throw std::logic_error("no server for Google");
-        auto configuring = page.writing([](OrvoController &controller) {
+        auto configuring = from.attemptingInline([](OrvoController &controller) {
             return OrvoController::googleConfigOf(*controller.api());
         });
         co_await configuring;
         if (!page.hasController())
             co_return;
-        auto reading
-            = page.writing([](OrvoController &controller) { return controller.googleStatus(); });
+        auto reading = from.attemptingInline(
+            [](OrvoController &controller) { return controller.googleStatus(); });
         Json status = co_await reading;
         if (self)
             _status = std::move(status);
@@ -166,15 +167,15 @@ QCoro::Task<> GoogleSection::linkCalendar()
 {
     QPointer<GoogleSection> self(this);
     auto linking = ask(
-        [page = context(), self]() -> QCoro::Task<Json> {
+        [from = part(), self]() -> QCoro::Task<Json> {
             if (!self)
                 throw PageClosed();
-            auto ensuring = page.writing(
+            auto ensuring = from.attemptingInline(
                 [](OrvoController &controller) { return ensureHousehold(controller); });
             co_await ensuring;
             if (!self)
                 throw PageClosed();
-            auto granting = page.writing(
+            auto granting = from.attemptingInline(
                 [self](OrvoController &controller) { return controller.linkGoogle(self->auth()); });
             co_return co_await granting;
         },
@@ -192,8 +193,8 @@ QCoro::Task<> GoogleSection::disconnect()
             u"Google Agenda y reste."_s,
             u"Déconnecter Google Agenda\u00a0?"_s, true },
         [this] {
-            return ask([page = context()] {
-                return page.writing(
+            return ask([from = part()] {
+                return from.attemptingInline(
                     [](OrvoController &controller) { return controller.disconnectCalendar(); });
             });
         });
@@ -250,8 +251,8 @@ void GoogleSection::refresh()
             sync->setEnabled(!_busy);
             connect(sync, &QPushButton::clicked, this, [this] {
                 run([this] {
-                    return ask([page = context()] {
-                        return page.writing(
+                    return ask([from = part()] {
+                        return from.attemptingInline(
                             [](OrvoController &controller) { return controller.syncGoogle(); });
                     });
                 });

@@ -123,9 +123,11 @@ QCoro::Task<void> joinHousehold(PagePart from, std::optional<QString> given)
     co_await joining;
 }
 
-QCoro::Task<void> showInvitation(QWidget *context, PageContext page)
+QCoro::Task<void> showInvitation(PagePart from)
 {
-    const QPointer<InvitationDialog> dialog = new InvitationDialog(std::move(page), context);
+    if (!from.widget())
+        co_return;
+    const QPointer<InvitationDialog> dialog = new InvitationDialog(from.context(), from.widget());
     auto closing = awaitDialog(dialog);
     co_await closing;
     if (dialog)
@@ -255,7 +257,7 @@ void HouseholdSection::refresh()
         invite->setIcon(icon(u"qr_code"));
         invite->setEnabled(inviting);
         connect(invite, &QPushButton::clicked, this,
-            [this] { run([this] { return household_section::showInvitation(this, context()); }); });
+            [this] { run([this] { return household_section::showInvitation(part()); }); });
         flow->addWidget(invite);
         if (inviting) {
             auto *revoke = makeButton(

@@ -23,7 +23,7 @@ namespace household_section {
 QCoro::Task<void> joinHousehold(PagePart from, std::optional<QString> given = std::nullopt);
 
 // Creates an invitation in its dialog and shows it until the user closes it.
-QCoro::Task<void> showInvitation(QWidget *context, PageContext page);
+QCoro::Task<void> showInvitation(PagePart from);
 
 // Withdraws the invitations not yet used, after a confirmation, and says how many.
 QCoro::Task<void> revokeInvitations(PagePart from);

@@ -29,7 +29,7 @@ using namespace Qt::StringLiterals;
 
 InvitationDialog::InvitationDialog(PageContext page, QWidget *parent)
     : QDialog(parent)
-    , _page(std::move(page))
+    , _part(*this, std::move(page))
 {
     setObjectName(u"invitationDialog"_s);
     setFixedWidth(420);
@@ -160,7 +160,7 @@ void InvitationDialog::rebuild()
 
 QCoro::Task<> InvitationDialog::create()
 {
-    if (_busy || !_page.hasController())
+    if (_busy || !_part.context().hasController())
         co_return;
     QPointer<InvitationDialog> self(this);
     _busy = true;
@@ -169,7 +169,7 @@ QCoro::Task<> InvitationDialog::create()
     std::optional<Invitation> made;
     std::optional<QString> failure;
     try {
-        auto inviting = _page.writing(
+        auto inviting = _part.attemptingInline(
             [role = _role](OrvoController &controller) { return controller.invite(role); });
         made = co_await inviting;
     } catch (const std::exception &error) {

@@ -30,7 +30,7 @@ private:
     void rebuild();
     void copy();
 
-    PageContext _page;
+    PagePart _part; // the dialog itself, which shows the failure of its write
     QString _role = QStringLiteral("member");
     std::optional<Invitation> _invitation;
     bool _busy = false;

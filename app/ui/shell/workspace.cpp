@@ -54,7 +54,7 @@ QCoro::Task<std::optional<Entity>> formOver(
 {
     if (!workspace || !from)
         co_return std::nullopt;
-    auto preparing = entity_form::prepare(from, workspace->pageContext(), request.kind);
+    auto preparing = entity_form::prepare(PagePart(*from, workspace->pageContext()), request.kind);
     if (!co_await preparing || !workspace || !from)
         co_return std::nullopt;
     auto *form = qobject_cast<EntityForm *>(workspace->pageFor(Route::form(std::move(request))));

@@ -301,8 +301,9 @@ TEST_F(WindowTest, ConfirmRemovalAsksThenRemoves)
             u"supprimés. Les documents et événements liés sont conservés."_s);
         test::person::click(dialog.findChild<QPushButton *>(u"confirmAction"_s));
     });
-    EXPECT_TRUE(await(components::confirmRemoval(
-        page, u"<i>Chaudière</i>"_s, 3, [&removed] { return countComponentCall(&removed); })));
+    EXPECT_TRUE(
+        await(components::confirmThen(page, components::removalQuestion(u"<i>Chaudière</i>"_s, 3),
+            [&removed] { return countComponentCall(&removed); })));
     EXPECT_EQ(removed, 1);
 
     test::person::whenDialogOpens([](QDialog &dialog) {
@@ -310,8 +311,8 @@ TEST_F(WindowTest, ConfirmRemovalAsksThenRemoves)
             u"Cette suppression sera appliquée sur tous vos appareils."_s);
         test::person::dismiss(&dialog);
     });
-    EXPECT_FALSE(await(components::confirmRemoval(
-        page, u"Four"_s, 0, [&removed] { return countComponentCall(&removed); })));
+    EXPECT_FALSE(await(components::confirmThen(page, components::removalQuestion(u"Four"_s, 0),
+        [&removed] { return countComponentCall(&removed); })));
     EXPECT_EQ(removed, 1);
 }
 
@@ -320,7 +321,7 @@ TEST_F(WindowTest, ConfirmedRemovalThatFailsIsShownAndStillTrue)
     test::person::whenDialogOpens([](QDialog &dialog) {
         test::person::click(dialog.findChild<QPushButton *>(u"confirmAction"_s));
     });
-    EXPECT_TRUE(await(components::confirmRemoval(page, u"Four"_s, 0,
+    EXPECT_TRUE(await(components::confirmThen(page, components::removalQuestion(u"Four"_s, 0),
         componentFailing(componentFailure(StateError(u"Espace verrouillé."_s))))));
     EXPECT_EQ(messenger().text(), u"Espace verrouillé."_s);
 }

@@ -452,7 +452,7 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, KeyboardTable,
         DialogKind { "newPanel",
             [](KeyboardTable &t) {
                 return test::withoutResult(
-                    createPanel(t.host(), PageContext(*t.writable()), t.homeId()));
+                    createPanel(PagePart(*t.host(), PageContext(*t.writable())), t.homeId()));
             },
             u"newPanelTitle"_s, childNamed(u"field0"_s), ReturnOutcome::closes },
         DialogKind { "moduleSheet", [](KeyboardTable &t) { return t.openModuleSheet(); },

@@ -223,6 +223,21 @@ TEST_F(TodoRows, ATaskRepeatedAfterDoneComesBackFromThePagesDay)
     EXPECT_EQ(next, QStringList { u"2025-06-25"_s });
 }
 
+// A list built again drops the row that was pressed: "Annuler" stays in the message area and
+// still undoes, through the message area rather than through the row.
+TEST_F(TodoRows, UndoneAfterItsRowHasGone)
+{
+    const EntityPtr record = task("Rendre les livres", "2025-06-13");
+    TodoTile *tile = row(record);
+    person::click(tile->doneButton());
+    ASSERT_TRUE(waitUntil([&] { return message() == u"Rappel terminé."_s; }));
+    delete tile;
+
+    person::click(messageAction());
+    ASSERT_TRUE(
+        waitUntil([&] { return controller->find(record->id())->text("done") != u"true"_s; }));
+}
+
 TEST_F(TodoRows, APlainTaskIsToldFinished)
 {
     TodoTile *tile = row(task("Classer les papiers", "2025-06-13"));

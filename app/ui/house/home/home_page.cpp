@@ -248,7 +248,7 @@ void HousePage::describePanel()
     run([self = QPointer<HousePage>(this)]() -> QCoro::Task<> {
         if (!self)
             co_return;
-        auto creating = guarded(self.data(), createPanel(self, self->context(), self->recordId()));
+        auto creating = guarded(self.data(), createPanel(self->part(), self->recordId()));
         const std::optional<Entity> made = co_await creating;
         if (made)
             self->openPanel(made->id());

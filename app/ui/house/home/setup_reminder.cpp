@@ -77,16 +77,14 @@ void startSetup(Page &page, const QString &homeId, std::optional<QString> step)
 // so that a change that arrived meanwhile is kept.
 void dismiss(Page &page, const QString &homeId)
 {
-    components::launch(&page, [context = page.context(), homeId] {
-        return context.writing([homeId](OrvoController &controller) -> QCoro::Task<> {
-            const EntityPtr home = controller.find(homeId);
-            if (!home || home->deleted())
-                co_return;
-            Json data = home->data();
-            data["setupDismissed"] = true;
-            auto saving = controller.save(home->copy({ .data = std::move(data) }));
-            co_await saving;
-        });
+    page.part().attempt([homeId](OrvoController &controller) -> QCoro::Task<> {
+        const EntityPtr home = controller.find(homeId);
+        if (!home || home->deleted())
+            co_return;
+        Json data = home->data();
+        data["setupDismissed"] = true;
+        auto saving = controller.save(home->copy({ .data = std::move(data) }));
+        co_await saving;
     });
 }
 

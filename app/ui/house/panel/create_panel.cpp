@@ -110,20 +110,22 @@ FieldsDialog *panelDialog(QWidget *context, bool first, std::shared_ptr<int> row
 
 } // namespace
 
-QCoro::Task<std::optional<Entity>> createPanel(QWidget *context, PageContext page, QString homeId)
+QCoro::Task<std::optional<Entity>> createPanel(PagePart from, QString homeId)
 {
-    const QPointer<QWidget> caller(context);
+    const PageContext &page = from.context();
+    if (!from.widget() || !page.hasController())
+        co_return std::nullopt;
     auto rows = std::make_shared<int>(3);
     const QPointer<FieldsDialog> dialog
-        = panelDialog(context, panelsOf(page.controller(), homeId).isEmpty(), rows);
+        = panelDialog(from.widget(), panelsOf(page.controller(), homeId).isEmpty(), rows);
     auto answering = acceptedTexts(dialog);
     const std::optional<QStringList> answer = co_await answering;
-    if (!answer || !caller || !page.hasController())
+    if (!answer || !from.widget() || !page.hasController())
         co_return std::nullopt;
     const QStringList &texts = *answer;
     Entity panel = newPanel(page.controller(), homeId, texts.at(0), texts.at(1), *rows);
-    auto saving
-        = page.writing([panel](OrvoController &controller) { return controller.save(panel); });
+    auto saving = from.attemptingInline(
+        [panel](OrvoController &controller) { return controller.save(panel); });
     co_await saving;
     co_return panel;
 }

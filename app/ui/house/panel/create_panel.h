@@ -26,8 +26,8 @@ QString rowCountText(int rows);
 inline constexpr int maxPanelRows = 12;
 
 // Asks the name, the place and the number of rows of a new panel of the home, then saves it.
-// The saved record; none when the dialog was cancelled or `context` went away meanwhile. A
+// The saved record; none when the dialog was cancelled or `from` went away meanwhile. A
 // refused save throws its message for the caller to show.
-QCoro::Task<std::optional<Entity>> createPanel(QWidget *context, PageContext page, QString homeId);
+QCoro::Task<std::optional<Entity>> createPanel(PagePart from, QString homeId);
 
 } // namespace toravel

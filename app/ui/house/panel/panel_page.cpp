@@ -553,7 +553,7 @@ void PanelPage::addPanel()
     run([self = QPointer<PanelPage>(this)]() -> QCoro::Task<> {
         if (!self)
             co_return;
-        auto creating = guarded(self.data(), createPanel(self, self->context(), self->homeId()));
+        auto creating = guarded(self.data(), createPanel(self->part(), self->homeId()));
         const std::optional<Entity> made = co_await creating;
         if (!made)
             co_return;

@@ -358,7 +358,7 @@ QCoro::Task<> SetupPage::saveStep(const QString &key)
     const OrvoController &c = controller();
     refuseRemoved(key);
     if (key == u"home") {
-        auto saving = context().writing(
+        auto saving = part().attemptingInline(
             [home = _home.get()](OrvoController &writable) { return home->save(writable); });
         co_await saving;
         co_return;
@@ -390,14 +390,14 @@ QCoro::Task<> SetupPage::saveStep(const QString &key)
     }
     if (records.isEmpty())
         co_return;
-    auto saving = context().writing(
+    auto saving = part().attemptingInline(
         [records](OrvoController &writable) { return writable.saveAll(records); });
     co_await saving;
 }
 
 QCoro::Task<> SetupPage::markedStep(const QString &key, const QString &status) const
 {
-    return context().writing([homeId = homeId(), key, status](OrvoController &controller) {
+    return part().attemptingInline([homeId = homeId(), key, status](OrvoController &controller) {
         return markStep(controller, homeId, key, status);
     });
 }
