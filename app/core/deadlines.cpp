@@ -403,7 +403,7 @@ DeadlineBook::DeadlineBook(const RecordSource &source)
     for (const EntityPtr &appliance : appliancesOf(source)) {
         const QDate last = serviced.value(appliance->id());
         const QDate warranty = dateAt(appliance->data(), "warranty");
-        _appliances.append({ appliance, warranty, warranty.startOfDay(), servicePeriod(*appliance),
+        _appliances.append({ appliance, warranty, servicePeriod(*appliance),
             last.isValid() ? std::optional<QDate>(last) : std::nullopt,
             dateAt(appliance->data(), "purchased") });
     }
@@ -413,7 +413,7 @@ DeadlineBook::DeadlineBook(const RecordSource &source)
         keepLatest(last, dateAt(vehicle->data(), "inspected"));
         keepLatest(last, inspected.value(vehicle->id()));
         if (const std::optional<QDate> due = inspectionDue(*vehicle, last))
-            _inspections.append({ vehicle, *due, {}, {} });
+            _inspections.append({ vehicle, *due, {} });
     }
 
     // A paper is renewed when another of the same holder and kind expires later: the latest
@@ -433,8 +433,8 @@ DeadlineBook::DeadlineBook(const RecordSource &source)
     for (qsizetype i = 0; i < documents.size(); ++i) {
         const auto &[group, expires] = expiries[i];
         if (expires.isValid() && !(latest.value(group) > expires)) {
-            const QDate from = monthsBefore(expires, noticeMonths(*documents[i]));
-            _papers.append({ documents[i], expires, from, from.startOfDay() });
+            _papers.append(
+                { documents[i], expires, monthsBefore(expires, noticeMonths(*documents[i])) });
         }
     }
 }
@@ -442,10 +442,22 @@ DeadlineBook::DeadlineBook(const RecordSource &source)
 QList<Deadline> DeadlineBook::at(const QDateTime &now) const
 {
     const QDate today = now.date();
+    // A warranty is listed until the first moment of its last day, a paper from the first
+    // moment of the day it is to be renewed from. Local days follow each other as moments do:
+    // only a day that is now's own needs its first moment worked out, and only once.
+    const QDate localDay = now.toLocalTime().date();
+    std::optional<bool> dayStarting;
+    const auto startsDay = [&] {
+        if (!dayStarting)
+            dayStarting = now <= localDay.startOfDay();
+        return *dayStarting;
+    };
+    const auto notYetStarted
+        = [&](QDate day) { return day > localDay || (day == localDay && startsDay()); };
     QList<Deadline> result;
     for (const Appliance &appliance : _appliances) {
         if (appliance.warranty.isValid() && daysBetween(today, appliance.warranty) <= 30
-            && appliance.warrantyStart >= now)
+            && notYetStarted(appliance.warranty))
             result.append({ appliance.entity, DeadlineType::warranty, appliance.warranty, {} });
         if (appliance.period) {
             const QDate due
@@ -459,7 +471,7 @@ QList<Deadline> DeadlineBook::at(const QDateTime &now) const
             result.append({ vehicle.entity, DeadlineType::inspection, vehicle.date, {} });
     }
     for (const Dated &paper : _papers) {
-        if (daysBetween(paper.date, today) <= 365 && now >= paper.fromStart)
+        if (daysBetween(paper.date, today) <= 365 && paper.from <= localDay)
             result.append({ paper.entity, DeadlineType::expiry, paper.date, {} });
     }
     std::stable_sort(result.begin(), result.end(),

@@ -116,12 +116,9 @@ public:
     QList<Deadline> at(const QDateTime &now) const;
 
 private:
-    // The first moments of the days compared with `now` are worked out once: the plan asks
-    // for many days.
     struct Appliance {
         EntityPtr entity;
         QDate warranty;
-        QDateTime warrantyStart;
         std::optional<int> period;
         std::optional<QDate> last;
         QDate purchased;
@@ -130,7 +127,6 @@ private:
         EntityPtr entity;
         QDate date;
         QDate from;
-        QDateTime fromStart;
     };
 
     QList<Appliance> _appliances;

@@ -19,6 +19,9 @@ namespace {
 // Trailing text, a missing hyphen or an impossible day (30 February) is no date.
 std::optional<QDate> parseDate(const QString &text)
 {
+    // Most stored values are a date alone: read straight to the day.
+    if (const QDate day = plainDate(text); day.isValid())
+        return day;
     const std::optional<QDateTime> moment = isoMoment(text);
     if (!moment)
         return std::nullopt;
@@ -73,9 +76,12 @@ QString shortDate(const QString &text)
 
 QString dayMonth(const QDateTime &date, const QDateTime &today)
 {
-    const QDate day = date.date();
-    return locale().toString(
-        day, day.year() == today.date().year() ? u"d MMMM"_s : u"d MMMM yyyy"_s);
+    return dayMonth(date.date(), today.date());
+}
+
+QString dayMonth(QDate day, QDate today)
+{
+    return locale().toString(day, day.year() == today.year() ? u"d MMMM"_s : u"d MMMM yyyy"_s);
 }
 
 QString relativeDay(const QDateTime &date, const QDateTime &today)

@@ -25,6 +25,7 @@ QString longDate(const QString &text);
 QString shortDate(const QString &text);
 // "5 janvier", with the year when it is not today's year.
 QString dayMonth(const QDateTime &date, const QDateTime &today);
+QString dayMonth(QDate day, QDate today);
 // "Aujourd’hui", "Demain", "Hier", "Il y a 3 jours", "Vendredi", "5 janv.", "5 janv. 2026".
 QString relativeDay(const QDateTime &date, const QDateTime &today);
 QString relativeDay(QDate day, QDate today);

@@ -118,6 +118,20 @@ QList<Todo> todos(const RecordSource &source, const QDateTime &now)
     return HouseholdTodos(source).todos(now);
 }
 
+const QList<Todo> &KeptTodos::at(const RecordSource &source, const QDateTime &now)
+{
+    const QList<EntityPtr> &records = source.entities();
+    if (_built && _records.isSharedWith(records) && _records.size() == records.size()
+        && _household == source.householdId() && _now == now)
+        return _todos;
+    _todos = todos(source, now);
+    _records = records;
+    _household = source.householdId();
+    _now = now;
+    _built = true;
+    return _todos;
+}
+
 QList<Todo> upkeepTodos(const RecordSource &source, const QDateTime &now)
 {
     return HouseholdTodos(source).upkeep(now);

@@ -50,6 +50,23 @@ QString careInterventionId(const QString &plantId, const QString &periodKey);
 QCoro::Task<UndoAction> completeCare(
     RecordSource &source, const Entity &plant, QString careType, QDate date);
 
+// The to-do list of the current household kept from one question to the next: asked again at
+// the same moment while the household and the records are the very ones, it is not built
+// again. A record is never changed in place and a change of the records brings a new list of
+// them, so the list is built once after each change, whoever asks for it first.
+class KeptTodos {
+public:
+    const QList<Todo> &at(const RecordSource &source, const QDateTime &now);
+
+private:
+    // Held, so that no other list of records can take its place at the same address.
+    QList<EntityPtr> _records;
+    std::optional<QString> _household;
+    QDateTime _now;
+    bool _built = false;
+    QList<Todo> _todos;
+};
+
 // What the to-do list depends on, read once from the current household, so that it can be
 // asked for many days without reading the records again. Built per question, never kept
 // across changes.

@@ -8,6 +8,7 @@
 #include "core/json.h"
 #include "core/shared_result.h"
 #include "core/tasks.h"
+#include "core/todos.h"
 #include "data/api.h"
 #include "data/invitations.h"
 #include "data/pending_operation.h"
@@ -139,6 +140,9 @@ public:
     QList<EntityPtr> householdsAlone() const;
     // The user's name, or "Vous".
     QString name() const;
+    // The to-do list of the current household at `now`, built once after each change of the
+    // records and shared by every screen that shows it.
+    const QList<Todo> &keptTodos(const QDateTime &now) const { return _keptTodos.at(*this, now); }
 
     // Makes a household current, notifies, and remembers it with the deferred writes.
     void selectHousehold(const std::optional<QString> &id) override;
@@ -316,6 +320,7 @@ private:
     QList<EntityPtr> _entities;
     RecordIndex _index { _entities };
     mutable SearchTexts _searchTexts { *this };
+    mutable KeptTodos _keptTodos;
     QTimer *_idleTexts = nullptr; // a child of the controller
     std::shared_ptr<const Remembered> _remembered = std::make_shared<Remembered>();
     QList<PendingOperationPtr> _operations;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace toravel {
 namespace {
 
@@ -281,6 +283,82 @@ TEST(Todos, RefusedCareSavesNothing)
     EXPECT_EQ(await(failureOf(completeCare(records, *rose, u"prune"_s, day("2025-03-10")))),
         u"Espace verrouillé."_s);
     EXPECT_EQ(records.entities().size(), 2);
+}
+
+// A kept list asked again after each kind of change gives what a list built afresh gives.
+TEST(Todos, KeptListFollowsEachKindOfChange)
+{
+    RecordFixture records;
+    records.add(u"task"_s, u"t1"_s, Json { { "title", "Cantine" }, { "date", "2025-06-20" } });
+    records.add(u"vehicle"_s, u"car"_s,
+        Json { { "title", "Clio" }, { "type", "Voiture" }, { "registered", "2021-07-01" },
+            { "counter", 12000 },
+            { "todo",
+                Json::array(
+                    { Json { { "id", "a" }, { "label", "Vidange" }, { "counter", 12600 } } }) } });
+    records.add(u"equipment"_s, u"oven"_s,
+        Json { { "title", "Chaudière" }, { "purchased", "2024-06-01" },
+            { "warranty", "2025-06-30" } });
+    records.add(u"document"_s, u"passport"_s,
+        Json { { "title", "Passeport" }, { "holder", "Ana" }, { "expires", "2025-09-01" } });
+
+    struct Change {
+        const char *name;
+        std::function<void()> make;
+        QDateTime now;
+    };
+    const QDateTime now = midnight("2025-06-12");
+    const QList<Change> changes {
+        { "nothing changed", [] {}, now },
+        { "a task added",
+            [&] {
+                records.add(
+                    u"task"_s, u"t2"_s, Json { { "title", "Plombier" }, { "date", "2025-06-01" } });
+            },
+            now },
+        { "a task done",
+            [&] {
+                records.add(u"task"_s, u"t1"_s,
+                    Json { { "title", "Cantine" }, { "date", "2025-06-20" }, { "done", true } });
+            },
+            now },
+        { "a counter reached by an intervention",
+            [&] {
+                records.add(u"intervention"_s, u"fuel"_s,
+                    Json { { "title", "Plein" }, { "vehicleId", "car" }, { "counter", 12200 },
+                        { "date", "2025-06-10" } });
+            },
+            now },
+        { "an appliance serviced",
+            [&] {
+                records.add(u"intervention"_s, u"service"_s,
+                    Json { { "title", "Entretien annuel" }, { "parentId", "oven" },
+                        { "date", "2025-06-11" } });
+            },
+            now },
+        { "a paper renewed",
+            [&] {
+                records.add(u"document"_s, u"passport2"_s,
+                    Json { { "title", "Passeport" }, { "holder", "Ana" },
+                        { "expires", "2035-09-01" } });
+            },
+            now },
+        { "a record deleted",
+            [&] { records.add(records.find(u"t2"_s)->copy({ .deleted = true })); }, now },
+        { "another household", [&] { records.setHousehold(u"h2"_s); }, now },
+        { "back to the first", [&] { records.setHousehold(u"h1"_s); }, now },
+        { "later that day", [] {}, now.addSecs(10 * 3600) },
+        { "the next day", [] {}, midnight("2025-06-13") },
+        { "a month later", [] {}, midnight("2025-07-12") },
+    };
+    KeptTodos kept;
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        change.make();
+        EXPECT_EQ(shown(kept.at(records, change.now)), shown(todos(records, change.now)));
+        // Asked again without a change, the same list.
+        EXPECT_EQ(shown(kept.at(records, change.now)), shown(todos(records, change.now)));
+    }
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include <QKeyEvent>
 #include <QScrollArea>
 
+#include <algorithm>
+#include <numeric>
+
 namespace toravel {
 
 void showRecords(QAbstractItemView *view, QAbstractItemModel *model,
@@ -69,19 +72,73 @@ MeasuredRecordList::MeasuredRecordList(
     : RecordList(model, delegate, idRole, parent)
 {
     // A row changed in place may take more or fewer lines.
-    connect(model, &QAbstractItemModel::dataChanged, this, &MeasuredRecordList::updateHeight);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &MeasuredRecordList::updateHeight);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &MeasuredRecordList::updateHeight);
+    connect(model, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex &first, const QModelIndex &last) {
+            if (first.isValid() && last.isValid())
+                updateRows(first.row(), last.row());
+            else
+                updateHeight();
+        });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+        [this](const QModelIndex &, int first, int last) { rowsCameIn(first, last); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+        [this](const QModelIndex &, int first, int last) { rowsWentOut(first, last); });
     connect(model, &QAbstractItemModel::modelReset, this, &MeasuredRecordList::updateHeight);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &MeasuredRecordList::updateHeight);
+    connect(model, &QAbstractItemModel::rowsMoved, this, &MeasuredRecordList::updateHeight);
+}
+
+int MeasuredRecordList::measuredHeightOf(int row) const
+{
+    return row >= 0 && row < _heights.size() ? _heights.at(row) : rowHeightOf(row);
 }
 
 void MeasuredRecordList::updateHeight()
 {
-    int height = 0;
-    for (int row = 0; row < model()->rowCount(); ++row)
-        height += rowHeightOf(row);
+    const int rows = model()->rowCount();
+    _heights.resize(rows);
+    for (int row = 0; row < rows; ++row)
+        _heights[row] = rowHeightOf(row);
     _measuredWidth = viewport()->width();
-    setContentHeight(height);
+    takeHeights();
+}
+
+void MeasuredRecordList::updateRows(int first, int last)
+{
+    if (_heights.size() != model()->rowCount() || viewport()->width() != _measuredWidth) {
+        updateHeight();
+        return;
+    }
+    for (int row = std::max(0, first); row <= last && row < _heights.size(); ++row)
+        _heights[row] = rowHeightOf(row);
+    takeHeights();
+}
+
+void MeasuredRecordList::rowsCameIn(int first, int last)
+{
+    if (_heights.size() + (last - first + 1) != model()->rowCount() || first > _heights.size()) {
+        updateHeight();
+        return;
+    }
+    _heights.insert(first, last - first + 1, 0);
+    // The row before may have been the last one.
+    updateRows(std::max(0, first - 1), last);
+}
+
+void MeasuredRecordList::rowsWentOut(int first, int last)
+{
+    if (_heights.size() - (last - first + 1) != model()->rowCount() || last >= _heights.size()) {
+        updateHeight();
+        return;
+    }
+    _heights.remove(first, last - first + 1);
+    // The row before may now be the last one.
+    updateRows(first - 1, first - 1);
+}
+
+void MeasuredRecordList::takeHeights()
+{
+    setContentHeight(std::accumulate(_heights.cbegin(), _heights.cend(), 0));
     scheduleDelayedItemsLayout();
 }
 

@@ -45,16 +45,20 @@ private:
     int _height = 0;
 };
 
-// A record list whose rows take the height their texts need at the list's width: measured
-// again, all of them, when the width or the rows change.
+// A record list whose rows take the height their texts need at the list's width: every row is
+// measured again when the width changes or the rows start afresh, only the rows told of when
+// some are changed, inserted or removed.
 class MeasuredRecordList : public RecordList {
     Q_OBJECT
 public:
     MeasuredRecordList(QAbstractItemModel *model, QAbstractItemDelegate *delegate, int idRole,
         QWidget *parent = nullptr);
 
-    // A row's height at the list's width, the gap under it included.
+    // A row's height at the list's width, the gap under it included. It may depend on whether
+    // the row is the last one, and on nothing else outside the row.
     virtual int rowHeightOf(int row) const = 0;
+    // The height last measured for the row, which the delegate gives the view.
+    int measuredHeightOf(int row) const;
 
 protected:
     // Measures every row at the list's width and takes their height.
@@ -62,6 +66,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Measures the rows from `first` to `last` again and takes the height of them all.
+    void updateRows(int first, int last);
+    void rowsCameIn(int first, int last);
+    void rowsWentOut(int first, int last);
+    void takeHeights();
+
+    QList<int> _heights; // of each row, as last measured
     int _measuredWidth = -1;
 };
 
@@ -77,7 +88,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
-        return { 200, _list->rowHeightOf(index.row()) };
+        return { 200, _list->measuredHeightOf(index.row()) };
     }
 
     void paint(

@@ -71,7 +71,7 @@ QString weekdayDate(QDate date)
 
 QString deadlineWhen(const Deadline &deadline, QDate today)
 {
-    const QString day = format::dayMonth(deadline.date.startOfDay(), today.startOfDay());
+    const QString day = format::dayMonth(deadline.date, today);
     const qint64 n = daysBetween(today, deadline.date);
     switch (deadline.type) {
     case DeadlineType::expiry:

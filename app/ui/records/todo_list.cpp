@@ -210,9 +210,15 @@ TodoRow TodoRow::headingRow(QString key, QString text, int gap, bool late)
 
 TodoRow TodoRow::todoRow(const PageContext &page, const Todo &todo, bool showPlace)
 {
+    return todoRow(page, todo, page.today(), showPlace);
+}
+
+TodoRow TodoRow::todoRow(
+    const PageContext &page, const Todo &todo, const QDateTime &today, bool showPlace)
+{
     TodoRow row;
     row.key = todoKeyOf(todo);
-    row.look = todoLook(page, todo, showPlace);
+    row.look = todoLook(page, todo, showPlace, today);
     row.todo = todo;
     row.record = todo.entity();
     return row;
@@ -275,19 +281,29 @@ bool TodoRowsModel::removeAndInsert(QList<TodoRow> &rows)
         if (now.contains(row.key) && (at >= staying.size() || staying.at(at++) != row.key))
             return false;
     }
-    for (int index = int(_rows.size()) - 1; index >= 0; --index) {
-        if (next.contains(_rows.at(index).fields.key))
+    // Each run of rows gone, or of rows new, is told at once.
+    for (int last = int(_rows.size()) - 1; last >= 0; --last) {
+        if (next.contains(_rows.at(last).fields.key))
             continue;
-        beginRemoveRows({}, index, index);
-        _rows.removeAt(index);
+        int first = last;
+        while (first > 0 && !next.contains(_rows.at(first - 1).fields.key))
+            --first;
+        beginRemoveRows({}, first, last);
+        _rows.remove(first, last - first + 1);
         endRemoveRows();
+        last = first;
     }
-    for (int index = 0; index < rows.size(); ++index) {
-        if (now.contains(rows.at(index).key))
+    for (int first = 0; first < rows.size(); ++first) {
+        if (now.contains(rows.at(first).key))
             continue;
-        beginInsertRows({}, index, index);
-        _rows.insert(index, Kept(rows.at(index)));
+        int last = first;
+        while (last + 1 < rows.size() && !now.contains(rows.at(last + 1).key))
+            ++last;
+        beginInsertRows({}, first, last);
+        for (int index = first; index <= last; ++index)
+            _rows.insert(index, Kept(rows.at(index)));
         endInsertRows();
+        first = last;
     }
     return changeInPlace(rows);
 }

@@ -38,6 +38,9 @@ struct TodoRow {
     // A heading, a to-do, or a record shown as a plain tile.
     static TodoRow headingRow(QString key, QString text, int gap, bool late = false);
     static TodoRow todoRow(const PageContext &page, const Todo &todo, bool showPlace = true);
+    // The same on the day whose first moment is `today`, worked out once for many rows.
+    static TodoRow todoRow(
+        const PageContext &page, const Todo &todo, const QDateTime &today, bool showPlace = true);
     static TodoRow recordRow(EntityPtr record, TodoLook look);
 };
 

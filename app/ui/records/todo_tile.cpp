@@ -56,8 +56,12 @@ QString careMonths(const Entity &plant, const QString &care)
 
 TodoLook todoLook(const PageContext &page, const Todo &todo, bool showPlace)
 {
+    return todoLook(page, todo, showPlace, page.today());
+}
+
+TodoLook todoLook(const PageContext &page, const Todo &todo, bool showPlace, const QDateTime &today)
+{
     const OrvoController &controller = page.controller();
-    const QDateTime today = page.today();
     const Entity &record = *todo.entity();
     const QString place = showPlace ? placeOf(controller, record) : QString();
     const bool editable = controller.editable(record);

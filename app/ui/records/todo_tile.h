@@ -34,8 +34,11 @@ struct TodoLook {
     }
 };
 
-// `showPlace` adds where the record is to the subtitle.
+// `showPlace` adds where the record is to the subtitle; `today`, the first moment of the day
+// shown, is the page's own when not given: a list of rows works it out once for them all.
 TodoLook todoLook(const PageContext &page, const Todo &todo, bool showPlace);
+TodoLook todoLook(
+    const PageContext &page, const Todo &todo, bool showPlace, const QDateTime &today);
 
 // What the row's buttons start, in the background of the row `from` stands on, which may go
 // meanwhile.

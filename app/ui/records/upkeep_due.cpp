@@ -71,7 +71,7 @@ QString upkeepWhen(
     const std::optional<double> counter = counterOf(line);
     QStringList parts;
     if (date)
-        parts.append(format::relativeDay(date->startOfDay(), today));
+        parts.append(format::relativeDay(*date, today.date()));
     if (counter) {
         parts.append(u"à "_s + whole(*counter) + u" "_s + unit);
         if (const std::optional<double> reading = mileage(source, owner)) {

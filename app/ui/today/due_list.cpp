@@ -52,9 +52,14 @@ bool DueList::empty() const
 
 DueList dueList(const RecordSource &source, QDate today)
 {
+    return dueList(source, today, todos(source, today.startOfDay()));
+}
+
+DueList dueList(const RecordSource &source, QDate today, const QList<Todo> &todos)
+{
     DueList list;
     const bool mine = source.mine();
-    for (const Todo &todo : todos(source, today.startOfDay())) {
+    for (const Todo &todo : todos) {
         const QDate date = todo.date();
         const std::optional<Moment> moment = momentOf(source, todo, today, date);
         if (!moment)

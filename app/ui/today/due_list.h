@@ -37,6 +37,8 @@ struct DueList {
 // The to-dos of the current household and today's and tomorrow's events, grouped by moment;
 // with the "mine" choice on, the to-dos that fall to another member are left out.
 DueList dueList(const RecordSource &source, QDate today);
+// The same from the household's to-do list at the first moment of `today`, already built.
+DueList dueList(const RecordSource &source, QDate today, const QList<Todo> &todos);
 
 // "Rien pour vous cette semaine. …" or "Rien à faire cette semaine.": what the empty card says.
 QString emptyText(bool mine, int others);

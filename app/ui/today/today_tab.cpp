@@ -164,7 +164,8 @@ void TodayTab::refresh()
     const QString name = controller().name().trimmed().split(u' ').constFirst();
     _greeting->setText(name.isEmpty() ? u"Bonjour"_s : u"Bonjour "_s + name);
     _date->setText(format::capitalize(format::locale().toString(_shownDay, u"dddd d MMMM"_s)));
-    _due = today_tab::dueList(controller(), _shownDay);
+    _due = today_tab::dueList(
+        controller(), _shownDay, controller().keptTodos(_shownDay.startOfDay()));
 
     // What the page is made of besides the rows due and the side column: while it stays the
     // same, a change of the records redraws only the rows it touches and the side column.
@@ -339,6 +340,7 @@ void TodayTab::showRowsDue()
 QList<records::TodoRow> TodayTab::rowsDue() const
 {
     QList<records::TodoRow> rows;
+    const QDateTime today = this->today();
     for (const Moment moment : today_tab::moments) {
         const QList<DueItem> &items = _due.group(moment);
         if (items.isEmpty())
@@ -347,22 +349,22 @@ QList<records::TodoRow> TodayTab::rowsDue() const
             u"%1 (%2)"_s.arg(today_tab::momentLabel(moment)).arg(items.size()), gap::medium,
             moment == Moment::late));
         for (const DueItem &item : items) {
-            rows.append(item.todo ? records::TodoRow::todoRow(context(), *item.todo)
-                                  : records::TodoRow::recordRow(item.event, eventLook(item.event)));
+            rows.append(item.todo
+                    ? records::TodoRow::todoRow(context(), *item.todo, today)
+                    : records::TodoRow::recordRow(item.event, eventLook(item.event, today)));
         }
     }
     return rows;
 }
 
-records::TodoLook TodayTab::eventLook(const EntityPtr &event) const
+records::TodoLook TodayTab::eventLook(const EntityPtr &event, const QDateTime &day) const
 {
-    const QDateTime day = today();
     const std::optional<QDateTime> date = isoMoment(event->text("date"));
     const QString time = event->text("time");
     const QString end = event->text("endTime");
     QStringList parts;
     if (date && date->date() != day.date())
-        parts.append(format::relativeDay(date->date().startOfDay(), day));
+        parts.append(format::relativeDay(date->date(), day.date()));
     if (!time.isEmpty())
         parts.append(format::timeRange(time, end));
     parts.append(event->text("location"));

@@ -55,7 +55,7 @@ protected:
 private:
     QWidget *buildTop(QWidget *parent);
     QWidget *buildTodoCard(QWidget *parent);
-    records::TodoLook eventLook(const EntityPtr &event) const;
+    records::TodoLook eventLook(const EntityPtr &event, const QDateTime &day) const;
     QWidget *buildSide(QWidget *parent);
     SpaceCard *buildSpaceCard(const Space &space, QList<Figure> figures, QWidget *parent);
     // The expenses and the cards of the spaces brought in line in place: a card is built
