@@ -213,7 +213,12 @@ public:
     void addFolded(const QString &piece) { _text.append(piece); }
     void space() { _text.append(u' '); }
     qsizetype size() const { return _text.size(); }
-    QString take() { return std::move(_text); }
+    // Texts are kept for as long as their record: none keeps the room reserved for building.
+    QString take()
+    {
+        _text.squeeze();
+        return std::move(_text);
+    }
 
 private:
     template <typename Ascii> void appendAscii(Ascii run)
