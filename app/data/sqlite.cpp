@@ -172,6 +172,12 @@ qint64 Database::integer(const char *sql)
     return statement.step() ? statement.integer(0) : 0;
 }
 
+void Database::releaseMemory()
+{
+    if (_handle)
+        sqlite3_db_release_memory(_handle);
+}
+
 Statement::~Statement()
 {
     if (_statement)

@@ -57,6 +57,9 @@ public:
     // The integer answer of a statement such as "PRAGMA user_version".
     qint64 integer(const char *sql);
 
+    // Gives the pages this connection keeps in its cache back to the heap.
+    void releaseMemory();
+
     // Throws SqliteError unless `code` is one of the two that are not failures.
     void check(int code) const;
     // Whether a transaction is open on this connection.

@@ -481,8 +481,13 @@ void Vault::rows(const QString &bucket, const std::vector<VaultStamp> &previous,
     const VaultMark &since, const std::function<void(VaultRow)> &each, RowForm form)
 {
     ensureOpen();
-    if (previous.empty())
-        return rowsFirstRead(bucket, each, form);
+    if (previous.empty()) {
+        // The whole bucket went through the page cache once; later reads touch a few pages,
+        // and the cache would keep the rest resident to no use.
+        if (rowsFirstRead(bucket, each, form) > 0)
+            _database.releaseMemory();
+        return;
+    }
     if (const auto touched
         = touchedSince(bucket, since, std::max<std::size_t>(64, previous.size() / 4)))
         return rowsTouched(bucket, previous, *touched, each, form);
@@ -546,7 +551,7 @@ void Vault::rows(const QString &bucket, const std::vector<VaultStamp> &previous,
     }
 }
 
-void Vault::rowsFirstRead(
+std::size_t Vault::rowsFirstRead(
     const QString &bucket, const std::function<void(VaultRow)> &each, RowForm form)
 {
     // Nothing remembered to compare with: the rows are listed from the index alone (a bucket
@@ -563,7 +568,7 @@ void Vault::rowsFirstRead(
     std::sort(listed.begin(), listed.end(),
         [](const auto &a, const auto &b) { return a.first < b.first; });
     if (listed.empty())
-        return;
+        return 0;
     // Rows written together lie together (a save alternates each record with its pending
     // operation): one pass over their stretch of the table steps from row to row, where a
     // lookup per row would search the table from its top each time.
@@ -592,7 +597,7 @@ void Vault::rowsFirstRead(
         }
         if (next != listed.end())
             throw SqliteError(0, "a row vanished during a read");
-        return;
+        return listed.size();
     }
     Statement fetch = _database.prepare("SELECT payload FROM items WHERE rowid=?");
     for (auto &[rowid, id] : listed) {
@@ -605,6 +610,7 @@ void Vault::rowsFirstRead(
         fetch.reset();
         each(std::move(row));
     }
+    return listed.size();
 }
 
 void Vault::rowsTouched(const QString &bucket, const std::vector<VaultStamp> &previous,

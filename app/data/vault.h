@@ -317,7 +317,8 @@ private:
     // tell (other connections wrote, or it no longer reaches back that far, or too many).
     std::optional<QSet<QByteArray>> touchedSince(
         const QString &bucket, const VaultMark &since, std::size_t most);
-    void rowsFirstRead(
+    // The number of rows read.
+    std::size_t rowsFirstRead(
         const QString &bucket, const std::function<void(VaultRow)> &each, RowForm form);
     void rowsTouched(const QString &bucket, const std::vector<VaultStamp> &previous,
         const QSet<QByteArray> &touched, const std::function<void(VaultRow)> &each, RowForm form);

@@ -1,5 +1,7 @@
 #include "ui/shell/navigator.h"
 
+#include "ui/shell/freed_memory.h"
+
 namespace toravel {
 
 Navigator::Navigator(QWidget *root, QWidget *parent)
@@ -36,6 +38,7 @@ bool Navigator::pop()
     setCurrentIndex(count() - 1);
     // The page may be handling the click that popped it.
     page->hide();
+    connect(page, &QObject::destroyed, &returnFreedMemorySoon);
     page->deleteLater();
     Q_EMIT routePopped(route);
     return true;
