@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QScrollArea>
 
+#include <algorithm>
+
 namespace toravel {
 
 void showRecords(QAbstractItemView *view, QAbstractItemModel *model,
@@ -68,19 +70,67 @@ MeasuredRecordList::MeasuredRecordList(
     QAbstractItemModel *model, QAbstractItemDelegate *delegate, int idRole, QWidget *parent)
     : RecordList(model, delegate, idRole, parent)
 {
-    // A row changed in place may take more or fewer lines.
-    connect(model, &QAbstractItemModel::dataChanged, this, &MeasuredRecordList::updateHeight);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &MeasuredRecordList::updateHeight);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &MeasuredRecordList::updateHeight);
-    connect(model, &QAbstractItemModel::modelReset, this, &MeasuredRecordList::updateHeight);
+    // A row changed in place may take more or fewer lines. The row before an insertion or a
+    // removal is measured again too: a row may be shorter when it is the last.
+    connect(model, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+            forget(topLeft.row(), bottomRight.row());
+            updateHeight();
+        });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+        [this](const QModelIndex &, int first, int last) {
+            if (first <= _heights.size())
+                _heights.insert(first, last - first + 1, -1);
+            forget(first - 1, first - 1);
+            updateHeight();
+        });
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+        [this](const QModelIndex &, int first, int last) {
+            if (first < _heights.size())
+                _heights.remove(first, std::min<qsizetype>(last + 1, _heights.size()) - first);
+            forget(first - 1, first - 1);
+            updateHeight();
+        });
+    const auto measureAll = [this] {
+        _heights.clear();
+        updateHeight();
+    };
+    connect(model, &QAbstractItemModel::modelReset, this, measureAll);
+    connect(model, &QAbstractItemModel::layoutChanged, this, measureAll);
+}
+
+int MeasuredRecordList::measuredHeightOf(int row) const
+{
+    if (row < 0 || row >= _heights.size() || viewport()->width() != _measuredWidth)
+        return rowHeightOf(row);
+    int &height = _heights[row];
+    if (height < 0)
+        height = rowHeightOf(row);
+    return height;
+}
+
+void MeasuredRecordList::forget(int first, int last)
+{
+    for (int row = std::max(0, first); row <= last && row < _heights.size(); ++row)
+        _heights[row] = -1;
 }
 
 void MeasuredRecordList::updateHeight()
 {
+    const int rows = model()->rowCount();
+    if (viewport()->width() != _measuredWidth) {
+        _measuredWidth = viewport()->width();
+        _heights.clear();
+    }
+    // Rows the model announced are already in place; any other count is a model that changed
+    // without saying so, measured whole.
+    if (_heights.size() != rows) {
+        _heights.clear();
+        _heights.resize(rows, -1);
+    }
     int height = 0;
-    for (int row = 0; row < model()->rowCount(); ++row)
-        height += rowHeightOf(row);
-    _measuredWidth = viewport()->width();
+    for (int row = 0; row < rows; ++row)
+        height += measuredHeightOf(row);
     setContentHeight(height);
     scheduleDelayedItemsLayout();
 }

@@ -45,8 +45,8 @@ private:
     int _height = 0;
 };
 
-// A record list whose rows take the height their texts need at the list's width: measured
-// again, all of them, when the width or the rows change.
+// A record list whose rows take the height their texts need at the list's width: each row is
+// measured once per width, and again only when the model says it changed.
 class MeasuredRecordList : public RecordList {
     Q_OBJECT
 public:
@@ -55,14 +55,20 @@ public:
 
     // A row's height at the list's width, the gap under it included.
     virtual int rowHeightOf(int row) const = 0;
+    // The row's height as last measured at the list's width.
+    int measuredHeightOf(int row) const;
 
 protected:
-    // Measures every row at the list's width and takes their height.
+    // Measures the rows not measured yet at the list's width and takes their height.
     void updateHeight();
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Rows `first` to `last` measured again when next needed.
+    void forget(int first, int last);
+
     int _measuredWidth = -1;
+    mutable QList<int> _heights; // by row; -1 until measured at `_measuredWidth`
 };
 
 // Paints each row of a measured list, as tall as the list measures it. `List` is the list's
@@ -77,7 +83,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
-        return { 200, _list->rowHeightOf(index.row()) };
+        return { 200, _list->measuredHeightOf(index.row()) };
     }
 
     void paint(
