@@ -97,6 +97,7 @@ MeasuredRecordList::MeasuredRecordList(
     };
     connect(model, &QAbstractItemModel::modelReset, this, measureAll);
     connect(model, &QAbstractItemModel::layoutChanged, this, measureAll);
+    connect(model, &QAbstractItemModel::rowsMoved, this, measureAll);
 }
 
 int MeasuredRecordList::measuredHeightOf(int row) const
