@@ -187,6 +187,9 @@ QStringList holders(const RecordSource &source)
     for (const EntityPtr &document : source.list(QStringLiteral("document")))
         documentHolders.append(document->text("holder"));
     std::sort(documentHolders.begin(), documentHolders.end());
+    // Each name once: many papers share a holder.
+    documentHolders.erase(
+        std::unique(documentHolders.begin(), documentHolders.end()), documentHolders.end());
     for (const QString &holder : documentHolders)
         addName(names, holder);
     return names;

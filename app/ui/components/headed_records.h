@@ -4,12 +4,12 @@
 
 #include <QAbstractListModel>
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 namespace toravel {
 
@@ -22,8 +22,8 @@ struct HeadedRow {
 };
 
 // The rows of a list of records under headings, each list reading its records its own way.
-// Subtitles are worked out when a row is first shown, so that a list of thousands of records
-// costs only the rows on screen.
+// Subtitles and marks are worked out when a row is first shown, so that a list of thousands of
+// records costs only the rows on screen; rows given again tell the views only what changed.
 class HeadedRecordsModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -48,18 +48,31 @@ public:
 
     explicit HeadedRecordsModel(Reading reading, QObject *parent = nullptr);
 
+    // The rows the list now shows: on the same day, the rows kept at either end stay (those whose
+    // record, subtitle or mark changed announced as changed) and those between are replaced.
     void setRows(QList<HeadedRow> rows, QDate today);
     const QList<HeadedRow> &rows() const { return _rows; }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
+    // What a row says, worked out when first asked.
+    struct Described {
+        std::optional<QString> subtitle;
+        std::optional<QVariant> mark;
+    };
+
     QString subtitleAt(int row) const;
+    QVariant markAt(int row) const;
+    // Replaces the rows between the common ends of the old and new rows.
+    void replaceMiddle(const QList<HeadedRow> &rows, qsizetype head, qsizetype tail);
+    // Takes the kept row's new record; true when what the row shows changed.
+    bool renew(int row, const HeadedRow &next);
 
     Reading _reading;
     QList<HeadedRow> _rows;
     QDate _today;
-    mutable QHash<int, QString> _subtitles;
+    mutable QList<Described> _described; // by row
 };
 
 } // namespace toravel

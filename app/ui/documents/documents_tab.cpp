@@ -121,17 +121,32 @@ void DocumentsTab::refresh()
 {
     _wide = components::isWide(this);
     const QList<EntityPtr> documents = documents_page::allDocuments(controller());
+    const bool searching = !fold(_search->text()).trimmed().isEmpty();
+    const Filed filed = searching ? Filed() : documents_page::byRubric(controller(), documents);
+    if (!searching && _wide && refreshWide(filed))
+        return;
+    _rubricRows.clear();
+    _wideView = nullptr;
     QWidget *content = nullptr;
-    if (!fold(_search->text()).trimmed().isEmpty())
+    if (searching)
         content = buildSearch(documents);
     else if (_wide)
-        content = buildWide(documents);
+        content = buildWide(filed);
     else
-        content = buildNarrow(documents);
+        content = buildNarrow(documents, filed);
     // A refresh always comes on a turn of its own, never from within the content's signals.
     delete _content;
     _content = content;
     _column->addWidget(_content);
+}
+
+bool DocumentsTab::refreshWide(const Filed &filed)
+{
+    if (!_wideView || !_wideView->refill(controller(), rubricFields(_rubric, filed)))
+        return false;
+    for (RubricRow *row : std::as_const(_rubricRows))
+        row->setCount(filed.value(row->rubric()).size());
+    return true;
 }
 
 QWidget *DocumentsTab::buildSearch(const QList<EntityPtr> &documents)
@@ -159,13 +174,17 @@ QWidget *DocumentsTab::buildSearch(const QList<EntityPtr> &documents)
     return body;
 }
 
-QWidget *DocumentsTab::rubricView(const QString &rubric, const QList<EntityPtr> &documents)
+RubricDocuments::Fields DocumentsTab::rubricFields(const QString &rubric, const Filed &filed) const
 {
-    auto *view = new RubricDocuments(controller(),
-        { .rubric = rubric,
-            .documents = documents,
-            .today = today().date(),
-            .filter = _filters.value(rubric) });
+    return { .rubric = rubric,
+        .documents = filed.value(rubric),
+        .today = today().date(),
+        .filter = _filters.value(rubric) };
+}
+
+RubricDocuments *DocumentsTab::rubricView(const QString &rubric, const Filed &filed)
+{
+    auto *view = new RubricDocuments(controller(), rubricFields(rubric, filed));
     connect(view, &RubricDocuments::filterChosen, this,
         [this, rubric](const std::optional<QString> &category) {
             _filters[rubric] = category;
@@ -178,9 +197,8 @@ QWidget *DocumentsTab::rubricView(const QString &rubric, const QList<EntityPtr> 
     return view;
 }
 
-QWidget *DocumentsTab::buildWide(const QList<EntityPtr> &documents)
+QWidget *DocumentsTab::buildWide(const Filed &filed)
 {
-    const auto filed = documents_page::byRubric(controller(), documents);
     // The list and the rubric stand between the search field's edges: as wide as it is at most
     // and centred as it is.
     auto *wide = new QWidget;
@@ -206,9 +224,10 @@ QWidget *DocumentsTab::buildWide(const QList<EntityPtr> &documents)
     sideColumn->setContentsMargins(0, 0, 0, gap::large);
     QFrame *rubricsCard = card(sideContent);
     for (const QString &rubric : documents_page::rubricNames()) {
-        rubricsCard->layout()->addWidget(new RubricRow(
+        _rubricRows.append(new RubricRow(
             rubric, filed.value(rubric).size(), rubric == _rubric,
             [this, rubric] { chooseRubric(rubric); }, rubricsCard));
+        rubricsCard->layout()->addWidget(_rubricRows.last());
     }
     sideColumn->addWidget(rubricsCard);
     sideColumn->addStretch(1);
@@ -219,14 +238,14 @@ QWidget *DocumentsTab::buildWide(const QList<EntityPtr> &documents)
     auto *title = plainLabel(_rubric, TextStyle::headlineSmall, body);
     title->setObjectName(u"rubricTitle"_s);
     body->addWidget(title);
-    body->addWidget(rubricView(_rubric, filed.value(_rubric)));
+    _wideView = rubricView(_rubric, filed);
+    body->addWidget(_wideView);
     row->addWidget(body, 1);
     return wide;
 }
 
-QWidget *DocumentsTab::buildNarrow(const QList<EntityPtr> &documents)
+QWidget *DocumentsTab::buildNarrow(const QList<EntityPtr> &documents, const Filed &filed)
 {
-    const auto filed = documents_page::byRubric(controller(), documents);
     const QString papers = documents_page::rubricNames().front();
     auto *body = new PageBody(980);
 
@@ -240,7 +259,7 @@ QWidget *DocumentsTab::buildNarrow(const QList<EntityPtr> &documents)
         [this, papers] { documents_page::importDocument(*this, papers); });
     headingRow->addWidget(add);
     body->addWidget(papersHeading);
-    body->addWidget(rubricView(papers, filed.value(papers)));
+    body->addWidget(rubricView(papers, filed));
 
     if (documents.size() > 5) {
         body->addWidget(heading(u"Ajoutés récemment"_s, std::nullopt, body));
@@ -307,11 +326,13 @@ void RubricPage::refresh()
 {
     const auto filed
         = documents_page::byRubric(controller(), documents_page::allDocuments(controller()));
-    auto *view = new RubricDocuments(controller(),
-        { .rubric = _rubric,
-            .documents = filed.value(_rubric),
-            .today = today().date(),
-            .filter = _filter });
+    RubricDocuments::Fields fields { .rubric = _rubric,
+        .documents = filed.value(_rubric),
+        .today = today().date(),
+        .filter = _filter };
+    if (_content && _content->refill(controller(), fields))
+        return;
+    auto *view = new RubricDocuments(controller(), std::move(fields));
     connect(
         view, &RubricDocuments::filterChosen, this, [this](const std::optional<QString> &category) {
             _filter = category;

@@ -2,6 +2,7 @@
 
 #include "core/entity.h"
 #include "ui/components/page.h"
+#include "ui/documents/rubric_documents.h"
 
 #include <QHash>
 #include <QString>
@@ -47,15 +48,23 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    using Filed = QHash<QString, QList<EntityPtr>>;
+
     QWidget *buildSearch(const QList<EntityPtr> &documents);
-    QWidget *buildWide(const QList<EntityPtr> &documents);
-    QWidget *buildNarrow(const QList<EntityPtr> &documents);
-    QWidget *rubricView(const QString &rubric, const QList<EntityPtr> &documents);
+    QWidget *buildWide(const Filed &filed);
+    QWidget *buildNarrow(const QList<EntityPtr> &documents, const Filed &filed);
+    RubricDocuments::Fields rubricFields(const QString &rubric, const Filed &filed) const;
+    RubricDocuments *rubricView(const QString &rubric, const Filed &filed);
+    // Brings the wide layout shown up to date in place; false when it must be built again.
+    bool refreshWide(const Filed &filed);
 
     AppBar *_bar;
     SearchField *_search;
     QVBoxLayout *_column;
     QWidget *_content = nullptr;
+    // The wide layout's rubric rows and the chosen rubric's documents, while it is shown.
+    QList<RubricRow *> _rubricRows;
+    RubricDocuments *_wideView = nullptr;
     QString _rubric = QStringLiteral("Papiers importants");
     QHash<QString, std::optional<QString>> _filters;
     bool _wide = false;
@@ -73,7 +82,7 @@ protected:
 private:
     QString _rubric;
     PageBody *_body;
-    QWidget *_content = nullptr;
+    RubricDocuments *_content = nullptr;
     std::optional<QString> _filter;
 };
 

@@ -11,11 +11,13 @@
 #include "ui/forms/form_inputs.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace toravel {
 
@@ -66,29 +68,43 @@ QHash<QString, QList<EntityPtr>> byRubric(
 QList<QPair<QString, QList<EntityPtr>>> byHolder(
     const RecordSource &source, const QList<EntityPtr> &papers)
 {
-    QStringList ranking;
-    for (const QString &holder : holders(source))
-        ranking.append(fold(holder));
+    // A holder ranks where its name first comes; other names after all of them.
+    const QStringList names = holders(source);
+    QHash<QString, qsizetype> ranking;
+    for (qsizetype at = 0; at < names.size(); ++at) {
+        const QString name = fold(names.at(at));
+        if (!ranking.contains(name))
+            ranking.insert(name, at);
+    }
     const QStringList categories = rubrics().front().categories;
-    const auto rank = [&ranking](const Entity &paper) {
-        const QString holder = paper.text("holder");
-        if (holder.trimmed().isEmpty())
-            return ranking.size() + 1;
-        const qsizetype at = ranking.indexOf(fold(holder));
-        return at < 0 ? ranking.size() : at;
+    // Each paper read once: its holder's rank, its category's and its title.
+    struct Placed {
+        qsizetype holder;
+        qsizetype category;
+        QString title;
+        EntityPtr paper;
     };
-    QList<EntityPtr> sorted = papers;
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const EntityPtr &a, const EntityPtr &b) {
-        const auto rankA = rank(*a);
-        const auto rankB = rank(*b);
-        if (rankA != rankB)
-            return rankA < rankB;
-        const auto categoryA = categories.indexOf(a->text("category"));
-        const auto categoryB = categories.indexOf(b->text("category"));
-        if (categoryA != categoryB)
-            return categoryA < categoryB;
-        return titleText(*a) < titleText(*b);
+    std::vector<Placed> placed;
+    placed.reserve(std::size_t(papers.size()));
+    for (const EntityPtr &paper : papers) {
+        const QString holder = paper->text("holder");
+        const qsizetype rank = holder.trimmed().isEmpty()
+            ? names.size() + 1
+            : ranking.value(fold(holder), names.size());
+        placed.push_back(
+            { rank, categories.indexOf(paper->text("category")), titleText(*paper), paper });
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
+        if (a.holder != b.holder)
+            return a.holder < b.holder;
+        if (a.category != b.category)
+            return a.category < b.category;
+        return a.title < b.title;
     });
+    QList<EntityPtr> sorted;
+    sorted.reserve(qsizetype(placed.size()));
+    for (Placed &each : placed)
+        sorted.append(std::move(each.paper));
     QList<QPair<QString, QList<EntityPtr>>> groups;
     for (const EntityPtr &paper : std::as_const(sorted)) {
         const QString holder = paper->text("holder");
@@ -126,14 +142,19 @@ RubricRow::RubricRow(const QString &rubric, qsizetype count, std::optional<bool>
     auto *name = plainLabel(rubric, TextStyle::labelLarge, this);
     name->setObjectName(u"rubricName"_s);
     texts->addWidget(name);
-    auto *counted = plainLabel(documents_page::countText(count), TextStyle::bodySmall, this);
-    counted->setObjectName(u"rubricCount"_s);
-    texts->addWidget(counted);
+    _count = plainLabel(documents_page::countText(count), TextStyle::bodySmall, this);
+    _count->setObjectName(u"rubricCount"_s);
+    texts->addWidget(_count);
     row->addLayout(texts, 1);
     if (!chosen)
         row->addWidget(new Glyph(u"chevron_right"_s, &Palette::muted, 24, this));
     for (QWidget *child : findChildren<QWidget *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void RubricRow::setCount(qsizetype count)
+{
+    _count->setText(documents_page::countText(count));
 }
 
 void RubricRow::paintEvent(QPaintEvent *event)
@@ -150,8 +171,55 @@ void RubricRow::paintEvent(QPaintEvent *event)
 
 // --- RubricDocuments -------------------------------------------------------------------------
 
+namespace {
+
+// The rubric's categories present among its documents, in the rubric's order.
+QStringList presentCategories(const RubricDocuments::Fields &fields)
+{
+    QStringList all;
+    for (const Rubric &known : rubrics()) {
+        if (known.name == fields.rubric)
+            all = known.categories;
+    }
+    QSet<QString> present;
+    for (const EntityPtr &document : std::as_const(fields.documents))
+        present.insert(document->text("category"));
+    QStringList categories;
+    for (const QString &category : std::as_const(all)) {
+        if (present.contains(category))
+            categories.append(category);
+    }
+    return categories;
+}
+
+// The rows of the documents the filter keeps: the important papers under their holders.
+QList<HeadedRow> rubricRows(const RecordSource &source, const RubricDocuments::Fields &fields)
+{
+    QList<EntityPtr> shown;
+    for (const EntityPtr &document : std::as_const(fields.documents)) {
+        if (!fields.filter || document->text("category") == *fields.filter)
+            shown.append(document);
+    }
+    QList<HeadedRow> rows;
+    if (fields.rubric == u"Papiers importants"_s) {
+        for (const auto &[holder, papers] : documents_page::byHolder(source, shown)) {
+            rows.append({ .heading = holder });
+            for (const EntityPtr &paper : papers)
+                rows.append({ .heading = holder, .record = paper });
+        }
+    } else {
+        for (const EntityPtr &document : std::as_const(shown))
+            rows.append({ .record = document });
+    }
+    return rows;
+}
+
+} // namespace
+
 RubricDocuments::RubricDocuments(const OrvoController &controller, Fields fields, QWidget *parent)
     : QWidget(parent)
+    , _rubric(fields.rubric)
+    , _filter(fields.filter)
 {
     setObjectName(u"rubricDocuments"_s);
     auto *column = new QVBoxLayout(this);
@@ -175,18 +243,7 @@ RubricDocuments::RubricDocuments(const OrvoController &controller, Fields fields
         return;
     }
 
-    QStringList all;
-    for (const Rubric &known : rubrics()) {
-        if (known.name == rubric)
-            all = known.categories;
-    }
-    QSet<QString> present;
-    for (const EntityPtr &document : std::as_const(fields.documents))
-        present.insert(document->text("category"));
-    for (const QString &category : std::as_const(all)) {
-        if (present.contains(category))
-            _categories.append(category);
-    }
+    _categories = presentCategories(fields);
     const std::optional<QString> filter = fields.filter;
     if (_categories.size() >= 2) {
         _chips = new ChipRow(this);
@@ -201,31 +258,24 @@ RubricDocuments::RubricDocuments(const OrvoController &controller, Fields fields
                 index == 0 ? std::nullopt : std::optional(_categories.value(index - 1)));
         });
     }
-    QList<EntityPtr> shown;
-    for (const EntityPtr &document : std::as_const(fields.documents)) {
-        if (!filter || document->text("category") == *filter)
-            shown.append(document);
-    }
-    QList<HeadedRow> rows;
-    if (rubric == u"Papiers importants"_s) {
-        for (const auto &[holder, papers] : documents_page::byHolder(controller, shown)) {
-            rows.append({ .heading = holder });
-            for (const EntityPtr &paper : papers)
-                rows.append({ .heading = holder, .record = paper });
-        }
-    } else {
-        for (const EntityPtr &document : std::as_const(shown))
-            rows.append({ .record = document });
-    }
     auto *card = new QFrame(this);
     card->setProperty("card", true);
     auto *inside = new QVBoxLayout(card);
     inside->setContentsMargins(0, gap::tiny, 0, gap::tiny);
     _list = new DocumentList(controller, false, card);
-    _list->setRows(rows, fields.today);
+    _list->setRows(rubricRows(controller, fields), fields.today);
     inside->addWidget(_list);
     column->addWidget(card);
     connect(_list, &DocumentList::opened, this, &RubricDocuments::opened);
+}
+
+bool RubricDocuments::refill(const OrvoController &controller, const Fields &fields)
+{
+    if (!_list || fields.rubric != _rubric || fields.filter != _filter || fields.documents.isEmpty()
+        || presentCategories(fields) != _categories)
+        return false;
+    _list->setRows(rubricRows(controller, fields), fields.today);
+    return true;
 }
 
 } // namespace toravel

@@ -10,6 +10,10 @@
 #include <functional>
 #include <optional>
 
+QT_BEGIN_NAMESPACE
+class QLabel;
+QT_END_NAMESPACE
+
 namespace toravel {
 
 class ChipRow;
@@ -46,6 +50,7 @@ public:
 
     QString rubric() const { return _rubric; }
     std::optional<bool> chosen() const { return _chosen; }
+    void setCount(qsizetype count);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -53,6 +58,7 @@ protected:
 private:
     QString _rubric;
     std::optional<bool> _chosen;
+    QLabel *_count;
 };
 
 // The documents of one rubric under their category chips; the important papers grouped by
@@ -72,6 +78,9 @@ public:
     DocumentList *list() const { return _list; }
     // The categories offered as chips (after "Tous"); empty when fewer than two are present.
     const QStringList &categories() const { return _categories; }
+    // Shows the documents again in place when the rubric, its filter and its chips stay as
+    // they are; false when the view must be built again.
+    bool refill(const OrvoController &controller, const Fields &fields);
 
 Q_SIGNALS:
     void filterChosen(const std::optional<QString> &category);
@@ -79,6 +88,8 @@ Q_SIGNALS:
     void importRequested(const QString &rubric);
 
 private:
+    QString _rubric;
+    std::optional<QString> _filter;
     ChipRow *_chips = nullptr;
     DocumentList *_list = nullptr;
     QStringList _categories;

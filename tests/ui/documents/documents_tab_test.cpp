@@ -10,6 +10,7 @@
 #include "support/looks.h"
 #include "support/person.h"
 #include "support/screenshots.h"
+#include "ui/components/panel.h"
 #include "ui/components/search_field.h"
 #include "ui/components/tiles.h"
 #include "ui/documents/document_list.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimeZone>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -238,6 +240,52 @@ TEST_F(DocumentsTabTest, AWideWindowShowsTheChosenRubricBesideTheList)
     EXPECT_EQ(tab->chosenRubric(), u"Factures et garanties"_s);
     EXPECT_EQ(tab->findChild<QLabel *>(u"rubricTitle"_s)->text(), u"Factures et garanties"_s);
     EXPECT_EQ(tab->importRubric(), std::optional(u"Factures et garanties"_s));
+}
+
+// A save shows in place on a wide window: the chosen rubric's list keeps its rows and changes
+// the one saved, the rubric counts follow, and the rows still open their document.
+TEST_F(DocumentsTabTest, ASaveShowsInPlaceAndTheRowsStillOpen)
+{
+    const QStringList holders = toravel::holders(*controller);
+    add({ { u"Passeport"_s, u"Identité"_s, holders.value(0) },
+        { u"Carte Vitale"_s, u"Santé"_s, holders.value(0) }, { u"Facture"_s, u"Factures"_s } });
+    DocumentsTab *tab = show({ 1280, 800 });
+    const QPointer<RubricDocuments> view = tab->findChild<RubricDocuments *>();
+    ASSERT_NE(view, nullptr);
+    HeadedRecordsModel *model = view->list()->rowsModel();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    const auto countOf = [&](const QString &rubric) {
+        for (RubricRow *row : tab->findChildren<RubricRow *>()) {
+            if (row->rubric() == rubric)
+                return row->findChild<QLabel *>(u"rubricCount"_s)->text();
+        }
+        return QString();
+    };
+    EXPECT_EQ(countOf(u"Factures et garanties"_s), u"1 document"_s);
+
+    EntityPtr passport;
+    for (const EntityPtr &document : controller->list(u"document"_s)) {
+        if (document->title() == u"Passeport"_s)
+            passport = document;
+    }
+    ASSERT_NE(passport, nullptr);
+    Json renamed = passport->data();
+    renamed["title"] = "Passeport renouvelé";
+    await(controller->save(passport->copy({ .data = renamed })));
+    add({ { u"Facture chaudière"_s, u"Factures"_s } });
+    ASSERT_TRUE(
+        test::waitUntil([&] { return countOf(u"Factures et garanties"_s) == u"2 documents"_s; }));
+    EXPECT_EQ(tab->findChild<RubricDocuments *>(), view.data()) << "the rubric shown is kept";
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(titles(view->list()),
+        (QStringList { u"# "_s + holders.value(0), u"Passeport renouvelé"_s, u"Carte Vitale"_s }));
+
+    person::clickItem(view->list(), model->index(1));
+    EXPECT_TRUE(test::waitUntil([&] {
+        auto *sheet = window->findChild<PanelHost *>(u"recordSheet"_s);
+        return sheet && sheet->isVisible();
+    }));
 }
 
 // The tab narrow and wide, in both palettes: empty, with a few papers, searched, and a

@@ -224,10 +224,23 @@ int EquipmentList::rowHeightOf(int row) const
     const QModelIndex index = _model->index(row);
     if (!index.data(HeadedRecordsModel::HeadingRole).toString().isEmpty())
         return headingHeight;
+    const QString subtitle = index.data(HeadedRecordsModel::SubtitleRole).toString();
+    if (subtitle.isEmpty())
+        return rowHeightFor(0);
     const int width
         = textsWidth(viewport()->width(), index.data(HeadedRecordsModel::MarkRole).toBool());
-    return rowHeightFor(
-        subtitleLines(index.data(HeadedRecordsModel::SubtitleRole).toString(), width).size());
+    auto natural = _naturalWidths.constFind(subtitle);
+    if (natural == _naturalWidths.constEnd()) {
+        // Edited subtitles leave theirs behind: the table never holds much more than the rows.
+        if (_naturalWidths.size() > 2 * _model->rowCount() + 64)
+            _naturalWidths.clear();
+        natural = _naturalWidths.insert(
+            subtitle, QFontMetrics(subtitleFont()).horizontalAdvance(subtitle));
+    }
+    // Strictly narrower: the advance is rounded, the layout is not.
+    if (*natural < width)
+        return rowHeightFor(1);
+    return rowHeightFor(subtitleLines(subtitle, width).size());
 }
 
 void EquipmentList::setGroups(const QList<equipment::Group> &groups, QDate today)

@@ -4,6 +4,7 @@
 #include "ui/components/record_list.h"
 
 #include <QDate>
+#include <QHash>
 
 namespace toravel {
 
@@ -34,6 +35,9 @@ public:
 
 private:
     HeadedRecordsModel *_model;
+    // The width of each subtitle on one line, whatever the list's width: a subtitle narrower
+    // than its room is one line without being laid out.
+    mutable QHash<QString, int> _naturalWidths;
 };
 
 } // namespace toravel

@@ -11,6 +11,7 @@
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace toravel::house::test {
@@ -252,6 +253,52 @@ TEST_F(EquipmentPageTest, ANarrowWindowWrapsALongSubtitleOnTwoLinesAndTheListGro
     ASSERT_TRUE(waitUntil([&] { return list->rowHeightOf(washer) > EquipmentList::rowHeight; }));
     EXPECT_EQ(list->rowHeightOf(rows(page).at(0).row()), EquipmentList::rowHeight) << "Four";
     EXPECT_TRUE(waitUntil([&] { return list->height() == heights(); }));
+}
+
+// A save shows in the rows it touches, the list kept: the appliance saved reads its new title,
+// and a breaker renamed long wraps the subtitle of the appliance it feeds, the list growing.
+TEST_F(EquipmentPageTest, ASaveChangesTheRowsItTouchesAndTheListFollowsTheirHeight)
+{
+    const EntityPtr breaker = saved(u"circuit"_s,
+        Json { { "device", "breaker" }, { "number", "Q7" }, { "title", "Lave-linge" },
+            { "homeId", home.toStdString() } });
+    const EntityPtr washer = appliance(u"Lave-linge"_s,
+        Json { { "brand", "Bosch" }, { "circuitId", breaker->id().toStdString() },
+            { "location", "Buanderie" } });
+    appliance(u"Four"_s, Json { { "location", "Cuisine" } });
+    appliance(u"Grille-pain"_s, Json { { "location", "Cuisine" } });
+    resize(QSize(420, 800));
+    EquipmentPage *page = openPage();
+    EquipmentList *list = page->list();
+    HeadedRecordsModel *model = list->rowsModel();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto heights = [&] {
+        int total = 0;
+        for (int row = 0; row < model->rowCount(); ++row)
+            total += list->rowHeightOf(row);
+        return total;
+    };
+    const int washerRow = rows(page).at(0).row();
+    EXPECT_EQ(list->rowHeightOf(washerRow), EquipmentList::rowHeight);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+
+    Json renamed = controller->find(washer->id())->data();
+    renamed["title"] = "Lave-linge du sous-sol";
+    await(controller->save(controller->find(washer->id())->copy({ .data = renamed })));
+    ASSERT_TRUE(waitUntil([&] { return titles(page).contains(u"Lave-linge du sous-sol"_s); }));
+    EXPECT_EQ(resets.size(), 0);
+    ASSERT_EQ(changes.size(), 1) << "only the appliance saved";
+    EXPECT_EQ(changes.front().at(0).value<QModelIndex>().row(), washerRow);
+
+    Json longer = breaker->data();
+    longer["number"] = "Q7 du tableau secondaire, au fond du garage derrière l’établi";
+    await(controller->save(breaker->copy({ .data = longer })));
+    ASSERT_TRUE(waitUntil([&] { return list->rowHeightOf(washerRow) > EquipmentList::rowHeight; }));
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_TRUE(waitUntil([&] { return list->height() == heights(); }));
+    EXPECT_EQ(
+        titles(page), (QStringList { u"Lave-linge du sous-sol"_s, u"Four"_s, u"Grille-pain"_s }));
 }
 
 TEST_F(EquipmentPageTest, AHomeWithoutApplianceInvitesToNoteThem)
