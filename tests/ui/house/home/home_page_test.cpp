@@ -2,6 +2,7 @@
 
 #include "../house_fixture.h"
 #include "core/panel.h"
+#include "core/plumbing.h"
 #include "support/person_dialogs.h"
 #include "ui/components/app_bar.h"
 #include "ui/components/search_field.h"
@@ -181,6 +182,47 @@ TEST_F(HousePageTest, ASaveRebuildsOnlyTheCardsItTouches)
     PanelPage *shown = panelPageOnTop();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->query(), std::optional(u"four"_s));
+}
+
+// A home with many manifolds opens without making every row: the rows come as the person
+// scrolls down to them, all in their order, and Tab walks them in the page's order.
+TEST_F(HousePageTest, ALongCardBuildsItsRowsAsThePersonScrollsToThem)
+{
+    const QString home = newHome(u"Atelier"_s)->id();
+    const std::string id = home.toStdString();
+    saved(u"plumbing"_s,
+        Json { { "title", "Vanne générale" }, { "homeId", id }, { "point", "main_valve" } });
+    for (int n = 1; n <= 45; ++n) {
+        saved(u"plumbing"_s,
+            Json { { "title", u"Nourrice %1"_s.arg(n).toStdString() }, { "homeId", id },
+                { "point", "manifold" }, { "location", "Cave" } });
+    }
+    HousePage *page = openHome(home);
+    const auto tiles = [&] { return card(page, u"plumbingCard"_s)->findChildren<ItemTile *>(); };
+    EXPECT_LT(tiles().size(), 46) << "every row made at once";
+
+    for (int turns = 0; turns < 100 && tiles().size() < 46; ++turns) {
+        person::scrollTo(tiles().last());
+        person::wheel(tiles().last(), -3);
+        toravel::test::settle();
+    }
+    QStringList expected { u"Couper l’eau"_s };
+    for (const EntityPtr &manifold : manifoldsOf(*controller, home))
+        expected.append(titleText(*manifold));
+    ASSERT_EQ(expected.size(), 46);
+    EXPECT_EQ(tilesOf(page, u"plumbingCard"_s), expected);
+
+    // Tab reaches the rows one after the other, then the next card.
+    const QList<ItemTile *> rows = tiles();
+    for (int presses = 0; presses < 200 && QApplication::focusWidget() != rows.first(); ++presses)
+        person::press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), rows.first());
+    for (ItemTile *row : rows.sliced(1)) {
+        person::press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), row) << row->title().toStdString();
+    }
+    person::press(Qt::Key_Tab);
+    EXPECT_TRUE(card(page, u"equipmentCard"_s)->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST_F(HousePageTest, AFirstPanelIsDescribedWithItsRowsFromTheHousePage)
