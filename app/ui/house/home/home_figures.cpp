@@ -6,12 +6,14 @@
 #include "core/panel.h"
 #include "core/plumbing.h"
 #include "core/queries.h"
+#include "core/record_reading.h"
 #include "core/todos.h"
 #include "ui/records/upkeep_due.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace toravel::house {
@@ -41,6 +43,62 @@ QList<EntityPtr> openOf(const QList<EntityPtr> &tasks)
         [](const EntityPtr &a, const EntityPtr &b) { return a->text("date") < b->text("date"); });
     return open;
 }
+
+// The household as one home's to-dos read it: the kinds a to-do stands on are kept to the
+// home's records, so that the list is made for them alone and gives the household's rows for
+// the home, in the same order. The interventions stay whole (they only date and count the
+// records they are filed on), and so do the documents when a paper of the home may be renewed
+// by another one. It is only read.
+class HomeRecords : public RecordSource {
+public:
+    HomeRecords(const RecordSource &source, const QString &homeId)
+        : _source(source)
+        , _homeId(homeId)
+    {
+    }
+
+    const QList<EntityPtr> &entities() const override { return _source.entities(); }
+    QList<EntityPtr> list(const QString &kind) const override
+    {
+        QList<EntityPtr> all = _source.list(kind);
+        if (kind == u"intervention")
+            return all;
+        QList<EntityPtr> here = all;
+        here.removeIf(
+            [this](const EntityPtr &record) { return homeIdOf(_source, *record) != _homeId; });
+        const bool renewable = kind == u"document"
+            && std::any_of(here.cbegin(), here.cend(), [](const EntityPtr &document) {
+                   return reading::dateAt(document->data(), "expires").isValid();
+               });
+        return renewable ? all : here;
+    }
+    EntityPtr find(const std::optional<QString> &id) const override { return _source.find(id); }
+    std::optional<QString> householdId() const override { return _source.householdId(); }
+    void setHouseholdSilently(std::optional<QString>) override { refuse(); }
+    const Json &user() const override { return _source.user(); }
+    const QList<Json> &memberships() const override { return _source.memberships(); }
+    bool mine() const override { return _source.mine(); }
+    std::optional<QString> roleIn(const std::optional<QString> &householdId,
+        const std::optional<QString> &userId = {}) const override
+    {
+        return _source.roleIn(householdId, userId);
+    }
+    bool editable(const Entity &entity, const std::optional<QString> &userId = {}) const override
+    {
+        return _source.editable(entity, userId);
+    }
+    QCoro::Task<void> saveAll(QList<Entity>) override { refuse(); }
+    void selectHousehold(const std::optional<QString> &) override { refuse(); }
+
+private:
+    [[noreturn]] static void refuse()
+    {
+        throw std::logic_error("the records of one home are only read");
+    }
+
+    const RecordSource &_source;
+    QString _homeId;
+};
 
 } // namespace
 
@@ -104,7 +162,7 @@ QString documentsSubtitle(qsizetype documents)
 QList<Todo> todosHere(const RecordSource &source, const QString &homeId, const QDateTime &today)
 {
     QList<Todo> kept;
-    for (const Todo &todo : todos(source, today)) {
+    for (const Todo &todo : todos(HomeRecords(source, homeId), today)) {
         if (homeIdOf(source, *todo.entity()) != homeId)
             continue;
         if (todo.isTask()) {
