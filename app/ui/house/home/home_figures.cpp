@@ -10,6 +10,7 @@
 #include "core/todos.h"
 #include "ui/records/upkeep_due.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -46,9 +47,9 @@ QList<EntityPtr> openOf(const QList<EntityPtr> &tasks)
 
 // The household as one home's to-dos read it: the kinds a to-do stands on are kept to the
 // home's records, so that the list is made for them alone and gives the household's rows for
-// the home, in the same order. The interventions stay whole (they only date and count the
-// records they are filed on), and so do the documents when a paper of the home may be renewed
-// by another one. It is only read.
+// the home, in the same order. The interventions are kept to those filed on the home's records
+// or done with them (they only date and count these); the documents stay whole when a paper of
+// the home may be renewed by another one. Each kind is read once. It is only read.
 class HomeRecords : public RecordSource {
 public:
     HomeRecords(const RecordSource &source, const QString &homeId)
@@ -60,17 +61,25 @@ public:
     const QList<EntityPtr> &entities() const override { return _source.entities(); }
     QList<EntityPtr> list(const QString &kind) const override
     {
-        QList<EntityPtr> all = _source.list(kind);
-        if (kind == u"intervention")
-            return all;
+        if (const auto kept = _lists.constFind(kind); kept != _lists.cend())
+            return *kept;
+        const QList<EntityPtr> all = _source.list(kind);
         QList<EntityPtr> here = all;
-        here.removeIf(
-            [this](const EntityPtr &record) { return homeIdOf(_source, *record) != _homeId; });
-        const bool renewable = kind == u"document"
+        if (kind == u"intervention") {
+            here.removeIf([this](const EntityPtr &intervention) {
+                return !belongs(_source.find(intervention->text("parentId")))
+                    && !belongs(_source.find(intervention->text("vehicleId")));
+            });
+        } else {
+            here.removeIf([this](const EntityPtr &record) { return !belongs(record); });
+        }
+        if (kind == u"document"
             && std::any_of(here.cbegin(), here.cend(), [](const EntityPtr &document) {
                    return reading::dateAt(document->data(), "expires").isValid();
-               });
-        return renewable ? all : here;
+               }))
+            here = all;
+        _lists.insert(kind, here);
+        return here;
     }
     EntityPtr find(const std::optional<QString> &id) const override { return _source.find(id); }
     std::optional<QString> householdId() const override { return _source.householdId(); }
@@ -96,8 +105,14 @@ private:
         throw std::logic_error("the records of one home are only read");
     }
 
+    bool belongs(const EntityPtr &record) const
+    {
+        return record && homeIdOf(_source, *record) == _homeId;
+    }
+
     const RecordSource &_source;
     QString _homeId;
+    mutable QHash<QString, QList<EntityPtr>> _lists;
 };
 
 } // namespace

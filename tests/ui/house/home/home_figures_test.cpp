@@ -112,7 +112,8 @@ TEST_F(HomeFigures, WhatIsToDoHereKeepsTheHomesTasksOfTheNextFourteenDays)
 }
 
 // Read from the home's records alone, the to-dos are still the household's list kept to the
-// home: a paper of the home renewed by one filed elsewhere is no longer to do.
+// home: a paper of the home renewed by one filed elsewhere is no longer to do, an appliance
+// serviced lately is not due.
 TEST_F(HomeFigures, WhatIsToDoHereIsTheHouseholdsListKeptToTheHome)
 {
     const QString home = newHome(u"Atelier"_s)->id();
@@ -130,6 +131,16 @@ TEST_F(HomeFigures, WhatIsToDoHereIsTheHouseholdsListKeptToTheHome)
         { "holder", "Julie" }, { "expires", inDays(20).toStdString() } });
     paper(Json {
         { "title", "Bail" }, { "holder", "Julie" }, { "expires", inDays(400).toStdString() } });
+    const auto appliance = [&](const char *title) {
+        return saved(u"equipment"_s,
+            Json { { "title", title }, { "homeId", id }, { "annualService", true },
+                { "purchased", inDays(-800).toStdString() } });
+    };
+    const EntityPtr boiler = appliance("Chaudière");
+    const EntityPtr pump = appliance("Pompe");
+    saved(u"intervention"_s,
+        Json { { "title", "Entretien annuel" }, { "parentId", pump->id().toStdString() },
+            { "date", inDays(-20).toStdString() } });
 
     const auto named = [](const QList<Todo> &list) {
         QStringList names;
@@ -142,10 +153,11 @@ TEST_F(HomeFigures, WhatIsToDoHereIsTheHouseholdsListKeptToTheHome)
         [&](const Todo &todo) { return homeIdOf(*controller, *todo.entity()) != home; });
     const QStringList here = named(todosHere(*controller, home, format::today(fixedNow)));
     EXPECT_EQ(here, named(household));
-    for (const EntityPtr &due : { oven, rose, insurance })
+    for (const EntityPtr &due : { oven, rose, insurance, boiler })
         EXPECT_TRUE(here.filter(due->id()).size() == 1) << due->text("title").toStdString();
     EXPECT_TRUE(here.filter(lease->id()).isEmpty()) << "renewed by the paper filed elsewhere";
-    EXPECT_EQ(here.size(), 4);
+    EXPECT_TRUE(here.filter(pump->id()).isEmpty()) << "serviced 20 days ago";
+    EXPECT_EQ(here.size(), 5);
 }
 
 TEST_F(HomeFigures, RemindersLeaveTheDoneTasksOutAndComeByDate)
