@@ -148,6 +148,7 @@ TEST_F(HousePageTest, ASaveRebuildsOnlyTheCardsItTouches)
     HousePage *page = openHome(mainHome()->id());
     QWidget *panelCard = card(page, u"panelCard"_s);
     QWidget *gardenCard = card(page, u"gardenCard"_s);
+    QWidget *expensesCard = card(page, u"expensesSection"_s);
     auto *search = panelCard->findChild<QLineEdit *>();
     toravel::test::person::click(search);
     toravel::test::person::type(u"fou"_s);
@@ -161,6 +162,7 @@ TEST_F(HousePageTest, ASaveRebuildsOnlyTheCardsItTouches)
         [&] { return tilesOf(page, u"equipmentCard"_s).contains(u"Aspirateur central"_s); }));
     EXPECT_EQ(card(page, u"panelCard"_s), panelCard);
     EXPECT_EQ(card(page, u"gardenCard"_s), gardenCard);
+    EXPECT_EQ(card(page, u"expensesSection"_s), expensesCard) << "nothing spent changed";
     EXPECT_EQ(search->text(), u"fou"_s);
     EXPECT_TRUE(search->hasFocus());
 
