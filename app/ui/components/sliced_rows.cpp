@@ -1,6 +1,7 @@
 #include "ui/components/sliced_rows.h"
 
 #include "ui/components/layouts.h"
+#include "ui/components/painted.h"
 #include "ui/components/slices.h"
 
 #include <QLayout>
@@ -17,6 +18,12 @@ SlicedRows::SlicedRows(
     shape(this);
     connect(_slices, &Slices::grown, this, &SlicedRows::buildMore);
     buildMore();
+}
+
+bool SlicedRows::event(QEvent *event)
+{
+    // A plain holder: the style sheet has nothing to say of it.
+    return polishWithoutStyleSheet(this, event) || QWidget::event(event);
 }
 
 void SlicedRows::showEvent(QShowEvent *event)

@@ -27,6 +27,7 @@ public:
     const QList<QWidget *> &built() const { return _rows; }
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -36,7 +36,7 @@ namespace {
 // The rows and chips a long card builds at first, then as the page scrolls to them: more than
 // a screen holds.
 constexpr qsizetype rowsAtOnce = 20;
-constexpr qsizetype chipsAtOnce = 40;
+constexpr qsizetype chipsAtOnce = 24;
 
 // The rows of a card, one under the other, flush with the card's header.
 QWidget *rowsOf(const QList<QWidget *> &rows)

@@ -40,7 +40,7 @@ namespace toravel {
 namespace {
 
 // The meters the house page's card builds at first, then as the page scrolls to them.
-constexpr qsizetype metersAtOnce = 20;
+constexpr qsizetype metersAtOnce = 12;
 
 QColor metersColor()
 {
