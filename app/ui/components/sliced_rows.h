@@ -23,9 +23,6 @@ public:
     SlicedRows(qsizetype count, qsizetype slice, Build build, const Shape &shape,
         QWidget *parent = nullptr);
 
-    qsizetype count() const { return _count; }
-    const QList<QWidget *> &built() const { return _rows; }
-
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;

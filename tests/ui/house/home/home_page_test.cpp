@@ -187,8 +187,8 @@ TEST_F(HousePageTest, ASaveRebuildsOnlyTheCardsItTouches)
 }
 
 // A home with many manifolds opens without making every row: the rows come as the person
-// scrolls down to them, all in their order, and Tab walks them in the page's order.
-TEST_F(HousePageTest, ALongCardBuildsItsRowsAsThePersonScrollsToThem)
+// reaches them, with the wheel or with Tab, all in their order and in the page's Tab order.
+TEST_F(HousePageTest, ALongCardBuildsItsRowsAsThePersonReachesThem)
 {
     const QString home = newHome(u"Atelier"_s)->id();
     const std::string id = home.toStdString();
@@ -199,32 +199,39 @@ TEST_F(HousePageTest, ALongCardBuildsItsRowsAsThePersonScrollsToThem)
             Json { { "title", u"Nourrice %1"_s.arg(n).toStdString() }, { "homeId", id },
                 { "point", "manifold" }, { "location", "Cave" } });
     }
+    QStringList expected { u"Couper l’eau"_s };
+    for (const EntityPtr &manifold : manifoldsOf(*controller, home))
+        expected.append(titleText(*manifold));
+    ASSERT_EQ(expected.size(), 46);
+
+    // With the keyboard: Tab reaches the rows one after the other, then the next card.
     HousePage *page = openHome(home);
     const auto tiles = [&] { return card(page, u"plumbingCard"_s)->findChildren<ItemTile *>(); };
     EXPECT_LT(tiles().size(), 46) << "every row made at once";
+    for (int presses = 0; presses < 200 && QApplication::focusWidget() != tiles().first();
+         ++presses)
+        person::press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), tiles().first());
+    for (const QString &title : expected.sliced(1)) {
+        person::press(Qt::Key_Tab);
+        auto *row = qobject_cast<ItemTile *>(QApplication::focusWidget());
+        ASSERT_TRUE(row && card(page, u"plumbingCard"_s)->isAncestorOf(row)) << title.toStdString();
+        EXPECT_EQ(row->title(), title);
+    }
+    person::press(Qt::Key_Tab);
+    EXPECT_TRUE(card(page, u"equipmentCard"_s)->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(tilesOf(page, u"plumbingCard"_s), expected);
+    back();
 
+    // With the wheel.
+    page = openHome(home);
+    EXPECT_LT(tiles().size(), 46);
     for (int turns = 0; turns < 100 && tiles().size() < 46; ++turns) {
         person::scrollTo(tiles().last());
         person::wheel(tiles().last(), -3);
         toravel::test::settle();
     }
-    QStringList expected { u"Couper l’eau"_s };
-    for (const EntityPtr &manifold : manifoldsOf(*controller, home))
-        expected.append(titleText(*manifold));
-    ASSERT_EQ(expected.size(), 46);
     EXPECT_EQ(tilesOf(page, u"plumbingCard"_s), expected);
-
-    // Tab reaches the rows one after the other, then the next card.
-    const QList<ItemTile *> rows = tiles();
-    for (int presses = 0; presses < 200 && QApplication::focusWidget() != rows.first(); ++presses)
-        person::press(Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), rows.first());
-    for (ItemTile *row : rows.sliced(1)) {
-        person::press(Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), row) << row->title().toStdString();
-    }
-    person::press(Qt::Key_Tab);
-    EXPECT_TRUE(card(page, u"equipmentCard"_s)->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST_F(HousePageTest, AFirstPanelIsDescribedWithItsRowsFromTheHousePage)
