@@ -50,4 +50,28 @@ void replaceInPlace(QBoxLayout &line, QWidget *current, QWidget *fresh)
     }
 }
 
+QWidgetList tabReached(QWidget *widget)
+{
+    QWidgetList reached;
+    for (QWidget *next = widget; next == widget || widget->isAncestorOf(next);
+         next = next->nextInFocusChain()) {
+        if (next->focusPolicy() & Qt::TabFocus)
+            reached.append(next);
+        if (next->nextInFocusChain() == widget)
+            break;
+    }
+    return reached;
+}
+
+QWidget *followInTabOrder(QWidget *above, QWidget *fresh)
+{
+    if (!above)
+        return nullptr;
+    for (QWidget *next : tabReached(fresh)) {
+        QWidget::setTabOrder(above, next);
+        above = next;
+    }
+    return above;
+}
+
 } // namespace toravel

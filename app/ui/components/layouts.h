@@ -15,4 +15,11 @@ QHBoxLayout *makeRow(QWidget *parent, int spacing = 0);
 // in it. The old part goes.
 void replaceInPlace(QBoxLayout &line, QWidget *current, QWidget *fresh);
 
+// What Tab reaches in `widget`, itself included, in the window's order: a widget's children
+// follow it in the chain.
+QWidgetList tabReached(QWidget *widget);
+// A widget given a parent joins the end of the window's Tab chain: puts what Tab reaches in
+// `fresh` right after `above` instead, and gives the last of them (`above` when there is none).
+QWidget *followInTabOrder(QWidget *above, QWidget *fresh);
+
 } // namespace toravel

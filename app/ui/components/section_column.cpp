@@ -1,27 +1,10 @@
 #include "ui/components/section_column.h"
 
+#include "ui/components/layouts.h"
+
 #include <QVBoxLayout>
 
 namespace toravel {
-
-namespace {
-
-// What Tab reaches in `section`, in the window's order: a section's widgets follow it in the
-// chain.
-QWidgetList tabbed(QWidget *section)
-{
-    QWidgetList reached;
-    for (QWidget *next = section; next == section || section->isAncestorOf(next);
-         next = next->nextInFocusChain()) {
-        if (next->focusPolicy() & Qt::TabFocus)
-            reached.append(next);
-        if (next->nextInFocusChain() == section)
-            break;
-    }
-    return reached;
-}
-
-} // namespace
 
 SectionKey &SectionKey::add(const EntityPtr &record)
 {
@@ -88,19 +71,13 @@ bool SectionColumn::place(int slot, const SectionKey &key, const std::function<Q
     for (int before = 0; before < slot; ++before) {
         if (QWidget *shown = _sections.at(size_t(before)).widget) {
             ++index;
-            if (const QWidgetList reached = tabbed(shown); !reached.isEmpty())
+            if (const QWidgetList reached = tabReached(shown); !reached.isEmpty())
                 above = reached.last();
         }
     }
     column->insertWidget(index, section.widget, 0, alignment);
-    // A widget given a parent joins the end of the window's Tab chain: Tab reaches the section
-    // built again where it stands, after the sections above it.
-    if (above) {
-        for (QWidget *next : tabbed(section.widget)) {
-            QWidget::setTabOrder(above, next);
-            above = next;
-        }
-    }
+    // Tab reaches the section built again where it stands, after the sections above it.
+    followInTabOrder(above, section.widget);
     // At once rather than on the next turn: the page is painted whole as it stands now.
     if (_content->isVisible())
         section.widget->show();

@@ -5,6 +5,7 @@
 #include "ui/components/layouts.h"
 #include "ui/components/month_bars.h"
 #include "ui/components/painted.h"
+#include "ui/components/section_column.h"
 #include "ui/components/tiles.h"
 
 #include <QVBoxLayout>
@@ -96,6 +97,16 @@ void ExpensesCard::refresh()
             year += expense.amount;
     }
     const double twelve = std::accumulate(totals.begin(), totals.end(), 0.0);
+
+    // Built again only when what it shows changed: a save elsewhere leaves it as it stands.
+    SectionKey shown;
+    shown.add(qint64(spent.isEmpty())).add(QString::number(year, 'f', 2));
+    shown.add(&currentPalette()).add(isoDate(today.date()));
+    for (const double total : totals)
+        shown.add(QString::number(total, 'f', 2));
+    if (card() && shown == _shown)
+        return;
+    _shown = shown;
 
     MonthBarsData data;
     for (const QDateTime &month : months)

@@ -3,6 +3,7 @@
 #include "core/expenses.h"
 #include "design.h"
 #include "ui/components/page_section.h"
+#include "ui/components/section_column.h"
 
 #include <QString>
 #include <QWidget>
@@ -49,6 +50,8 @@ private:
     QVBoxLayout *_column;
     // Kept from one refresh to the next, so that its selection stays.
     MonthBars *_bars = nullptr;
+    // What the card shown was built from.
+    SectionKey _shown;
 };
 
 } // namespace toravel

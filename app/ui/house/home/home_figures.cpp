@@ -6,12 +6,15 @@
 #include "core/panel.h"
 #include "core/plumbing.h"
 #include "core/queries.h"
+#include "core/record_reading.h"
 #include "core/todos.h"
 #include "ui/records/upkeep_due.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace toravel::house {
@@ -41,6 +44,76 @@ QList<EntityPtr> openOf(const QList<EntityPtr> &tasks)
         [](const EntityPtr &a, const EntityPtr &b) { return a->text("date") < b->text("date"); });
     return open;
 }
+
+// The household as one home's to-dos read it: the kinds a to-do stands on are kept to the
+// home's records, so that the list is made for them alone and gives the household's rows for
+// the home, in the same order. The interventions are kept to those filed on the home's records
+// or done with them (they only date and count these); the documents stay whole when a paper of
+// the home may be renewed by another one. Each kind is read once. It is only read.
+class HomeRecords : public RecordSource {
+public:
+    HomeRecords(const RecordSource &source, const QString &homeId)
+        : _source(source)
+        , _homeId(homeId)
+    {
+    }
+
+    const QList<EntityPtr> &entities() const override { return _source.entities(); }
+    QList<EntityPtr> list(const QString &kind) const override
+    {
+        if (const auto kept = _lists.constFind(kind); kept != _lists.cend())
+            return *kept;
+        const QList<EntityPtr> all = _source.list(kind);
+        QList<EntityPtr> here = all;
+        if (kind == u"intervention") {
+            here.removeIf([this](const EntityPtr &intervention) {
+                return !belongs(_source.find(intervention->text("parentId")))
+                    && !belongs(_source.find(intervention->text("vehicleId")));
+            });
+        } else {
+            here.removeIf([this](const EntityPtr &record) { return !belongs(record); });
+        }
+        if (kind == u"document"
+            && std::any_of(here.cbegin(), here.cend(), [](const EntityPtr &document) {
+                   return reading::dateAt(document->data(), "expires").isValid();
+               }))
+            here = all;
+        _lists.insert(kind, here);
+        return here;
+    }
+    EntityPtr find(const std::optional<QString> &id) const override { return _source.find(id); }
+    std::optional<QString> householdId() const override { return _source.householdId(); }
+    void setHouseholdSilently(std::optional<QString>) override { refuse(); }
+    const Json &user() const override { return _source.user(); }
+    const QList<Json> &memberships() const override { return _source.memberships(); }
+    bool mine() const override { return _source.mine(); }
+    std::optional<QString> roleIn(const std::optional<QString> &householdId,
+        const std::optional<QString> &userId = {}) const override
+    {
+        return _source.roleIn(householdId, userId);
+    }
+    bool editable(const Entity &entity, const std::optional<QString> &userId = {}) const override
+    {
+        return _source.editable(entity, userId);
+    }
+    QCoro::Task<void> saveAll(QList<Entity>) override { refuse(); }
+    void selectHousehold(const std::optional<QString> &) override { refuse(); }
+
+private:
+    [[noreturn]] static void refuse()
+    {
+        throw std::logic_error("the records of one home are only read");
+    }
+
+    bool belongs(const EntityPtr &record) const
+    {
+        return record && homeIdOf(_source, *record) == _homeId;
+    }
+
+    const RecordSource &_source;
+    QString _homeId;
+    mutable QHash<QString, QList<EntityPtr>> _lists;
+};
 
 } // namespace
 
@@ -104,7 +177,7 @@ QString documentsSubtitle(qsizetype documents)
 QList<Todo> todosHere(const RecordSource &source, const QString &homeId, const QDateTime &today)
 {
     QList<Todo> kept;
-    for (const Todo &todo : todos(source, today)) {
+    for (const Todo &todo : todos(HomeRecords(source, homeId), today)) {
         if (homeIdOf(source, *todo.entity()) != homeId)
             continue;
         if (todo.isTask()) {

@@ -13,6 +13,7 @@
 #include "ui/components/layouts.h"
 #include "ui/components/search_field.h"
 #include "ui/components/section.h"
+#include "ui/components/sliced_rows.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/form_inputs.h"
 #include "ui/house/home/home_figures.h"
@@ -31,6 +32,11 @@ namespace toravel::house {
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The rows and chips a long card builds at first, then as the page scrolls to them: more than
+// a screen holds.
+constexpr qsizetype rowsAtOnce = 20;
+constexpr qsizetype chipsAtOnce = 24;
 
 // The rows of a card, one under the other, flush with the card's header.
 QWidget *rowsOf(const QList<QWidget *> &rows)
@@ -134,22 +140,28 @@ QWidget *plumbingCard(HousePage &page, const Entity &home, const HomeFigures &fi
         hint->setObjectName(u"noValveHint"_s);
         card.child = hint;
     } else {
-        QList<QWidget *> rows;
-        for (const EntityPtr &valve : valves) {
-            rows.append(new ItemTile({ .title = u"Couper l’eau"_s,
-                .subtitle = format::joined({ titleText(*valve), valve->text("location") }),
-                .domain = domainOf(u"plumbing"),
-                .icon = u"water_drop"_s,
-                .onTap = [&page, valve] { page.showSheet(valve); } }));
-        }
-        for (const EntityPtr &manifold : manifoldsOf(source, home.id())) {
-            rows.append(new ItemTile({ .title = titleText(*manifold),
-                .subtitle = manifoldLine(*manifold),
-                .domain = domainOf(u"plumbing"),
-                .icon = u"call_split"_s,
-                .onTap = [&page, manifold] { page.openRecord(manifold); } }));
-        }
-        card.child = rowsOf(rows);
+        // The valves first, then every manifold.
+        QList<EntityPtr> points = valves;
+        const qsizetype valveCount = points.size();
+        points.append(manifoldsOf(source, home.id()));
+        card.child = new SlicedRows(
+            points.size(), rowsAtOnce,
+            [&page, points, valveCount](qsizetype index) -> QWidget * {
+                const EntityPtr &point = points.at(index);
+                if (index < valveCount) {
+                    return new ItemTile({ .title = u"Couper l’eau"_s,
+                        .subtitle = format::joined({ titleText(*point), point->text("location") }),
+                        .domain = domainOf(u"plumbing"),
+                        .icon = u"water_drop"_s,
+                        .onTap = [&page, point] { page.showSheet(point); } });
+                }
+                return new ItemTile({ .title = titleText(*point),
+                    .subtitle = manifoldLine(*point),
+                    .domain = domainOf(u"plumbing"),
+                    .icon = u"call_split"_s,
+                    .onTap = [&page, point] { page.openRecord(point); } });
+            },
+            [](QWidget *rows) { return makeColumn(rows); });
     }
     auto *made = new SectionCard(std::move(card));
     made->setObjectName(u"plumbingCard"_s);
@@ -190,18 +202,23 @@ QWidget *gardenCard(HousePage &page, const Entity &home, const QList<EntityPtr> 
     card.subtitle = gardenSubtitle(plants.size());
     card.onTap = [&page, id = home.id()] { page.navigation().push(&page, Route::garden(id)); };
     if (!plants.isEmpty()) {
-        auto *chips = new QWidget;
+        auto *chips = new SlicedRows(
+            plants.size(), chipsAtOnce,
+            [&page, plants](qsizetype index) -> QWidget * {
+                const EntityPtr &plant = plants.at(index);
+                auto *chip = new Chip(titleText(*plant), false);
+                chip->setObjectName(u"plantChip"_s);
+                chip->setIcon(icon(u"local_florist"));
+                QObject::connect(
+                    chip, &QPushButton::clicked, chip, [&page, plant] { page.openRecord(plant); });
+                return chip;
+            },
+            [](QWidget *rows) {
+                auto *flow = new FlowLayout(rows, gap::small, gap::small);
+                flow->setContentsMargins(0, 0, 0, 0);
+                return flow;
+            });
         chips->setObjectName(u"plantChips"_s);
-        auto *flow = new FlowLayout(chips, gap::small, gap::small);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (const EntityPtr &plant : plants) {
-            auto *chip = new Chip(titleText(*plant), false, chips);
-            chip->setObjectName(u"plantChip"_s);
-            chip->setIcon(icon(u"local_florist"));
-            QObject::connect(
-                chip, &QPushButton::clicked, chip, [&page, plant] { page.openRecord(plant); });
-            flow->addWidget(chip);
-        }
         card.child = chips;
     }
     card.chips = { makeButton(u"Ajouter une plante"_s, ButtonStyle::outlined, u"addPlant"_s,

@@ -16,6 +16,7 @@
 #include "ui/components/layouts.h"
 #include "ui/components/month_bars.h"
 #include "ui/components/page_body.h"
+#include "ui/components/sliced_rows.h"
 #include "ui/components/slices.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/entity_form.h"
@@ -37,6 +38,9 @@ using namespace Qt::StringLiterals;
 namespace toravel {
 
 namespace {
+
+// The meters the house page's card builds at first, then as the page scrolls to them.
+constexpr qsizetype metersAtOnce = 12;
 
 QColor metersColor()
 {
@@ -71,26 +75,29 @@ QWidget *metersSection(const PagePart &from, const Entity &home, const QDateTime
         };
         auto *rows = new QWidget;
         QVBoxLayout *column = makeColumn(rows);
-        for (const EntityPtr &meter : meters) {
-            QWidget *trailing = nullptr;
-            if (records.editable(*meter)) {
-                QPushButton *read = makeButton(u"Relever"_s, ButtonStyle::text, u"readMeter"_s);
-                QObject::connect(read, &QPushButton::clicked, read, [from, id = meter->id()] {
-                    from.run([from, id] { return meter_dialogs::addReading(from, id); });
-                });
-                trailing = read;
-            }
-            const QString glyph = energyIcon(*meter);
-            column->addWidget(new ItemTile({ .title = titleText(*meter),
-                .subtitle = meters::lastReadingLine(*meter, now),
-                .domain = domainOf(u"meter"),
-                .icon = glyph,
-                .trailing = trailing,
-                .onTap = [from, id = meter->id()] {
-                    if (from.widget())
-                        from.context().navigation->push(from.widget(), Route::meter(id));
-                } }));
-        }
+        column->addWidget(new SlicedRows(
+            meters.size(), metersAtOnce,
+            [from, meters, now, &records](qsizetype index) -> QWidget * {
+                const EntityPtr &meter = meters.at(index);
+                QWidget *trailing = nullptr;
+                if (records.editable(*meter)) {
+                    QPushButton *read = makeButton(u"Relever"_s, ButtonStyle::text, u"readMeter"_s);
+                    QObject::connect(read, &QPushButton::clicked, read, [from, id = meter->id()] {
+                        from.run([from, id] { return meter_dialogs::addReading(from, id); });
+                    });
+                    trailing = read;
+                }
+                return new ItemTile({ .title = titleText(*meter),
+                    .subtitle = meters::lastReadingLine(*meter, now),
+                    .domain = domainOf(u"meter"),
+                    .icon = energyIcon(*meter),
+                    .trailing = trailing,
+                    .onTap = [from, id = meter->id()] {
+                        if (from.widget())
+                            from.context().navigation->push(from.widget(), Route::meter(id));
+                    } });
+            },
+            [](QWidget *built) { return makeColumn(built); }));
         if (task)
             column->addWidget(new records::TodoTile(page, Todo::ofTask(task)));
         card.child = rows;

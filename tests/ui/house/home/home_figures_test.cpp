@@ -3,6 +3,10 @@
 #include "../house_fixture.h"
 #include "core/format.h"
 #include "core/plumbing.h"
+#include "core/queries.h"
+#include "core/todos.h"
+
+#include <QCryptographicHash>
 
 namespace toravel::house::test {
 namespace {
@@ -28,6 +32,18 @@ protected:
     }
 
     QString inDays(int days) const { return isoDate(fixedNow.date().addDays(days)); }
+
+    // A scanned paper with those facts.
+    EntityPtr paper(Json data)
+    {
+        const QByteArray bytes = "%PDF-1.4 " + QByteArray::fromStdString(data.dump());
+        data["name"] = "scan.pdf";
+        data["mime"] = "application/pdf";
+        data["size"] = bytes.size();
+        data["sha256"]
+            = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+        return saved(u"document"_s, std::move(data));
+    }
 };
 
 TEST_F(HomeFigures, ThePanelCardCountsEveryModuleOfTheHome)
@@ -93,6 +109,55 @@ TEST_F(HomeFigures, WhatIsToDoHereKeepsTheHomesTasksOfTheNextFourteenDays)
     for (int day = 0; day < 6; ++day)
         task(home, u"Jour %1"_s.arg(day), Json { { "date", inDays(day).toStdString() } });
     EXPECT_EQ(todosHere(*controller, home, format::today(fixedNow)).size(), listedTodos);
+}
+
+// Read from the home's records alone, the to-dos are still the household's list kept to the
+// home: a paper of the home renewed by one filed elsewhere is no longer to do, an appliance
+// serviced lately is not due.
+TEST_F(HomeFigures, WhatIsToDoHereIsTheHouseholdsListKeptToTheHome)
+{
+    const QString home = newHome(u"Atelier"_s)->id();
+    const std::string id = home.toStdString();
+    task(home, u"Purger les radiateurs"_s, Json { { "date", inDays(3).toStdString() } });
+    task(newHome(u"Chalet"_s)->id(), u"Ailleurs"_s, Json { { "date", inDays(1).toStdString() } });
+    const EntityPtr oven = saved(u"equipment"_s,
+        Json { { "title", "Four" }, { "homeId", id }, { "warranty", inDays(10).toStdString() } });
+    const EntityPtr rose = saved(u"plant"_s,
+        Json { { "title", "Rosier" }, { "homeId", id },
+            { "care", Json { { "prune", Json::array({ fixedNow.date().month() }) } } } });
+    const EntityPtr insurance = paper(Json { { "title", "Assurance habitation" }, { "homeId", id },
+        { "expires", inDays(12).toStdString() } });
+    const EntityPtr lease = paper(Json { { "title", "Bail" }, { "homeId", id },
+        { "holder", "Julie" }, { "expires", inDays(20).toStdString() } });
+    paper(Json {
+        { "title", "Bail" }, { "holder", "Julie" }, { "expires", inDays(400).toStdString() } });
+    const auto appliance = [&](const char *title) {
+        return saved(u"equipment"_s,
+            Json { { "title", title }, { "homeId", id }, { "annualService", true },
+                { "purchased", inDays(-800).toStdString() } });
+    };
+    const EntityPtr boiler = appliance("Chaudière");
+    const EntityPtr pump = appliance("Pompe");
+    saved(u"intervention"_s,
+        Json { { "title", "Entretien annuel" }, { "parentId", pump->id().toStdString() },
+            { "date", inDays(-20).toStdString() } });
+
+    const auto named = [](const QList<Todo> &list) {
+        QStringList names;
+        for (const Todo &todo : list)
+            names.append(todo.entity()->id() + u' ' + todo.title());
+        return names;
+    };
+    QList<Todo> household = todos(*controller, format::today(fixedNow));
+    household.removeIf(
+        [&](const Todo &todo) { return homeIdOf(*controller, *todo.entity()) != home; });
+    const QStringList here = named(todosHere(*controller, home, format::today(fixedNow)));
+    EXPECT_EQ(here, named(household));
+    for (const EntityPtr &due : { oven, rose, insurance, boiler })
+        EXPECT_TRUE(here.filter(due->id()).size() == 1) << due->text("title").toStdString();
+    EXPECT_TRUE(here.filter(lease->id()).isEmpty()) << "renewed by the paper filed elsewhere";
+    EXPECT_TRUE(here.filter(pump->id()).isEmpty()) << "serviced 20 days ago";
+    EXPECT_EQ(here.size(), 5);
 }
 
 TEST_F(HomeFigures, RemindersLeaveTheDoneTasksOutAndComeByDate)

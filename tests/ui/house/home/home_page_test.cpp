@@ -2,6 +2,7 @@
 
 #include "../house_fixture.h"
 #include "core/panel.h"
+#include "core/plumbing.h"
 #include "support/person_dialogs.h"
 #include "ui/components/app_bar.h"
 #include "ui/components/search_field.h"
@@ -147,6 +148,7 @@ TEST_F(HousePageTest, ASaveRebuildsOnlyTheCardsItTouches)
     HousePage *page = openHome(mainHome()->id());
     QWidget *panelCard = card(page, u"panelCard"_s);
     QWidget *gardenCard = card(page, u"gardenCard"_s);
+    QWidget *expensesCard = card(page, u"expensesSection"_s);
     auto *search = panelCard->findChild<QLineEdit *>();
     toravel::test::person::click(search);
     toravel::test::person::type(u"fou"_s);
@@ -160,6 +162,7 @@ TEST_F(HousePageTest, ASaveRebuildsOnlyTheCardsItTouches)
         [&] { return tilesOf(page, u"equipmentCard"_s).contains(u"Aspirateur central"_s); }));
     EXPECT_EQ(card(page, u"panelCard"_s), panelCard);
     EXPECT_EQ(card(page, u"gardenCard"_s), gardenCard);
+    EXPECT_EQ(card(page, u"expensesSection"_s), expensesCard) << "nothing spent changed";
     EXPECT_EQ(search->text(), u"fou"_s);
     EXPECT_TRUE(search->hasFocus());
 
@@ -181,6 +184,54 @@ TEST_F(HousePageTest, ASaveRebuildsOnlyTheCardsItTouches)
     PanelPage *shown = panelPageOnTop();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->query(), std::optional(u"four"_s));
+}
+
+// A home with many manifolds opens without making every row: the rows come as the person
+// reaches them, with the wheel or with Tab, all in their order and in the page's Tab order.
+TEST_F(HousePageTest, ALongCardBuildsItsRowsAsThePersonReachesThem)
+{
+    const QString home = newHome(u"Atelier"_s)->id();
+    const std::string id = home.toStdString();
+    saved(u"plumbing"_s,
+        Json { { "title", "Vanne générale" }, { "homeId", id }, { "point", "main_valve" } });
+    for (int n = 1; n <= 45; ++n) {
+        saved(u"plumbing"_s,
+            Json { { "title", u"Nourrice %1"_s.arg(n).toStdString() }, { "homeId", id },
+                { "point", "manifold" }, { "location", "Cave" } });
+    }
+    QStringList expected { u"Couper l’eau"_s };
+    for (const EntityPtr &manifold : manifoldsOf(*controller, home))
+        expected.append(titleText(*manifold));
+    ASSERT_EQ(expected.size(), 46);
+
+    // With the keyboard: Tab reaches the rows one after the other, then the next card.
+    HousePage *page = openHome(home);
+    const auto tiles = [&] { return card(page, u"plumbingCard"_s)->findChildren<ItemTile *>(); };
+    EXPECT_LT(tiles().size(), 46) << "every row made at once";
+    for (int presses = 0; presses < 200 && QApplication::focusWidget() != tiles().first();
+         ++presses)
+        person::press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), tiles().first());
+    for (const QString &title : expected.sliced(1)) {
+        person::press(Qt::Key_Tab);
+        auto *row = qobject_cast<ItemTile *>(QApplication::focusWidget());
+        ASSERT_TRUE(row && card(page, u"plumbingCard"_s)->isAncestorOf(row)) << title.toStdString();
+        EXPECT_EQ(row->title(), title);
+    }
+    person::press(Qt::Key_Tab);
+    EXPECT_TRUE(card(page, u"equipmentCard"_s)->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(tilesOf(page, u"plumbingCard"_s), expected);
+    back();
+
+    // With the wheel.
+    page = openHome(home);
+    EXPECT_LT(tiles().size(), 46);
+    for (int turns = 0; turns < 100 && tiles().size() < 46; ++turns) {
+        person::scrollTo(tiles().last());
+        person::wheel(tiles().last(), -3);
+        toravel::test::settle();
+    }
+    EXPECT_EQ(tilesOf(page, u"plumbingCard"_s), expected);
 }
 
 TEST_F(HousePageTest, AFirstPanelIsDescribedWithItsRowsFromTheHousePage)
