@@ -50,6 +50,16 @@ QString sortKey(const Entity &entity)
     return entity.text("time");
 }
 
+// A day written as YYYY-MM-DD in the data, read straight from it; invalid for any other value.
+QDate writtenDay(const Json &data, std::string_view key)
+{
+    const Json *value = dataValue(data, key);
+    if (!value || !value->is_string())
+        return {};
+    const std::string &text = value->get_ref<const std::string &>();
+    return text.size() == 10 ? plainDate(QString::fromLatin1(text.data(), 10)) : QDate();
+}
+
 } // namespace
 
 CalendarView defaultView(int windowWidth)
@@ -62,23 +72,50 @@ QHash<QDate, QList<EntityPtr>> itemsBetween(const RecordSource &source, QDate fr
     return DayBook().between(source, from, to);
 }
 
-DayBook::Given DayBook::give(const EntityPtr &record) const
+DayBook::Given DayBook::give(const EntityPtr &record)
 {
-    Given given { record, {} };
+    Given given { .record = record, .key = sortKey(*record), .rank = kindRank(*record) };
+    const Json &data = record->data();
     const QStringView kind = record->kind();
     if (kind == u"event") {
-        for (const QDate date : occurrences(record->data(), _from, _to))
-            given.items.append({ date, Entity::share(occurrence(*record, date)) });
+        given.series = repeats(data);
+        if (given.series)
+            return given;
+        given.day = writtenDay(data, "date");
+        if (given.day.isValid()) {
+            given.item = record;
+            return given;
+        }
+        // A day written in another form stands on that day as a copy dated in the ISO form.
+        const QList<QDate> days = occurrences(data, QDate(1, 1, 1), QDate(9999, 12, 31));
+        if (!days.isEmpty()) {
+            given.day = days.constFirst();
+            given.item = Entity::share(occurrence(*record, given.day));
+        }
         return given;
     }
-    if (kind == u"task" && dataFlag(record->data(), "done"))
+    if (kind == u"task" && dataFlag(data, "done"))
         return given;
     // A task's date and a document's expiry count only spelled as an ISO day.
-    const QString text = record->text(kind == u"task" ? "date" : "expires");
-    const QDate date = QDate::fromString(text, Qt::ISODate);
-    if (date.isValid() && date >= _from && date <= _to && isoDate(date) == text)
-        given.items.append({ date, record });
+    given.day = writtenDay(data, kind == u"task" ? "date" : "expires");
+    if (given.day.isValid())
+        given.item = record;
     return given;
+}
+
+void DayBook::occur(Given &given, QDate from, QDate to)
+{
+    if (given.from == from && given.to == to)
+        return;
+    given.from = from;
+    given.to = to;
+    given.days = occurrences(given.record->data(), from, to);
+    const QDate first = writtenDay(given.record->data(), "date");
+    for (const QDate day : std::as_const(given.days)) {
+        if (!given.copies.contains(day))
+            given.copies.insert(
+                day, day == first ? given.record : Entity::share(occurrence(*given.record, day)));
+    }
 }
 
 QHash<QDate, QList<EntityPtr>> DayBook::between(const RecordSource &source, QDate from, QDate to)
@@ -86,37 +123,48 @@ QHash<QDate, QList<EntityPtr>> DayBook::between(const RecordSource &source, QDat
     QHash<QDate, QList<EntityPtr>> days;
     if (!from.isValid() || !to.isValid() || to < from)
         return days;
-    if (from != _from || to != _to)
-        _given.clear();
-    _from = from;
-    _to = to;
-    QHash<const Entity *, Given> kept;
-    kept.reserve(_given.size());
-    for (const QString &kind : { u"event"_s, u"task"_s, u"document"_s }) {
-        for (const EntityPtr &record : source.list(kind)) {
-            auto found = _given.find(record.get());
-            Given given = found != _given.end() ? std::move(*found) : give(record);
-            for (const auto &[date, item] : std::as_const(given.items))
-                days[date].append(item);
-            kept.insert(record.get(), std::move(given));
-        }
-    }
-    _given = std::move(kept);
-    struct Keyed {
+    struct Dated {
         QString key;
         int rank;
         EntityPtr item;
     };
-    for (QList<EntityPtr> &items : days) {
-        QList<Keyed> keyed;
-        keyed.reserve(items.size());
-        for (const EntityPtr &item : std::as_const(items))
-            keyed.append({ sortKey(*item), kindRank(*item), item });
-        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+    QHash<QDate, QList<Dated>> dated;
+    const auto add = [&dated](QDate day, const Given &given, const EntityPtr &item) {
+        dated[day].append({ given.key, given.rank, item });
+    };
+    ++_pass;
+    for (const QString &kind : { u"event"_s, u"task"_s, u"document"_s }) {
+        const QList<EntityPtr> records = source.list(kind);
+        _given.reserve(_given.size() + records.size());
+        for (const EntityPtr &record : records) {
+            auto found = _given.find(record.get());
+            if (found == _given.end())
+                found = _given.insert(record.get(), give(record));
+            Given &given = *found;
+            given.pass = _pass;
+            if (given.series) {
+                occur(given, from, to);
+                for (const QDate day : std::as_const(given.days))
+                    add(day, given, given.copies.value(day));
+            } else if (given.day.isValid() && given.day >= from && given.day <= to) {
+                add(given.day, given, given.item);
+            }
+        }
+    }
+    // What is no longer among the records is let go.
+    _given.removeIf([this](const std::pair<const Entity *const &, Given &> &entry) {
+        return entry.second.pass != _pass;
+    });
+    days.reserve(dated.size());
+    for (auto day = dated.begin(); day != dated.end(); ++day) {
+        QList<Dated> &items = day.value();
+        std::stable_sort(items.begin(), items.end(), [](const Dated &a, const Dated &b) {
             return a.key != b.key ? a.key < b.key : a.rank < b.rank;
         });
-        for (qsizetype i = 0; i < keyed.size(); ++i)
-            items[i] = std::move(keyed[i].item);
+        QList<EntityPtr> &sorted = days[day.key()];
+        sorted.reserve(items.size());
+        for (Dated &item : items)
+            sorted.append(std::move(item.item));
     }
     return days;
 }

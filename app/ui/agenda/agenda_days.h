@@ -51,8 +51,10 @@ QList<EntityPtr> itemsOn(const RecordSource &source, QDate day);
 QHash<QDate, QList<EntityPtr>> itemsBetween(const RecordSource &source, QDate from, QDate to);
 
 // Sorts the records into days as itemsBetween does, keeping what each record gave: a record is
-// never changed in place (a save brings a new one), so the next pass over the same days works
-// out again only the records that are new since, such as the one just saved.
+// never changed in place (a save brings a new one), so the next pass works out again only the
+// records that are new since, such as the one just saved. The day of a dated record is kept
+// whatever days are asked; a repeated event works out its occurrences again for other days,
+// keeping the copy that stands for it on each day it gave.
 class DayBook {
 public:
     QHash<QDate, QList<EntityPtr>> between(const RecordSource &source, QDate from, QDate to);
@@ -60,13 +62,25 @@ public:
 private:
     struct Given {
         EntityPtr record; // held, so that its address stands for it alone
-        QList<std::pair<QDate, EntityPtr>> items;
+        // Where it stands among the items of equal time.
+        QString key;
+        int rank = 0;
+        // A record of one day: that day (invalid for none) and what stands for it there.
+        QDate day;
+        EntityPtr item;
+        // A repeated event: its copy on each day worked out, and its days from `from` to `to`.
+        bool series = false;
+        QHash<QDate, EntityPtr> copies;
+        QDate from;
+        QDate to;
+        QList<QDate> days;
+        int pass = 0; // the last pass that found it among the records
     };
-    Given give(const EntityPtr &record) const;
+    static Given give(const EntityPtr &record);
+    static void occur(Given &given, QDate from, QDate to);
 
-    QDate _from;
-    QDate _to;
     QHash<const Entity *, Given> _given;
+    int _pass = 0;
 };
 
 // The same day `months` later or earlier, kept within the length of that month.
