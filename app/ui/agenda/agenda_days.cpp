@@ -74,7 +74,7 @@ QHash<QDate, QList<EntityPtr>> itemsBetween(const RecordSource &source, QDate fr
 
 DayBook::Given DayBook::give(const EntityPtr &record)
 {
-    Given given { .record = record, .key = sortKey(*record), .rank = kindRank(*record) };
+    Given given { .record = record };
     const Json &data = record->data();
     const QStringView kind = record->kind();
     if (kind == u"event") {
@@ -129,7 +129,12 @@ QHash<QDate, QList<EntityPtr>> DayBook::between(const RecordSource &source, QDat
         EntityPtr item;
     };
     QHash<QDate, QList<Dated>> dated;
-    const auto add = [&dated](QDate day, const Given &given, const EntityPtr &item) {
+    const auto add = [&dated](QDate day, Given &given, const EntityPtr &item) {
+        // Worked out for the records of the days asked alone.
+        if (given.rank < 0) {
+            given.key = sortKey(*given.record);
+            given.rank = kindRank(*given.record);
+        }
         dated[day].append({ given.key, given.rank, item });
     };
     ++_pass;
@@ -139,7 +144,7 @@ QHash<QDate, QList<EntityPtr>> DayBook::between(const RecordSource &source, QDat
         for (const EntityPtr &record : records) {
             auto found = _given.find(record.get());
             if (found == _given.end())
-                found = _given.insert(record.get(), give(record));
+                found = _given.emplace(record.get(), give(record));
             Given &given = *found;
             given.pass = _pass;
             if (given.series) {

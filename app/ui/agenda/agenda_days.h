@@ -62,9 +62,9 @@ public:
 private:
     struct Given {
         EntityPtr record; // held, so that its address stands for it alone
-        // Where it stands among the items of equal time.
+        // Where it stands among the items of equal time; a negative rank until worked out.
         QString key;
-        int rank = 0;
+        int rank = -1;
         // A record of one day: that day (invalid for none) and what stands for it there.
         QDate day;
         EntityPtr item;

@@ -11,6 +11,7 @@
 #include "ui/records/todo_list.h"
 
 #include <QLabel>
+#include <QTimer>
 
 namespace toravel::agenda {
 
@@ -119,21 +120,48 @@ ComingDays::ComingDays(PageContext page, const OpenItem &open, QWidget *parent)
 bool ComingDays::showDays(
     QDate focus, QDate today, const std::function<QList<EntityPtr>(QDate)> &itemsOn)
 {
-    QList<records::TodoRow> shown;
+    ++_shown;
+    QList<std::pair<QDate, QList<EntityPtr>>> days;
     for (int offset = 1; offset <= daysAhead; ++offset) {
         const QDate day = focus.addDays(offset);
-        const QList<EntityPtr> items = itemsOn(day);
-        if (items.isEmpty())
-            continue;
+        QList<EntityPtr> items = itemsOn(day);
+        if (!items.isEmpty())
+            days.append({ day, std::move(items) });
+    }
+    if (days.isEmpty())
+        return false;
+    // Filled the first time, the list lies below the focus's day: the days a screen may show
+    // of it are laid out at once and the others on the next turn, so that the page appears
+    // without waiting for them. Filled again, it is filled whole, keeping the page's scroll.
+    qsizetype first = days.size();
+    if (_list->rows()->rowCount() == 0) {
+        const qsizetype screenful = window()->height() / shortestRow + 1;
+        qsizetype rows = 0;
+        first = 0;
+        while (first < days.size() && rows < screenful)
+            rows += 1 + days.at(first++).second.size();
+    }
+    _list->setRows(rowsOf(days.first(first), today));
+    if (first < days.size()) {
+        QTimer::singleShot(0, this, [this, shown = _shown, days = std::move(days), today] {
+            if (shown == _shown)
+                _list->setRows(rowsOf(days, today));
+        });
+    }
+    return true;
+}
+
+QList<records::TodoRow> ComingDays::rowsOf(
+    const QList<std::pair<QDate, QList<EntityPtr>>> &days, QDate today) const
+{
+    QList<records::TodoRow> shown;
+    for (const auto &[day, items] : days) {
         shown.append(records::TodoRow::headingRow(
             isoDate(day), format::relativeDay(day.startOfDay(), today.startOfDay()), gap::small));
         for (const EntityPtr &item : items)
             shown.append(itemRow(_page, item));
     }
-    if (shown.isEmpty())
-        return false;
-    _list->setRows(std::move(shown));
-    return true;
+    return shown;
 }
 
 } // namespace toravel::agenda

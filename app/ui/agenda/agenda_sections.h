@@ -61,8 +61,15 @@ public:
     bool showDays(QDate focus, QDate today, const std::function<QList<EntityPtr>(QDate)> &itemsOn);
 
 private:
+    // The lowest a row of the list may be: a day's heading.
+    static constexpr int shortestRow = 24;
+
+    QList<records::TodoRow> rowsOf(
+        const QList<std::pair<QDate, QList<EntityPtr>>> &days, QDate today) const;
+
     PageContext _page;
     records::TodoList *_list;
+    quint64 _shown = 0; // how many times the days were shown, to drop a late fill
 };
 
 } // namespace toravel::agenda
