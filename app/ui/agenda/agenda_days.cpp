@@ -72,50 +72,24 @@ QHash<QDate, QList<EntityPtr>> itemsBetween(const RecordSource &source, QDate fr
     return DayBook().between(source, from, to);
 }
 
-DayBook::Given DayBook::give(const EntityPtr &record)
+const DayBook::Copies &DayBook::copiesOf(const EntityPtr &event, QDate from, QDate to)
 {
-    Given given { .record = record };
-    const Json &data = record->data();
-    const QStringView kind = record->kind();
-    if (kind == u"event") {
-        given.series = repeats(data);
-        if (given.series)
-            return given;
-        given.day = writtenDay(data, "date");
-        if (given.day.isValid()) {
-            given.item = record;
-            return given;
-        }
-        // A day written in another form stands on that day as a copy dated in the ISO form.
-        const QList<QDate> days = occurrences(data, QDate(1, 1, 1), QDate(9999, 12, 31));
-        if (!days.isEmpty()) {
-            given.day = days.constFirst();
-            given.item = Entity::share(occurrence(*record, given.day));
-        }
-        return given;
+    auto found = _copied.find(event.get());
+    if (found == _copied.end())
+        found = _copied.insert(event.get(), Copies { .record = event });
+    Copies &held = *found;
+    held.pass = _pass;
+    if (held.from == from && held.to == to)
+        return held;
+    held.from = from;
+    held.to = to;
+    held.days = occurrences(event->data(), from, to);
+    const QDate first = writtenDay(event->data(), "date");
+    for (const QDate day : std::as_const(held.days)) {
+        if (!held.copies.contains(day))
+            held.copies.insert(day, day == first ? event : Entity::share(occurrence(*event, day)));
     }
-    if (kind == u"task" && dataFlag(data, "done"))
-        return given;
-    // A task's date and a document's expiry count only spelled as an ISO day.
-    given.day = writtenDay(data, kind == u"task" ? "date" : "expires");
-    if (given.day.isValid())
-        given.item = record;
-    return given;
-}
-
-void DayBook::occur(Given &given, QDate from, QDate to)
-{
-    if (given.from == from && given.to == to)
-        return;
-    given.from = from;
-    given.to = to;
-    given.days = occurrences(given.record->data(), from, to);
-    const QDate first = writtenDay(given.record->data(), "date");
-    for (const QDate day : std::as_const(given.days)) {
-        if (!given.copies.contains(day))
-            given.copies.insert(
-                day, day == first ? given.record : Entity::share(occurrence(*given.record, day)));
-    }
+    return held;
 }
 
 QHash<QDate, QList<EntityPtr>> DayBook::between(const RecordSource &source, QDate from, QDate to)
@@ -123,52 +97,51 @@ QHash<QDate, QList<EntityPtr>> DayBook::between(const RecordSource &source, QDat
     QHash<QDate, QList<EntityPtr>> days;
     if (!from.isValid() || !to.isValid() || to < from)
         return days;
-    struct Dated {
+    QHash<QDate, QList<EntityPtr>> found;
+    const auto onDay = [&](const EntityPtr &record, const char *key) {
+        const QDate day = writtenDay(record->data(), key);
+        if (day.isValid() && day >= from && day <= to)
+            found[day].append(record);
+        return day.isValid();
+    };
+    ++_pass;
+    for (const EntityPtr &event : source.list(u"event"_s)) {
+        // An event of one day written as an ISO day stands there itself.
+        if (!repeats(event->data()) && onDay(event, "date"))
+            continue;
+        const Copies &held = copiesOf(event, from, to);
+        for (const QDate day : held.days)
+            found[day].append(held.copies.value(day));
+    }
+    for (const EntityPtr &task : source.list(u"task"_s)) {
+        if (!dataFlag(task->data(), "done"))
+            onDay(task, "date");
+    }
+    // A task's date and a document's expiry count only spelled as an ISO day.
+    for (const EntityPtr &document : source.list(u"document"_s))
+        onDay(document, "expires");
+    // What is no longer among the records is let go.
+    _copied.removeIf([this](const std::pair<const Entity *const &, Copies &> &entry) {
+        return entry.second.pass != _pass;
+    });
+
+    struct Keyed {
         QString key;
         int rank;
         EntityPtr item;
     };
-    QHash<QDate, QList<Dated>> dated;
-    const auto add = [&dated](QDate day, Given &given, const EntityPtr &item) {
-        // Worked out for the records of the days asked alone.
-        if (given.rank < 0) {
-            given.key = sortKey(*given.record);
-            given.rank = kindRank(*given.record);
-        }
-        dated[day].append({ given.key, given.rank, item });
-    };
-    ++_pass;
-    for (const QString &kind : { u"event"_s, u"task"_s, u"document"_s }) {
-        const QList<EntityPtr> records = source.list(kind);
-        _given.reserve(_given.size() + records.size());
-        for (const EntityPtr &record : records) {
-            auto found = _given.find(record.get());
-            if (found == _given.end())
-                found = _given.emplace(record.get(), give(record));
-            Given &given = *found;
-            given.pass = _pass;
-            if (given.series) {
-                occur(given, from, to);
-                for (const QDate day : std::as_const(given.days))
-                    add(day, given, given.copies.value(day));
-            } else if (given.day.isValid() && given.day >= from && given.day <= to) {
-                add(given.day, given, given.item);
-            }
-        }
-    }
-    // What is no longer among the records is let go.
-    _given.removeIf([this](const std::pair<const Entity *const &, Given &> &entry) {
-        return entry.second.pass != _pass;
-    });
-    days.reserve(dated.size());
-    for (auto day = dated.begin(); day != dated.end(); ++day) {
-        QList<Dated> &items = day.value();
-        std::stable_sort(items.begin(), items.end(), [](const Dated &a, const Dated &b) {
+    days.reserve(found.size());
+    for (auto day = found.begin(); day != found.end(); ++day) {
+        QList<Keyed> keyed;
+        keyed.reserve(day->size());
+        for (EntityPtr &item : *day)
+            keyed.append({ sortKey(*item), kindRank(*item), std::move(item) });
+        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
             return a.key != b.key ? a.key < b.key : a.rank < b.rank;
         });
         QList<EntityPtr> &sorted = days[day.key()];
-        sorted.reserve(items.size());
-        for (Dated &item : items)
+        sorted.reserve(keyed.size());
+        for (Keyed &item : keyed)
             sorted.append(std::move(item.item));
     }
     return days;

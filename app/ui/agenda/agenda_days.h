@@ -50,36 +50,29 @@ QList<EntityPtr> itemsOn(const RecordSource &source, QDate day);
 // The same for every day from `from` to `to` that has items, in one pass over the records.
 QHash<QDate, QList<EntityPtr>> itemsBetween(const RecordSource &source, QDate from, QDate to);
 
-// Sorts the records into days as itemsBetween does, keeping what each record gave: a record is
-// never changed in place (a save brings a new one), so the next pass works out again only the
-// records that are new since, such as the one just saved. The day of a dated record is kept
-// whatever days are asked; a repeated event works out its occurrences again for other days,
-// keeping the copy that stands for it on each day it gave.
+// Sorts the records into days as itemsBetween does, in one pass over the records that reads
+// each one's day straight from its data. An event that stands on its days as copies (a
+// repeated one, or one whose day is written in another form) keeps the copy it gave for each
+// day: a record is never changed in place (a save brings a new one), so the same record on the
+// same day is shown by the same copy from one pass to the next.
 class DayBook {
 public:
     QHash<QDate, QList<EntityPtr>> between(const RecordSource &source, QDate from, QDate to);
 
 private:
-    struct Given {
+    struct Copies {
         EntityPtr record; // held, so that its address stands for it alone
-        // Where it stands among the items of equal time; a negative rank until worked out.
-        QString key;
-        int rank = -1;
-        // A record of one day: that day (invalid for none) and what stands for it there.
-        QDate day;
-        EntityPtr item;
-        // A repeated event: its copy on each day worked out, and its days from `from` to `to`.
-        bool series = false;
         QHash<QDate, EntityPtr> copies;
+        // Its days from `from` to `to`, as last asked.
         QDate from;
         QDate to;
         QList<QDate> days;
         int pass = 0; // the last pass that found it among the records
     };
-    static Given give(const EntityPtr &record);
-    static void occur(Given &given, QDate from, QDate to);
+    // The event's days from `from` to `to` and its copy on each.
+    const Copies &copiesOf(const EntityPtr &event, QDate from, QDate to);
 
-    QHash<const Entity *, Given> _given;
+    QHash<const Entity *, Copies> _copied;
     int _pass = 0;
 };
 

@@ -11,7 +11,6 @@
 #include "ui/records/todo_list.h"
 
 #include <QLabel>
-#include <QTimer>
 
 namespace toravel::agenda {
 
@@ -115,12 +114,15 @@ ComingDays::ComingDays(PageContext page, const OpenItem &open, QWidget *parent)
     _list->setObjectName(u"comingRows"_s);
     rows->layout()->addWidget(_list);
     column->addWidget(rows);
+    // A timer rather than a posted call: the turn after the page is painted.
+    _rest.setSingleShot(true);
+    _rest.setInterval(0);
+    connect(&_rest, &QTimer::timeout, this, [this] { _list->setRows(rowsOf(_days, _today)); });
 }
 
 bool ComingDays::showDays(
     QDate focus, QDate today, const std::function<QList<EntityPtr>(QDate)> &itemsOn)
 {
-    ++_shown;
     QList<std::pair<QDate, QList<EntityPtr>>> days;
     for (int offset = 1; offset <= daysAhead; ++offset) {
         const QDate day = focus.addDays(offset);
@@ -128,11 +130,12 @@ bool ComingDays::showDays(
         if (!items.isEmpty())
             days.append({ day, std::move(items) });
     }
+    _rest.stop();
     if (days.isEmpty())
         return false;
     // Filled the first time, the list lies below the focus's day: the days a screen may show
-    // of it are laid out at once and the others on the next turn, so that the page appears
-    // without waiting for them. Filled again, it is filled whole, keeping the page's scroll.
+    // of it are laid out at once and the others once the page has appeared, on a turn of
+    // their own. Filled again, it is filled whole, keeping the page's scroll.
     qsizetype first = days.size();
     if (_list->rows()->rowCount() == 0) {
         const qsizetype screenful = window()->height() / shortestRow + 1;
@@ -143,10 +146,9 @@ bool ComingDays::showDays(
     }
     _list->setRows(rowsOf(days.first(first), today));
     if (first < days.size()) {
-        QTimer::singleShot(0, this, [this, shown = _shown, days = std::move(days), today] {
-            if (shown == _shown)
-                _list->setRows(rowsOf(days, today));
-        });
+        _days = std::move(days);
+        _today = today;
+        _rest.start();
     }
     return true;
 }

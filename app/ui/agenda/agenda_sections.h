@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -69,7 +70,10 @@ private:
 
     PageContext _page;
     records::TodoList *_list;
-    quint64 _shown = 0; // how many times the days were shown, to drop a late fill
+    // The days shown, filled whole on the next turn when only the first are laid out.
+    QList<std::pair<QDate, QList<EntityPtr>>> _days;
+    QDate _today;
+    QTimer _rest;
 };
 
 } // namespace toravel::agenda
