@@ -50,6 +50,16 @@ QString sortKey(const Entity &entity)
     return entity.text("time");
 }
 
+// A day written as YYYY-MM-DD in the data, read straight from it; invalid for any other value.
+QDate writtenDay(const Json &data, std::string_view key)
+{
+    const Json *value = dataValue(data, key);
+    if (!value || !value->is_string())
+        return {};
+    const std::string &text = value->get_ref<const std::string &>();
+    return text.size() == 10 ? plainDate(QString::fromLatin1(text.data(), 10)) : QDate();
+}
+
 } // namespace
 
 CalendarView defaultView(int windowWidth)
@@ -62,23 +72,24 @@ QHash<QDate, QList<EntityPtr>> itemsBetween(const RecordSource &source, QDate fr
     return DayBook().between(source, from, to);
 }
 
-DayBook::Given DayBook::give(const EntityPtr &record) const
+const DayBook::Copies &DayBook::copiesOf(const EntityPtr &event, QDate from, QDate to)
 {
-    Given given { record, {} };
-    const QStringView kind = record->kind();
-    if (kind == u"event") {
-        for (const QDate date : occurrences(record->data(), _from, _to))
-            given.items.append({ date, Entity::share(occurrence(*record, date)) });
-        return given;
+    auto found = _copied.find(event.get());
+    if (found == _copied.end())
+        found = _copied.insert(event.get(), Copies { .record = event });
+    Copies &held = *found;
+    held.pass = _pass;
+    if (held.from == from && held.to == to)
+        return held;
+    held.from = from;
+    held.to = to;
+    held.days = occurrences(event->data(), from, to);
+    const QDate first = writtenDay(event->data(), "date");
+    for (const QDate day : std::as_const(held.days)) {
+        if (!held.copies.contains(day))
+            held.copies.insert(day, day == first ? event : Entity::share(occurrence(*event, day)));
     }
-    if (kind == u"task" && dataFlag(record->data(), "done"))
-        return given;
-    // A task's date and a document's expiry count only spelled as an ISO day.
-    const QString text = record->text(kind == u"task" ? "date" : "expires");
-    const QDate date = QDate::fromString(text, Qt::ISODate);
-    if (date.isValid() && date >= _from && date <= _to && isoDate(date) == text)
-        given.items.append({ date, record });
-    return given;
+    return held;
 }
 
 QHash<QDate, QList<EntityPtr>> DayBook::between(const RecordSource &source, QDate from, QDate to)
@@ -86,37 +97,52 @@ QHash<QDate, QList<EntityPtr>> DayBook::between(const RecordSource &source, QDat
     QHash<QDate, QList<EntityPtr>> days;
     if (!from.isValid() || !to.isValid() || to < from)
         return days;
-    if (from != _from || to != _to)
-        _given.clear();
-    _from = from;
-    _to = to;
-    QHash<const Entity *, Given> kept;
-    kept.reserve(_given.size());
-    for (const QString &kind : { u"event"_s, u"task"_s, u"document"_s }) {
-        for (const EntityPtr &record : source.list(kind)) {
-            auto found = _given.find(record.get());
-            Given given = found != _given.end() ? std::move(*found) : give(record);
-            for (const auto &[date, item] : std::as_const(given.items))
-                days[date].append(item);
-            kept.insert(record.get(), std::move(given));
-        }
+    QHash<QDate, QList<EntityPtr>> found;
+    const auto onDay = [&](const EntityPtr &record, const char *key) {
+        const QDate day = writtenDay(record->data(), key);
+        if (day.isValid() && day >= from && day <= to)
+            found[day].append(record);
+        return day.isValid();
+    };
+    ++_pass;
+    for (const EntityPtr &event : source.list(u"event"_s)) {
+        // An event of one day written as an ISO day stands there itself.
+        if (!repeats(event->data()) && onDay(event, "date"))
+            continue;
+        const Copies &held = copiesOf(event, from, to);
+        for (const QDate day : held.days)
+            found[day].append(held.copies.value(day));
     }
-    _given = std::move(kept);
+    for (const EntityPtr &task : source.list(u"task"_s)) {
+        if (!dataFlag(task->data(), "done"))
+            onDay(task, "date");
+    }
+    // A task's date and a document's expiry count only spelled as an ISO day.
+    for (const EntityPtr &document : source.list(u"document"_s))
+        onDay(document, "expires");
+    // What is no longer among the records is let go.
+    _copied.removeIf([this](const std::pair<const Entity *const &, Copies &> &entry) {
+        return entry.second.pass != _pass;
+    });
+
     struct Keyed {
         QString key;
         int rank;
         EntityPtr item;
     };
-    for (QList<EntityPtr> &items : days) {
+    days.reserve(found.size());
+    for (auto day = found.begin(); day != found.end(); ++day) {
         QList<Keyed> keyed;
-        keyed.reserve(items.size());
-        for (const EntityPtr &item : std::as_const(items))
-            keyed.append({ sortKey(*item), kindRank(*item), item });
+        keyed.reserve(day->size());
+        for (EntityPtr &item : *day)
+            keyed.append({ sortKey(*item), kindRank(*item), std::move(item) });
         std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
             return a.key != b.key ? a.key < b.key : a.rank < b.rank;
         });
-        for (qsizetype i = 0; i < keyed.size(); ++i)
-            items[i] = std::move(keyed[i].item);
+        QList<EntityPtr> &sorted = days[day.key()];
+        sorted.reserve(keyed.size());
+        for (Keyed &item : keyed)
+            sorted.append(std::move(item.item));
     }
     return days;
 }

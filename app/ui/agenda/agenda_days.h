@@ -50,23 +50,30 @@ QList<EntityPtr> itemsOn(const RecordSource &source, QDate day);
 // The same for every day from `from` to `to` that has items, in one pass over the records.
 QHash<QDate, QList<EntityPtr>> itemsBetween(const RecordSource &source, QDate from, QDate to);
 
-// Sorts the records into days as itemsBetween does, keeping what each record gave: a record is
-// never changed in place (a save brings a new one), so the next pass over the same days works
-// out again only the records that are new since, such as the one just saved.
+// Sorts the records into days as itemsBetween does, in one pass over the records that reads
+// each one's day straight from its data. An event that stands on its days as copies (a
+// repeated one, or one whose day is written in another form) keeps the copy it gave for each
+// day: a record is never changed in place (a save brings a new one), so the same record on the
+// same day is shown by the same copy from one pass to the next.
 class DayBook {
 public:
     QHash<QDate, QList<EntityPtr>> between(const RecordSource &source, QDate from, QDate to);
 
 private:
-    struct Given {
+    struct Copies {
         EntityPtr record; // held, so that its address stands for it alone
-        QList<std::pair<QDate, EntityPtr>> items;
+        QHash<QDate, EntityPtr> copies;
+        // Its days from `from` to `to`, as last asked.
+        QDate from;
+        QDate to;
+        QList<QDate> days;
+        int pass = 0; // the last pass that found it among the records
     };
-    Given give(const EntityPtr &record) const;
+    // The event's days from `from` to `to` and its copy on each.
+    const Copies &copiesOf(const EntityPtr &event, QDate from, QDate to);
 
-    QDate _from;
-    QDate _to;
-    QHash<const Entity *, Given> _given;
+    QHash<const Entity *, Copies> _copied;
+    int _pass = 0;
 };
 
 // The same day `months` later or earlier, kept within the length of that month.

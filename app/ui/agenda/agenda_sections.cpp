@@ -114,26 +114,56 @@ ComingDays::ComingDays(PageContext page, const OpenItem &open, QWidget *parent)
     _list->setObjectName(u"comingRows"_s);
     rows->layout()->addWidget(_list);
     column->addWidget(rows);
+    // A timer rather than a posted call: the turn after the page is painted.
+    _rest.setSingleShot(true);
+    _rest.setInterval(0);
+    connect(&_rest, &QTimer::timeout, this, [this] { _list->setRows(rowsOf(_days, _today)); });
 }
 
 bool ComingDays::showDays(
     QDate focus, QDate today, const std::function<QList<EntityPtr>(QDate)> &itemsOn)
 {
-    QList<records::TodoRow> shown;
+    QList<std::pair<QDate, QList<EntityPtr>>> days;
     for (int offset = 1; offset <= daysAhead; ++offset) {
         const QDate day = focus.addDays(offset);
-        const QList<EntityPtr> items = itemsOn(day);
-        if (items.isEmpty())
-            continue;
+        QList<EntityPtr> items = itemsOn(day);
+        if (!items.isEmpty())
+            days.append({ day, std::move(items) });
+    }
+    _rest.stop();
+    if (days.isEmpty())
+        return false;
+    // Filled the first time, the list lies below the focus's day: the days a screen may show
+    // of it are laid out at once and the others once the page has appeared, on a turn of
+    // their own. Filled again, it is filled whole, keeping the page's scroll.
+    qsizetype first = days.size();
+    if (_list->rows()->rowCount() == 0) {
+        const qsizetype screenful = window()->height() / shortestRow + 1;
+        qsizetype rows = 0;
+        first = 0;
+        while (first < days.size() && rows < screenful)
+            rows += 1 + days.at(first++).second.size();
+    }
+    _list->setRows(rowsOf(days.first(first), today));
+    if (first < days.size()) {
+        _days = std::move(days);
+        _today = today;
+        _rest.start();
+    }
+    return true;
+}
+
+QList<records::TodoRow> ComingDays::rowsOf(
+    const QList<std::pair<QDate, QList<EntityPtr>>> &days, QDate today) const
+{
+    QList<records::TodoRow> shown;
+    for (const auto &[day, items] : days) {
         shown.append(records::TodoRow::headingRow(
             isoDate(day), format::relativeDay(day.startOfDay(), today.startOfDay()), gap::small));
         for (const EntityPtr &item : items)
             shown.append(itemRow(_page, item));
     }
-    if (shown.isEmpty())
-        return false;
-    _list->setRows(std::move(shown));
-    return true;
+    return shown;
 }
 
 } // namespace toravel::agenda

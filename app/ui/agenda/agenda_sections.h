@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -61,8 +62,18 @@ public:
     bool showDays(QDate focus, QDate today, const std::function<QList<EntityPtr>(QDate)> &itemsOn);
 
 private:
+    // The lowest a row of the list may be: a day's heading.
+    static constexpr int shortestRow = 24;
+
+    QList<records::TodoRow> rowsOf(
+        const QList<std::pair<QDate, QList<EntityPtr>>> &days, QDate today) const;
+
     PageContext _page;
     records::TodoList *_list;
+    // The days shown, filled whole on the next turn when only the first are laid out.
+    QList<std::pair<QDate, QList<EntityPtr>>> _days;
+    QDate _today;
+    QTimer _rest;
 };
 
 } // namespace toravel::agenda

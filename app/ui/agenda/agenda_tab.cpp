@@ -148,12 +148,25 @@ QList<EntityPtr> AgendaTab::itemsOn(QDate day) const
 
 void AgendaTab::sortDays()
 {
-    // Every day a view of the focus may show: its week, its month's grid, the coming days.
+    // The days the view shows: the focus, its week, its month's grid, or its week's strip and
+    // the coming days.
     const QDate monday = agenda::mondayOf(_focus);
-    const QDate firstShown = month_grid::firstShown(_focus);
-    const QDate from = std::min(monday, firstShown);
-    const QDate to = std::max({ _focus.addDays(agenda::daysAhead), monday.addDays(6),
-        firstShown.addDays(7 * month_grid::weeksShown(_focus) - 1) });
+    QDate from = monday;
+    QDate to = monday.addDays(6);
+    switch (_reminders ? CalendarView::day : view()) {
+    case CalendarView::day:
+        from = to = _focus;
+        break;
+    case CalendarView::week:
+        break;
+    case CalendarView::month:
+        from = month_grid::firstShown(_focus);
+        to = from.addDays(7 * month_grid::weeksShown(_focus) - 1);
+        break;
+    case CalendarView::list:
+        to = std::max(to, _focus.addDays(agenda::daysAhead));
+        break;
+    }
     _days = Days { from, to, _book.between(controller(), from, to) };
 }
 

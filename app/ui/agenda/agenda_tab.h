@@ -87,7 +87,7 @@ private:
     void open(const EntityPtr &item);
     void add();
     void pickFocus();
-    // Sorts the records into the days the views of the focus may show, once per refresh.
+    // Sorts the records into the days the view shows, once per refresh.
     void sortDays();
     // What decides the layout besides the state: the default view, the pinned header, the
     // labelled month cells.

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 
 namespace toravel {
 
@@ -45,6 +46,10 @@ CardGrid::CardGrid(CardColumns columns, QAbstractItemModel *model, QAbstractItem
     };
     connect(model, &QAbstractItemModel::rowsMoved, this, remeasure);
     connect(qApp, &QGuiApplication::fontDatabaseChanged, this, remeasure);
+    // A timer rather than a posted call: the turn after the page is painted.
+    _rest.setSingleShot(true);
+    _rest.setInterval(0);
+    connect(&_rest, &QTimer::timeout, this, &CardGrid::measureAll);
     layOut();
 }
 
@@ -109,6 +114,11 @@ void CardGrid::layOut()
         _heights.assign(size_t(rows), -1);
         _cardWidth = cardWidth;
     }
+    // The cards below the bottom of the window are measured on the next turn, unless asked
+    // now: meanwhile each stands as tall as the card measured before it.
+    const int fold = _measureAll ? std::numeric_limits<int>::max()
+                                 : mapFrom(window(), QPoint(0, window()->height())).y();
+    bool later = false;
     const int columns = _columns.columnsAt(width);
     QStyleOptionViewItem option;
     initViewItemOption(&option);
@@ -116,6 +126,7 @@ void CardGrid::layOut()
     _rects.resize(size_t(rows));
     int top = 0;
     int rowHeight = 0;
+    int guess = 0;
     for (int row = 0; row < rows; ++row) {
         const int column = row % columns;
         if (column == 0 && row > 0) {
@@ -123,18 +134,29 @@ void CardGrid::layOut()
             rowHeight = 0;
         }
         int &height = _heights[size_t(row)];
-        if (height < 0) {
+        if (height < 0 && top <= fold) {
             const QModelIndex index = model()->index(row, 0, rootIndex());
             height = itemDelegateForIndex(index)->sizeHint(option, index).height();
         }
-        _rects[size_t(row)]
-            = QRect(column * (cardWidth + _columns.spacing), top, cardWidth, height);
-        rowHeight = std::max(rowHeight, height);
+        later = later || height < 0;
+        guess = height < 0 ? guess : height;
+        const int shown = height < 0 ? guess : height;
+        _rects[size_t(row)] = QRect(column * (cardWidth + _columns.spacing), top, cardWidth, shown);
+        rowHeight = std::max(rowHeight, shown);
     }
     const int total = top + rowHeight;
     if (total != contentHeight())
         setContentHeight(total);
     viewport()->update();
+    if (later)
+        _rest.start();
+}
+
+void CardGrid::measureAll()
+{
+    _measureAll = true;
+    layOut();
+    _measureAll = false;
 }
 
 QRect CardGrid::visualRect(const QModelIndex &index) const

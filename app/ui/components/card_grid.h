@@ -3,6 +3,7 @@
 #include "ui/components/record_list.h"
 
 #include <QPersistentModelIndex>
+#include <QTimer>
 
 #include <utility>
 #include <vector>
@@ -23,7 +24,8 @@ struct CardColumns {
 // Cards drawn by one delegate in as many columns as the width allows, flowing left to right
 // and wrapping onto new rows; each card as tall as the delegate asks at the card's width,
 // rows top-aligned. As tall as its cards, so that the page around it scrolls; only the cards
-// in view are painted, and a card is measured again only when its row or the width changes.
+// in view are painted, a card is measured again only when its row or the width changes, and
+// the cards below the window are measured once the page has appeared.
 // A click on a card, or Return or Space on the current one, reports its record id. A list
 // view to readers, card by card; none of the list view's own layout runs.
 class CardGrid : public RecordList {
@@ -64,8 +66,10 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    // Measures the rows not measured at this width, places every card and takes their height.
+    // Measures the rows not measured at this width down to the bottom of the window, places
+    // every card and takes their height; the rows further down are measured on the next turn.
     void layOut();
+    void measureAll();
     void setHovered(const QModelIndex &index);
     void setPressed(const QModelIndex &index);
 
@@ -73,6 +77,8 @@ private:
     int _cardWidth = -1; // of the measured heights
     std::vector<int> _heights; // a row's card height, -1 until measured
     std::vector<QRect> _rects;
+    QTimer _rest; // measures the rows left below the bottom of the window
+    bool _measureAll = false;
     QPersistentModelIndex _hovered;
     QPersistentModelIndex _pressed;
 };

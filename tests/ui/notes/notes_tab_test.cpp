@@ -266,6 +266,51 @@ TEST_F(NotesList, CardsFlowByWidthAndOpenFromTheKeyboard)
     EXPECT_EQ(cards->index(0).data(Qt::AccessibleTextRole), u"Courses du samedi"_s);
 }
 
+TEST_F(NotesList, TheCardsBelowTheWindowAreMeasuredOnceThePageHasAppeared)
+{
+    // Cards of three heights, far more than a short window shows.
+    for (int i = 0; i < 30; ++i) {
+        saved(u"note"_s,
+            Json { { "mode", "text" }, { "title", "Carte " + std::to_string(i) },
+                { "text", std::string(size_t(i % 3) * 120, 'x') } });
+    }
+    resize(QSize(1280, 400));
+    workspace->openSpace(u"Notes"_s);
+    settle();
+    auto *tab = qobject_cast<NotesTab *>(page());
+    ASSERT_NE(tab, nullptr);
+    CardGrid *grid = tab->grid();
+    NoteCardsModel *cards = tab->cards();
+    ASSERT_GE(cards->rowCount(), 30);
+
+    // Every card as tall as its face, none left at a stand-in height, and the grid as tall.
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, grid->columns().cardWidthAt(grid->viewport()->width()), 0);
+    const NoteCardDelegate delegate;
+    int bottom = -1;
+    for (int row = 0; row < cards->rowCount(); ++row) {
+        const QRect card = grid->visualRect(cards->index(row));
+        EXPECT_EQ(card.height(), delegate.sizeHint(option, cards->index(row)).height()) << row;
+        bottom = std::max(bottom, card.bottom());
+    }
+    EXPECT_EQ(grid->height(), bottom + 1);
+
+    // The last card is reached with the wheel and opens.
+    const QModelIndex last = cards->index(cards->rowCount() - 1);
+    const auto inWindow = [&] {
+        const QPoint centre
+            = grid->viewport()->mapTo(window.get(), grid->visualRect(last).center());
+        return centre.y() > 0 && centre.y() < window->height();
+    };
+    for (int i = 0; i < 100 && !inWindow(); ++i)
+        person::wheel(grid, -3);
+    ASSERT_TRUE(inWindow());
+    person::clickItem(grid, last);
+    auto *editor = qobject_cast<NotePage *>(page());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->base()->id(), cards->noteAt(last.row())->id());
+}
+
 TEST_F(NotesList, AReaderWithoutNotesSeesTheHintAlone)
 {
     for (const EntityPtr &note : liveNotes())
