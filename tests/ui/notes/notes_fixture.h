@@ -2,6 +2,7 @@
 
 #include "ui/notes/note_line_row.h"
 #include "ui/notes/note_page.h"
+#include "ui/notes/notes_tab.h"
 #include "ui/records/records_fixture.h"
 
 #include <QCheckBox>
@@ -32,6 +33,16 @@ protected:
     }
     NotePage *openNote(const QString &id) { return open(Route::note(id)); }
     NotePage *openNew(const QString &mode = u"text"_s) { return open(Route::newNote(mode)); }
+
+    // The notes' space opened from the sidebar, once what it queued has run.
+    NotesTab *shownNotes()
+    {
+        workspace->openSpace(u"Notes"_s);
+        settle();
+        auto *tab = qobject_cast<NotesTab *>(page());
+        EXPECT_NE(tab, nullptr);
+        return tab;
+    }
 
     // Closes the page on top, as the back arrow does, and lets its closing run.
     void leave()

@@ -179,9 +179,7 @@ TEST_F(NotesList, CardsFlowByWidthAndOpenFromTheKeyboard)
             Json { { "mode", "text" }, { "title", "Carte " + std::to_string(i) },
                 { "text", i == 2 ? std::string(300, 'x') + " fin" : "" } });
     }
-    workspace->openSpace(u"Notes"_s);
-    settle();
-    auto *tab = qobject_cast<NotesTab *>(page());
+    NotesTab *tab = shownNotes();
     ASSERT_NE(tab, nullptr);
     CardGrid *grid = tab->grid();
     NoteCardsModel *cards = tab->cards();
@@ -275,9 +273,7 @@ TEST_F(NotesList, TheCardsBelowTheWindowAreMeasuredOnceThePageHasAppeared)
                 { "text", std::string(size_t(i % 3) * 120, 'x') } });
     }
     resize(QSize(1280, 400));
-    workspace->openSpace(u"Notes"_s);
-    settle();
-    auto *tab = qobject_cast<NotesTab *>(page());
+    NotesTab *tab = shownNotes();
     ASSERT_NE(tab, nullptr);
     CardGrid *grid = tab->grid();
     NoteCardsModel *cards = tab->cards();
