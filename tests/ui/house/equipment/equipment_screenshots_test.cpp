@@ -52,6 +52,11 @@ TEST_F(EquipmentScreenshots, TheSampleEquipmentProjectsGardenAndPlant)
     push(new GardenPage(context(), home));
     shootTall(u"garden"_s, 1300);
 
+    // The house page with its works card, before a care is noted: its undo message would be
+    // shown or gone depending on how long the shots took.
+    openHome(home);
+    shootTall(u"house-with-projects"_s, 2800);
+
     const QList<EntityPtr> plants = garden::plantsOf(*controller, home);
     ASSERT_FALSE(plants.isEmpty());
     auto *plant = new PlantPage(context(), plants.last()->id());
@@ -62,10 +67,6 @@ TEST_F(EquipmentScreenshots, TheSampleEquipmentProjectsGardenAndPlant)
     house::test::tap(due.first()->doneButton());
     ASSERT_TRUE(waitUntil([&] { return plant->findChild<QWidget *>(u"careRecord"_s); }));
     shootTall(u"plant"_s, 1200);
-
-    // The house page with its works card.
-    openHome(home);
-    shootTall(u"house-with-projects"_s, 2800);
 }
 
 } // namespace
