@@ -313,8 +313,7 @@ std::optional<Json> Vault::readMap(const QString &bucket, const QString &id, QBy
         = readable(bucket, id, [&] { return _cipher->decode(payload, _place(bucket, id)); });
     if (map && bucket == bucket::ops && payload.size() >= VaultCipher::overhead) {
         const auto opId = map->find("opId");
-        _heldOperations.insert(
-            id, { VaultCipher::stampOf(payload), opId == map->end() ? Json() : *opId });
+        _heldOperations.insert(id, { PayloadStamp(payload), opId == map->end() ? Json() : *opId });
     }
     return map;
 }
@@ -528,7 +527,7 @@ void Vault::rows(const QString &bucket, const std::vector<VaultStamp> &previous,
         // A row written again elsewhere in the table is a new row, whatever it holds.
         if (known >= 0 && previous[std::size_t(known)].rowid != rowid)
             known = -1;
-        if (known >= 0 && !whole && QByteArrayView(previous[std::size_t(known)].stamp) == stamp) {
+        if (known >= 0 && !whole && previous[std::size_t(known)].stamp.view() == stamp) {
             each({ known, {}, std::nullopt });
             continue;
         }
@@ -538,8 +537,7 @@ void Vault::rows(const QString &bucket, const std::vector<VaultStamp> &previous,
         if (!fetch->step())
             throw SqliteError(0, "a row vanished during a read");
         const QByteArrayView payload = fetch->view(0);
-        VaultRow row { -1, { id.toByteArray(), VaultCipher::stampOf(payload), rowid },
-            std::nullopt };
+        VaultRow row { -1, { id.toByteArray(), PayloadStamp(payload), rowid }, std::nullopt };
         if (known >= 0 && previous[std::size_t(known)].stamp == row.stamp.stamp) {
             fetch->reset();
             each({ known, {}, std::nullopt });
@@ -588,8 +586,7 @@ std::size_t Vault::rowsFirstRead(
             if (rowid > next->first)
                 throw SqliteError(0, "a row vanished during a read");
             const QByteArrayView payload = scan.view(1);
-            VaultRow row { -1,
-                { std::move(next->second), VaultCipher::stampOf(payload), next->first },
+            VaultRow row { -1, { std::move(next->second), PayloadStamp(payload), next->first },
                 std::nullopt };
             ++next;
             readInto(row, bucket, payload, form);
@@ -605,7 +602,7 @@ std::size_t Vault::rowsFirstRead(
         if (!fetch.step())
             throw SqliteError(0, "a row vanished during a read");
         const QByteArrayView payload = fetch.view(0);
-        VaultRow row { -1, { id, VaultCipher::stampOf(payload), rowid }, std::nullopt };
+        VaultRow row { -1, { id, PayloadStamp(payload), rowid }, std::nullopt };
         readInto(row, bucket, payload, form);
         fetch.reset();
         each(std::move(row));
@@ -634,7 +631,7 @@ void Vault::rowsTouched(const QString &bucket, const std::vector<VaultStamp> &pr
         if (select.step()) {
             const qint64 rowid = select.integer(0);
             const QByteArrayView payload = select.view(1);
-            VaultRow row { -1, { id, VaultCipher::stampOf(payload), rowid }, std::nullopt };
+            VaultRow row { -1, { id, PayloadStamp(payload), rowid }, std::nullopt };
             const auto known = stood.constFind(id);
             if (known != stood.cend() && previous[*known].rowid == rowid
                 && previous[*known].stamp == row.stamp.stamp) {

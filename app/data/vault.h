@@ -53,7 +53,7 @@ struct VaultStamp {
     QByteArray id; // UTF-8
     // Identifies the stored payload (its nonce and tag): every write draws a fresh nonce, so a
     // row whose stamp is unchanged still holds the map it held when that stamp was read.
-    QByteArray stamp;
+    PayloadStamp stamp;
     qint64 rowid = 0;
 };
 
@@ -330,7 +330,7 @@ private:
     // The pending operations as their maps were last read, each known by its row's stamp, so
     // that the acknowledgement of one sent as read tells it without deciphering it again.
     struct HeldOperation {
-        QByteArray stamp;
+        PayloadStamp stamp;
         Json opId;
     };
     QHash<QString, HeldOperation> _heldOperations;

@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace toravel {
@@ -72,15 +73,18 @@ FormatError VaultCipher::unreadable()
     return FormatError(QStringLiteral("Un enregistrement de l’espace local est illisible."));
 }
 
-QByteArray VaultCipher::stampOf(QByteArrayView payload)
+PayloadStamp::PayloadStamp(QByteArrayView payload)
 {
-    if (payload.size() < overhead)
-        return payload.toByteArray();
-    QByteArray stamp;
-    stamp.reserve(overhead);
-    stamp.append(payload.first(Cipher::nonceSize));
-    stamp.append(payload.last(Cipher::tagSize));
-    return stamp;
+    if (payload.size() < size) {
+        std::copy(payload.begin(), payload.end(), _bytes.begin());
+        _length = quint8(payload.size());
+        return;
+    }
+    const QByteArrayView nonce = payload.first(Cipher::nonceSize);
+    std::copy(nonce.begin(), nonce.end(), _bytes.begin());
+    const QByteArrayView tag = payload.last(Cipher::tagSize);
+    std::copy(tag.begin(), tag.end(), _bytes.begin() + Cipher::nonceSize);
+    _length = quint8(size);
 }
 
 } // namespace toravel

@@ -246,7 +246,7 @@ bool Vault::heldAsSent(const QString &id, const Json &sent)
         &select, [](Statement *used) { used->reset(); });
     select.bind(1, ops).bind(2, id);
     return select.step() && select.integer(1) >= VaultCipher::overhead
-        && select.view(0) == QByteArrayView(held->stamp);
+        && select.view(0) == held->stamp.view();
 }
 
 void Vault::storeApplied(const QString &id, const Json &entity)
