@@ -296,11 +296,14 @@ SearchTexts::Text SearchTexts::build(const Entity &record)
     Text built;
     // Every id looked up is noted, found or not: a record added under it later changes the text
     // as much as one changed or deleted.
+    // Each id is kept as the record found or the title kept holds it, so that the many texts
+    // naming one home share its id instead of each holding a copy read from its own data.
     const FindRecord find = [this, &built](const QString &id) -> EntityPtr {
         if (id.isEmpty())
             return nullptr;
-        built.reads.append(id);
-        return _source.find(id);
+        EntityPtr found = _source.find(id);
+        built.reads.append(found ? found->id() : id);
+        return found;
     };
     const CircuitTitles onCircuit = [this, &built](const QString &circuitId) {
         built.readsNaming = true;
@@ -320,10 +323,10 @@ SearchTexts::Text SearchTexts::build(const Entity &record)
         return titles;
     };
     const FoldedTitle titleOfId = [this, &built](const QString &id) {
-        built.reads.append(id);
         auto found = _titles.constFind(id);
         if (found == _titles.cend())
             found = _titles.insert(id, foldedTitleOf(finder(_source), id));
+        built.reads.append(found.key());
         return *found;
     };
     FoldedText folded;
