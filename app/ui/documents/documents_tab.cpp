@@ -127,6 +127,8 @@ void DocumentsTab::refresh()
         return;
     _rubricRows.clear();
     _wideView = nullptr;
+    // Each content is built inside the page: a tree built apart is styled again, widget by
+    // widget, once it is moved in.
     QWidget *content = nullptr;
     if (searching)
         content = buildSearch(documents);
@@ -154,7 +156,7 @@ QWidget *DocumentsTab::buildSearch(const QList<EntityPtr> &documents)
     const OrvoController &source = controller();
     const QList<EntityPtr> found = documents_page::matching(source, documents, _search->text(),
         [&source](const EntityPtr &record) { return source.searchable(record); });
-    auto *body = new PageBody(980);
+    auto *body = new PageBody(980, this);
     QFrame *box = card(body);
     if (found.isEmpty()) {
         auto *none = new EmptyHint(u"Aucun document ne correspond."_s, {}, {}, box);
@@ -182,9 +184,9 @@ RubricDocuments::Fields DocumentsTab::rubricFields(const QString &rubric, const 
         .filter = _filters.value(rubric) };
 }
 
-RubricDocuments *DocumentsTab::rubricView(const QString &rubric, const Filed &filed)
+RubricDocuments *DocumentsTab::rubricView(const QString &rubric, const Filed &filed, PageBody *body)
 {
-    auto *view = new RubricDocuments(controller(), rubricFields(rubric, filed));
+    auto *view = new RubricDocuments(controller(), rubricFields(rubric, filed), body->widget());
     connect(view, &RubricDocuments::filterChosen, this,
         [this, rubric](const std::optional<QString> &category) {
             _filters[rubric] = category;
@@ -201,7 +203,7 @@ QWidget *DocumentsTab::buildWide(const Filed &filed)
 {
     // The list and the rubric stand between the search field's edges: as wide as it is at most
     // and centred as it is.
-    auto *wide = new QWidget;
+    auto *wide = new QWidget(this);
     auto *outer = new QHBoxLayout(wide);
     outer->setContentsMargins(gap::large, 0, gap::large, 0);
     outer->setSpacing(0);
@@ -238,7 +240,7 @@ QWidget *DocumentsTab::buildWide(const Filed &filed)
     auto *title = plainLabel(_rubric, TextStyle::headlineSmall, body);
     title->setObjectName(u"rubricTitle"_s);
     body->addWidget(title);
-    _wideView = rubricView(_rubric, filed);
+    _wideView = rubricView(_rubric, filed, body);
     body->addWidget(_wideView);
     row->addWidget(body, 1);
     return wide;
@@ -247,7 +249,7 @@ QWidget *DocumentsTab::buildWide(const Filed &filed)
 QWidget *DocumentsTab::buildNarrow(const QList<EntityPtr> &documents, const Filed &filed)
 {
     const QString papers = documents_page::rubricNames().front();
-    auto *body = new PageBody(980);
+    auto *body = new PageBody(980, this);
 
     auto *papersHeading = new QWidget(body);
     auto *headingRow = new QHBoxLayout(papersHeading);
@@ -259,7 +261,7 @@ QWidget *DocumentsTab::buildNarrow(const QList<EntityPtr> &documents, const File
         [this, papers] { documents_page::importDocument(*this, papers); });
     headingRow->addWidget(add);
     body->addWidget(papersHeading);
-    body->addWidget(rubricView(papers, filed));
+    body->addWidget(rubricView(papers, filed, body));
 
     if (documents.size() > 5) {
         body->addWidget(heading(u"Ajoutés récemment"_s, std::nullopt, body));

@@ -54,7 +54,8 @@ private:
     QWidget *buildWide(const Filed &filed);
     QWidget *buildNarrow(const QList<EntityPtr> &documents, const Filed &filed);
     RubricDocuments::Fields rubricFields(const QString &rubric, const Filed &filed) const;
-    RubricDocuments *rubricView(const QString &rubric, const Filed &filed);
+    // The rubric's list, built inside `body`'s content, which it is added to.
+    RubricDocuments *rubricView(const QString &rubric, const Filed &filed, PageBody *body);
     // Brings the wide layout shown up to date in place; false when it must be built again.
     bool refreshWide(const Filed &filed);
 

@@ -50,6 +50,8 @@ NotesTab::NotesTab(PageContext context, QWidget *parent)
                                         u"partager\u00a0: les courses, des idées de cadeaux, le "
                                         u"code du portail…"_s));
     _hint = hint;
+    // Shown by the first refresh if there is nothing to list, and not measured before.
+    _hint->hide();
     _body->addWidget(_hint);
 
     _cards = new notes_ui::NoteCardsModel;

@@ -90,7 +90,13 @@ SearchPage::SearchPage(PageContext context, QWidget *parent)
     body->addWidget(_view);
     column->addWidget(body, 1);
 
-    connect(_field, &SearchField::textChanged, this, &SearchPage::search);
+    // Text set before the page is shown is searched once, as the page appears.
+    connect(_field, &SearchField::textChanged, this, [this] {
+        if (isVisible())
+            search();
+        else
+            requestRefresh();
+    });
     connect(
         _view, &QListView::clicked, this, [this](const QModelIndex &index) { open(index.row()); });
 }

@@ -62,6 +62,8 @@ VehiclesTab::VehiclesTab(PageContext context, QWidget *parent)
         u"Ajouter un véhicule"_s,
         [this] { openForm(this, this->context(), { .kind = u"vehicle"_s }); }, _hint));
     rows->addWidget(_hint);
+    // Shown by the first refresh if there is nothing to list, and not measured before.
+    _hint->hide();
     _list = new TileList(content);
     _list->setObjectName(u"vehicleList"_s);
     _list->setAccessibleName(u"Véhicules"_s);
