@@ -107,13 +107,15 @@ QHash<QDate, QList<EntityPtr>> DayBook::between(const RecordSource &source, QDat
     const auto shown = [&](QDate day) { return day.isValid() && day >= from && day <= to; };
     ++_pass;
     for (const EntityPtr &event : source.list(u"event"_s)) {
+        const QDate day = writtenDay(event->data(), "date");
+        // Nothing of an event comes before its first day, repeated or not.
+        if (day.isValid() && day > to)
+            continue;
         // An event of one day written as an ISO day stands there itself.
-        if (!repeats(event->data())) {
-            if (const QDate day = writtenDay(event->data(), "date"); day.isValid()) {
-                if (shown(day))
-                    found[day].append(event);
-                continue;
-            }
+        if (day.isValid() && !repeats(event->data())) {
+            if (shown(day))
+                found[day].append(event);
+            continue;
         }
         const Copies &held = copiesOf(event, from, to);
         for (const QDate day : held.days)
