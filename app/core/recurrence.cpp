@@ -166,8 +166,12 @@ void steppedOccurrences(
 
 bool repeats(const Json &data)
 {
-    const QString repeat = dataText(data, "repeat");
-    return repeat == u"weekly" || repeat == u"monthly" || repeat == u"yearly";
+    // Compared as stored: the agenda asks it of every event at each refresh.
+    const Json *repeat = dataValue(data, "repeat");
+    if (repeat == nullptr || !repeat->is_string())
+        return false;
+    const std::string &text = repeat->get_ref<const std::string &>();
+    return text == "weekly" || text == "monthly" || text == "yearly";
 }
 
 QString unitOf(const Json &data)

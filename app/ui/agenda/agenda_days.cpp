@@ -9,6 +9,7 @@
 #include "design.h"
 
 #include <algorithm>
+#include <array>
 
 namespace toravel {
 
@@ -57,7 +58,12 @@ QDate writtenDay(const Json &data, std::string_view key)
     if (!value || !value->is_string())
         return {};
     const std::string &text = value->get_ref<const std::string &>();
-    return text.size() == 10 ? plainDate(QString::fromLatin1(text.data(), 10)) : QDate();
+    if (text.size() != 10)
+        return {};
+    // Read where it lies: a pass reads thousands of them.
+    std::array<char16_t, 10> wide {};
+    std::copy(text.begin(), text.end(), wide.begin());
+    return plainDate(QStringView(wide.data(), wide.size()));
 }
 
 } // namespace
@@ -98,28 +104,34 @@ QHash<QDate, QList<EntityPtr>> DayBook::between(const RecordSource &source, QDat
     if (!from.isValid() || !to.isValid() || to < from)
         return days;
     QHash<QDate, QList<EntityPtr>> found;
-    const auto onDay = [&](const EntityPtr &record, const char *key) {
-        const QDate day = writtenDay(record->data(), key);
-        if (day.isValid() && day >= from && day <= to)
-            found[day].append(record);
-        return day.isValid();
-    };
+    const auto shown = [&](QDate day) { return day.isValid() && day >= from && day <= to; };
     ++_pass;
     for (const EntityPtr &event : source.list(u"event"_s)) {
-        // An event of one day written as an ISO day stands there itself.
-        if (!repeats(event->data()) && onDay(event, "date"))
+        const QDate day = writtenDay(event->data(), "date");
+        // Nothing of an event comes before its first day, repeated or not.
+        if (day.isValid() && day > to)
             continue;
+        // An event of one day written as an ISO day stands there itself.
+        if (day.isValid() && !repeats(event->data())) {
+            if (shown(day))
+                found[day].append(event);
+            continue;
+        }
         const Copies &held = copiesOf(event, from, to);
         for (const QDate day : held.days)
             found[day].append(held.copies.value(day));
     }
+    // A task's date and a document's expiry count only spelled as an ISO day; the day is read
+    // first, as most lie outside the days shown.
     for (const EntityPtr &task : source.list(u"task"_s)) {
-        if (!dataFlag(task->data(), "done"))
-            onDay(task, "date");
+        const QDate day = writtenDay(task->data(), "date");
+        if (shown(day) && !dataFlag(task->data(), "done"))
+            found[day].append(task);
     }
-    // A task's date and a document's expiry count only spelled as an ISO day.
-    for (const EntityPtr &document : source.list(u"document"_s))
-        onDay(document, "expires");
+    for (const EntityPtr &document : source.list(u"document"_s)) {
+        if (const QDate day = writtenDay(document->data(), "expires"); shown(day))
+            found[day].append(document);
+    }
     // What is no longer among the records is let go.
     _copied.removeIf([this](const std::pair<const Entity *const &, Copies &> &entry) {
         return entry.second.pass != _pass;

@@ -539,6 +539,9 @@ void AgendaTab::showTimeGrid(bool reveal)
         };
     }
     fields.now = [this] { return now(); };
+    // The same days keep their grid and its buttons; other days bring their focus into view.
+    if (_timeGrid && !reveal && _timeGrid->showAgain(fields))
+        return;
     auto *grid = new TimeGrid(std::move(fields), reveal, _viewPart);
     swapIn(_viewPart, _timeGrid, grid);
     _timeGrid = grid;

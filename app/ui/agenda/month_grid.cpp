@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "design.h"
 #include "ui/agenda/agenda_days.h"
+#include "ui/components/painted.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -16,10 +17,6 @@ namespace toravel {
 using namespace Qt::StringLiterals;
 
 namespace month_grid {
-
-namespace {
-
-} // namespace
 
 QDate firstShown(QDate month)
 {
@@ -98,6 +95,11 @@ QStringList MonthDay::shownTags() const
 int MonthDay::dots() const
 {
     return _detailed ? 0 : int(std::min<qsizetype>(dotsShown, _items.size()));
+}
+
+bool MonthDay::event(QEvent *event)
+{
+    return polishWithoutStyleSheet(this, event) || QAbstractButton::event(event);
 }
 
 void MonthDay::paintEvent(QPaintEvent *)

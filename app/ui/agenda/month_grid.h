@@ -54,6 +54,7 @@ public:
     int dots() const;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -7,6 +7,7 @@
 #include "ui/components/components.h"
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
+#include "ui/components/painted.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -54,6 +55,7 @@ void GridButton::showBlock(const Placed &placed, bool several)
     spoken.removeAll(QString());
     setAccessibleName(spoken.join(u", "_s));
     setToolTip(spoken.join(u" · "_s));
+    update();
 }
 
 void GridButton::showChip(const EntityPtr &item, bool several)
@@ -64,6 +66,7 @@ void GridButton::showChip(const EntityPtr &item, bool several)
     setAccessibleName(agendaTitle(*item) + u", toute la journée"_s);
     setToolTip(agendaTitle(*item));
     setFixedHeight(several ? 20 : 28);
+    update();
 }
 
 void GridButton::showHeading(QDate day, bool today)
@@ -73,6 +76,12 @@ void GridButton::showHeading(QDate day, bool today)
     setObjectName(u"dayHeading"_s);
     setAccessibleName(format::locale().toString(day, u"dddd d MMMM"_s));
     setFixedHeight(50);
+    update();
+}
+
+bool GridButton::event(QEvent *event)
+{
+    return polishWithoutStyleSheet(this, event) || QAbstractButton::event(event);
 }
 
 QSize GridButton::sizeHint() const
@@ -204,22 +213,51 @@ TimeScale::TimeScale(Figures figures, TimeGridFields fields, QWidget *parent)
 {
     setObjectName(u"timeScale"_s);
     setAccessibleName(u"Heures"_s);
-    setFixedHeight(int(std::ceil(_figures.scaleHeight())));
     setMinimumWidth(labelWidth + 40 * int(_figures.days.size()));
+    fill();
+}
+
+void TimeScale::showAgain(Figures figures, TimeGridFields fields)
+{
+    _figures = std::move(figures);
+    _fields = std::move(fields);
+    _now = _fields.now();
+    fill();
+    place();
+    update();
+}
+
+void TimeScale::fill()
+{
+    setFixedHeight(int(std::ceil(_figures.scaleHeight())));
     if (_fields.createAt)
         setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    // Children made after the scale is shown are shown by hand.
+    const auto made = [this](QWidget *child) {
+        if (isVisible())
+            child->show();
+    };
+    qsizetype used = 0;
     for (const DayFigures &day : _figures.days) {
         for (const Placed &placed : day.placed) {
-            auto *block = new GridButton(GridButton::Shape::block, this);
-            block->showBlock(placed, _figures.several);
-            connect(block, &QAbstractButton::clicked, this, [this, item = placed.entity] {
-                if (_fields.onOpen)
-                    _fields.onOpen(item);
-            });
-            _blocks.append(block);
+            if (used == _blocks.size()) {
+                auto *block = new GridButton(GridButton::Shape::block, this);
+                connect(block, &QAbstractButton::clicked, this, [this, block] {
+                    if (_fields.onOpen)
+                        _fields.onOpen(block->item());
+                });
+                _blocks.append(block);
+                made(block);
+            }
+            _blocks.at(used++)->showBlock(placed, _figures.several);
         }
     }
+    while (_blocks.size() > used)
+        delete _blocks.takeLast();
     // The present time lies above the blocks and lets every press through.
+    qDeleteAll(std::exchange(_nowLines, {}));
     for (const DayFigures &day : _figures.days) {
         if (!nowLineTop(day.day, _now, _figures.first, _figures.last, _figures.hourHeight))
             continue;
@@ -229,13 +267,16 @@ TimeScale::TimeScale(Figures figures, TimeGridFields fields, QWidget *parent)
         line->setProperty("day", day.day);
         line->installEventFilter(this);
         _nowLines.append(line);
+        made(line);
     }
+    delete std::exchange(_marker, nullptr);
     if (const auto shown = _figures.marker()) {
         _marker = new QWidget(this);
         _marker->setObjectName(u"focusMarker"_s);
         _marker->setAttribute(Qt::WA_TransparentForMouseEvents);
         _marker->setGeometry(
             labelWidth - 1, int(shown->first), 1, std::max(1, int(std::round(shown->second))));
+        made(_marker);
     }
 }
 
@@ -266,6 +307,11 @@ void TimeScale::place()
         line->setGeometry(QRectF(left, top, width, nowLineHeight).toRect());
         line->raise();
     }
+}
+
+bool TimeScale::event(QEvent *event)
+{
+    return polishWithoutStyleSheet(this, event) || QWidget::event(event);
 }
 
 bool TimeScale::eventFilter(QObject *watched, QEvent *event)
@@ -334,9 +380,9 @@ using time_grid::GridButton;
 namespace {
 
 // The "Journée" row, with a line along its bottom edge.
-class AllDayRow : public QWidget {
+class AllDayRow : public PlainBox {
 public:
-    using QWidget::QWidget;
+    using PlainBox::PlainBox;
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -369,7 +415,7 @@ TimeGrid::TimeGrid(TimeGridFields fields, bool revealWhenShown, QWidget *parent)
     _figures = time_grid::figures(_fields.days, _fields.itemsOn, now);
     auto *column = makeColumn(this);
     if (_figures.several) {
-        auto *headingRow = new QWidget(this);
+        auto *headingRow = new PlainBox(this);
         headingRow->setObjectName(u"dayHeadings"_s);
         auto *row = makeRow(headingRow);
         row->addWidget(labelSpace(headingRow));
@@ -393,27 +439,80 @@ TimeGrid::TimeGrid(TimeGridFields fields, bool revealWhenShown, QWidget *parent)
         auto *row = makeRow(_allDayRow);
         row->setContentsMargins(0, 2, 0, 4);
         row->addWidget(labelSpace(_allDayRow, u"Journée"_s));
-        for (const time_grid::DayFigures &day : std::as_const(_figures.days)) {
-            auto *chips = new QWidget(_allDayRow);
+        for (qsizetype d = 0; d < _figures.days.size(); ++d) {
+            auto *chips = new PlainBox(_allDayRow);
             auto *chipColumn = makeColumn(chips, 2);
             chipColumn->setContentsMargins(1, 0, 1, 0);
-            for (const EntityPtr &item : day.untimed) {
-                auto *chip = new GridButton(GridButton::Shape::chip, chips);
-                chip->showChip(item, _figures.several);
-                connect(chip, &QAbstractButton::clicked, this, [this, item] {
-                    if (_fields.onOpen)
-                        _fields.onOpen(item);
-                });
-                chipColumn->addWidget(chip);
-            }
             chipColumn->addStretch(1);
             row->addWidget(chips, 1);
+            _chipColumns.append(chips);
         }
+        _chips.resize(_chipColumns.size());
+        showChips();
         column->addWidget(_allDayRow);
     }
     _scale = new time_grid::TimeScale(_figures, _fields, this);
     column->addWidget(_scale);
     connect(&components::shownAgain(), &ShownAgain::changed, this, &TimeGrid::reveal);
+}
+
+void TimeGrid::showChips()
+{
+    for (qsizetype d = 0; d < _chipColumns.size(); ++d) {
+        QList<GridButton *> &chips = _chips[d];
+        const QList<EntityPtr> &items = _figures.days.at(d).untimed;
+        auto *chipColumn = static_cast<QBoxLayout *>(_chipColumns.at(d)->layout());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (i == chips.size()) {
+                auto *chip = new GridButton(GridButton::Shape::chip, _chipColumns.at(d));
+                connect(chip, &QAbstractButton::clicked, this, [this, chip] {
+                    if (_fields.onOpen)
+                        _fields.onOpen(chip->item());
+                });
+                // Above the stretch that keeps the chips at the top.
+                chipColumn->insertWidget(int(i), chip);
+                if (_chipColumns.at(d)->isVisible())
+                    chip->show();
+                chips.append(chip);
+            }
+            chips.at(i)->showChip(items.at(i), _figures.several);
+        }
+        while (chips.size() > items.size())
+            delete chips.takeLast();
+    }
+}
+
+bool TimeGrid::showAgain(TimeGridFields fields)
+{
+    if (fields.days != _fields.days)
+        return false;
+    time_grid::Figures figures = time_grid::figures(fields.days, fields.itemsOn, fields.now());
+    if (figures.allDayRow != _figures.allDayRow)
+        return false;
+    _fields = std::move(fields);
+    _figures = std::move(figures);
+    const QDate today = _fields.now().toLocalTime().date();
+    for (GridButton *heading : headings())
+        heading->showHeading(heading->day(), heading->day() == today);
+    showChips();
+    _scale->showAgain(_figures, _fields);
+    chainTabOrder();
+    return true;
+}
+
+void TimeGrid::chainTabOrder()
+{
+    QList<QWidget *> order;
+    for (GridButton *heading : headings())
+        order.append(heading);
+    for (const QList<GridButton *> &chips : std::as_const(_chips)) {
+        for (GridButton *chip : chips)
+            order.append(chip);
+    }
+    for (GridButton *block : _scale->blocks())
+        order.append(block);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
 QList<GridButton *> TimeGrid::headings() const
@@ -429,11 +528,14 @@ QList<GridButton *> TimeGrid::headings() const
 QList<GridButton *> TimeGrid::chips() const
 {
     QList<GridButton *> found;
-    for (GridButton *button : findChildren<GridButton *>()) {
-        if (button->shape() == GridButton::Shape::chip)
-            found.append(button);
-    }
+    for (const QList<GridButton *> &chips : _chips)
+        found.append(chips);
     return found;
+}
+
+bool TimeGrid::event(QEvent *event)
+{
+    return polishWithoutStyleSheet(this, event) || QWidget::event(event);
 }
 
 void TimeGrid::showEvent(QShowEvent *event)

@@ -47,6 +47,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -68,6 +69,10 @@ class TimeScale : public QWidget {
 public:
     TimeScale(Figures figures, TimeGridFields fields, QWidget *parent);
 
+    // The same columns with other items, hours or clock: the blocks there are kept and given
+    // their new items, so that a refresh makes only the blocks it lacks.
+    void showAgain(Figures figures, TimeGridFields fields);
+
     const QList<GridButton *> &blocks() const { return _blocks; }
     // The hour a press at `point` would create at, with the day of its column.
     std::optional<std::pair<QDate, int>> slotAt(QPointF point) const;
@@ -77,12 +82,14 @@ public:
     const QList<QWidget *> &nowLines() const { return _nowLines; }
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    void fill();
     void place();
 
     Figures _figures;
@@ -104,6 +111,11 @@ class TimeGrid : public QWidget {
 public:
     TimeGrid(TimeGridFields fields, bool revealWhenShown = true, QWidget *parent = nullptr);
 
+    // The same days with other items or another clock, shown in place with the buttons already
+    // made; false, changing nothing, when `fields` show other days or the "Journée" row would
+    // come or go.
+    bool showAgain(TimeGridFields fields);
+
     const time_grid::Figures &figures() const { return _figures; }
     time_grid::TimeScale *scale() const { return _scale; }
     QList<time_grid::GridButton *> headings() const;
@@ -115,13 +127,21 @@ public:
     void revealNow();
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The chips of each day, made or given their items anew.
+    void showChips();
+    // The Tab order of a grid built at once: headings, chips, then blocks, day by day.
+    void chainTabOrder();
+
     TimeGridFields _fields;
     time_grid::Figures _figures;
     time_grid::TimeScale *_scale = nullptr;
     QWidget *_allDayRow = nullptr;
+    QList<QWidget *> _chipColumns; // one per day, in the "Journée" row
+    QList<QList<time_grid::GridButton *>> _chips; // the same, their chips in order
     bool _revealWhenShown;
 };
 

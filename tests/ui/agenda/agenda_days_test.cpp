@@ -1,6 +1,7 @@
 #include "agenda_fixture.h"
 
 #include "core/format.h"
+#include "core/recurrence.h"
 
 namespace toravel::agenda::test {
 namespace {
@@ -81,6 +82,50 @@ TEST_F(AgendaTest, TheDayBookSortsAgainWhatChangedAsAFreshPassWould)
         EXPECT_EQ(titles(book.between(*controller, from.addDays(1), to)),
             titles(agenda::itemsBetween(*controller, from.addDays(1), to)));
         book.between(*controller, from, to);
+    }
+}
+
+// Each event stands on the days its repetition gives, and on none before its first day: a
+// weekly one on weekdays that fall before it in its first week, ones starting after the days
+// asked for.
+TEST_F(AgendaTest, TheDayBookShowsEachEventOnTheDaysItOccurs)
+{
+    const QDate from(2025, 9, 15);
+    const QDate to = from.addDays(13);
+    const auto on = [&](int offset) { return isoDate(from.addDays(offset)).toStdString(); };
+    const QList<Json> events {
+        { { "title", "Hebdo commencé" }, { "date", on(-10) }, { "repeat", "weekly" },
+            { "weekdays", { 1, 3 } } },
+        { { "title", "Hebdo en cours" }, { "date", on(2) }, { "repeat", "weekly" },
+            { "weekdays", { 1, 5 } } },
+        { { "title", "Hebdo suivant" }, { "date", on(14) }, { "repeat", "weekly" },
+            { "weekdays", { 1 } } },
+        { { "title", "Mensuel" }, { "date", on(-31) }, { "repeat", "monthly" } },
+        { { "title", "Annuel après" }, { "date", on(15) }, { "repeat", "yearly" } },
+        { { "title", "Unique" }, { "date", on(5) } },
+        { { "title", "Unique après" }, { "date", on(14) } },
+    };
+    QStringList mine;
+    for (const Json &event : events) {
+        saved(u"event"_s, event);
+        mine.append(dataText(event, "title"));
+    }
+    const QHash<QDate, QList<EntityPtr>> days = DayBook().between(*controller, from, to);
+    for (QDate day = from; day <= to; day = day.addDays(1)) {
+        SCOPED_TRACE(isoDate(day).toStdString());
+        QStringList expected;
+        for (const Json &event : events) {
+            if (!occurrences(event, day, day).isEmpty())
+                expected.append(dataText(event, "title"));
+        }
+        QStringList shown;
+        for (const EntityPtr &item : days.value(day)) {
+            if (item->kind() == u"event" && mine.contains(titleText(*item)))
+                shown.append(titleText(*item));
+        }
+        expected.sort();
+        shown.sort();
+        EXPECT_EQ(shown, expected);
     }
 }
 

@@ -426,6 +426,81 @@ TEST_F(AgendaTabTest, ASaveChangesTheRowsItTouchesAndLeavesTheRestOfThePageInPla
     }
 }
 
+// The week keeps its grid through saves: a block given another item opens that item, and the
+// chips and blocks a save adds are shown and met by Tab in the order of a grid built afresh.
+TEST_F(AgendaTabTest, TheWeekFollowsASaveWithItsButtonsAndTabMeetsTheNewOnesInOrder)
+{
+    const std::string day = isoDate(fixedNow.date()).toStdString();
+    const EntityPtr swim = saved(u"event"_s,
+        { { "title", "Piscine" }, { "date", day }, { "time", "18:00" }, { "endTime", "19:00" } });
+    chooseChip(CalendarView::week);
+    const QPointer<TimeGrid> grid = agenda()->timeGrid();
+    ASSERT_TRUE(grid);
+    const auto blockOf = [&](const QString &id) -> time_grid::GridButton * {
+        for (time_grid::GridButton *block : grid->scale()->blocks()) {
+            if (block->item()->id() == id)
+                return block;
+        }
+        return nullptr;
+    };
+    const QPointer<time_grid::GridButton> swimBlock = blockOf(swim->id());
+    ASSERT_TRUE(swimBlock);
+
+    Json data = controller->find(swim->id())->data();
+    data["title"] = "Natation";
+    await(controller->save(controller->find(swim->id())->copy({ .data = data })));
+    const EntityPtr choir = saved(u"event"_s,
+        { { "title", "Chorale" }, { "date", day }, { "time", "20:00" }, { "endTime", "21:00" } });
+    saved(u"task"_s, { { "title", "Payer la cantine" }, { "date", day } });
+    settle();
+
+    ASSERT_EQ(agenda()->timeGrid(), grid.get());
+    ASSERT_TRUE(swimBlock);
+    EXPECT_TRUE(swimBlock->accessibleName().contains(u"Natation"_s))
+        << swimBlock->accessibleName().toStdString();
+    QList<QWidget *> expected;
+    for (time_grid::GridButton *heading : grid->headings())
+        expected.append(heading);
+    bool chipShown = false;
+    for (time_grid::GridButton *chip : grid->chips()) {
+        expected.append(chip);
+        chipShown = chipShown || chip->accessibleName().startsWith(u"Payer la cantine"_s);
+    }
+    EXPECT_TRUE(chipShown);
+    for (time_grid::GridButton *block : grid->scale()->blocks())
+        expected.append(block);
+    ASSERT_TRUE(blockOf(choir->id()));
+
+    window->activateWindow();
+    QList<QWidget *> met;
+    QWidget *first = nullptr;
+    for (int presses = 0; presses < 400; ++presses) {
+        person::press(Qt::Key_Tab);
+        QWidget *focus = person::focused();
+        ASSERT_TRUE(focus);
+        if (focus == first)
+            break;
+        if (!first)
+            first = focus;
+        if (grid->isAncestorOf(focus) && !met.contains(focus))
+            met.append(focus);
+    }
+    EXPECT_EQ(met, expected);
+
+    person::bringIntoView(swimBlock);
+    EXPECT_EQ(person::whyNotClickable(swimBlock), QString());
+    tap(swimBlock);
+    ASSERT_TRUE(waitUntil([&] {
+        for (PanelHost *host : window->findChildren<PanelHost *>()) {
+            for (QLabel *label : host->findChildren<QLabel *>()) {
+                if (label->isVisible() && label->text() == u"Natation"_s)
+                    return true;
+            }
+        }
+        return false;
+    }));
+}
+
 TEST_F(AgendaTabTest, ADayTappedInTheWeekStripKeepsTheKeyboardAndTheArrowsMoveOnFromIt)
 {
     chooseChip(CalendarView::list);
