@@ -106,6 +106,8 @@ void TodayAllRows(benchmark::State &state)
         auto tab = std::make_unique<TodayTab>(pageContext(account));
         tab->resize(1280, 1080);
         tab->ensureRefreshed();
+        // The rows below the first screen come on the next turn.
+        QCoreApplication::processEvents();
         benchmark::DoNotOptimize(tab->todoRows());
         state.PauseTiming();
         tab.reset();

@@ -398,6 +398,18 @@ int TodoList::rowHeightOf(int row) const
     return row + 1 < _model->rowCount() ? content + todoRowSpacing : content;
 }
 
+int TodoList::leastHeightOf(const TodoRow &row)
+{
+    if (row.isHeading())
+        return row.headingGap;
+    return badgeSize + tileMargins.top() + tileMargins.bottom();
+}
+
+int TodoList::rowSpacing()
+{
+    return todoRowSpacing;
+}
+
 QList<TodoPart> TodoList::buttonsOf(int row) const
 {
     const TodoRow &fields = _model->row(row);

@@ -115,6 +115,11 @@ public:
     void press(int row, TodoPart part);
 
     int rowHeightOf(int row) const override;
+    // The least height the row takes at any width, the gap under it excluded: what a page
+    // reckons with before the row is laid out.
+    static int leastHeightOf(const TodoRow &row);
+    // The gap under each row but the last.
+    static int rowSpacing();
 
     QString spokenName() const override { return _name; }
     int spokenRowCount() const override;

@@ -88,6 +88,19 @@ void ExpensesCard::refresh()
     if (!context().hasController())
         return;
     const QDateTime today = context().today();
+    // The household's spending reads the repairs and the projects alone, and a record is never
+    // changed in place: while they are the very same, nothing the card shows changed. A place's
+    // spending also follows its records moved elsewhere, so it is always worked out again.
+    if (!_placeId) {
+        QList<EntityPtr> read
+            = controller().list(u"intervention"_s) + controller().list(u"project"_s);
+        SectionKey around;
+        around.add(&currentPalette()).add(isoDate(today.date()));
+        if (card() && read == _read && around == _readAround)
+            return;
+        _read = std::move(read);
+        _readAround = around;
+    }
     const QList<Expense> spent = expenses(controller(), _placeId);
     const QList<QDateTime> months = monthsUntil(today.date());
     const QList<double> totals = totalsByMonth(spent, months);

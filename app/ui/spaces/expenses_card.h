@@ -52,6 +52,10 @@ private:
     MonthBars *_bars = nullptr;
     // What the card shown was built from.
     SectionKey _shown;
+    // The household's records of spending the card was worked out from, and on which day in
+    // which colours: the same very records need no new sum.
+    QList<EntityPtr> _read;
+    SectionKey _readAround;
 };
 
 } // namespace toravel

@@ -30,6 +30,7 @@
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -100,6 +101,13 @@ TodayTab::TodayTab(PageContext context, QWidget *parent)
 
     _dayTimer.setSingleShot(true);
     connect(&_dayTimer, &QTimer::timeout, this, &TodayTab::checkDay);
+    // A timer rather than a posted call: the turn after the page is painted.
+    _restTimer.setSingleShot(true);
+    _restTimer.setInterval(0);
+    connect(&_restTimer, &QTimer::timeout, this, [this] {
+        if (_dueRows)
+            showRowsDue();
+    });
     if (AppLifecycle *lifecycle = this->context().lifecycle) {
         connect(lifecycle, &AppLifecycle::stateChanged, this, [this](AppLifecycle::State state) {
             if (state == AppLifecycle::State::resumed)
@@ -319,7 +327,7 @@ QWidget *TodayTab::buildTodoCard(QWidget *parent)
     _dueRows = new records::TodoList(context(), u"À faire"_s, card);
     _dueRows->setOpener([this](EntityPtr event) { records::openSheet(part(), event); });
     column->addWidget(_dueRows);
-    showRowsDue();
+    showRowsDue(true);
 
     auto *agenda
         = new PaintedButton(PaintedButton::Look::text, u"Tous les rappels et l’agenda"_s, {}, card);
@@ -329,31 +337,67 @@ QWidget *TodayTab::buildTodoCard(QWidget *parent)
     return card;
 }
 
-void TodayTab::showRowsDue()
+void TodayTab::showRowsDue(bool firstScreen)
 {
-    QList<records::TodoRow> rows = rowsDue();
+    bool whole = true;
+    QList<records::TodoRow> rows = rowsDue(firstScreen ? firstScreenDepth() : std::nullopt, &whole);
     // Hidden, an empty list leaves no gap in the card.
     _dueRows->setVisible(!rows.isEmpty());
     _dueRows->setRows(std::move(rows));
+    // The rows below come after the first screen is painted; they follow the rows kept,
+    // which neither move nor change, so the scroll position holds.
+    if (whole)
+        _restTimer.stop();
+    else
+        _restTimer.start();
 }
 
-QList<records::TodoRow> TodayTab::rowsDue() const
+std::optional<int> TodayTab::firstScreenDepth() const
+{
+    const int height = window()->height();
+    if (height <= 0)
+        return std::nullopt;
+    // A page built again keeps its scroll position: what is shown lies under it.
+    return _body->verticalScrollBar()->value() + std::max(height, _body->viewport()->height());
+}
+
+QList<records::TodoRow> TodayTab::rowsDue(std::optional<int> depth, bool *whole) const
 {
     QList<records::TodoRow> rows;
     const QDateTime today = this->today();
+    // The least the rows reach: every row past it starts below `depth`.
+    int reached = 0;
+    const auto add = [&](records::TodoRow row) {
+        if (!rows.isEmpty())
+            reached += records::TodoList::rowSpacing();
+        reached += records::TodoList::leastHeightOf(row);
+        rows.append(std::move(row));
+    };
+    const auto full = [&] { return depth && reached > *depth; };
     for (const Moment moment : today_tab::moments) {
         const QList<DueItem> &items = _due.group(moment);
         if (items.isEmpty())
             continue;
-        rows.append(records::TodoRow::headingRow(QString::number(int(moment)),
+        if (full()) {
+            if (whole)
+                *whole = false;
+            return rows;
+        }
+        add(records::TodoRow::headingRow(QString::number(int(moment)),
             u"%1 (%2)"_s.arg(today_tab::momentLabel(moment)).arg(items.size()), gap::medium,
             moment == Moment::late));
         for (const DueItem &item : items) {
-            rows.append(item.todo
-                    ? records::TodoRow::todoRow(context(), *item.todo, today)
-                    : records::TodoRow::recordRow(item.event, eventLook(item.event, today)));
+            if (full()) {
+                if (whole)
+                    *whole = false;
+                return rows;
+            }
+            add(item.todo ? records::TodoRow::todoRow(context(), *item.todo, today)
+                          : records::TodoRow::recordRow(item.event, eventLook(item.event, today)));
         }
     }
+    if (whole)
+        *whole = true;
     return rows;
 }
 

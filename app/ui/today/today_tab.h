@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <optional>
+
 QT_BEGIN_NAMESPACE
 class QBoxLayout;
 class QVBoxLayout;
@@ -61,8 +63,13 @@ private:
     // The expenses and the cards of the spaces brought in line in place: a card is built
     // again only when its figures changed.
     void showSide();
-    QList<records::TodoRow> rowsDue() const;
-    void showRowsDue();
+    // The rows due from the first, down to where they surely reach `depth` pixels: all of them
+    // when none is given. `whole` tells whether none was left out.
+    QList<records::TodoRow> rowsDue(std::optional<int> depth, bool *whole = nullptr) const;
+    // All the rows; `firstScreen`: those a screen can show now, the rest on the next turn.
+    void showRowsDue(bool firstScreen = false);
+    // How far down the page a screen can show now: the rows below are left for the next turn.
+    std::optional<int> firstScreenDepth() const;
     // Side by side or one above the other, as the content's width allows; `force` applies it
     // to columns just built.
     void layOutColumns(bool force = false);
@@ -84,6 +91,8 @@ private:
     QDate _shownDay;
     bool _twoColumns = false;
     QTimer _dayTimer;
+    // Brings the rows left below the first screen; stopped when other rows come first.
+    QTimer _restTimer;
 };
 
 } // namespace toravel

@@ -115,6 +115,58 @@ TEST_F(ExpensesTest, TheCardOfAVehicleSumsItsYearAndTwelveMonths)
     EXPECT_EQ(opened->bar()->title(), u"Dépenses · Peugeot 308"_s);
 }
 
+// The household's card, kept from one save to the next, says what a card built afresh says
+// after each kind of change, spending or not.
+TEST_F(ExpensesTest, TheHouseholdCardFollowsEachChangeAsACardBuiltAfresh)
+{
+    ExpensesCard kept(context(), std::nullopt);
+    kept.refresh();
+    const std::string car = titled(u"Peugeot 308"_s)->id().toStdString();
+    const std::string home = controller->list(u"home"_s).constFirst()->id().toStdString();
+    EntityPtr repair;
+    EntityPtr project;
+    const auto changeOf = [&](EntityPtr record, const char *key, const char *value) {
+        Json data = record->data();
+        data[key] = value;
+        await(controller->save(record->copy({ .data = std::move(data) })));
+        return controller->find(record->id());
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> changes {
+        { "a repair paid this year",
+            [&] {
+                repair = saved(u"intervention"_s,
+                    Json { { "title", "Pneus" }, { "vehicleId", car }, { "date", "2025-06-02" },
+                        { "amount", "80" } });
+            } },
+        { "its amount corrected", [&] { repair = changeOf(repair, "amount", "95.5"); } },
+        { "its date moved to another month",
+            [&] { repair = changeOf(repair, "date", "2025-03-14"); } },
+        { "a project finished with its cost",
+            [&] {
+                project = saved(u"project"_s,
+                    Json { { "title", "Terrasse" }, { "homeId", home }, { "stage", "done" },
+                        { "finished", "2025-05-20" }, { "cost", "1200" } });
+            } },
+        { "the project reopened", [&] { project = changeOf(project, "stage", "ongoing"); } },
+        { "a task saved, nothing spent",
+            [&] {
+                saved(u"task"_s, Json { { "title", "Appeler" }, { "date", "2025-07-11" } });
+            } },
+        { "the repair deleted", [&] { await(controller->remove(*repair)); } },
+    };
+    for (const auto &[name, change] : changes) {
+        change();
+        kept.refresh();
+        ExpensesCard fresh(context(), std::nullopt);
+        fresh.refresh();
+        EXPECT_EQ(subtitleOf(&kept), subtitleOf(&fresh)) << name;
+        ASSERT_EQ(bool(kept.bars()), bool(fresh.bars())) << name;
+        if (fresh.bars()) {
+            EXPECT_EQ(kept.bars()->data().values, fresh.bars()->data().values) << name;
+        }
+    }
+}
+
 TEST_F(ExpensesTest, NothingSpentShowsTheHintAndAnEmptyYear)
 {
     const EntityPtr bike = titled(u"Honda CB500"_s);

@@ -43,6 +43,22 @@ protected:
     // The roots of the tabs now (those of a household left go a moment later).
     TodayTab *today() const { return qobject_cast<TodayTab *>(workspace->navigator(0)->root()); }
     SpacesTab *spaces() const { return qobject_cast<SpacesTab *>(workspace->navigator(2)->root()); }
+
+    // 120 tasks of the household due on the clock's day: more than a screen shows.
+    void saveManyTasksDue()
+    {
+        QList<Entity> tasks;
+        NewEntity options;
+        options.householdId = controller->householdId();
+        options.visibility = u"household"_s;
+        for (int index = 0; index < 120; ++index) {
+            tasks.append(Entity::create(u"task"_s, controller->userId(),
+                { { "title", u"Tâche %1"_s.arg(index, 3, 10, QChar(u'0')).toStdString() },
+                    { "date", "2025-07-10" } },
+                options));
+        }
+        await(controller->saveAll(tasks));
+    }
 };
 
 } // namespace toravel::today_tab::test

@@ -232,19 +232,58 @@ TEST_F(TodayTest, ShowsTheNewDayAtMidnightAndWhenTheWindowComesBack)
     EXPECT_EQ(tab->dateLine(), u"Samedi 12 juillet"_s);
 }
 
+// The rows of the to-do card as a person reads them: headings and titles.
+QStringList todayShownTitles(const TodayTab *tab)
+{
+    QStringList shown;
+    for (const records::TodoRow &row : todayDrawnRows(tab))
+        shown.append(row.isHeading() ? row.heading : row.look.title);
+    return shown;
+}
+
+TEST_F(TodayTest, AFreshTabShowsTheRowsOfItsFirstScreenThenTheRestOnTheNextTurn)
+{
+    saveManyTasksDue();
+    TodayTab *tab = today();
+    tab->ensureRefreshed();
+    settle();
+    const QStringList whole = todayShownTitles(tab);
+    ASSERT_GT(whole.size(), 120);
+
+    // A tab built afresh, as when the window opens on it.
+    TodayTab fresh(workspace->pageContext());
+    fresh.resize(1280, 800);
+    fresh.show();
+    ASSERT_TRUE(fresh.todoRows());
+    const QStringList first = todayShownTitles(&fresh);
+    EXPECT_LT(first.size(), whole.size()) << "the rows below the first screen are left";
+    EXPECT_EQ(first, whole.mid(0, first.size()));
+    const int firstHeight = fresh.todoRows()->height();
+    EXPECT_GE(fresh.todoRows()->mapTo(&fresh, QPoint(0, firstHeight)).y(), fresh.height())
+        << "the first rows reach below the window";
+    QSignalSpy resets(fresh.todoRows()->rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(fresh.todoRows()->rows(), &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(waitUntil([&] { return todayShownTitles(&fresh).size() == whole.size(); }));
+    EXPECT_EQ(todayShownTitles(&fresh), whole);
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(changes.size(), 0) << "the rows shown first stay as they are";
+
+    // Built again while scrolled far down (its colours changed), the page stays where it was.
+    auto *body = tab->findChild<PageBody *>();
+    body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+    const int scrolled = body->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    QEvent paletteChange(QEvent::PaletteChange);
+    QCoreApplication::sendEvent(tab, &paletteChange);
+    tab->ensureRefreshed();
+    EXPECT_EQ(body->verticalScrollBar()->value(), scrolled);
+    ASSERT_TRUE(waitUntil([&] { return todayShownTitles(tab) == whole; }));
+    EXPECT_EQ(body->verticalScrollBar()->value(), scrolled);
+}
+
 TEST_F(TodayTest, ALongListHasEveryRowAtOnceAndASaveChangesOnlyTheRowsItTouches)
 {
-    QList<Entity> tasks;
-    NewEntity options;
-    options.householdId = controller->householdId();
-    options.visibility = u"household"_s;
-    for (int index = 0; index < 120; ++index) {
-        tasks.append(Entity::create(u"task"_s, controller->userId(),
-            { { "title", u"Tâche %1"_s.arg(index, 3, 10, QChar(u'0')).toStdString() },
-                { "date", "2025-07-10" } },
-            options));
-    }
-    await(controller->saveAll(tasks));
+    saveManyTasksDue();
     TodayTab *tab = today();
     ASSERT_TRUE(tab->refreshPending());
     tab->ensureRefreshed();
@@ -260,12 +299,7 @@ TEST_F(TodayTest, ALongListHasEveryRowAtOnceAndASaveChangesOnlyTheRowsItTouches)
         }
         return expected;
     };
-    const auto shownRows = [&] {
-        QStringList shown;
-        for (const records::TodoRow &row : todayDrawnRows(tab))
-            shown.append(row.isHeading() ? row.heading : row.look.title);
-        return shown;
-    };
+    const auto shownRows = [&] { return todayShownTitles(tab); };
     EXPECT_EQ(shownRows(), expectedRows());
     records::TodoList *list = tab->todoRows();
     QAbstractItemModelTester checked(
