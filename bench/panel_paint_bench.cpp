@@ -90,18 +90,14 @@ void BuildAndPaintBoard(benchmark::State &state)
 {
     const QList<panel_drawing::BoardRowFields> rows = rowsOfBench();
     const panel_drawing::Drawing drawing = drawingOfBench();
-    QImage image(boardSize, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         panel_drawing::PanelBoard board(rows, drawing);
-        // Shown for its layouts but painted once, by render: an exposed window would be
-        // painted a second time into its backing store.
+        // Shown and painted once into its backing store, as a person's window is. Even with
+        // Qt::WA_DontShowOnScreen, showing paints it: a render after it would paint it twice.
         board.setAttribute(Qt::WA_DontShowOnScreen);
         board.resize(boardSize);
         board.show();
         QApplication::processEvents();
-        QPainter painter(&image);
-        board.render(&painter);
-        benchmark::DoNotOptimize(image.constBits());
     }
 }
 
