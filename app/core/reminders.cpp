@@ -215,11 +215,21 @@ public:
     {
         QList<Alert> result;
         const QString household = _source.householdId().value_or(QString());
-        for (QDate day = _today; day <= _today.addDays(planDays); day = day.addDays(1)) {
-            if (day.dayOfWeek() != Qt::Sunday)
-                continue;
+        // The Sundays of the plan; the appointments of the week after each are counted at once,
+        // each event's days listed once for all those weeks.
+        const QDate firstSunday = _today.addDays((Qt::Sunday - _today.dayOfWeek()) % 7);
+        const qsizetype weekCount = firstSunday.daysTo(_today.addDays(planDays)) / 7 + 1;
+        const QDate firstMonday = firstSunday.addDays(1);
+        QList<qsizetype> appointments(weekCount, 0);
+        for (const EntityPtr &event : _source.list(u"event"_s)) {
+            for (const QDate day :
+                occurrences(event->data(), firstMonday, firstMonday.addDays(7 * weekCount - 1)))
+                ++appointments[firstMonday.daysTo(day) / 7];
+        }
+        for (qsizetype week = 0; week < weekCount; ++week) {
+            const QDate day = firstSunday.addDays(7 * week);
             const QDate monday = day.addDays(1);
-            if (const std::optional<QString> summary = weekSummary(monday))
+            if (const std::optional<QString> summary = weekSummary(monday, appointments[week]))
                 result.append(Alert(u"week:"_s + household + u':' + isoDate(monday),
                     _moments.at(day, 18 * 60), u"Votre semaine"_s, *summary));
         }
@@ -228,7 +238,8 @@ public:
 
     // What falls on the user in the week: the to-do list of its Monday up to its Sunday, cares
     // left out, and the appointments.
-    std::optional<QString> weekSummary(QDate monday) const
+    std::optional<QString> weekSummary(
+        QDate monday, std::optional<qsizetype> appointments = std::nullopt) const
     {
         const QDate sunday = monday.addDays(6);
         int tasks = 0, upkeep = 0, care = 0, papers = 0, warranties = 0;
@@ -259,16 +270,18 @@ public:
                 break;
             }
         }
-        qsizetype appointments = 0;
-        for (const EntityPtr &event : _source.list(u"event"_s))
-            appointments += occurrences(event->data(), monday, sunday).size();
+        if (!appointments) {
+            appointments = 0;
+            for (const EntityPtr &event : _source.list(u"event"_s))
+                *appointments += occurrences(event->data(), monday, sunday).size();
+        }
 
         QStringList pieces;
         const auto count = [&pieces](qsizetype n, const QString &one, const QString &many) {
             if (n > 0)
                 pieces.append(format::counted(n, one, many));
         };
-        count(appointments, u"rendez-vous"_s, u"rendez-vous"_s);
+        count(*appointments, u"rendez-vous"_s, u"rendez-vous"_s);
         count(tasks, u"tâche pour vous"_s, u"tâches pour vous"_s);
         count(upkeep, u"entretien"_s, u"entretiens"_s);
         count(care, u"soin"_s, u"soins"_s);

@@ -464,6 +464,38 @@ TEST(Reminders, WeeklySummariesOnSundayEveningOnlyForBusyWeeks)
             u"week:h1:2025-08-04"_s, u"week:h1:2025-08-11"_s }));
 }
 
+// The plan counts the appointments of all its weeks at once: each summary must still say what
+// the week alone says, for series of every shape, whatever day the plan starts on.
+TEST(Reminders, WeeklySummariesCountEachWeekAsItsOwnSummaryDoes)
+{
+    RecordFixture records;
+    const char *events[] = {
+        R"({"date": "2025-06-01", "repeat": "weekly", "repeatUnit": "week", "weekdays": [1, 3, 7]})",
+        R"({"date": "2025-06-10", "repeat": "weekly", "repeatEvery": 2, "until": "2025-07-29"})",
+        R"({"date": "2025-05-31", "repeat": "monthly", "skipped": ["2025-07-31"]})",
+        R"({"date": "2025-06-15", "repeat": "weekly", "repeatUnit": "day", "repeatEvery": 3})",
+        R"({"date": "2025-07-06"})",
+        R"({"date": "2025-08-17"})",
+    };
+    int serial = 0;
+    for (const char *event : events) {
+        Json data = Json::parse(event);
+        data["title"] = "Rendez-vous";
+        records.add(u"event"_s, u"e"_s + QString::number(serial++), std::move(data));
+    }
+    for (int start = 0; start < 7; ++start) {
+        const QDateTime now(day("2025-06-11").addDays(start), QTime(10, 0));
+        SCOPED_TRACE(now.toString(Qt::ISODate).toStdString());
+        const QList<Alert> weeks = weekAlerts(records, now);
+        ASSERT_GE(weeks.size(), 8);
+        for (const Alert &week : weeks) {
+            const QDate monday = day(week.key().section(u':', 2, 2).toLatin1().constData());
+            EXPECT_EQ(week.body(), weekSummary(records, monday).value_or(QString()))
+                << week.key().toStdString();
+        }
+    }
+}
+
 void addReminderHousehold(RecordFixture &records, const QString &id)
 {
     records.add(Entity(
