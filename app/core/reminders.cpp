@@ -46,6 +46,28 @@ qint64 startMinute(const Entity &entity)
     return timed(entity) ? minutesOf(entity.text("time")).value_or(0) : 0;
 }
 
+// The local moments of one plan. Each costs a look into the system's time zone, and the same
+// few clock times come back on every day (09:00, half an hour before 18:00…), so each moment of
+// each day is worked out once; across a daylight-saving change every day keeps its own.
+class LocalMoments {
+public:
+    QDateTime at(QDate date, qint64 minutes)
+    {
+        if (!date.isValid())
+            return localAt(date, minutes);
+        const qint64 days = floorDiv(minutes, minutesPerDay);
+        const qint64 key
+            = (date.toJulianDay() + days) * minutesPerDay + (minutes - days * minutesPerDay);
+        auto known = _known.constFind(key);
+        if (known == _known.cend())
+            known = _known.insert(key, localAt(date, minutes));
+        return *known;
+    }
+
+private:
+    QHash<qint64, QDateTime> _known;
+};
+
 QString dayWord(const QDateTime &when, QDate start)
 {
     const qint64 days = daysBetween(when.date(), start);
@@ -68,7 +90,7 @@ QList<Alert> planned(QList<Alert> all, const QDateTime &now, const QDateTime &ho
     return all;
 }
 
-QList<Alert> taskAlerts(const RecordSource &source)
+QList<Alert> taskAlerts(const RecordSource &source, LocalMoments &moments)
 {
     QList<Alert> result;
     for (const EntityPtr &task : source.list(u"task"_s)) {
@@ -80,7 +102,7 @@ QList<Alert> taskAlerts(const RecordSource &source)
         const bool isTimed = timed(*task);
         const QString title = titleText(*task);
         for (const qint64 offset : remindersOf(*task)) {
-            const QDateTime when = localAt(day, startMinute(*task) - offset);
+            const QDateTime when = moments.at(day, startMinute(*task) - offset);
             QStringList body { dayWord(when, day) };
             if (isTimed)
                 body.append(u"à "_s + task->text("time"));
@@ -92,8 +114,8 @@ QList<Alert> taskAlerts(const RecordSource &source)
     return result;
 }
 
-QList<Alert> eventAlerts(
-    const RecordSource &source, QDate today, const QDateTime &now, const QDateTime &horizon)
+QList<Alert> eventAlerts(const RecordSource &source, LocalMoments &moments, QDate today,
+    const QDateTime &now, const QDateTime &horizon)
 {
     QList<Alert> result;
     const QDate last = today.addDays(planDays + eventMargin);
@@ -107,7 +129,7 @@ QList<Alert> eventAlerts(
         const QString location = event->text("location");
         for (const QDate day : occurrences(event->data(), today, last)) {
             for (const qint64 offset : offsets) {
-                const QDateTime when = localAt(day, startMinute(*event) - offset);
+                const QDateTime when = moments.at(day, startMinute(*event) - offset);
                 if (!(now < when && when < horizon))
                     continue;
                 QString key = u"event:"_s + event->id() + u':' + QString::number(offset);
@@ -129,8 +151,9 @@ QList<Alert> eventAlerts(
 // about on every day of the plan, so what does not change from day to day is read once.
 class Plan {
 public:
-    Plan(const RecordSource &source, const QDateTime &now)
+    Plan(const RecordSource &source, const QDateTime &now, LocalMoments &moments)
         : _source(source)
+        , _moments(moments)
         , _todos(source)
         , _now(now)
         , _today(now.toLocalTime().date())
@@ -146,8 +169,8 @@ public:
     // Every alert of the household after `now`, unsorted and without a limit.
     QList<Alert> all() const
     {
-        QList<Alert> result = taskAlerts(_source);
-        result.append(eventAlerts(_source, _today, _now, _horizon));
+        QList<Alert> result = taskAlerts(_source, _moments);
+        result.append(eventAlerts(_source, _moments, _today, _now, _horizon));
         result.append(appearing());
         result.append(weeks());
         return result;
@@ -167,7 +190,7 @@ public:
                 if (!alerts)
                     continue;
                 const QDate date = mine.line->date.isValid() ? mine.line->date : day;
-                alerts->append(Alert(mine.key + u':' + isoDate(date), localAt(day, 9 * 60),
+                alerts->append(Alert(mine.key + u':' + isoDate(date), _moments.at(day, 9 * 60),
                     mine.title, u"Prévu le "_s + dayAndMonth(date)));
             }
             for (const Deadline &deadline : _todos.deadlines(day.startOfDay())) {
@@ -177,8 +200,8 @@ public:
                     continue;
                 seen.insert(key);
                 if (alerts)
-                    alerts->append(Alert(key + u':' + isoDate(deadline.date), localAt(day, 9 * 60),
-                        Todo::ofDeadline(deadline).title(),
+                    alerts->append(Alert(key + u':' + isoDate(deadline.date),
+                        _moments.at(day, 9 * 60), Todo::ofDeadline(deadline).title(),
                         u"Échéance : "_s + dayAndMonth(deadline.date)));
             }
         };
@@ -192,20 +215,31 @@ public:
     {
         QList<Alert> result;
         const QString household = _source.householdId().value_or(QString());
-        for (QDate day = _today; day <= _today.addDays(planDays); day = day.addDays(1)) {
-            if (day.dayOfWeek() != Qt::Sunday)
-                continue;
+        // The Sundays of the plan; the appointments of the week after each are counted at once,
+        // each event's days listed once for all those weeks.
+        const QDate firstSunday = _today.addDays((Qt::Sunday - _today.dayOfWeek()) % 7);
+        const qsizetype weekCount = firstSunday.daysTo(_today.addDays(planDays)) / 7 + 1;
+        const QDate firstMonday = firstSunday.addDays(1);
+        QList<qsizetype> appointments(weekCount, 0);
+        for (const EntityPtr &event : _source.list(u"event"_s)) {
+            for (const QDate day :
+                occurrences(event->data(), firstMonday, firstMonday.addDays(7 * weekCount - 1)))
+                ++appointments[firstMonday.daysTo(day) / 7];
+        }
+        for (qsizetype week = 0; week < weekCount; ++week) {
+            const QDate day = firstSunday.addDays(7 * week);
             const QDate monday = day.addDays(1);
-            if (const std::optional<QString> summary = weekSummary(monday))
+            if (const std::optional<QString> summary = weekSummary(monday, appointments[week]))
                 result.append(Alert(u"week:"_s + household + u':' + isoDate(monday),
-                    localAt(day, 18 * 60), u"Votre semaine"_s, *summary));
+                    _moments.at(day, 18 * 60), u"Votre semaine"_s, *summary));
         }
         return result;
     }
 
     // What falls on the user in the week: the to-do list of its Monday up to its Sunday, cares
     // left out, and the appointments.
-    std::optional<QString> weekSummary(QDate monday) const
+    std::optional<QString> weekSummary(
+        QDate monday, std::optional<qsizetype> appointments = std::nullopt) const
     {
         const QDate sunday = monday.addDays(6);
         int tasks = 0, upkeep = 0, care = 0, papers = 0, warranties = 0;
@@ -236,16 +270,18 @@ public:
                 break;
             }
         }
-        qsizetype appointments = 0;
-        for (const EntityPtr &event : _source.list(u"event"_s))
-            appointments += occurrences(event->data(), monday, sunday).size();
+        if (!appointments) {
+            appointments = 0;
+            for (const EntityPtr &event : _source.list(u"event"_s))
+                *appointments += occurrences(event->data(), monday, sunday).size();
+        }
 
         QStringList pieces;
         const auto count = [&pieces](qsizetype n, const QString &one, const QString &many) {
             if (n > 0)
                 pieces.append(format::counted(n, one, many));
         };
-        count(appointments, u"rendez-vous"_s, u"rendez-vous"_s);
+        count(*appointments, u"rendez-vous"_s, u"rendez-vous"_s);
         count(tasks, u"tâche pour vous"_s, u"tâches pour vous"_s);
         count(upkeep, u"entretien"_s, u"entretiens"_s);
         count(care, u"soin"_s, u"soins"_s);
@@ -290,6 +326,7 @@ private:
     }
 
     const RecordSource &_source;
+    LocalMoments &_moments;
     HouseholdTodos _todos;
     QDateTime _now;
     QDate _today;
@@ -443,8 +480,18 @@ QDateTime localAt(QDate date, qint64 minutes)
     const QDate day = date.addDays(days);
     const QTime time(int(minute / 60), int(minute % 60));
     const QDateTime moment(day, time, Qt::LocalTime);
-    if (moment.isValid())
+    if (moment.isValid()) {
+        // The hour the clocks repeat in autumn reads twice, and which pass the system gives
+        // depends on what it was asked before: the first is taken, so that a plan is the same
+        // whatever was worked out before it and a reminder never comes an hour late.
+        const int first = day.startOfDay(Qt::LocalTime).offsetFromUtc();
+        if (first > moment.offsetFromUtc()) {
+            const QDateTime earlier = QDateTime(day, time, Qt::OffsetFromUTC, first).toLocalTime();
+            if (earlier.date() == day && earlier.time() == time)
+                return earlier;
+        }
         return moment;
+    }
     // A time the clocks skip: read it with the offset in force before the change, which lands
     // as far past the change as it was into the gap.
     const int before = day.startOfDay(Qt::LocalTime).addSecs(-1).offsetFromUtc();
@@ -453,13 +500,13 @@ QDateTime localAt(QDate date, qint64 minutes)
 
 QString dayAndMonth(QDate date)
 {
-    const QDateTime moment = date.startOfDay();
-    return format::dayMonth(moment, moment);
+    return format::dayMonth(date, date);
 }
 
 QList<Alert> alerts(const RecordSource &source, const QDateTime &now)
 {
-    return planned(Plan(source, now).all(), now, horizonOf(now));
+    LocalMoments moments;
+    return planned(Plan(source, now, moments).all(), now, horizonOf(now));
 }
 
 QList<Alert> alertsEverywhere(RecordSource &source, const QDateTime &now)
@@ -482,6 +529,7 @@ QList<Alert> AlertPlan::plan(RecordSource &source, const QDateTime &now)
     const bool sameAccount = _user == source.user() && _memberships == source.memberships();
     QHash<QString, Kept> kept;
     QList<Alert> all;
+    LocalMoments moments;
     _workedOut.clear();
     {
         SilentHousehold households(source);
@@ -496,7 +544,8 @@ QList<Alert> AlertPlan::plan(RecordSource &source, const QDateTime &now)
                 kept.insert(id, *last);
             } else {
                 households.select(id);
-                kept.insert(id, { std::move(records), today, now, Plan(source, now).all() });
+                kept.insert(
+                    id, { std::move(records), today, now, Plan(source, now, moments).all() });
                 _workedOut.append(id);
             }
             all.append(kept.value(id).alerts);
@@ -510,17 +559,20 @@ QList<Alert> AlertPlan::plan(RecordSource &source, const QDateTime &now)
 
 QList<Alert> appearingAlerts(const RecordSource &source, const QDateTime &now)
 {
-    return Plan(source, now).appearing();
+    LocalMoments moments;
+    return Plan(source, now, moments).appearing();
 }
 
 QList<Alert> weekAlerts(const RecordSource &source, const QDateTime &now)
 {
-    return Plan(source, now).weeks();
+    LocalMoments moments;
+    return Plan(source, now, moments).weeks();
 }
 
 std::optional<QString> weekSummary(const RecordSource &source, QDate monday)
 {
-    return Plan(source, monday.startOfDay()).weekSummary(monday);
+    LocalMoments moments;
+    return Plan(source, monday.startOfDay(), moments).weekSummary(monday);
 }
 
 QCoro::Task<QList<EntityPtr>> answer(RecordSource &source, QList<AlertAnswer> answers)

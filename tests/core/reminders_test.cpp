@@ -142,6 +142,13 @@ TEST(Reminders, WallClockTimesAcrossDaylightSaving)
         { "into the gap from the next day", "2025-03-31", 150 - 1440, "2025-03-30T03:30:00+02:00" },
         { "just before the gap", "2025-03-30", 119, "2025-03-30T01:59:00+01:00" },
         { "past midnight", "2025-06-12", 1440 + 30, "2025-06-13T00:30:00+02:00" },
+        // The repeated autumn hour gives its first pass, also right after a moment of each side.
+        { "after the autumn change", "2025-10-26", 4 * 60, "2025-10-26T04:00:00+01:00" },
+        { "the repeated hour after winter time", "2025-10-26", 150, "2025-10-26T02:30:00+02:00" },
+        { "before the autumn change", "2025-10-26", 60, "2025-10-26T01:00:00+02:00" },
+        { "the repeated hour after summer time", "2025-10-26", 150, "2025-10-26T02:30:00+02:00" },
+        { "into the repeated hour from the day before", "2025-10-27", 150 - 1440,
+            "2025-10-26T02:30:00+02:00" },
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -177,6 +184,88 @@ TEST(Reminders, TaskRemindersAcrossTheSpringChange)
             u"task:t2:0 | 2025-03-30T03:30:00 | Nuit | Aujourd’hui à 02:30 · Rappel"_s,
             u"task:t1:1440 | 2025-03-30T09:00:00 | Vaccin | Demain à 09:00 · Rappel"_s,
         }));
+}
+
+// Each reminder at its wall-clock time on its own day, whatever the offset in force on the day
+// of the item: the moments a plan shares between reminders of the same day and clock time
+// must never carry one day's offset into another.
+TEST(Reminders, PlanMomentsAcrossDaylightSavingLeapDayAndRepeats)
+{
+    const struct {
+        const char *name;
+        const char *now;
+        const char *records; // [kind, id, data] of each record
+        QStringList expected; // key | local time with its offset
+    } rows[] = {
+        { "a weekly event across the spring change", "2025-03-20T12:00:00",
+            R"([["event", "choir", {"date": "2025-03-16", "time": "18:00", "repeat": "weekly",
+                 "until": "2025-04-06", "reminders": [30, 1440]}]])",
+            {
+                u"event:choir:1440:2025-03-23 | 2025-03-22T18:00:00+01:00"_s,
+                u"event:choir:30:2025-03-23 | 2025-03-23T17:30:00+01:00"_s,
+                u"event:choir:1440:2025-03-30 | 2025-03-29T18:00:00+01:00"_s,
+                u"event:choir:30:2025-03-30 | 2025-03-30T17:30:00+02:00"_s,
+                u"event:choir:1440:2025-04-06 | 2025-04-05T18:00:00+02:00"_s,
+                u"event:choir:30:2025-04-06 | 2025-04-06T17:30:00+02:00"_s,
+            } },
+        { "the spring gap, reached from its own day and from the next", "2025-03-29T12:00:00",
+            R"([["event", "gap", {"date": "2025-03-30", "time": "02:30", "reminders": [0]}],
+                ["task", "next", {"date": "2025-03-31", "time": "02:30", "reminders": [1440]}],
+                ["task", "same", {"date": "2025-03-30"}],
+                ["task", "vaccin", {"date": "2025-03-31", "time": "09:00", "reminders": [1440]}],
+                ["task", "before", {"date": "2025-03-30", "time": "01:30", "reminders": [0]}]])",
+            {
+                u"task:before:0 | 2025-03-30T01:30:00+01:00"_s,
+                u"task:next:1440 | 2025-03-30T03:30:00+02:00"_s,
+                u"event:gap:0 | 2025-03-30T03:30:00+02:00"_s,
+                u"task:same:-540 | 2025-03-30T09:00:00+02:00"_s,
+                u"task:vaccin:1440 | 2025-03-30T09:00:00+02:00"_s,
+            } },
+        { "the autumn change", "2025-10-19T12:00:00",
+            R"([["task", "early", {"date": "2025-10-27", "time": "09:00", "reminders": [1440, 10080]}],
+                ["task", "twice", {"date": "2025-10-26", "time": "02:30", "reminders": [0, 60]}],
+                ["event", "weekly", {"date": "2025-10-19", "time": "09:00", "repeat": "weekly",
+                 "until": "2025-11-02", "reminders": [1440]}]])",
+            {
+                u"task:early:10080 | 2025-10-20T09:00:00+02:00"_s,
+                u"event:weekly:1440:2025-10-26 | 2025-10-25T09:00:00+02:00"_s,
+                // The hour the clocks repeat: its first pass.
+                u"task:twice:60 | 2025-10-26T01:30:00+02:00"_s,
+                u"task:twice:0 | 2025-10-26T02:30:00+02:00"_s,
+                u"task:early:1440 | 2025-10-26T09:00:00+01:00"_s,
+                u"event:weekly:1440:2025-11-02 | 2025-11-01T09:00:00+01:00"_s,
+            } },
+        { "a leap day", "2028-02-20T12:00:00",
+            R"([["task", "leap", {"date": "2028-02-29"}],
+                ["event", "march", {"date": "2028-03-01", "time": "08:00", "reminders": [2880]}],
+                ["event", "swim", {"date": "2028-02-22", "time": "19:00", "repeat": "weekly",
+                 "until": "2028-03-07", "reminders": [10080]}]])",
+            {
+                u"event:swim:10080:2028-02-29 | 2028-02-22T19:00:00+01:00"_s,
+                u"event:march:2880 | 2028-02-28T08:00:00+01:00"_s,
+                u"task:leap:-540 | 2028-02-29T09:00:00+01:00"_s,
+                u"event:swim:10080:2028-03-07 | 2028-02-29T19:00:00+01:00"_s,
+            } },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordFixture records;
+        for (const Json &record : Json::parse(row.records)) {
+            Json data = record[2];
+            data["title"] = "Rappel";
+            records.add(QString::fromStdString(record[0].get<std::string>()),
+                QString::fromStdString(record[1].get<std::string>()), std::move(data));
+        }
+        QStringList lines;
+        for (const Alert &alert : alerts(records, reminderMoment(row.now))) {
+            if (alert.key().startsWith(u"task:"_s) || alert.key().startsWith(u"event:"_s))
+                lines.append(alert.key() + u" | "_s
+                    + alert.when()
+                          .toOffsetFromUtc(alert.when().offsetFromUtc())
+                          .toString(Qt::ISODate));
+        }
+        EXPECT_EQ(lines, row.expected);
+    }
 }
 
 TEST(Reminders, TaskReminders)
@@ -373,6 +462,38 @@ TEST(Reminders, WeeklySummariesOnSundayEveningOnlyForBusyWeeks)
         (QStringList { u"week:h1:2025-06-23"_s, u"week:h1:2025-06-30"_s, u"week:h1:2025-07-07"_s,
             u"week:h1:2025-07-14"_s, u"week:h1:2025-07-21"_s, u"week:h1:2025-07-28"_s,
             u"week:h1:2025-08-04"_s, u"week:h1:2025-08-11"_s }));
+}
+
+// The plan counts the appointments of all its weeks at once: each summary must still say what
+// the week alone says, for series of every shape, whatever day the plan starts on.
+TEST(Reminders, WeeklySummariesCountEachWeekAsItsOwnSummaryDoes)
+{
+    RecordFixture records;
+    const char *events[] = {
+        R"({"date": "2025-06-01", "repeat": "weekly", "repeatUnit": "week", "weekdays": [1, 3, 7]})",
+        R"({"date": "2025-06-10", "repeat": "weekly", "repeatEvery": 2, "until": "2025-07-29"})",
+        R"({"date": "2025-05-31", "repeat": "monthly", "skipped": ["2025-07-31"]})",
+        R"({"date": "2025-06-15", "repeat": "weekly", "repeatUnit": "day", "repeatEvery": 3})",
+        R"({"date": "2025-07-06"})",
+        R"({"date": "2025-08-17"})",
+    };
+    int serial = 0;
+    for (const char *event : events) {
+        Json data = Json::parse(event);
+        data["title"] = "Rendez-vous";
+        records.add(u"event"_s, u"e"_s + QString::number(serial++), std::move(data));
+    }
+    for (int start = 0; start < 7; ++start) {
+        const QDateTime now(day("2025-06-11").addDays(start), QTime(10, 0));
+        SCOPED_TRACE(now.toString(Qt::ISODate).toStdString());
+        const QList<Alert> weeks = weekAlerts(records, now);
+        ASSERT_GE(weeks.size(), 8);
+        for (const Alert &week : weeks) {
+            const QDate monday = day(week.key().section(u':', 2, 2).toLatin1().constData());
+            EXPECT_EQ(week.body(), weekSummary(records, monday).value_or(QString()))
+                << week.key().toStdString();
+        }
+    }
 }
 
 void addReminderHousehold(RecordFixture &records, const QString &id)
