@@ -11,6 +11,9 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QThreadPool>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +29,8 @@ const QString rememberShownKey = u"rememberShown"_s;
 const QString damageToldKey = u"damageTold"_s;
 // How long one slice of the idle build of the search texts may run.
 constexpr int idleSliceMilliseconds = 4;
+// How often the UI thread looks whether the worker building the own search texts is done.
+constexpr int workerLookMilliseconds = 5;
 
 // The values of a bucket's rows as this read leaves them, in row order, fed one row at a time:
 // the value the last read made for every row whose stamp is unchanged, `make` for the others.
@@ -96,7 +101,19 @@ OrvoController::OrvoController(std::unique_ptr<Vault> vault, Json user,
     }
 }
 
-OrvoController::~OrvoController() = default;
+// The worker reads only the records it was given, which never change, and writes only `built`
+// before `done`; the UI thread reads `built` only once `done` is set.
+struct OrvoController::OwnTextsWork {
+    std::atomic<bool> stop = false;
+    std::atomic<bool> done = false;
+    std::vector<std::pair<EntityPtr, OwnSearchTextPtr>> built;
+};
+
+OrvoController::~OrvoController()
+{
+    if (_ownTextsWork)
+        _ownTextsWork->stop = true;
+}
 
 // --- Reading ---------------------------------------------------------------------------------
 
@@ -105,6 +122,7 @@ void OrvoController::setEntities(QList<EntityPtr> entities)
     const QList<EntityPtr> previous = std::exchange(_entities, std::move(entities));
     _index.replaced(previous);
     _searchTexts.listReplaced(previous);
+    buildOwnTextsAside();
     buildSearchTextsWhenIdle();
 }
 
@@ -269,7 +287,30 @@ QList<OperationPtr> OrvoController::turnedBackOperations() const
     return result;
 }
 
-// --- Search texts built while nothing else runs ------------------------------------------------
+// --- Search texts built aside and while nothing else runs ------------------------------------
+
+void OrvoController::buildOwnTextsAside()
+{
+    if (_ownTextsWork)
+        _ownTextsWork->stop = true;
+    _ownTextsWork.reset();
+    std::vector<EntityPtr> missing = _searchTexts.missingOwn();
+    if (_closed || missing.empty())
+        return;
+    auto work = std::make_shared<OwnTextsWork>();
+    _ownTextsWork = work;
+    QThreadPool::globalInstance()->start([work, missing = std::move(missing)] {
+        std::vector<std::pair<EntityPtr, OwnSearchTextPtr>> built;
+        built.reserve(missing.size());
+        for (const EntityPtr &record : missing) {
+            if (work->stop)
+                break;
+            built.emplace_back(record, ownSearchText(*record));
+        }
+        work->built = std::move(built);
+        work->done.store(true, std::memory_order_release);
+    });
+}
 
 void OrvoController::buildSearchTextsWhenIdle()
 {
@@ -279,16 +320,24 @@ void OrvoController::buildSearchTextsWhenIdle()
         // A zero delay runs once the events waiting (a key pressed, a repaint) are handled.
         _idleTexts = new QTimer(this);
         _idleTexts->setSingleShot(true);
-        _idleTexts->setInterval(0);
         connect(_idleTexts, &QTimer::timeout, this, [this] {
             if (_closed)
                 return;
+            if (_ownTextsWork) {
+                // The UI thread never waits for the worker: it looks again a little later.
+                if (!_ownTextsWork->done.load(std::memory_order_acquire)) {
+                    _idleTexts->start(workerLookMilliseconds);
+                    return;
+                }
+                _searchTexts.adopt(std::move(_ownTextsWork->built));
+                _ownTextsWork.reset();
+            }
             // Short slices, so that a key pressed meanwhile waits at most one of them.
             if (!_searchTexts.buildMissing(QDeadlineTimer(idleSliceMilliseconds)))
-                _idleTexts->start();
+                _idleTexts->start(0);
         });
     }
-    _idleTexts->start();
+    _idleTexts->start(_ownTextsWork ? workerLookMilliseconds : 0);
 }
 
 bool OrvoController::searchTextsBuilt() const

@@ -322,6 +322,10 @@ private:
     mutable SearchTexts _searchTexts { *this };
     mutable KeptTodos _keptTodos;
     QTimer *_idleTexts = nullptr; // a child of the controller
+    // The own search texts of the records a read brought, built on a worker thread.
+    struct OwnTextsWork;
+    std::shared_ptr<OwnTextsWork> _ownTextsWork;
+    void buildOwnTextsAside();
     std::shared_ptr<const Remembered> _remembered = std::make_shared<Remembered>();
     QList<PendingOperationPtr> _operations;
     qsizetype _waitingOperations = 0;

@@ -212,5 +212,62 @@ TEST_F(SearchTest, KeptAndIdleBuiltTextsAreTheTextsBuiltAnew)
     }
 }
 
+// A word may come only from a record named: a home reached directly or through a parent, a
+// vehicle, a parent, a breaker's number, a supply's title or water, what a circuit feeds. Right
+// after a read, once every text is built, and once the same records come back after an empty
+// list, a search finds exactly the records whose text built anew holds every word.
+TEST_F(SearchTest, FoundAreThoseWhoseTextBuiltAnewHoldsEveryWord)
+{
+    put(record("house", "home", { { "title", "Maison" } }));
+    put(record("car", "vehicle", { { "title", "Garage bleu" }, { "homeId", "house" } }));
+    put(record("breaker", "circuit",
+        { { "title", "Prises" }, { "homeId", "house" }, { "device", "breaker" },
+            { "number", "Q3" } }));
+    put(record("spare", "circuit", { { "title", "Libre" }, { "number", "Q7" } }));
+    put(record("washer", "equipment",
+        { { "title", "Lave-linge" }, { "homeId", "house" }, { "circuitId", "breaker" },
+            { "supplies", { "manifold/o1" } } }));
+    put(record("dryer", "equipment", { { "title", "Séchoir" }, { "circuitId", "spare" } })
+            .copy({ .deleted = true }));
+    put(record("manifold", "plumbing",
+        { { "title", "Nourrice" }, { "homeId", "house" }, { "water", "hot" } }));
+    put(record("filter", "task", { { "title", "Filtre" }, { "parentId", "washer" } }));
+    put(record("oil", "intervention", { { "title", "Vidange" }, { "vehicleId", "car" } }));
+    put(record("far", "task", { { "title", "Joint" }, { "parentId", "filter" } }));
+    read();
+
+    const auto expected = [this](const QString &query) {
+        const QStringList words = searchWords(query);
+        QStringList ids;
+        for (const EntityPtr &record : controller->entities()) {
+            if (!words.isEmpty() && !record->deleted() && record->kind() != u"household"_s
+                && holdsEvery(searchableText(*controller, *record), words))
+                ids.append(record->id());
+        }
+        ids.sort();
+        return ids;
+    };
+    const char *queries[] = { "maison", "maison filtre", "garage", "garage vidange", "q3", "q7",
+        "disjoncteur", "disjoncteur maison", "nourrice", "chaude", "lave-linge chaude",
+        "lave-linge", "sechoir", "filtre joint", "e", "q", "prises q3 maison", "introuvable" };
+    const auto check = [&](const char *state) {
+        SCOPED_TRACE(state);
+        for (const char *query : queries) {
+            SCOPED_TRACE(query);
+            QStringList ids = found(QString::fromUtf8(query));
+            ids.sort();
+            EXPECT_EQ(ids, expected(QString::fromUtf8(query)));
+        }
+    };
+    check("right after the read");
+    ASSERT_TRUE(waitUntil([this] { return controller->searchTextsBuilt(); }));
+    check("every text built");
+    const QList<EntityPtr> records = controller->entities();
+    controller->setEntities({});
+    controller->setEntities(records);
+    check("the same records again");
+    EXPECT_EQ(expected(u"maison"_s).size(), 8);
+}
+
 } // namespace
 } // namespace toravel::test

@@ -74,7 +74,8 @@ void labelsOfItems(QStringList &words, const Json &data, const char *list)
         words.append(dataText(item, "label"));
 }
 
-QStringList derived(const FindRecord &find, const Entity &record, const CircuitTitles &onCircuit)
+// The words a record gets from its kind and coded fields alone.
+QStringList ownDerived(const Entity &record)
 {
     const QString &kind = record.kind();
     const Json &data = record.data();
@@ -91,22 +92,6 @@ QStringList derived(const FindRecord &find, const Entity &record, const CircuitT
             words.append(dataText(load, "label") + u' ' + dataText(load, "room"));
         if (dataFlag(data, "spare"))
             words.append(u"libre non relié réserve"_s);
-        words.append(onCircuit(record.id()));
-    }
-    if (kind == u"equipment"_s || kind == u"plumbing"_s) {
-        if (const EntityPtr circuit = living(find, record.text("circuitId")))
-            words.append(circuit->text("number") + u" disjoncteur"_s);
-    }
-    if (kind == u"equipment"_s) {
-        const Json *supplies = dataValue(data, "supplies");
-        if (supplies != nullptr && supplies->is_array()) {
-            for (const Json &reference : *supplies) {
-                const QString text = reference.is_null() ? QString() : plainText(reference);
-                if (const EntityPtr supply = living(find, text.section(u'/', 0, 0)))
-                    words.append(
-                        titleText(*supply) + u' ' + waterLabels().label(supply->text("water")));
-            }
-        }
     }
     if (kind == u"project"_s) {
         words.append(u"travaux"_s);
@@ -147,11 +132,46 @@ QStringList derived(const FindRecord &find, const Entity &record, const CircuitT
     return words;
 }
 
+// The ids of the supplies an appliance names.
+QStringList suppliesOf(const Entity &record)
+{
+    QStringList ids;
+    const Json *supplies = dataValue(record.data(), "supplies");
+    if (record.kind() != u"equipment"_s || supplies == nullptr || !supplies->is_array())
+        return ids;
+    for (const Json &reference : *supplies) {
+        const QString text = reference.is_null() ? QString() : plainText(reference);
+        ids.append(text.section(u'/', 0, 0));
+    }
+    return ids;
+}
+
+// The words a record gets from the records it names: what a circuit feeds, the breaker and
+// the supplies of an appliance.
+QStringList linkedDerived(
+    const FindRecord &find, const Entity &record, const CircuitTitles &onCircuit)
+{
+    const QString &kind = record.kind();
+    QStringList words;
+    if (kind == u"circuit"_s)
+        words.append(onCircuit(record.id()));
+    if (kind == u"equipment"_s || kind == u"plumbing"_s) {
+        if (const EntityPtr circuit = living(find, record.text("circuitId")))
+            words.append(circuit->text("number") + u" disjoncteur"_s);
+    }
+    for (const QString &id : suppliesOf(record)) {
+        if (const EntityPtr supply = living(find, id))
+            words.append(titleText(*supply) + u' ' + waterLabels().label(supply->text("water")));
+    }
+    return words;
+}
+
 // The folded form of one UTF-16 code unit that is not ASCII, nor half of a surrogate pair;
 // lower-casing maps each code point on its own, so folding unit by unit folds the whole.
 const QString &foldedUnit(char16_t unit)
 {
-    static QHash<char16_t, QString> cache;
+    // Own texts are built on worker threads too.
+    thread_local QHash<char16_t, QString> cache;
     auto found = cache.constFind(unit);
     if (found == cache.cend())
         found = cache.insert(unit, fold(QStringView(&unit, 1)));
@@ -258,10 +278,12 @@ QString foldedTitleOf(const FindRecord &find, const QString &id)
     return folded.take();
 }
 
-// Everything but the title, each piece after a space.
-void addRest(FoldedText &text, const FindRecord &find, const Entity &record,
-    const CircuitTitles &onCircuit, const FoldedTitle &titleOfId)
+// The record's own text: its title, then each readable value and derived word after a space.
+// Returns the length of the folded title.
+qsizetype addOwn(FoldedText &text, const Entity &record)
 {
+    text.add(titleText(record));
+    const qsizetype titleLength = text.size();
     for (const auto &[key, value] : record.data().items()) {
         if (isTechnical(key))
             continue;
@@ -271,7 +293,18 @@ void addRest(FoldedText &text, const FindRecord &find, const Entity &record,
         else if (!value.is_null())
             text.add(plainText(value));
     }
-    for (const QString &word : derived(find, record, onCircuit)) {
+    for (const QString &word : ownDerived(record)) {
+        text.space();
+        text.add(word);
+    }
+    return titleLength;
+}
+
+// The words from the records it names, each after a space.
+void addLinked(FoldedText &text, const FindRecord &find, const Entity &record,
+    const CircuitTitles &onCircuit, const FoldedTitle &titleOfId)
+{
+    for (const QString &word : linkedDerived(find, record, onCircuit)) {
         text.space();
         text.add(word);
     }
@@ -283,6 +316,51 @@ void addRest(FoldedText &text, const FindRecord &find, const Entity &record,
     }
 }
 
+std::size_t idHash(QStringView id)
+{
+    return qHash(id);
+}
+
+// A set of ids by their hashes, answering "perhaps" or "no": a search asks it once per record,
+// where a hash set of the ids themselves would hash each id again. Most answers come from two
+// bits per id; those the bits let through are checked against the hashes themselves, so that a
+// "perhaps" is rare and the words the record gets from others are read only then.
+class IdFilter {
+public:
+    void add(std::size_t hash)
+    {
+        if (_bits.empty())
+            _bits.assign(words, 0);
+        set(hash);
+        set(hash >> 32);
+        _hashes.push_back(hash);
+        _sorted = false;
+    }
+    bool mayHold(std::size_t hash)
+    {
+        if (_bits.empty() || !isSet(hash) || !isSet(hash >> 32))
+            return false;
+        if (!_sorted) {
+            std::sort(_hashes.begin(), _hashes.end());
+            _sorted = true;
+        }
+        return std::binary_search(_hashes.cbegin(), _hashes.cend(), hash);
+    }
+    bool empty() const { return _bits.empty(); }
+
+private:
+    // 16 KiB: a search asks it for most records, so it stays in the fastest cache.
+    static constexpr std::size_t words = std::size_t(1) << 11;
+    void set(std::size_t hash) { _bits[(hash >> 6) & (words - 1)] |= quint64(1) << (hash & 63); }
+    bool isSet(std::size_t hash) const
+    {
+        return (_bits[(hash >> 6) & (words - 1)] >> (hash & 63)) & 1;
+    }
+    std::vector<quint64> _bits;
+    std::vector<std::size_t> _hashes;
+    bool _sorted = true;
+};
+
 qsizetype kindRank(const QString &kind)
 {
     const auto found = std::find(kinds.begin(), kinds.end(), QStringView(kind));
@@ -290,6 +368,38 @@ qsizetype kindRank(const QString &kind)
 }
 
 } // namespace
+
+OwnSearchTextPtr ownSearchText(const Entity &record)
+{
+    auto own = std::make_shared<OwnSearchText>();
+    FoldedText folded;
+    own->titleLength = addOwn(folded, record);
+    own->text = folded.take();
+    own->idHash = idHash(record.id());
+    const QString homeId = record.text("homeId");
+    const QString vehicleId = record.text("vehicleId");
+    const QString parentId = record.text("parentId");
+    for (const QString &id : { homeId, vehicleId, parentId }) {
+        if (!id.isEmpty())
+            own->linkHashes.push_back(idHash(id));
+    }
+    own->homeThroughLinks = record.kind() != u"home"_s && homeId.isEmpty()
+        && (!vehicleId.isEmpty() || !parentId.isEmpty());
+    const QString circuitId = record.text("circuitId");
+    if ((record.kind() == u"equipment"_s || record.kind() == u"plumbing"_s)
+        && !circuitId.isEmpty()) {
+        own->linkHashes.push_back(idHash(circuitId));
+        own->onCircuit = true;
+    }
+    for (const QString &id : suppliesOf(record)) {
+        own->linkHashes.push_back(idHash(id));
+        own->supplied = true;
+    }
+    own->isCircuit = record.kind() == u"circuit"_s;
+    if (!record.deleted() && !circuitId.isEmpty())
+        own->circuitHash = idHash(circuitId);
+    return own;
+}
 
 SearchTexts::Text SearchTexts::build(const Entity &record)
 {
@@ -330,9 +440,7 @@ SearchTexts::Text SearchTexts::build(const Entity &record)
         return *found;
     };
     FoldedText folded;
-    folded.add(titleText(record));
-    built.titleLength = folded.size();
-    addRest(folded, find, record, onCircuit, titleOfId);
+    addLinked(folded, find, record, onCircuit, titleOfId);
     built.text = folded.take();
     return built;
 }
@@ -340,37 +448,55 @@ SearchTexts::Text SearchTexts::build(const Entity &record)
 void SearchTexts::align()
 {
     const qsizetype count = _source.entities().size();
-    if (qsizetype(_texts.size()) == count)
+    if (qsizetype(_texts.size()) == count && qsizetype(_own.size()) == count)
         return;
     _texts.assign(std::size_t(count), std::nullopt);
-    _built = 0;
+    _own.assign(std::size_t(count), nullptr);
+    _ownBuilt = 0;
     _nextMissing = 0;
+    _positions.reset();
 }
 
 const SearchTexts::Text &SearchTexts::entryAt(qsizetype position)
 {
     align();
     std::optional<Text> &text = _texts[std::size_t(position)];
-    if (!text) {
+    if (!text)
         text = build(*_source.entities()[position]);
-        ++_built;
-    }
     return *text;
 }
 
-const QString &SearchTexts::at(qsizetype position)
+const QString &SearchTexts::linkedAt(qsizetype position)
 {
     return entryAt(position).text;
 }
 
-bool SearchTexts::titleHoldsAt(qsizetype position, const QStringList &words)
+const OwnSearchText &SearchTexts::ownAt(qsizetype position)
 {
-    const Text &text = entryAt(position);
-    return holdsEvery(QStringView(text.text).first(text.titleLength), words);
+    align();
+    OwnSearchTextPtr &own = _own[std::size_t(position)];
+    if (!own) {
+        const EntityPtr &record = _source.entities()[position];
+        own = ownSearchText(*record);
+        _kept.insert(record.get(), { record, own });
+        ++_ownBuilt;
+    }
+    return *own;
+}
+
+const std::vector<OwnSearchTextPtr> &SearchTexts::allOwn()
+{
+    align();
+    if (_ownBuilt < qsizetype(_own.size())) {
+        for (qsizetype i = 0; i < qsizetype(_own.size()); ++i)
+            ownAt(i);
+    }
+    return _own;
 }
 
 QString SearchTexts::of(const EntityPtr &record)
 {
+    align();
     if (!_positions) {
         _positions.emplace();
         const QList<EntityPtr> &records = _source.entities();
@@ -379,15 +505,31 @@ QString SearchTexts::of(const EntityPtr &record)
             _positions->insert(records[i].get(), i);
     }
     const auto found = _positions->constFind(record.get());
-    return found != _positions->cend() ? at(*found) : build(*record).text;
+    if (found != _positions->cend())
+        return ownAt(*found).text + linkedAt(*found);
+    const auto kept = _kept.constFind(record.get());
+    const OwnSearchTextPtr own = kept != _kept.cend() && kept->record.lock() == record
+        ? kept->text
+        : ownSearchText(*record);
+    return own->text + build(*record).text;
 }
 
 void SearchTexts::listReplaced(const QList<EntityPtr> &previous)
 {
     const QList<EntityPtr> &records = _source.entities();
+    // The own texts follow their records, whatever list they were in before.
+    _kept.removeIf([](const auto &entry) { return entry.value().record.expired(); });
+    _own.assign(std::size_t(records.size()), nullptr);
+    _ownBuilt = 0;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const auto kept = _kept.constFind(records[i].get());
+        if (kept != _kept.cend() && kept->record.lock() == records[i]) {
+            _own[std::size_t(i)] = kept->text;
+            ++_ownBuilt;
+        }
+    }
     std::vector<std::optional<Text>> old = std::move(_texts);
     _texts.assign(std::size_t(records.size()), std::nullopt);
-    _built = 0;
     _nextMissing = 0;
     _positions.reset();
     if (old.size() != std::size_t(previous.size()) || previous.isEmpty() || records.isEmpty()) {
@@ -456,7 +598,6 @@ void SearchTexts::listReplaced(const QList<EntityPtr> &previous)
                 continue;
         }
         _texts[std::size_t(i)] = std::move(text);
-        ++_built;
     }
     for (const QString &id : std::as_const(changed))
         _titles.remove(id);
@@ -501,16 +642,48 @@ void SearchTexts::renumberNaming(const std::vector<qsizetype> &from, const QSet<
     }
 }
 
+std::vector<EntityPtr> SearchTexts::missingOwn()
+{
+    align();
+    std::vector<EntityPtr> missing;
+    const QList<EntityPtr> &records = _source.entities();
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (!_own[std::size_t(i)])
+            missing.push_back(records[i]);
+    }
+    return missing;
+}
+
+void SearchTexts::adopt(std::vector<std::pair<EntityPtr, OwnSearchTextPtr>> built)
+{
+    align();
+    for (auto &[record, text] : built) {
+        if (!_kept.contains(record.get()))
+            _kept.insert(record.get(), { record, std::move(text) });
+    }
+    const QList<EntityPtr> &records = _source.entities();
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        OwnSearchTextPtr &own = _own[std::size_t(i)];
+        if (own)
+            continue;
+        const auto kept = _kept.constFind(records[i].get());
+        if (kept != _kept.cend() && kept->record.lock() == records[i]) {
+            own = kept->text;
+            ++_ownBuilt;
+        }
+    }
+}
+
 bool SearchTexts::buildMissing(const QDeadlineTimer &deadline)
 {
     align();
-    const qsizetype count = qsizetype(_texts.size());
+    const qsizetype count = qsizetype(_own.size());
     bool first = true;
     while (_nextMissing < count) {
-        if (!_texts[std::size_t(_nextMissing)]) {
+        if (!_own[std::size_t(_nextMissing)]) {
             if (!first && deadline.hasExpired())
                 return false;
-            entryAt(_nextMissing);
+            ownAt(_nextMissing);
             first = false;
         }
         ++_nextMissing;
@@ -520,14 +693,16 @@ bool SearchTexts::buildMissing(const QDeadlineTimer &deadline)
 
 bool SearchTexts::complete() const
 {
-    return qsizetype(_texts.size()) == _source.entities().size()
-        && _built == _source.entities().size();
+    return qsizetype(_own.size()) == _source.entities().size()
+        && _ownBuilt == _source.entities().size();
 }
 
 void SearchTexts::clear()
 {
+    _kept.clear();
+    _own.clear();
+    _ownBuilt = 0;
     _texts.clear();
-    _built = 0;
     _nextMissing = 0;
     _positions.reset();
     _titles.clear();
@@ -540,16 +715,17 @@ QString searchableText(const RecordSource &source, const Entity &record)
         = [&source](const QString &circuitId) { return titlesOnCircuit(source, circuitId); };
     const FindRecord find = finder(source);
     FoldedText folded;
-    folded.add(titleText(record));
-    addRest(
+    addOwn(folded, record);
+    addLinked(
         folded, find, record, scan, [&find](const QString &id) { return foldedTitleOf(find, id); });
     return folded.take();
 }
 
 QStringList derivedWords(const RecordSource &source, const Entity &record)
 {
-    return derived(finder(source), record,
-        [&source](const QString &circuitId) { return titlesOnCircuit(source, circuitId); });
+    return ownDerived(record)
+        + linkedDerived(finder(source), record,
+            [&source](const QString &circuitId) { return titlesOnCircuit(source, circuitId); });
 }
 
 QStringList searchWords(const QString &query)
@@ -572,6 +748,51 @@ QList<EntityPtr> searchRecords(const RecordSource &source, SearchTexts &texts, c
     const QStringList words = searchWords(query);
     if (words.isEmpty())
         return {};
+    const QList<EntityPtr> &records = source.entities();
+    const qsizetype count = records.size();
+
+    // A word a record's own text lacks can only come from a record it names: a title, a
+    // circuit's number, a supply's title (all in that record's own text), the water of a
+    // supply, or "disjoncteur". The records holding the first word in their own text are noted
+    // first, so that the words from others are read only for records naming one of them; the
+    // other words are looked for only in the records holding the first.
+    const QString &first = words.front();
+    const std::vector<OwnSearchTextPtr> &owns = texts.allOwn();
+    std::vector<bool> holdsFirst(std::size_t(count), false);
+    IdFilter holders;
+    IdFilter namedCircuits;
+    // The records lacking the first word that name others, with what they name, side by side
+    // for the second look.
+    struct Naming {
+        qsizetype position;
+        const OwnSearchText *own;
+    };
+    std::vector<Naming> naming;
+    for (qsizetype i = 0; i < count; ++i) {
+        const OwnSearchText &own = *owns[std::size_t(i)];
+        if (!own.text.contains(first)) {
+            if (!own.linkHashes.isEmpty() || own.isCircuit)
+                naming.push_back({ i, &own });
+            continue;
+        }
+        holdsFirst[std::size_t(i)] = true;
+        holders.add(own.idHash);
+        if (own.circuitHash)
+            namedCircuits.add(*own.circuitHash);
+    }
+    const bool inBreaker = u"disjoncteur"_s.contains(first);
+    const bool inWater = std::any_of(waterLabels().begin(), waterLabels().end(),
+        [&first](const Labelled &row) { return fold(row.label).contains(first); });
+    for (const Naming &record : naming) {
+        const OwnSearchText &own = *record.own;
+        const bool mayGet = (own.homeThroughLinks && !holders.empty())
+            || std::any_of(own.linkHashes.cbegin(), own.linkHashes.cend(),
+                [&holders](std::size_t hash) { return holders.mayHold(hash); })
+            || (own.onCircuit && inBreaker) || (own.supplied && inWater)
+            || (own.isCircuit && namedCircuits.mayHold(own.idHash));
+        if (mayGet && texts.linkedAt(record.position).contains(first))
+            holdsFirst[std::size_t(record.position)] = true;
+    }
 
     struct Candidate {
         bool titleMatch;
@@ -581,17 +802,23 @@ QList<EntityPtr> searchRecords(const RecordSource &source, SearchTexts &texts, c
         EntityPtr record;
     };
     std::vector<Candidate> candidates;
-    const QList<EntityPtr> &records = source.entities();
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        // The texts lie side by side and most of them fail: the record itself is looked at
-        // only once its text holds every word.
-        if (!holdsEvery(texts.at(i), words))
+    for (qsizetype i = 0; i < count; ++i) {
+        // Most records fail here: the record itself is looked at only once its texts hold the
+        // first word.
+        if (!holdsFirst[std::size_t(i)])
             continue;
+        const OwnSearchText &own = *owns[std::size_t(i)];
         const EntityPtr &record = records[i];
         if (record->deleted() || record->kind() == u"household"_s)
             continue;
-        candidates.push_back({ texts.titleHoldsAt(i, words), kindRank(record->kind()),
-            titleText(*record), i, record });
+        const bool holdsRest
+            = std::all_of(words.cbegin() + 1, words.cend(), [&](const QString &word) {
+                  return own.text.contains(word) || texts.linkedAt(i).contains(word);
+              });
+        if (!holdsRest)
+            continue;
+        candidates.push_back({ holdsEvery(QStringView(own.text).first(own.titleLength), words),
+            kindRank(record->kind()), titleText(*record), i, record });
     }
     // The list order breaks ties, so the first results are those a stable sort would give.
     const auto before = [](const Candidate &a, const Candidate &b) {

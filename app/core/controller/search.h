@@ -9,8 +9,11 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace toravel {
@@ -18,11 +21,38 @@ namespace toravel {
 // The most records one search yields.
 inline constexpr qsizetype searchLimit = 50;
 
-// The folded search text of each record of the source's list, built at most once per record.
-// Records are known by identity. A text also holds words from other records (the titles of its
-// home, vehicle and parent, of what a circuit feeds, of the breaker and supplies an appliance
-// names): when the source replaces its list, a text is kept only when its record is still there
-// and none of the records it read from changed.
+// What the search reads of a record alone, folded: its title, its readable data values and the
+// words its kind and coded fields give, with the ids its links name. It depends on nothing but
+// the record, so it is made once per record object, on any thread.
+struct OwnSearchText {
+    QString text;
+    // The title is the start of the text.
+    qsizetype titleLength = 0;
+    std::size_t idHash = 0;
+    // The ids of the home, vehicle, parent, circuit and supplies the record names.
+    QVarLengthArray<std::size_t, 4> linkHashes;
+    // Without a home of its own, its home is found through its parent or vehicle.
+    bool homeThroughLinks = false;
+    // An appliance or a plumbing point on a circuit, whose text holds the circuit's number.
+    bool onCircuit = false;
+    // An appliance fed by plumbing, whose text holds the supplies' water.
+    bool supplied = false;
+    bool isCircuit = false;
+    // The circuit it names, when it names one.
+    std::optional<std::size_t> circuitHash;
+};
+using OwnSearchTextPtr = std::shared_ptr<const OwnSearchText>;
+
+// The record's own search text, built anew.
+OwnSearchTextPtr ownSearchText(const Entity &record);
+
+// The search texts of the records of the source's list. Each record's own text is kept per
+// record object, for as long as the object lives, whatever list it is in. The words a record
+// gets from others (the titles of its home, vehicle and parent, of what a circuit feeds, of the
+// breaker and supplies an appliance names) are looked at only when the record's own text lacks
+// a word and a record it names holds it; they are built at most once per record: when the
+// source replaces its list, they are kept only when their record is still there and none of the
+// records they read from changed.
 class SearchTexts {
 public:
     explicit SearchTexts(const RecordSource &source)
@@ -30,16 +60,22 @@ public:
     {
     }
 
-    // The text of a record; kept while the record is in the source's list.
+    // The whole text of a record: its own text, then the words it gets from others.
     QString of(const EntityPtr &record);
-    // The text of the record at that position of the source's list.
-    const QString &at(qsizetype position);
-    // Whether every word occurs in that record's folded title (the start of its text).
-    bool titleHoldsAt(qsizetype position, const QStringList &words);
+    // The own text of the record at that position of the source's list.
+    const OwnSearchText &ownAt(qsizetype position);
+    // The own texts of every record of the list, by position, each built if missing.
+    const std::vector<OwnSearchTextPtr> &allOwn();
+    // The words the record at that position gets from others.
+    const QString &linkedAt(qsizetype position);
     // The source has replaced its list, which was `previous`.
     void listReplaced(const QList<EntityPtr> &previous);
-    // Builds the missing texts in list order until the deadline has passed, at least one;
-    // true once every record of the list has its text.
+    // The records of the list whose own text is not built yet.
+    std::vector<EntityPtr> missingOwn();
+    // Takes own texts built elsewhere; those of records gone are dropped.
+    void adopt(std::vector<std::pair<EntityPtr, OwnSearchTextPtr>> built);
+    // Builds the missing own texts in list order until the deadline has passed, at least one;
+    // true once every record of the list has its own text.
     bool buildMissing(const QDeadlineTimer &deadline);
     bool complete() const;
     // Forgets every text.
@@ -48,11 +84,14 @@ public:
 private:
     struct Text {
         QString text;
-        qsizetype titleLength = 0;
         // The ids looked up while building it, found or not.
         QStringList reads;
         // A circuit's text holds the titles of the records naming it.
         bool readsNaming = false;
+    };
+    struct Kept {
+        std::weak_ptr<const Entity> record;
+        OwnSearchTextPtr text;
     };
     Text build(const Entity &record);
     const Text &entryAt(qsizetype position);
@@ -63,10 +102,14 @@ private:
     void renumberNaming(const std::vector<qsizetype> &from, const QSet<QString> &circuits);
 
     const RecordSource &_source;
-    // By position in the source's list, built on first use.
+    // The own texts by record object; an entry whose object has died is dropped at the next
+    // replacement of the list.
+    QHash<const Entity *, Kept> _kept;
+    // By position in the source's list: the own texts, and the linked words built on first use.
+    std::vector<OwnSearchTextPtr> _own;
+    qsizetype _ownBuilt = 0;
     std::vector<std::optional<Text>> _texts;
-    qsizetype _built = 0;
-    // Where the next idle build looks for a missing text.
+    // Where the next idle build looks for a missing own text.
     qsizetype _nextMissing = 0;
     // Where each record of the list stands, for lookups by record.
     std::optional<QHash<const Entity *, qsizetype>> _positions;
