@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/vault.h"
+#include "support/async.h"
 #include "support/looks.h"
 #include "support/screenshots.h"
 #include "support/shown_form.h"
@@ -49,8 +50,8 @@ protected:
         toravel::test::forEachLook(
             [&](const toravel::test::Look &look) {
                 resize(look.size);
-                QApplication::processEvents();
-                QApplication::processEvents();
+                // The page whole: the cards below the window come on a turn of their own.
+                toravel::test::settle();
                 const QImage shot = window->grab().toImage();
                 EXPECT_NE(shot, previous);
                 const QString file = u"%1-%2-%3"_s.arg(name, look.dark ? u"dark"_s : u"light"_s)

@@ -32,6 +32,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace toravel {
@@ -77,6 +80,22 @@ SectionKey keyOf(const QList<Todo> &todos)
     return key;
 }
 
+// The width of the page's column: the window's while the body has not been laid out yet.
+int columnWidth(const PageBody &body)
+{
+    const int available = body.isVisible() && body.testAttribute(Qt::WA_Resized)
+        ? body.viewport()->width()
+        : body.window()->width();
+    return std::min(
+        body.maxWidth(), available - 2 * PageBody::sideMargin(available, body.maxWidth()));
+}
+
+int heightAt(const QWidget &section, int width)
+{
+    return section.hasHeightForWidth() ? section.heightForWidth(width)
+                                       : section.sizeHint().height();
+}
+
 } // namespace
 
 HousePage::HousePage(PageContext context, QString homeId, bool root, QWidget *parent)
@@ -94,6 +113,10 @@ HousePage::HousePage(PageContext context, QString homeId, bool root, QWidget *pa
     QVBoxLayout *column = makeColumn(content());
     _body = new PageBody(980, content());
     column->addWidget(_body);
+    // A timer rather than a posted call: the turn after the page is painted.
+    _rest.setSingleShot(true);
+    _rest.setInterval(0);
+    connect(&_rest, &QTimer::timeout, this, &HousePage::placeRest);
 }
 
 void HousePage::changeEvent(QEvent *event)
@@ -111,11 +134,22 @@ void HousePage::refreshGone()
     if (_content)
         delete _content;
     _sections.reset();
+    _later.clear();
+    _rest.stop();
 }
 
 void HousePage::replaceContent(QWidget *content)
 {
     _body->replace(_content, content);
+}
+
+void HousePage::placeRest()
+{
+    for (Later &later : std::exchange(_later, {})) {
+        if (later.update)
+            later.update();
+        _sections->place(later.slot, later.key, later.build);
+    }
 }
 
 void HousePage::refreshRecord(const Entity &home)
@@ -143,54 +177,95 @@ void HousePage::refreshRecord(const Entity &home)
         makeColumn(fresh, gap::large);
         _sections = std::make_unique<SectionColumn>(fresh);
         _shown = shown;
+        // These keep what the person chose in them: taken over by the new content before the
+        // old one goes, also when they are placed in it on a later turn.
+        for (QWidget *kept :
+            { static_cast<QWidget *>(_upkeep), static_cast<QWidget *>(_expenses) }) {
+            if (kept)
+                kept->setParent(fresh);
+        }
     }
     if (!_upkeep)
         _upkeep = new UpkeepSection(context(), home.id());
     if (!_expenses)
         _expenses = new ExpensesCard(context(), home.id());
-    _upkeep->refresh();
-    _expenses->refresh();
 
+    // Held by every card, also those placed on a later turn.
+    const EntityPtr held = record();
     const house::HomeFigures figures = house::figuresOf(records, home, today);
-    const auto place = [this](HomeSlot slot, const SectionKey &key, auto build) {
+    // The cards a window shows are placed now; those below it on the turn after the page is
+    // painted, where they are whole before anyone scrolls to them.
+    _later.clear();
+    _rest.stop();
+    const int width = columnWidth(*_body);
+    const int fold = _body->verticalScrollBar()->value() + window()->height();
+    int top = 0;
+    const auto place = [&](HomeSlot slot, SectionKey key, std::function<QWidget *()> build,
+                           std::function<void()> update = {}) {
+        if (top > fold) {
+            _later.push_back({ int(slot), std::move(key), std::move(build), std::move(update) });
+            return;
+        }
+        if (update)
+            update();
         _sections->place(int(slot), key, build);
+        if (QWidget *shown = _sections->at(int(slot)))
+            top += heightAt(*shown, width) + gap::large;
     };
     const house::SetupProgress progress = house::setupProgress(records, home);
     place(HomeSlot::setup, keyOf(progress),
-        [&] { return house::setupReminder(*this, home.id(), progress); });
+        [this, held, progress] { return house::setupReminder(*this, held->id(), progress); });
     place(HomeSlot::place, SectionKey().add(house::typeAndAddress(home)),
-        [&] { return house::typeAndAddressLine(home); });
+        [held] { return house::typeAndAddressLine(*held); });
     place(HomeSlot::emergency, SectionKey(),
-        [&] { return EmergencyBanner::opening(*this, home.id(), false); });
+        [this, held] { return EmergencyBanner::opening(*this, held->id(), false); });
     // A to-do's row also names who is in charge, and tells an upkeep line by the counter its
     // interventions reached.
     const QList<EntityPtr> people = records.list(u"person"_s);
     place(HomeSlot::todo, keyOf(figures.todos).add(people).add(records.list(u"intervention"_s)),
-        [&] { return house::todoCard(*this, figures.todos); });
+        [this, todos = figures.todos] { return house::todoCard(*this, todos); });
     // A preview shows every module filed on its panel, wherever the module says it is.
     place(HomeSlot::panel,
         SectionKey().add(figures.panels).add(figures.modules).add(records.list(u"circuit"_s)),
-        [&] { return house::panelCard(*this, figures); });
+        [this, figures] { return house::panelCard(*this, figures); });
     place(HomeSlot::plumbing, SectionKey().add(figures.plumbing),
-        [&] { return house::plumbingCard(*this, home, figures); });
+        [this, held, figures] { return house::plumbingCard(*this, *held, figures); });
     place(HomeSlot::equipment, SectionKey().add(figures.appliances),
-        [&] { return house::equipmentCard(*this, home, figures.appliances); });
+        [this, held, appliances = figures.appliances] {
+            return house::equipmentCard(*this, *held, appliances);
+        });
     place(HomeSlot::garden, SectionKey().add(figures.plants),
-        [&] { return house::gardenCard(*this, home, figures.plants); });
-    place(HomeSlot::upkeep, SectionKey(), [&] { return _upkeep.data(); });
+        [this, held, plants = figures.plants] { return house::gardenCard(*this, *held, plants); });
+    place(
+        HomeSlot::upkeep, SectionKey(), [this] { return _upkeep.data(); },
+        [this] {
+            if (_upkeep)
+                _upkeep->refresh();
+        });
     const QList<EntityPtr> projects = projectsOf(records, home.id());
     place(HomeSlot::projects, SectionKey().add(projects),
-        [&] { return projectsSection(*this, home.id()); });
+        [this, held] { return projectsSection(*this, held->id()); });
     // The card lists the meters and offers the task that reminds to read them.
     place(HomeSlot::meters, SectionKey().add(metersOf(records, home.id())).add(figures.tasks),
-        [&] { return metersSection(part(), home, now()); });
+        [this, held] { return metersSection(part(), *held, now()); });
     place(HomeSlot::reminders, SectionKey().add(figures.reminders).add(people),
-        [&] { return house::remindersCard(*this, home, figures.reminders); });
+        [this, held, reminders = figures.reminders] {
+            return house::remindersCard(*this, *held, reminders);
+        });
     place(HomeSlot::log, SectionKey().add(figures.log),
-        [&] { return house::logCard(*this, home, figures.log); });
-    place(HomeSlot::expenses, SectionKey(), [&] { return _expenses.data(); });
+        [this, held, log = figures.log] { return house::logCard(*this, *held, log); });
+    place(
+        HomeSlot::expenses, SectionKey(), [this] { return _expenses.data(); },
+        [this] {
+            if (_expenses)
+                _expenses->refresh();
+        });
     place(HomeSlot::documents, SectionKey().add(figures.documents),
-        [&] { return house::documentsCard(*this, home, figures.documents); });
+        [this, held, documents = figures.documents] {
+            return house::documentsCard(*this, *held, documents);
+        });
+    if (!_later.empty())
+        _rest.start();
     if (fresh)
         replaceContent(fresh);
 }

@@ -7,9 +7,12 @@
 
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace toravel {
 
@@ -56,6 +59,7 @@ private:
     void startSetup(std::optional<QString> homeId);
     QCoro::Task<> removeHome(Entity home);
     void replaceContent(QWidget *content);
+    void placeRest();
 
     bool _root;
     MenuButton *_menu;
@@ -68,6 +72,15 @@ private:
     // The cards shown, each with what it was built from, and what every card hangs on.
     std::unique_ptr<SectionColumn> _sections;
     SectionKey _shown;
+    // The cards below what the window shows, placed on the turn after the page is painted.
+    struct Later {
+        int slot;
+        SectionKey key;
+        std::function<QWidget *()> build;
+        std::function<void()> update;
+    };
+    std::vector<Later> _later;
+    QTimer _rest;
 };
 
 } // namespace toravel
