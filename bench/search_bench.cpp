@@ -92,8 +92,13 @@ void firstSearchAfterOpening(benchmark::State &state, bool idle)
     const QList<EntityPtr> records = account.entities();
     for (auto _ : state) {
         state.PauseTiming();
+        // A read gives new record objects: what was kept for the last ones must not serve.
+        QList<EntityPtr> opened;
+        opened.reserve(records.size());
+        for (const EntityPtr &record : records)
+            opened.append(std::make_shared<const Entity>(record->copy()));
         account.setEntities({});
-        account.setEntities(records);
+        account.setEntities(std::move(opened));
         if (idle) {
             while (!account.searchTextsBuilt())
                 QCoreApplication::processEvents();
