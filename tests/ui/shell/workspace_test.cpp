@@ -516,7 +516,9 @@ TEST_F(ShellWorkspaceTest, ScreenshotsOfTheDemonstrationWideAndNarrow)
         for (const QSize size : { QSize(1280, 800), QSize(600, 900) }) {
             window->resize(size);
             workspace->resize(size);
-            QApplication::processEvents();
+            // Laid out whole at the new size: the Accueil's later rows come on a turn of their
+            // own, and the header places its buttons once the column's width is known.
+            test::settle();
             const QPixmap shot = workspace->grab();
             EXPECT_EQ(shot.size() / shot.devicePixelRatio(), size);
             const QString name = u"workspace-%1-%2x%3.png"_s.arg(dark ? u"dark"_s : u"light"_s)
