@@ -212,6 +212,15 @@ void HousePage::refreshRecord(const Entity &home)
         if (QWidget *shown = _sections->at(int(slot)))
             top += heightAt(*shown, width) + gap::large;
     };
+    // The sections kept across refreshes: refreshed when they are placed, now or later.
+    const auto placeKept = [&](HomeSlot slot, auto &section) {
+        place(
+            slot, SectionKey(), [&section] { return section.data(); },
+            [&section] {
+                if (section)
+                    section->refresh();
+            });
+    };
     const house::SetupProgress progress = house::setupProgress(records, home);
     place(HomeSlot::setup, keyOf(progress),
         [this, held, progress] { return house::setupReminder(*this, held->id(), progress); });
@@ -236,12 +245,7 @@ void HousePage::refreshRecord(const Entity &home)
         });
     place(HomeSlot::garden, SectionKey().add(figures.plants),
         [this, held, plants = figures.plants] { return house::gardenCard(*this, *held, plants); });
-    place(
-        HomeSlot::upkeep, SectionKey(), [this] { return _upkeep.data(); },
-        [this] {
-            if (_upkeep)
-                _upkeep->refresh();
-        });
+    placeKept(HomeSlot::upkeep, _upkeep);
     const QList<EntityPtr> projects = projectsOf(records, home.id());
     place(HomeSlot::projects, SectionKey().add(projects),
         [this, held] { return projectsSection(*this, held->id()); });
@@ -254,12 +258,7 @@ void HousePage::refreshRecord(const Entity &home)
         });
     place(HomeSlot::log, SectionKey().add(figures.log),
         [this, held, log = figures.log] { return house::logCard(*this, *held, log); });
-    place(
-        HomeSlot::expenses, SectionKey(), [this] { return _expenses.data(); },
-        [this] {
-            if (_expenses)
-                _expenses->refresh();
-        });
+    placeKept(HomeSlot::expenses, _expenses);
     place(HomeSlot::documents, SectionKey().add(figures.documents),
         [this, held, documents = figures.documents] {
             return house::documentsCard(*this, *held, documents);
