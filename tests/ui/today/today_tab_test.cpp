@@ -76,6 +76,15 @@ PanelHost *quickPanel(QWidget *window)
     return found;
 }
 
+// Turns the wheel over the page until it shows its end, as a person scrolls down.
+void todayWheelToEnd(PageBody &body)
+{
+    QScrollBar *bar = body.verticalScrollBar();
+    for (int turn = 0; turn < 200 && bar->value() < bar->maximum(); ++turn)
+        person::wheel(body.viewport(), -5);
+    ASSERT_EQ(bar->value(), bar->maximum());
+}
+
 TEST_F(TodayTest, GreetsTheUserAndShowsTheGroupsInOrderWithTheirCounts)
 {
     TodayTab *tab = today();
@@ -270,7 +279,7 @@ TEST_F(TodayTest, AFreshTabShowsTheRowsOfItsFirstScreenThenTheRestOnTheNextTurn)
 
     // Built again while scrolled far down (its colours changed), the page stays where it was.
     auto *body = tab->findChild<PageBody *>();
-    body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+    todayWheelToEnd(*body);
     const int scrolled = body->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0);
     QEvent paletteChange(QEvent::PaletteChange);
@@ -309,7 +318,7 @@ TEST_F(TodayTest, ALongListHasEveryRowAtOnceAndASaveChangesOnlyTheRowsItTouches)
     // same list: the view stays where it was.
     auto *body = tab->findChild<PageBody *>();
     settle();
-    body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+    todayWheelToEnd(*body);
     const int scrolled = body->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0);
     QSignalSpy resets(list->rows(), &QAbstractItemModel::modelReset);
