@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QStyleHints>
 #include <QStandardPaths>
 
 // Every test process runs a real application offscreen (or on the platform its run names, a
@@ -14,6 +15,9 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     QStandardPaths::setTestModeEnabled(true);
     QApplication application(argc, argv);
+    // A blinking caret is drawn or not depending on when the picture is taken: screenshots of
+    // a form with a focused text box would differ with the machine's speed.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
     QApplication::setOrganizationName(QStringLiteral("Toravel"));
     QApplication::setApplicationName(QStringLiteral("Toravel-tests"));
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
