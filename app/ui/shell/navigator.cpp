@@ -2,6 +2,8 @@
 
 #include "ui/shell/freed_memory.h"
 
+#include <utility>
+
 namespace toravel {
 
 Navigator::Navigator(QWidget *root, QWidget *parent)
@@ -9,6 +11,40 @@ Navigator::Navigator(QWidget *root, QWidget *parent)
 {
     addWidget(root);
     _routes.append(Route());
+}
+
+Navigator::Navigator(RootMaker makeRoot, QWidget *parent)
+    : QStackedWidget(parent)
+    , _makeRoot(std::move(makeRoot))
+{
+    _routes.append(Route());
+}
+
+void Navigator::buildRoot()
+{
+    if (!_makeRoot)
+        return;
+    // Taken first: the page being built may ask for its stack.
+    const RootMaker make = std::exchange(_makeRoot, nullptr);
+    insertWidget(0, make());
+}
+
+QWidget *Navigator::root()
+{
+    buildRoot();
+    return widget(0);
+}
+
+QWidget *Navigator::top()
+{
+    buildRoot();
+    return widget(count() - 1);
+}
+
+void Navigator::showEvent(QShowEvent *event)
+{
+    buildRoot();
+    QStackedWidget::showEvent(event);
 }
 
 Navigator *Navigator::of(const QWidget *widget)
@@ -22,6 +58,7 @@ Navigator *Navigator::of(const QWidget *widget)
 
 void Navigator::push(QWidget *page, Route route)
 {
+    buildRoot();
     addWidget(page);
     _routes.append(std::move(route));
     setCurrentWidget(page);

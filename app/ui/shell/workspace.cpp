@@ -254,8 +254,9 @@ QWidget *Workspace::pageFor(const Route &route)
 
 Navigator *Workspace::makeNavigator(int tab)
 {
-    // Made inside the stack, so that its page is styled once, where it will be shown.
-    auto *navigator = new Navigator(pageFor(Route::tab(tab)), _stack);
+    // Made inside the stack, so that its page is styled once, where it will be shown. A tab's
+    // root page is built the first time the tab shows: opening builds the first tab's alone.
+    auto *navigator = new Navigator([this, tab] { return pageFor(Route::tab(tab)); }, _stack);
     navigator->setObjectName(u"navigator%1"_s.arg(tab));
     const auto emergency = [this](const Route &route) {
         if (route.as<Route::Emergency>())
@@ -283,6 +284,7 @@ void Workspace::buildNavigators()
         _navigators.at(size_t(tab)) = makeNavigator(tab);
         _stack->addWidget(_navigators.at(size_t(tab)));
     }
+    _navigators.at(size_t(_tab))->root();
     _stack->setCurrentIndex(_tab);
 }
 
@@ -327,6 +329,8 @@ void Workspace::toBase(int tab)
 void Workspace::show(int tab)
 {
     _tab = tab;
+    // Built before it shows, so that it is laid out with the showing.
+    _navigators.at(size_t(tab))->root();
     _stack->setCurrentIndex(tab);
     _bottomBar->setCurrent(tab);
     Q_EMIT tabChanged(tab);

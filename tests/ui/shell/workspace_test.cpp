@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -352,7 +353,49 @@ TEST_F(ShellWorkspaceTest, AChangeOfHouseholdRestartsEveryStackAndKeepsTheTab)
     EXPECT_FALSE(workspace->space());
     EXPECT_NE(workspace->navigator(3), before.data());
     for (int tab = 0; tab < 4; ++tab)
-        EXPECT_EQ(workspace->navigator(tab)->count(), 1) << tab;
+        EXPECT_EQ(workspace->navigator(tab)->routes().size(), 1) << tab;
+}
+
+TEST_F(ShellWorkspaceTest, ATabBuildsItsPageWhenFirstShownAndTabWalksItAfterTheSidebar)
+{
+    open(true);
+    EXPECT_TRUE(workspace->navigator(0)->rootBuilt());
+    for (int tab = 1; tab < 4; ++tab) {
+        SCOPED_TRACE(tab);
+        Navigator *navigator = workspace->navigator(tab);
+        EXPECT_FALSE(navigator->rootBuilt()) << "not built before the tab shows";
+        auto *entry = workspace->findChild<SidebarEntry *>(u"tab%1"_s.arg(tab));
+        test::person::click(entry);
+        ASSERT_TRUE(waitUntil([&] { return workspace->tab() == tab; }));
+        ASSERT_TRUE(navigator->rootBuilt());
+        QWidget *root = navigator->root();
+        EXPECT_TRUE(root->isVisible());
+
+        // From the tab's entry, Tab runs down the sidebar, then through the whole page, then
+        // comes back to the sidebar's top: the page was built last, yet sits where it did.
+        ASSERT_EQ(test::person::focused(), entry);
+        QList<bool> inPage;
+        QSet<QWidget *> met;
+        for (int step = 0; step < 400; ++step) {
+            test::person::press(Qt::Key_Tab);
+            QWidget *focus = test::person::focused();
+            ASSERT_TRUE(focus && focus->isVisible());
+            if (focus == entry)
+                break;
+            ASSERT_FALSE(met.contains(focus)) << focus->objectName().toStdString();
+            met.insert(focus);
+            inPage.append(root->isAncestorOf(focus));
+            if (!inPage.last()) {
+                EXPECT_TRUE(workspace->findChild<Sidebar *>()->isAncestorOf(focus))
+                    << focus->objectName().toStdString();
+            }
+        }
+        const qsizetype first = inPage.indexOf(true);
+        ASSERT_GT(first, 0) << "the sidebar's rows come first";
+        const qsizetype last = inPage.lastIndexOf(true);
+        EXPECT_EQ(inPage.mid(first, last - first + 1).count(false), 0) << "the page in one run";
+        EXPECT_LT(last, inPage.size() - 1) << "then the sidebar's top";
+    }
 }
 
 TEST_F(ShellWorkspaceTest, TheOpeningNoticeShowsExactlyOnce)
