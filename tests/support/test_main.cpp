@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QLocale>
-#include <QStyleHints>
 #include <QStandardPaths>
+#include <QStyleHints>
 
 // Every test process runs a real application offscreen (or on the platform its run names, a
 // display with a window manager), in French, with Qt's test paths so no test reads or writes
