@@ -458,6 +458,16 @@ private:
     bool _sorted = true;
 };
 
+// The record that `kept` points to is `record`, alive: told without the atomic counts of
+// locking it.
+bool sameObject(const std::weak_ptr<const Entity> &kept, const EntityPtr &record)
+{
+    return !kept.owner_before(record) && !record.owner_before(kept);
+}
+
+// Fewer missing own texts than this are not worth the workers' start.
+constexpr std::size_t fewTexts = 64;
+
 qsizetype kindRank(const QString &kind)
 {
     const auto found = std::find(kinds.begin(), kinds.end(), QStringView(kind));
@@ -580,7 +590,6 @@ const OwnSearchText &SearchTexts::ownAt(qsizetype position)
     if (!own) {
         const EntityPtr &record = _source.entities()[position];
         own = ownSearchText(*record);
-        _kept.insert(record.get(), { record, own });
         ++_ownBuilt;
     }
     return *own;
@@ -624,13 +633,25 @@ void SearchTexts::listReplaced(const QList<EntityPtr> &previous)
 {
     stopBuildingAside();
     const QList<EntityPtr> &records = _source.entities();
-    // The own texts follow their records, whatever list they were in before.
+    // The own texts follow their records, whatever list they were in before: those of the list
+    // replaced join the others here, rather than one by one as they are built, which is while
+    // the user waits for a search.
+    if (_own.size() == std::size_t(previous.size())) {
+        for (qsizetype j = 0; j < previous.size(); ++j) {
+            const OwnSearchTextPtr &own = _own[std::size_t(j)];
+            if (!own)
+                continue;
+            const auto kept = _kept.constFind(previous[j].get());
+            if (kept == _kept.cend() || kept->text != own)
+                _kept.insert(previous[j].get(), { previous[j], own });
+        }
+    }
     _kept.removeIf([](const auto &entry) { return entry.value().record.expired(); });
     _own.assign(std::size_t(records.size()), nullptr);
     _ownBuilt = 0;
     for (qsizetype i = 0; i < records.size(); ++i) {
         const auto kept = _kept.constFind(records[i].get());
-        if (kept != _kept.cend() && kept->record.lock() == records[i]) {
+        if (kept != _kept.cend() && sameObject(kept->record, records[i])) {
             _own[std::size_t(i)] = kept->text;
             ++_ownBuilt;
         }
@@ -761,8 +782,11 @@ void SearchTexts::buildAside(QThreadPool &pool, int workers)
             _asidePositions.push_back(i);
         }
     }
-    if (missing.empty())
+    // A few texts (after a save) are built here sooner than a worker starts.
+    if (missing.size() < fewTexts) {
+        _asidePositions.clear();
         return;
+    }
     _aside = std::make_shared<OwnTextBuild>(std::move(missing));
     OwnTextBuild::start(_aside, pool, workers);
 }
@@ -788,7 +812,6 @@ void SearchTexts::takeBuiltAside()
     const std::shared_ptr<OwnTextBuild> aside = std::exchange(_aside, nullptr);
     const std::vector<qsizetype> positions = std::exchange(_asidePositions, {});
     const QList<EntityPtr> &records = _source.entities();
-    _kept.reserve(_kept.size() + qsizetype(positions.size()));
     for (std::size_t k = 0; k < positions.size(); ++k) {
         const qsizetype i = positions[k];
         const EntityPtr &record = aside->records()[k];
@@ -796,7 +819,6 @@ void SearchTexts::takeBuiltAside()
         if (i >= qsizetype(_own.size()) || _own[std::size_t(i)] || records[i] != record)
             continue;
         _own[std::size_t(i)] = aside->texts()[k];
-        _kept.insert(record.get(), { record, _own[std::size_t(i)] });
         ++_ownBuilt;
     }
 }
