@@ -10,7 +10,9 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 
 #include <atomic>
@@ -29,8 +31,6 @@ const QString rememberShownKey = u"rememberShown"_s;
 const QString damageToldKey = u"damageTold"_s;
 // How long one slice of the idle build of the search texts may run.
 constexpr int idleSliceMilliseconds = 4;
-// How often the UI thread looks whether the worker building the own search texts is done.
-constexpr int workerLookMilliseconds = 5;
 
 // The values of a bucket's rows as this read leaves them, in row order, fed one row at a time:
 // the value the last read made for every row whose stamp is unchanged, `make` for the others.
@@ -101,19 +101,7 @@ OrvoController::OrvoController(std::unique_ptr<Vault> vault, Json user,
     }
 }
 
-// The worker reads only the records it was given, which never change, and writes only `built`
-// before `done`; the UI thread reads `built` only once `done` is set.
-struct OrvoController::OwnTextsWork {
-    std::atomic<bool> stop = false;
-    std::atomic<bool> done = false;
-    std::vector<std::pair<EntityPtr, OwnSearchTextPtr>> built;
-};
-
-OrvoController::~OrvoController()
-{
-    if (_ownTextsWork)
-        _ownTextsWork->stop = true;
-}
+OrvoController::~OrvoController() = default;
 
 // --- Reading ---------------------------------------------------------------------------------
 
@@ -122,7 +110,8 @@ void OrvoController::setEntities(QList<EntityPtr> entities)
     const QList<EntityPtr> previous = std::exchange(_entities, std::move(entities));
     _index.replaced(previous);
     _searchTexts.listReplaced(previous);
-    buildOwnTextsAside();
+    if (!_closed)
+        _searchTexts.buildAside(*QThreadPool::globalInstance(), QThread::idealThreadCount());
     buildSearchTextsWhenIdle();
 }
 
@@ -289,29 +278,6 @@ QList<OperationPtr> OrvoController::turnedBackOperations() const
 
 // --- Search texts built aside and while nothing else runs ------------------------------------
 
-void OrvoController::buildOwnTextsAside()
-{
-    if (_ownTextsWork)
-        _ownTextsWork->stop = true;
-    _ownTextsWork.reset();
-    std::vector<EntityPtr> missing = _searchTexts.missingOwn();
-    if (_closed || missing.empty())
-        return;
-    auto work = std::make_shared<OwnTextsWork>();
-    _ownTextsWork = work;
-    QThreadPool::globalInstance()->start([work, missing = std::move(missing)] {
-        std::vector<std::pair<EntityPtr, OwnSearchTextPtr>> built;
-        built.reserve(missing.size());
-        for (const EntityPtr &record : missing) {
-            if (work->stop)
-                break;
-            built.emplace_back(record, ownSearchText(*record));
-        }
-        work->built = std::move(built);
-        work->done.store(true, std::memory_order_release);
-    });
-}
-
 void OrvoController::buildSearchTextsWhenIdle()
 {
     if (_closed || _searchTexts.complete())
@@ -323,21 +289,20 @@ void OrvoController::buildSearchTextsWhenIdle()
         connect(_idleTexts, &QTimer::timeout, this, [this] {
             if (_closed)
                 return;
-            if (_ownTextsWork) {
-                // The UI thread never waits for the worker: it looks again a little later.
-                if (!_ownTextsWork->done.load(std::memory_order_acquire)) {
-                    _idleTexts->start(workerLookMilliseconds);
-                    return;
-                }
-                _searchTexts.adopt(std::move(_ownTextsWork->built));
-                _ownTextsWork.reset();
-            }
+            // The UI thread never waits for the workers: the watcher starts this again once
+            // they are done.
+            if (!_searchTexts.tookBuiltAside())
+                return;
             // Short slices, so that a key pressed meanwhile waits at most one of them.
             if (!_searchTexts.buildMissing(QDeadlineTimer(idleSliceMilliseconds)))
                 _idleTexts->start(0);
         });
+        _textsBuiltAside = new QFutureWatcher<void>(this);
+        connect(_textsBuiltAside, &QFutureWatcher<void>::finished, this,
+            [this] { _idleTexts->start(0); });
     }
-    _idleTexts->start(_ownTextsWork ? workerLookMilliseconds : 0);
+    _textsBuiltAside->setFuture(_searchTexts.builtAside());
+    _idleTexts->start(0);
 }
 
 bool OrvoController::searchTextsBuilt() const

@@ -32,6 +32,8 @@
 #include <utility>
 #include <vector>
 
+template <typename T> class QFutureWatcher;
+
 namespace toravel {
 
 class SystemDeviceKeys;
@@ -322,10 +324,8 @@ private:
     mutable SearchTexts _searchTexts { *this };
     mutable KeptTodos _keptTodos;
     QTimer *_idleTexts = nullptr; // a child of the controller
-    // The own search texts of the records a read brought, built on a worker thread.
-    struct OwnTextsWork;
-    std::shared_ptr<OwnTextsWork> _ownTextsWork;
-    void buildOwnTextsAside();
+    // Starts the idle build again once the own texts built aside are all in; a child too.
+    QFutureWatcher<void> *_textsBuiltAside = nullptr;
     std::shared_ptr<const Remembered> _remembered = std::make_shared<Remembered>();
     QList<PendingOperationPtr> _operations;
     qsizetype _waitingOperations = 0;

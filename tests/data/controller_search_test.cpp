@@ -269,5 +269,52 @@ TEST_F(SearchTest, FoundAreThoseWhoseTextBuiltAnewHoldsEveryWord)
     EXPECT_EQ(expected(u"maison"_s).size(), 8);
 }
 
+// Enough records for the texts to be built by workers: a search right after the read, and
+// right after the same records come back as new objects, finds what the texts built anew hold.
+TEST_F(SearchTest, ASearchBeforeManyTextsAreBuiltFindsWhatTheyHold)
+{
+    put(record("blue", "home", { { "title", "Maison bleue" } }));
+    for (int i = 0; i < 300; ++i) {
+        Json data { { "title", "Objet " + std::to_string(i) } };
+        if (i % 2 == 0)
+            data["homeId"] = "blue";
+        if (i % 7 == 0)
+            data["notes"] = "Pièce rare n°" + std::to_string(i);
+        put(record(("r" + std::to_string(i)).c_str(), i % 3 == 0 ? "task" : "note", data));
+    }
+    read();
+
+    const auto expected = [this](const QString &query) {
+        const QStringList words = searchWords(query);
+        QStringList ids;
+        for (const EntityPtr &record : controller->entities()) {
+            if (!record->deleted() && record->kind() != u"household"_s
+                && holdsEvery(searchableText(*controller, *record), words))
+                ids.append(record->id());
+        }
+        ids.sort();
+        return ids;
+    };
+    const char *queries[] = { "rare", "piece bleue", "objet 14", "maison rare" };
+    const auto check = [&](const char *state) {
+        SCOPED_TRACE(state);
+        for (const char *query : queries) {
+            SCOPED_TRACE(query);
+            QStringList ids = found(QString::fromUtf8(query));
+            ids.sort();
+            EXPECT_EQ(ids, expected(QString::fromUtf8(query)));
+        }
+    };
+    check("right after the read");
+    QList<EntityPtr> copies;
+    for (const EntityPtr &record : controller->entities())
+        copies.append(Entity::share(record->copy()));
+    controller->setEntities(std::move(copies));
+    check("new objects");
+    ASSERT_TRUE(waitUntil([this] { return controller->searchTextsBuilt(); }));
+    check("every text built");
+    EXPECT_EQ(expected(u"maison rare"_s).size(), 22);
+}
+
 } // namespace
 } // namespace toravel::test

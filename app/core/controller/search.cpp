@@ -1,5 +1,6 @@
 #include "core/controller/search.h"
 
+#include "core/controller/own_text_build.h"
 #include "core/data_values.h"
 #include "core/queries.h"
 #include "core/record_reading.h"
@@ -191,7 +192,7 @@ char16_t unitOf(char c)
 // text: ASCII is lowered on the way and other characters are folded one by one.
 class FoldedText {
 public:
-    FoldedText() { _text.reserve(256); }
+    FoldedText() = default;
 
     void add(QStringView piece)
     {
@@ -207,10 +208,10 @@ public:
             const QChar c = piece[i];
             if (c.isSurrogate()) {
                 const qsizetype length = c.isHighSurrogate() && i + 1 < piece.size() ? 2 : 1;
-                _text.append(fold(piece.sliced(i, length)));
+                append(fold(piece.sliced(i, length)));
                 i += length;
             } else {
-                _text.append(foldedUnit(c.unicode()));
+                append(foldedUnit(c.unicode()));
                 ++i;
             }
         }
@@ -236,14 +237,14 @@ public:
         }
     }
     // Text already folded.
-    void addFolded(const QString &piece) { _text.append(piece); }
+    void addFolded(const QString &piece) { append(piece); }
     void space() { _text.append(u' '); }
     qsizetype size() const { return _text.size(); }
-    // Trimmed to its length: ten thousand texts are kept and scanned side by side.
-    QString take()
+    // Made at its length in one allocation: ten thousand texts are kept and scanned side by
+    // side, and growing then trimming each one costs more than building it.
+    QString take() const
     {
-        _text.squeeze();
-        return std::move(_text);
+        return QString(reinterpret_cast<const QChar *>(_text.constData()), _text.size());
     }
 
 private:
@@ -251,14 +252,20 @@ private:
     {
         const qsizetype start = _text.size();
         _text.resize(start + qsizetype(run.size()));
-        char16_t *out = reinterpret_cast<char16_t *>(_text.data()) + start;
+        char16_t *out = _text.data() + start;
         for (std::size_t k = 0; k < std::size_t(run.size()); ++k) {
             const char16_t c = unitOf(run[k]);
             out[k] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
         }
     }
 
-    QString _text;
+    void append(const QString &piece)
+    {
+        _text.append(reinterpret_cast<const char16_t *>(piece.constData()), piece.size());
+    }
+
+    // On the stack: most texts are a few hundred characters.
+    QVarLengthArray<char16_t, 1024> _text;
     // Each run decoded on its own, as QString::fromUtf8 would, into a buffer kept for the next.
     QStringDecoder _decoder { QStringDecoder::Utf8, QStringDecoder::Flag::Stateless };
     QVarLengthArray<QChar, 64> _decoded;
@@ -278,15 +285,51 @@ QString foldedTitleOf(const FindRecord &find, const QString &id)
     return folded.take();
 }
 
-// The record's own text: its title, then each readable value and derived word after a space.
-// Returns the length of the folded title.
-qsizetype addOwn(FoldedText &text, const Entity &record)
+// The values of a record naming others, picked up on the way through its data; null for one
+// absent or null.
+struct LinkValues {
+    const Json *home = nullptr;
+    const Json *vehicle = nullptr;
+    const Json *parent = nullptr;
+    const Json *circuit = nullptr;
+    const Json *supplies = nullptr;
+
+    void note(std::string_view key, const Json &value)
+    {
+        const Json **slot = key == "homeId" ? &home
+            : key == "vehicleId"            ? &vehicle
+            : key == "parentId"             ? &parent
+            : key == "circuitId"            ? &circuit
+            : key == "supplies"             ? &supplies
+                                            : nullptr;
+        if (slot != nullptr && !value.is_null())
+            *slot = &value;
+    }
+};
+
+// The record's own text: its title, then each readable value and derived word after a space;
+// `links`, when given, gets the values naming others. Returns the length of the folded title.
+qsizetype addOwn(FoldedText &text, const Entity &record, LinkValues *links = nullptr)
 {
-    text.add(titleText(record));
+    // Most titles are short texts: folded straight from the record's UTF-8, as its value would
+    // be, without the text `titleText` makes of it; a circuit's title may be rewritten.
+    const Json *title = dataValue(record.data(), "title");
+    if (title == nullptr && record.kind() != u"circuit"_s) {
+        // No title: an empty one.
+    } else if (title != nullptr && title->is_string() && record.kind() != u"circuit"_s
+        && qsizetype(title->get_ref<const std::string &>().size()) <= titleTextLength) {
+        // No longer in UTF-16 than in UTF-8: never cut.
+        text.addUtf8(title->get_ref<const std::string &>());
+    } else {
+        text.add(titleText(record));
+    }
     const qsizetype titleLength = text.size();
     for (const auto &[key, value] : record.data().items()) {
-        if (isTechnical(key))
+        if (isTechnical(key)) {
+            if (links != nullptr)
+                links->note(key, value);
             continue;
+        }
         text.space();
         if (value.is_string())
             text.addUtf8(value.get_ref<const std::string &>());
@@ -319,6 +362,60 @@ void addLinked(FoldedText &text, const FindRecord &find, const Entity &record,
 std::size_t idHash(QStringView id)
 {
     return qHash(id);
+}
+
+// The hash of a text of UTF-8 `bytes`, as idHash gives it for the text decoded; an id is short
+// ASCII, widened on the stack where the decoding would make a text of it.
+std::size_t idHashOfUtf8(std::string_view bytes)
+{
+    constexpr std::size_t shortId = 128;
+    if (bytes.size() <= shortId) {
+        std::array<char16_t, shortId> units;
+        bool ascii = true;
+        for (std::size_t i = 0; i < bytes.size() && ascii; ++i) {
+            units[i] = static_cast<unsigned char>(bytes[i]);
+            ascii = units[i] < 0x80;
+        }
+        if (ascii)
+            return idHash(QStringView(units.data(), qsizetype(bytes.size())));
+    }
+    return idHash(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+}
+
+// The hash of the plain text of a data value (null when absent or null), as
+// `idHash(record.text(key))` gives it; none when that text is empty.
+std::optional<std::size_t> linkHash(const Json *value)
+{
+    if (value == nullptr)
+        return std::nullopt;
+    if (value->is_string()) {
+        const std::string &text = value->get_ref<const std::string &>();
+        if (text.empty())
+            return std::nullopt;
+        return idHashOfUtf8(text);
+    }
+    const QString text = plainText(*value);
+    if (text.isEmpty())
+        return std::nullopt;
+    return idHash(text);
+}
+
+// The hashes of the ids of the supplies an appliance names, as suppliesOf gives them.
+QVarLengthArray<std::size_t, 4> supplyHashes(const Entity &record, const Json *supplies)
+{
+    QVarLengthArray<std::size_t, 4> hashes;
+    if (record.kind() != u"equipment"_s || supplies == nullptr || !supplies->is_array())
+        return hashes;
+    for (const Json &reference : *supplies) {
+        if (reference.is_string()) {
+            const std::string_view text = reference.get_ref<const std::string &>();
+            hashes.push_back(idHashOfUtf8(text.substr(0, text.find('/'))));
+        } else {
+            const QString text = reference.is_null() ? QString() : plainText(reference);
+            hashes.push_back(idHash(text.section(u'/', 0, 0)));
+        }
+    }
+    return hashes;
 }
 
 // A set of ids by their hashes, answering "perhaps" or "no": a search asks it once per record,
@@ -361,6 +458,16 @@ private:
     bool _sorted = true;
 };
 
+// The record that `kept` points to is `record`, alive: told without the atomic counts of
+// locking it.
+bool sameObject(const std::weak_ptr<const Entity> &kept, const EntityPtr &record)
+{
+    return !kept.owner_before(record) && !record.owner_before(kept);
+}
+
+// Fewer missing own texts than this are not worth the workers' start.
+constexpr std::size_t fewTexts = 64;
+
 qsizetype kindRank(const QString &kind)
 {
     const auto found = std::find(kinds.begin(), kinds.end(), QStringView(kind));
@@ -373,31 +480,30 @@ OwnSearchTextPtr ownSearchText(const Entity &record)
 {
     auto own = std::make_shared<OwnSearchText>();
     FoldedText folded;
-    own->titleLength = addOwn(folded, record);
+    LinkValues links;
+    own->titleLength = addOwn(folded, record, &links);
     own->text = folded.take();
     own->idHash = idHash(record.id());
-    const QString homeId = record.text("homeId");
-    const QString vehicleId = record.text("vehicleId");
-    const QString parentId = record.text("parentId");
-    for (const QString &id : { homeId, vehicleId, parentId }) {
-        if (!id.isEmpty())
-            own->linkHashes.push_back(idHash(id));
+    const std::optional<std::size_t> home = linkHash(links.home);
+    const std::optional<std::size_t> vehicle = linkHash(links.vehicle);
+    const std::optional<std::size_t> parent = linkHash(links.parent);
+    for (const std::optional<std::size_t> &link : { home, vehicle, parent }) {
+        if (link)
+            own->linkHashes.push_back(*link);
     }
-    own->homeThroughLinks = record.kind() != u"home"_s && homeId.isEmpty()
-        && (!vehicleId.isEmpty() || !parentId.isEmpty());
-    const QString circuitId = record.text("circuitId");
-    if ((record.kind() == u"equipment"_s || record.kind() == u"plumbing"_s)
-        && !circuitId.isEmpty()) {
-        own->linkHashes.push_back(idHash(circuitId));
+    own->homeThroughLinks = record.kind() != u"home"_s && !home && (vehicle || parent);
+    const std::optional<std::size_t> circuit = linkHash(links.circuit);
+    if ((record.kind() == u"equipment"_s || record.kind() == u"plumbing"_s) && circuit) {
+        own->linkHashes.push_back(*circuit);
         own->onCircuit = true;
     }
-    for (const QString &id : suppliesOf(record)) {
-        own->linkHashes.push_back(idHash(id));
+    for (const std::size_t supply : supplyHashes(record, links.supplies)) {
+        own->linkHashes.push_back(supply);
         own->supplied = true;
     }
     own->isCircuit = record.kind() == u"circuit"_s;
-    if (!record.deleted() && !circuitId.isEmpty())
-        own->circuitHash = idHash(circuitId);
+    if (!record.deleted() && circuit)
+        own->circuitHash = *circuit;
     return own;
 }
 
@@ -445,11 +551,17 @@ SearchTexts::Text SearchTexts::build(const Entity &record)
     return built;
 }
 
+SearchTexts::~SearchTexts()
+{
+    stopBuildingAside();
+}
+
 void SearchTexts::align()
 {
     const qsizetype count = _source.entities().size();
     if (qsizetype(_texts.size()) == count && qsizetype(_own.size()) == count)
         return;
+    stopBuildingAside();
     _texts.assign(std::size_t(count), std::nullopt);
     _own.assign(std::size_t(count), nullptr);
     _ownBuilt = 0;
@@ -478,7 +590,6 @@ const OwnSearchText &SearchTexts::ownAt(qsizetype position)
     if (!own) {
         const EntityPtr &record = _source.entities()[position];
         own = ownSearchText(*record);
-        _kept.insert(record.get(), { record, own });
         ++_ownBuilt;
     }
     return *own;
@@ -487,6 +598,10 @@ const OwnSearchText &SearchTexts::ownAt(qsizetype position)
 const std::vector<OwnSearchTextPtr> &SearchTexts::allOwn()
 {
     align();
+    if (_aside) {
+        _aside->finish();
+        takeBuiltAside();
+    }
     if (_ownBuilt < qsizetype(_own.size())) {
         for (qsizetype i = 0; i < qsizetype(_own.size()); ++i)
             ownAt(i);
@@ -516,14 +631,27 @@ QString SearchTexts::of(const EntityPtr &record)
 
 void SearchTexts::listReplaced(const QList<EntityPtr> &previous)
 {
+    stopBuildingAside();
     const QList<EntityPtr> &records = _source.entities();
-    // The own texts follow their records, whatever list they were in before.
+    // The own texts follow their records, whatever list they were in before: those of the list
+    // replaced join the others here, rather than one by one as they are built, which is while
+    // the user waits for a search.
+    if (_own.size() == std::size_t(previous.size())) {
+        for (qsizetype j = 0; j < previous.size(); ++j) {
+            const OwnSearchTextPtr &own = _own[std::size_t(j)];
+            if (!own)
+                continue;
+            const auto kept = _kept.constFind(previous[j].get());
+            if (kept == _kept.cend() || kept->text != own)
+                _kept.insert(previous[j].get(), { previous[j], own });
+        }
+    }
     _kept.removeIf([](const auto &entry) { return entry.value().record.expired(); });
     _own.assign(std::size_t(records.size()), nullptr);
     _ownBuilt = 0;
     for (qsizetype i = 0; i < records.size(); ++i) {
         const auto kept = _kept.constFind(records[i].get());
-        if (kept != _kept.cend() && kept->record.lock() == records[i]) {
+        if (kept != _kept.cend() && sameObject(kept->record, records[i])) {
             _own[std::size_t(i)] = kept->text;
             ++_ownBuilt;
         }
@@ -642,36 +770,65 @@ void SearchTexts::renumberNaming(const std::vector<qsizetype> &from, const QSet<
     }
 }
 
-std::vector<EntityPtr> SearchTexts::missingOwn()
+void SearchTexts::buildAside(QThreadPool &pool, int workers)
 {
     align();
+    stopBuildingAside();
     std::vector<EntityPtr> missing;
     const QList<EntityPtr> &records = _source.entities();
     for (qsizetype i = 0; i < records.size(); ++i) {
-        if (!_own[std::size_t(i)])
+        if (!_own[std::size_t(i)]) {
             missing.push_back(records[i]);
-    }
-    return missing;
-}
-
-void SearchTexts::adopt(std::vector<std::pair<EntityPtr, OwnSearchTextPtr>> built)
-{
-    align();
-    for (auto &[record, text] : built) {
-        if (!_kept.contains(record.get()))
-            _kept.insert(record.get(), { record, std::move(text) });
-    }
-    const QList<EntityPtr> &records = _source.entities();
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        OwnSearchTextPtr &own = _own[std::size_t(i)];
-        if (own)
-            continue;
-        const auto kept = _kept.constFind(records[i].get());
-        if (kept != _kept.cend() && kept->record.lock() == records[i]) {
-            own = kept->text;
-            ++_ownBuilt;
+            _asidePositions.push_back(i);
         }
     }
+    // A few texts (after a save) are built here sooner than a worker starts.
+    if (missing.size() < fewTexts) {
+        _asidePositions.clear();
+        return;
+    }
+    _aside = std::make_shared<OwnTextBuild>(std::move(missing));
+    OwnTextBuild::start(_aside, pool, workers);
+}
+
+bool SearchTexts::tookBuiltAside()
+{
+    align();
+    if (!_aside)
+        return true;
+    if (!_aside->done())
+        return false;
+    takeBuiltAside();
+    return true;
+}
+
+QFuture<void> SearchTexts::builtAside() const
+{
+    return _aside ? _aside->finished() : QtFuture::makeReadyFuture();
+}
+
+void SearchTexts::takeBuiltAside()
+{
+    const std::shared_ptr<OwnTextBuild> aside = std::exchange(_aside, nullptr);
+    const std::vector<qsizetype> positions = std::exchange(_asidePositions, {});
+    const QList<EntityPtr> &records = _source.entities();
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+        const qsizetype i = positions[k];
+        const EntityPtr &record = aside->records()[k];
+        // A text built here meanwhile stays; a list replaced without a word is not followed.
+        if (i >= qsizetype(_own.size()) || _own[std::size_t(i)] || records[i] != record)
+            continue;
+        _own[std::size_t(i)] = aside->texts()[k];
+        ++_ownBuilt;
+    }
+}
+
+void SearchTexts::stopBuildingAside()
+{
+    if (_aside)
+        _aside->stop();
+    _aside.reset();
+    _asidePositions.clear();
 }
 
 bool SearchTexts::buildMissing(const QDeadlineTimer &deadline)
@@ -699,6 +856,7 @@ bool SearchTexts::complete() const
 
 void SearchTexts::clear()
 {
+    stopBuildingAside();
     _kept.clear();
     _own.clear();
     _ownBuilt = 0;
@@ -768,6 +926,7 @@ QList<EntityPtr> searchRecords(const RecordSource &source, SearchTexts &texts, c
         const OwnSearchText *own;
     };
     std::vector<Naming> naming;
+    naming.reserve(std::size_t(count));
     for (qsizetype i = 0; i < count; ++i) {
         const OwnSearchText &own = *owns[std::size_t(i)];
         if (!own.text.contains(first)) {

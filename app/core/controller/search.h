@@ -4,11 +4,13 @@
 #include "core/entity.h"
 
 #include <QDeadlineTimer>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QVarLengthArray>
 
 #include <memory>
@@ -46,6 +48,8 @@ using OwnSearchTextPtr = std::shared_ptr<const OwnSearchText>;
 // The record's own search text, built anew.
 OwnSearchTextPtr ownSearchText(const Entity &record);
 
+class OwnTextBuild;
+
 // The search texts of the records of the source's list. Each record's own text is kept per
 // record object, for as long as the object lives, whatever list it is in. The words a record
 // gets from others (the titles of its home, vehicle and parent, of what a circuit feeds, of the
@@ -59,6 +63,8 @@ public:
         : _source(source)
     {
     }
+    ~SearchTexts();
+    Q_DISABLE_COPY(SearchTexts)
 
     // The whole text of a record: its own text, then the words it gets from others.
     QString of(const EntityPtr &record);
@@ -70,10 +76,14 @@ public:
     const QString &linkedAt(qsizetype position);
     // The source has replaced its list, which was `previous`.
     void listReplaced(const QList<EntityPtr> &previous);
-    // The records of the list whose own text is not built yet.
-    std::vector<EntityPtr> missingOwn();
-    // Takes own texts built elsewhere; those of records gone are dropped.
-    void adopt(std::vector<std::pair<EntityPtr, OwnSearchTextPtr>> built);
+    // Starts building the own texts still missing on up to `workers` threads of the pool. A
+    // search that needs them first builds the share no thread has taken yet and waits only for
+    // the rest; replacing the list stops the build.
+    void buildAside(QThreadPool &pool, int workers);
+    // Takes the own texts built aside once all are; true when none is being built any more.
+    bool tookBuiltAside();
+    // Finished once the texts being built aside are all built; at once when none are.
+    QFuture<void> builtAside() const;
     // Builds the missing own texts in list order until the deadline has passed, at least one;
     // true once every record of the list has its own text.
     bool buildMissing(const QDeadlineTimer &deadline);
@@ -94,6 +104,8 @@ private:
         OwnSearchTextPtr text;
     };
     Text build(const Entity &record);
+    void takeBuiltAside();
+    void stopBuildingAside();
     const Text &entryAt(qsizetype position);
     // Fits the texts to the source's list when it was replaced without a word.
     void align();
@@ -109,6 +121,9 @@ private:
     std::vector<OwnSearchTextPtr> _own;
     qsizetype _ownBuilt = 0;
     std::vector<std::optional<Text>> _texts;
+    // The own texts being built aside, and where in the list each of its records stands.
+    std::shared_ptr<OwnTextBuild> _aside;
+    std::vector<qsizetype> _asidePositions;
     // Where the next idle build looks for a missing own text.
     qsizetype _nextMissing = 0;
     // Where each record of the list stands, for lookups by record.
