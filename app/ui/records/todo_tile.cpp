@@ -78,9 +78,10 @@ TodoLook todoLook(const PageContext &page, const Todo &todo, bool showPlace, con
         const bool living = record.kind() == u"pet" || record.kind() == u"person";
         look.domain = domainOf(record.kind());
         look.icon = living ? u"healing"_s : u"build"_s;
-        parts = { format::capitalize(upkeepWhen(controller, record, *todo.upkeep(), today)), place,
+        const UpkeepTiming timing = upkeepTiming(controller, record, *todo.upkeep(), today);
+        parts = { format::capitalize(timing.when), place,
             inChargeOf(controller, *todo.upkeep(), record).value_or(QString()) };
-        look.late = upkeepLate(controller, record, *todo.upkeep(), today.date());
+        look.late = timing.late;
         look.done = TodoDone::upkeep;
     } else if (todo.deadline()) {
         const Deadline &deadline = *todo.deadline();

@@ -38,6 +38,61 @@ QString whole(double value)
     return format::grouped(QString::number(std::llround(value)));
 }
 
+// The owner's counter, read from the interventions only when a line has a counter to reach,
+// and then once for both what a row says and its colour.
+class CounterReading {
+public:
+    CounterReading(const RecordSource &source, const Entity &owner)
+        : _source(source)
+        , _owner(owner)
+    {
+    }
+
+    std::optional<double> operator()() const
+    {
+        if (!_value)
+            _value.emplace(mileage(_source, _owner));
+        return *_value;
+    }
+
+private:
+    const RecordSource &_source;
+    const Entity &_owner;
+    mutable std::optional<std::optional<double>> _value;
+};
+
+bool lateWith(const Json &line, QDate today, const CounterReading &owner)
+{
+    // A date still to come does not hide a counter already reached.
+    if (const std::optional<QDate> date = dateOf(line); date && *date < today)
+        return true;
+    const std::optional<double> counter = counterOf(line);
+    const std::optional<double> reading = counter ? owner() : std::nullopt;
+    return counter && reading && *counter <= *reading;
+}
+
+QString whenWith(
+    const Entity &owner, const Json &line, const QDateTime &today, const CounterReading &counted)
+{
+    const QString unit = fields::counterUnit(&owner);
+    const std::optional<QDate> date = dateOf(line);
+    const std::optional<double> counter = counterOf(line);
+    QStringList parts;
+    if (date)
+        parts.append(format::relativeDay(*date, today.date()));
+    if (counter) {
+        parts.append(u"à "_s + whole(*counter) + u" "_s + unit);
+        if (const std::optional<double> reading = counted()) {
+            parts.append(*counter > *reading
+                    ? u"encore "_s + whole(*counter - *reading) + u" "_s + unit
+                    : u"kilométrage atteint"_s);
+        }
+    }
+    if (!date && !counter)
+        parts.append(u"Sans échéance"_s);
+    return parts.join(u" · "_s);
+}
+
 } // namespace
 
 QString operationsLine(const Entity &intervention)
@@ -55,34 +110,20 @@ QString operationsLine(const Entity &intervention)
 
 bool upkeepLate(const RecordSource &source, const Entity &owner, const Json &line, QDate today)
 {
-    // A date still to come does not hide a counter already reached.
-    if (const std::optional<QDate> date = dateOf(line); date && *date < today)
-        return true;
-    const std::optional<double> counter = counterOf(line);
-    const std::optional<double> reading = counter ? mileage(source, owner) : std::nullopt;
-    return counter && reading && *counter <= *reading;
+    return lateWith(line, today, CounterReading(source, owner));
 }
 
 QString upkeepWhen(
     const RecordSource &source, const Entity &owner, const Json &line, const QDateTime &today)
 {
-    const QString unit = fields::counterUnit(&owner);
-    const std::optional<QDate> date = dateOf(line);
-    const std::optional<double> counter = counterOf(line);
-    QStringList parts;
-    if (date)
-        parts.append(format::relativeDay(*date, today.date()));
-    if (counter) {
-        parts.append(u"à "_s + whole(*counter) + u" "_s + unit);
-        if (const std::optional<double> reading = mileage(source, owner)) {
-            parts.append(*counter > *reading
-                    ? u"encore "_s + whole(*counter - *reading) + u" "_s + unit
-                    : u"kilométrage atteint"_s);
-        }
-    }
-    if (!date && !counter)
-        parts.append(u"Sans échéance"_s);
-    return parts.join(u" · "_s);
+    return whenWith(owner, line, today, CounterReading(source, owner));
+}
+
+UpkeepTiming upkeepTiming(
+    const RecordSource &source, const Entity &owner, const Json &line, const QDateTime &today)
+{
+    const CounterReading reading(source, owner);
+    return { whenWith(owner, line, today, reading), lateWith(line, today.date(), reading) };
 }
 
 QCoro::Task<> recordUpkeep(PagePart from, EntityPtr owner, QList<Json> lines)

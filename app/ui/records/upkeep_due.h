@@ -21,6 +21,13 @@ bool upkeepLate(const RecordSource &source, const Entity &owner, const Json &lin
 // "Demain · à 120 000 km · encore 1 500 km", "Sans échéance": when the line falls due.
 QString upkeepWhen(
     const RecordSource &source, const Entity &owner, const Json &line, const QDateTime &today);
+// Both of the above, the owner's counter read once.
+struct UpkeepTiming {
+    QString when;
+    bool late = false;
+};
+UpkeepTiming upkeepTiming(
+    const RecordSource &source, const Entity &owner, const Json &line, const QDateTime &today);
 // Records the lines as done through the intervention form, which strikes them off the owner's
 // list when it saves; tells where it was noted.
 QCoro::Task<> recordUpkeep(PagePart from, EntityPtr owner, QList<Json> lines);

@@ -124,13 +124,14 @@ void UpkeepSection::refresh()
         title->setFont(interfaceFont(15, QFont::DemiBold));
         title->setWordWrap(true);
         texts->addWidget(title);
-        QStringList parts { records::upkeepWhen(source, owner, item, today) };
+        const records::UpkeepTiming timing = records::upkeepTiming(source, owner, item, today);
+        QStringList parts { timing.when };
         if (const std::optional<QString> who = inChargeOf(source, item, owner);
             who && !who->isEmpty())
             parts.append(*who);
         if (const QString note = dataText(item, "note"); !note.isEmpty())
             parts.append(note);
-        const bool late = records::upkeepLate(source, owner, item, today.date());
+        const bool late = timing.late;
         auto *when = new ElidedLabel(parts.join(u" · "_s), 2, text);
         when->setObjectName(late ? u"upkeepLate"_s : u"upkeepWhen"_s);
         when->setFont(interfaceFont(13));

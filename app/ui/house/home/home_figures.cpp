@@ -14,7 +14,11 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace toravel::house {
@@ -45,16 +49,32 @@ QList<EntityPtr> openOf(const QList<EntityPtr> &tasks)
     return open;
 }
 
+// The record's text at `key` as stored, read in place: most links and dates are stored as text.
+// None when it is stored otherwise, to be read as `Entity::text` reads it.
+std::optional<std::string_view> storedText(const Entity &record, std::string_view key)
+{
+    const Json *value = dataValue(record.data(), key);
+    if (value == nullptr || value->is_null())
+        return std::string_view();
+    if (value->is_string())
+        return std::string_view(value->get_ref<const std::string &>());
+    return std::nullopt;
+}
+
 // The household as one home's to-dos read it: the kinds a to-do stands on are kept to the
 // home's records, so that the list is made for them alone and gives the household's rows for
 // the home, in the same order. The interventions are kept to those filed on the home's records
 // or done with them (they only date and count these); the documents stay whole when a paper of
-// the home may be renewed by another one. Each kind is read once. It is only read.
+// the home may be renewed by another one. The tasks are kept to those "to do here" may list:
+// dated, and due within the horizon (late ones included). Each kind is read once, and each
+// record others hang on is placed once. It is only read.
 class HomeRecords : public RecordSource {
 public:
-    HomeRecords(const RecordSource &source, const QString &homeId)
+    HomeRecords(const RecordSource &source, const QString &homeId, QDate today)
         : _source(source)
         , _homeId(homeId)
+        , _homeKey(homeId.toStdString())
+        , _today(today)
     {
     }
 
@@ -67,8 +87,15 @@ public:
         QList<EntityPtr> here = all;
         if (kind == u"intervention") {
             here.removeIf([this](const EntityPtr &intervention) {
-                return !belongs(_source.find(intervention->text("parentId")))
-                    && !belongs(_source.find(intervention->text("vehicleId")));
+                return !hangsHere(*intervention, "parentId")
+                    && !hangsHere(*intervention, "vehicleId");
+            });
+        } else if (kind == u"task") {
+            here.removeIf([this](const EntityPtr &task) {
+                if (!belongs(task))
+                    return true;
+                const QString date = task->text("date");
+                return !isIsoDate(date) || daysBetween(_today, plainDate(date)) >= taskHorizon;
             });
         } else {
             here.removeIf([this](const EntityPtr &record) { return !belongs(record); });
@@ -105,14 +132,67 @@ private:
         throw std::logic_error("the records of one home are only read");
     }
 
+    // Whether the record is the home's, as homeIdOf places it.
     bool belongs(const EntityPtr &record) const
     {
-        return record && homeIdOf(_source, *record) == _homeId;
+        if (!record)
+            return false;
+        if (record->kind() == u"home")
+            return record->id() == _homeId;
+        if (const std::optional<std::string_view> homeId = storedText(*record, "homeId")) {
+            if (!homeId->empty())
+                return *homeId == _homeKey;
+        } else if (const QString homeId = record->text("homeId"); !homeId.isEmpty()) {
+            return homeId == _homeId;
+        }
+        // Placed by the first record it hangs on, as homeIdOf follows it one link further.
+        for (const char *key : { "parentId", "vehicleId" }) {
+            if (const std::optional<bool> placed = placedBy(*record, key, _underLink))
+                return *placed;
+        }
+        return false;
+    }
+
+    // Whether the record the link at `key` names is the home's; false without such a record.
+    bool hangsHere(const Entity &record, const char *key) const
+    {
+        return placedBy(record, key, _atRoot).value_or(false);
+    }
+
+    // Looked up by the id as stored, without a copy.
+    struct IdHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view id) const
+        {
+            return std::hash<std::string_view>()(id);
+        }
+    };
+    using Placed = std::unordered_map<std::string, std::optional<bool>, IdHash, std::equal_to<>>;
+
+    // Whether the record the link at `key` names is the home's; none when there is no such
+    // record. Many records hang on the same few (appliances, vehicles, pets): each is placed
+    // once, with as many links left to follow as where it is met.
+    std::optional<bool> placedBy(const Entity &record, const char *key, Placed &known) const
+    {
+        const std::optional<std::string_view> stored = storedText(record, key);
+        const std::string other = stored ? std::string() : record.text(key).toStdString();
+        const std::string_view id = stored ? *stored : std::string_view(other);
+        if (const auto found = known.find(id); found != known.end())
+            return found->second;
+        std::optional<bool> placed;
+        if (const EntityPtr linked = _source.find(record.text(key)))
+            placed = homeIdOf(_source, *linked, &known == &_underLink ? 1 : 0) == _homeId;
+        known.emplace(std::string(id), placed);
+        return placed;
     }
 
     const RecordSource &_source;
     QString _homeId;
+    std::string _homeKey; // the home's id as stored
+    QDate _today;
     mutable QHash<QString, QList<EntityPtr>> _lists;
+    mutable Placed _atRoot;
+    mutable Placed _underLink;
 };
 
 } // namespace
@@ -177,7 +257,7 @@ QString documentsSubtitle(qsizetype documents)
 QList<Todo> todosHere(const RecordSource &source, const QString &homeId, const QDateTime &today)
 {
     QList<Todo> kept;
-    for (const Todo &todo : todos(HomeRecords(source, homeId), today)) {
+    for (const Todo &todo : todos(HomeRecords(source, homeId, today.date()), today)) {
         if (homeIdOf(source, *todo.entity()) != homeId)
             continue;
         if (todo.isTask()) {
@@ -223,21 +303,61 @@ QList<EntityPtr> mainValves(QList<EntityPtr> points)
     return points;
 }
 
-HomeFigures figuresOf(const RecordSource &source, const Entity &home, const QDateTime &today)
+HomeFigures::HomeFigures(const RecordSource &source, EntityPtr home, QDateTime today)
+    : _source(source)
+    , _home(std::move(home))
+    , _today(std::move(today))
 {
-    const QString &homeId = home.id();
-    HomeFigures figures;
-    figures.todos = todosHere(source, homeId, today);
-    figures.panels = panelsOf(source, homeId);
-    figures.modules = inHome(source, u"circuit"_s, homeId);
-    figures.plumbing = inHome(source, u"plumbing"_s, homeId);
-    figures.appliances = appliancesByTitle(source, homeId);
-    figures.plants = inHome(source, u"plant"_s, homeId);
-    figures.tasks = inHome(source, u"task"_s, homeId);
-    figures.reminders = openOf(figures.tasks);
-    figures.log = historyOf(source, home);
-    figures.documents = documentsOf(source, home);
-    return figures;
+}
+
+const QList<Todo> &HomeFigures::todos() const
+{
+    return kept(_todos, [this] { return todosHere(_source, _home->id(), _today); });
+}
+
+const QList<EntityPtr> &HomeFigures::panels() const
+{
+    return kept(_panels, [this] { return panelsOf(_source, _home->id()); });
+}
+
+const QList<EntityPtr> &HomeFigures::modules() const
+{
+    return kept(_modules, [this] { return inHome(_source, u"circuit"_s, _home->id()); });
+}
+
+const QList<EntityPtr> &HomeFigures::plumbing() const
+{
+    return kept(_plumbing, [this] { return inHome(_source, u"plumbing"_s, _home->id()); });
+}
+
+const QList<EntityPtr> &HomeFigures::appliances() const
+{
+    return kept(_appliances, [this] { return appliancesByTitle(_source, _home->id()); });
+}
+
+const QList<EntityPtr> &HomeFigures::plants() const
+{
+    return kept(_plants, [this] { return inHome(_source, u"plant"_s, _home->id()); });
+}
+
+const QList<EntityPtr> &HomeFigures::tasks() const
+{
+    return kept(_tasks, [this] { return inHome(_source, u"task"_s, _home->id()); });
+}
+
+const QList<EntityPtr> &HomeFigures::reminders() const
+{
+    return kept(_reminders, [this] { return openOf(tasks()); });
+}
+
+const QList<EntityPtr> &HomeFigures::log() const
+{
+    return kept(_log, [this] { return historyOf(_source, *_home); });
+}
+
+const QList<EntityPtr> &HomeFigures::documents() const
+{
+    return kept(_documents, [this] { return documentsOf(_source, *_home); });
 }
 
 QString manifoldLine(const Entity &manifold)

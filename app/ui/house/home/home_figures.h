@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // What the house page counts and lists for one home, read from the records alone: the
 // subtitles of its cards and the rows they keep. Counts read "<n> modules" whatever the
 // number; only the maintenance log has a singular.
@@ -49,21 +51,47 @@ QList<EntityPtr> mainValves(const RecordSource &source, const QString &homeId);
 // The main water valves among the points.
 QList<EntityPtr> mainValves(QList<EntityPtr> points);
 
-// What the cards of the house page read, each list read once per refresh: a card is built
-// again only when its lists changed.
-struct HomeFigures {
-    QList<Todo> todos; // todosHere
-    QList<EntityPtr> panels;
-    QList<EntityPtr> modules; // every module of the home
-    QList<EntityPtr> plumbing; // every point of the home
-    QList<EntityPtr> appliances; // appliancesByTitle
-    QList<EntityPtr> plants;
-    QList<EntityPtr> tasks; // every task of the home
-    QList<EntityPtr> reminders; // openReminders
-    QList<EntityPtr> log;
-    QList<EntityPtr> documents;
+// What the cards of the house page read, each list read at most once per refresh and only
+// when a card asks for it: the cards below the window read theirs on the turn they are placed,
+// not before the page is first painted. It reads `source` as it stands when asked, so it is
+// dropped at the next refresh.
+class HomeFigures {
+public:
+    HomeFigures(const RecordSource &source, EntityPtr home, QDateTime today);
+
+    const QList<Todo> &todos() const; // todosHere
+    const QList<EntityPtr> &panels() const;
+    const QList<EntityPtr> &modules() const; // every module of the home
+    const QList<EntityPtr> &plumbing() const; // every point of the home
+    const QList<EntityPtr> &appliances() const; // appliancesByTitle
+    const QList<EntityPtr> &plants() const;
+    const QList<EntityPtr> &tasks() const; // every task of the home
+    const QList<EntityPtr> &reminders() const; // openReminders
+    const QList<EntityPtr> &log() const;
+    const QList<EntityPtr> &documents() const;
+
+private:
+    template <typename T, typename Read> const T &kept(std::optional<T> &slot, Read read) const
+    {
+        if (!slot)
+            slot = read();
+        return *slot;
+    }
+
+    const RecordSource &_source;
+    EntityPtr _home;
+    QDateTime _today;
+    mutable std::optional<QList<Todo>> _todos;
+    mutable std::optional<QList<EntityPtr>> _panels;
+    mutable std::optional<QList<EntityPtr>> _modules;
+    mutable std::optional<QList<EntityPtr>> _plumbing;
+    mutable std::optional<QList<EntityPtr>> _appliances;
+    mutable std::optional<QList<EntityPtr>> _plants;
+    mutable std::optional<QList<EntityPtr>> _tasks;
+    mutable std::optional<QList<EntityPtr>> _reminders;
+    mutable std::optional<QList<EntityPtr>> _log;
+    mutable std::optional<QList<EntityPtr>> _documents;
 };
-HomeFigures figuresOf(const RecordSource &source, const Entity &home, const QDateTime &today);
 
 // The subtitle of a manifold's row: "<n> départs" and its place.
 QString manifoldLine(const Entity &manifold);

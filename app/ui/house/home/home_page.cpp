@@ -148,7 +148,7 @@ void HousePage::placeRest()
     for (Later &later : std::exchange(_later, {})) {
         if (later.update)
             later.update();
-        _sections->place(later.slot, later.key, later.build);
+        _sections->place(later.slot, later.key(), later.build);
     }
 }
 
@@ -192,7 +192,9 @@ void HousePage::refreshRecord(const Entity &home)
 
     // Held by every card, also those placed on a later turn.
     const EntityPtr held = record();
-    const house::HomeFigures figures = house::figuresOf(records, home, today);
+    // Read as the cards ask: a card below the window reads what it shows, and works out what
+    // it was built from, on the turn it is placed.
+    const auto figures = std::make_shared<const house::HomeFigures>(records, held, today);
     // The cards a window shows are placed now; those below it on the turn after the page is
     // painted, where they are whole before anyone scrolls to them.
     _later.clear();
@@ -200,69 +202,93 @@ void HousePage::refreshRecord(const Entity &home)
     const int width = columnWidth(*_body);
     const int fold = _body->verticalScrollBar()->value() + window()->height();
     int top = 0;
-    const auto place = [&](HomeSlot slot, SectionKey key, std::function<QWidget *()> build,
-                           std::function<void()> update = {}) {
+    const auto place = [&](HomeSlot slot, std::function<SectionKey()> key,
+                           std::function<QWidget *()> build, std::function<void()> update = {}) {
         if (top > fold) {
             _later.push_back({ int(slot), std::move(key), std::move(build), std::move(update) });
             return;
         }
         if (update)
             update();
-        _sections->place(int(slot), key, build);
+        _sections->place(int(slot), key(), build);
         if (QWidget *shown = _sections->at(int(slot)))
             top += heightAt(*shown, width) + gap::large;
     };
     // The sections kept across refreshes: refreshed when they are placed, now or later.
     const auto placeKept = [&](HomeSlot slot, auto &section) {
         place(
-            slot, SectionKey(), [&section] { return section.data(); },
+            slot, [] { return SectionKey(); }, [&section] { return section.data(); },
             [&section] {
                 if (section)
                     section->refresh();
             });
     };
     const house::SetupProgress progress = house::setupProgress(records, home);
-    place(HomeSlot::setup, keyOf(progress),
+    place(
+        HomeSlot::setup, [progress] { return keyOf(progress); },
         [this, held, progress] { return house::setupReminder(*this, held->id(), progress); });
-    place(HomeSlot::place, SectionKey().add(house::typeAndAddress(home)),
+    place(
+        HomeSlot::place, [held] { return SectionKey().add(house::typeAndAddress(*held)); },
         [held] { return house::typeAndAddressLine(*held); });
-    place(HomeSlot::emergency, SectionKey(),
+    place(
+        HomeSlot::emergency, [] { return SectionKey(); },
         [this, held] { return EmergencyBanner::opening(*this, held->id(), false); });
     // A to-do's row also names who is in charge, and tells an upkeep line by the counter its
     // interventions reached.
-    const QList<EntityPtr> people = records.list(u"person"_s);
-    place(HomeSlot::todo, keyOf(figures.todos).add(people).add(records.list(u"intervention"_s)),
-        [this, todos = figures.todos] { return house::todoCard(*this, todos); });
+    place(
+        HomeSlot::todo,
+        [this, figures] {
+            return keyOf(figures->todos())
+                .add(controller().list(u"person"_s))
+                .add(controller().list(u"intervention"_s));
+        },
+        [this, figures] { return house::todoCard(*this, figures->todos()); });
     // A preview shows every module filed on its panel, wherever the module says it is.
-    place(HomeSlot::panel,
-        SectionKey().add(figures.panels).add(figures.modules).add(records.list(u"circuit"_s)),
-        [this, figures] { return house::panelCard(*this, figures); });
-    place(HomeSlot::plumbing, SectionKey().add(figures.plumbing),
-        [this, held, figures] { return house::plumbingCard(*this, *held, figures); });
-    place(HomeSlot::equipment, SectionKey().add(figures.appliances),
-        [this, held, appliances = figures.appliances] {
-            return house::equipmentCard(*this, *held, appliances);
+    place(
+        HomeSlot::panel,
+        [this, figures] {
+            return SectionKey()
+                .add(figures->panels())
+                .add(figures->modules())
+                .add(controller().list(u"circuit"_s));
+        },
+        [this, figures] { return house::panelCard(*this, *figures); });
+    place(
+        HomeSlot::plumbing, [figures] { return SectionKey().add(figures->plumbing()); },
+        [this, held, figures] { return house::plumbingCard(*this, *held, *figures); });
+    place(
+        HomeSlot::equipment, [figures] { return SectionKey().add(figures->appliances()); },
+        [this, held, figures] {
+            return house::equipmentCard(*this, *held, figures->appliances());
         });
-    place(HomeSlot::garden, SectionKey().add(figures.plants),
-        [this, held, plants = figures.plants] { return house::gardenCard(*this, *held, plants); });
+    place(
+        HomeSlot::garden, [figures] { return SectionKey().add(figures->plants()); },
+        [this, held, figures] { return house::gardenCard(*this, *held, figures->plants()); });
     placeKept(HomeSlot::upkeep, _upkeep);
-    const QList<EntityPtr> projects = projectsOf(records, home.id());
-    place(HomeSlot::projects, SectionKey().add(projects),
+    place(
+        HomeSlot::projects,
+        [this, held] { return SectionKey().add(projectsOf(controller(), held->id())); },
         [this, held] { return projectsSection(*this, held->id()); });
     // The card lists the meters and offers the task that reminds to read them.
-    place(HomeSlot::meters, SectionKey().add(metersOf(records, home.id())).add(figures.tasks),
+    place(
+        HomeSlot::meters,
+        [this, held, figures] {
+            return SectionKey().add(metersOf(controller(), held->id())).add(figures->tasks());
+        },
         [this, held] { return metersSection(part(), *held, now()); });
-    place(HomeSlot::reminders, SectionKey().add(figures.reminders).add(people),
-        [this, held, reminders = figures.reminders] {
-            return house::remindersCard(*this, *held, reminders);
-        });
-    place(HomeSlot::log, SectionKey().add(figures.log),
-        [this, held, log = figures.log] { return house::logCard(*this, *held, log); });
+    place(
+        HomeSlot::reminders,
+        [this, figures] {
+            return SectionKey().add(figures->reminders()).add(controller().list(u"person"_s));
+        },
+        [this, held, figures] { return house::remindersCard(*this, *held, figures->reminders()); });
+    place(
+        HomeSlot::log, [figures] { return SectionKey().add(figures->log()); },
+        [this, held, figures] { return house::logCard(*this, *held, figures->log()); });
     placeKept(HomeSlot::expenses, _expenses);
-    place(HomeSlot::documents, SectionKey().add(figures.documents),
-        [this, held, documents = figures.documents] {
-            return house::documentsCard(*this, *held, documents);
-        });
+    place(
+        HomeSlot::documents, [figures] { return SectionKey().add(figures->documents()); },
+        [this, held, figures] { return house::documentsCard(*this, *held, figures->documents()); });
     if (!_later.empty())
         _rest.start();
     if (fresh)

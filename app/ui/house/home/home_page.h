@@ -75,7 +75,8 @@ private:
     // The cards below what the window shows, placed on the turn after the page is painted.
     struct Later {
         int slot;
-        SectionKey key;
+        // What it is built from, worked out as it is placed.
+        std::function<SectionKey()> key;
         std::function<QWidget *()> build;
         std::function<void()> update;
     };

@@ -87,11 +87,11 @@ QWidget *todoCard(HousePage &page, const QList<Todo> &here)
 QWidget *panelCard(HousePage &page, const HomeFigures &figures)
 {
     const OrvoController &source = page.controller();
-    const QList<EntityPtr> &panels = figures.panels;
+    const QList<EntityPtr> &panels = figures.panels();
     SectionCard::Fields card;
     card.domain = domainOf(u"panel");
     card.title = u"Tableau électrique"_s;
-    card.subtitle = panelSubtitle(panels.size(), figures.modules);
+    card.subtitle = panelSubtitle(panels.size(), figures.modules());
     if (panels.isEmpty()) {
         auto *hint = new EmptyHint(
             frenchSpacing(u"Décrivez votre tableau rangée par rangée : vous retrouverez en un "
@@ -127,9 +127,9 @@ QWidget *plumbingCard(HousePage &page, const Entity &home, const HomeFigures &fi
     SectionCard::Fields card;
     card.domain = domainOf(u"plumbing");
     card.title = u"Plomberie"_s;
-    card.subtitle = plumbingSubtitle(figures.plumbing.size());
+    card.subtitle = plumbingSubtitle(figures.plumbing().size());
     card.onTap = [&page, id = home.id()] { page.navigation().push(&page, Route::plumbing(id)); };
-    const QList<EntityPtr> valves = mainValves(figures.plumbing);
+    const QList<EntityPtr> valves = mainValves(figures.plumbing());
     if (valves.isEmpty()) {
         auto *hint = new EmptyHint(u"En cas de fuite, il faut savoir où couper l’eau."_s,
             u"Indiquer la vanne générale"_s, [&page, id = home.id()] {

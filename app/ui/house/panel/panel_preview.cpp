@@ -4,6 +4,7 @@
 #include "core/panel.h"
 #include "design.h"
 #include "ui/components/flow_layout.h"
+#include "ui/components/painted.h"
 #include "ui/components/tiles.h"
 #include "ui/house/panel/panel_colors.h"
 #include "ui/house/panel/panel_geometry.h"
@@ -36,6 +37,12 @@ public:
     }
 
 protected:
+    // A panel shows hundreds of these, each painted from its own colour.
+    bool event(QEvent *event) override
+    {
+        return polishWithoutStyleSheet(this, event) || QWidget::event(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -97,7 +104,7 @@ PanelPreview::PanelPreview(
         label->setText(label->fontMetrics().elidedText(row.label, Qt::ElideRight, labelColumn));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(label, 0, Qt::AlignTop);
-        auto *boxes = new QWidget(this);
+        auto *boxes = new PlainBox(this);
         boxes->setObjectName(u"previewRow"_s);
         auto *flow = new FlowLayout(boxes, 2, 2);
         flow->setContentsMargins(0, 0, 0, 0);

@@ -3,8 +3,11 @@
 #include "../house_fixture.h"
 #include "core/panel.h"
 #include "core/plumbing.h"
+#include "data/appearance.h"
+#include "design.h"
 #include "support/person_dialogs.h"
 #include "ui/components/app_bar.h"
+#include "ui/components/month_bars.h"
 #include "ui/components/search_field.h"
 #include "ui/components/tiles.h"
 #include "ui/forms/draft.h"
@@ -13,11 +16,15 @@
 #include "ui/house/panel/panel_preview.h"
 #include "ui/house/setup/setup_page.h"
 #include "ui/records/todo_tile.h"
+#include "ui/spaces/expenses_card.h"
+#include "ui/spaces/upkeep_section.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace toravel::house::test {
@@ -184,6 +191,57 @@ TEST_F(HousePageTest, ASaveRebuildsOnlyTheCardsItTouches)
     PanelPage *shown = panelPageOnTop();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->query(), std::optional(u"four"_s));
+}
+
+// The page is built anew in the other look, but what the person chose in the upkeep and the
+// expenses stays: the ticked line and the month shown.
+TEST_F(HousePageTest, WhatThePersonChoseStaysWhenTheLookChanges)
+{
+    HousePage *page = openHome(mainHome()->id());
+    const auto tickOf = [&](const QString &label) -> QCheckBox * {
+        for (QCheckBox *tick : page->findChildren<QCheckBox *>(u"upkeepTick"_s)) {
+            if (tick->isVisible() && tick->accessibleName() == u"Sélectionner "_s + label)
+                return tick;
+        }
+        return nullptr;
+    };
+    const auto chart = [&]() -> MonthBars * {
+        auto *expenses = page->findChild<ExpensesCard *>();
+        return expenses ? expenses->bars() : nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return tickOf(u"Ramonage"_s) && chart(); }));
+    person::tap(tickOf(u"Ramonage"_s));
+    ASSERT_TRUE(
+        waitUntil([&] { return tickOf(u"Ramonage"_s) && tickOf(u"Ramonage"_s)->isChecked(); }));
+
+    // A month other than the one the chart words at first, clicked on its column.
+    person::scrollTo(chart()->area());
+    const MonthBarsFigures before = chart()->figures();
+    const int chosen = before.index == 0 ? 1 : 0;
+    person::click(chart()->area(), before.bars.at(chosen).column.center().toPoint());
+    ASSERT_EQ(chart()->selected(), std::optional(chosen));
+    const QString worded = chart()->header()->text();
+
+    // Dark, as the appearance setting turns it.
+    const toravel::test::LightAfterwards light;
+    const auto appearance = Appearance::load(QString());
+    appearance->choose(ThemeMode::light);
+    followAppearance(*qApp, *appearance);
+    const QPointer<QWidget> content = page->findChild<QWidget *>(u"homeContent"_s);
+    appearance->choose(ThemeMode::dark);
+    ASSERT_TRUE(currentPalette().isDark());
+    ASSERT_TRUE(waitUntil([&] {
+        return !content && tickOf(u"Ramonage"_s) && chart() && chart()->isVisible();
+    })) << "the page built again in the dark look";
+    EXPECT_TRUE(tickOf(u"Ramonage"_s)->isChecked());
+    QCheckBox *other = tickOf(u"Nettoyage des gouttières"_s);
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->isChecked());
+    auto *done = page->findChild<QPushButton *>(u"upkeepDone"_s);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->text(), u"Noter comme fait (1)"_s);
+    EXPECT_EQ(chart()->selected(), std::optional(chosen));
+    EXPECT_EQ(chart()->header()->text(), worded);
 }
 
 // A home with many manifolds opens without making every row: the rows come as the person
