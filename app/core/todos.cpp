@@ -121,15 +121,88 @@ QList<Todo> todos(const RecordSource &source, const QDateTime &now)
 const QList<Todo> &KeptTodos::at(const RecordSource &source, const QDateTime &now)
 {
     const QList<EntityPtr> &records = source.entities();
-    if (_built && _records.isSharedWith(records) && _records.size() == records.size()
-        && _household == source.householdId() && _now == now)
-        return _todos;
+    if (_built && _household == source.householdId() && _now == now) {
+        if (_records.isSharedWith(records) && _records.size() == records.size())
+            return _todos;
+        if (followTasks(source)) {
+            _records = records;
+            return _todos;
+        }
+    }
     _todos = todos(source, now);
     _records = records;
     _household = source.householdId();
     _now = now;
     _built = true;
+    _taskRanks.clear();
     return _todos;
+}
+
+void KeptTodos::rankTasks()
+{
+    if (!_taskRanks.isEmpty())
+        return;
+    for (qsizetype i = 0; i < _records.size(); ++i) {
+        if (_records[i]->kind() == u"task")
+            _taskRanks.insert(_records[i].get(), i);
+    }
+}
+
+bool KeptTodos::followTasks(const RecordSource &source)
+{
+    // A save re-reads the same records in the same order, the ones saved replaced in place and
+    // new ones at the end: anything else is not followed.
+    const QList<EntityPtr> &records = source.entities();
+    if (records.size() < _records.size())
+        return false;
+    QList<qsizetype> saved;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (i < _records.size()) {
+            if (records[i] == _records[i])
+                continue;
+            if (records[i]->id() != _records[i]->id() || _records[i]->kind() != u"task")
+                return false;
+        }
+        // A task is read by its own to-do alone: no other to-do depends on it.
+        if (records[i]->kind() != u"task")
+            return false;
+        saved.append(i);
+    }
+
+    // The ranks of the tasks held, read before the records they stand for are let go.
+    rankTasks();
+    for (const qsizetype i : std::as_const(saved)) {
+        if (i < _records.size()) {
+            const Entity *before = _records[i].get();
+            _todos.removeIf([before](const Todo &todo) {
+                return todo.isTask() && todo.entity().get() == before;
+            });
+            _taskRanks.remove(before);
+        }
+    }
+    const std::optional<QString> household = source.householdId();
+    for (const qsizetype i : std::as_const(saved)) {
+        const EntityPtr &task = records[i];
+        _taskRanks.insert(task.get(), i);
+        // As the full list keeps them: open tasks of the household with a plain date.
+        if (task->deleted() || task->householdId() != household || dataFlag(task->data(), "done")
+            || !isIsoDate(task->text("date")))
+            continue;
+        Todo todo = Todo::ofTask(task);
+        const QDate date = todo.date();
+        // The full list is sorted by date, plant cares last, the tasks of one day first and in
+        // the order of the records: the new to-do goes before the first that comes after it.
+        const auto after = std::find_if(_todos.cbegin(), _todos.cend(), [&](const Todo &other) {
+            if (other.care())
+                return true;
+            const QDate otherDate = other.date();
+            if (otherDate != date)
+                return date < otherDate;
+            return !other.isTask() || i < _taskRanks.value(other.entity().get());
+        });
+        _todos.insert(after - _todos.cbegin(), std::move(todo));
+    }
+    return true;
 }
 
 QList<Todo> upkeepTodos(const RecordSource &source, const QDateTime &now)

@@ -53,18 +53,28 @@ QCoro::Task<UndoAction> completeCare(
 // The to-do list of the current household kept from one question to the next: asked again at
 // the same moment while the household and the records are the very ones, it is not built
 // again. A record is never changed in place and a change of the records brings a new list of
-// them, so the list is built once after each change, whoever asks for it first.
+// them, so the list is brought up to date once after each change, whoever asks for it first:
+// when only tasks were saved, their own to-dos are put in place; any other change builds it
+// afresh.
 class KeptTodos {
 public:
     const QList<Todo> &at(const RecordSource &source, const QDateTime &now);
 
 private:
+    // Puts in place the to-dos of the tasks replaced or added since the list was made, when
+    // nothing but tasks changed; false, leaving the list as it was, for any other change.
+    bool followTasks(const RecordSource &source);
+    // Where each task of `_records` stands among them: the order of the to-dos of one day.
+    void rankTasks();
+
     // Held, so that no other list of records can take its place at the same address.
     QList<EntityPtr> _records;
     std::optional<QString> _household;
     QDateTime _now;
     bool _built = false;
     QList<Todo> _todos;
+    // Filled on the first change that follows tasks, for the tasks of `_records`.
+    QHash<const Entity *, qsizetype> _taskRanks;
 };
 
 // What the to-do list depends on, read once from the current household, so that it can be

@@ -285,11 +285,35 @@ TEST(Todos, RefusedCareSavesNothing)
     EXPECT_EQ(records.entities().size(), 2);
 }
 
+// Each to-do as a list shows it and acts on it: its date, its title, what it is, on which
+// record, and whether that record is the one held now or an older version of it.
+QStringList told(const RecordSource &source, const QList<Todo> &items)
+{
+    QStringList lines;
+    for (const Todo &todo : items) {
+        const QString what = todo.care() ? u"care"_s
+            : todo.upkeep()              ? u"upkeep"_s
+            : todo.deadline()            ? u"deadline"_s
+                                         : u"task"_s;
+        const EntityPtr &record = todo.entity();
+        lines.append(isoDate(todo.date()) + u' ' + todo.title() + u" ("_s + what + u' '
+            + record->id() + (source.find(record->id()) == record ? u")"_s : u", old)"_s));
+    }
+    return lines;
+}
+
 // A kept list asked again after each kind of change gives what a list built afresh gives.
 TEST(Todos, KeptListFollowsEachKindOfChange)
 {
     RecordFixture records;
     records.add(u"task"_s, u"t1"_s, Json { { "title", "Cantine" }, { "date", "2025-06-20" } });
+    // Tasks and a line on one day: at a tie the tasks come first, in the order of the records.
+    records.add(u"task"_s, u"t5"_s, Json { { "title", "Pharmacie" }, { "date", "2025-06-15" } });
+    records.add(u"pet"_s, u"cat"_s,
+        Json { { "title", "Moka" },
+            { "todo",
+                Json::array({ Json {
+                    { "id", "v" }, { "label", "Vaccin" }, { "date", "2025-06-15" } } }) } });
     records.add(u"vehicle"_s, u"car"_s,
         Json { { "title", "Clio" }, { "type", "Voiture" }, { "registered", "2021-07-01" },
             { "counter", 12000 },
@@ -343,6 +367,63 @@ TEST(Todos, KeptListFollowsEachKindOfChange)
                         { "expires", "2035-09-01" } });
             },
             now },
+        { "a task renamed",
+            [&] {
+                records.add(u"task"_s, u"t2"_s,
+                    Json { { "title", "Plombier, rappeler" }, { "date", "2025-06-01" } });
+            },
+            now },
+        { "a task moved to a day of other to-dos, before the task of a later record",
+            [&] {
+                records.add(u"task"_s, u"t2"_s,
+                    Json { { "title", "Plombier, rappeler" }, { "date", "2025-06-15" } });
+            },
+            now },
+        { "a task reopened on that day, before the tasks of later records",
+            [&] {
+                records.add(
+                    u"task"_s, u"t1"_s, Json { { "title", "Cantine" }, { "date", "2025-06-15" } });
+            },
+            now },
+        { "a task added on that day",
+            [&] {
+                records.add(
+                    u"task"_s, u"t3"_s, Json { { "title", "Banque" }, { "date", "2025-06-15" } });
+            },
+            now },
+        { "a task given a time of day, then no plain date",
+            [&] {
+                records.add(u"task"_s, u"t3"_s,
+                    Json { { "title", "Banque" }, { "date", "2025-06-15T10:00:00" } });
+            },
+            now },
+        { "a task with a date no calendar holds",
+            [&] {
+                records.add(
+                    u"task"_s, u"t3"_s, Json { { "title", "Banque" }, { "date", "2025-13-40" } });
+            },
+            now },
+        { "a task of another household saved",
+            [&] {
+                records.add(Entity(u"t4"_s, u"task"_s, records.userId(), u"h2"_s,
+                    Json { { "title", "Ailleurs" }, { "date", "2025-06-15" } }, u"household"_s));
+            },
+            now },
+        { "two tasks saved together, one of them reopened",
+            [&] {
+                records.add(u"task"_s, u"t1"_s,
+                    Json { { "title", "Cantine" }, { "date", "2025-06-14" }, { "done", false } });
+                records.add(
+                    u"task"_s, u"t6"_s, Json { { "title", "Poste" }, { "date", "2025-06-13" } });
+            },
+            now },
+        { "a task and a pet saved together",
+            [&] {
+                records.add(
+                    u"task"_s, u"t6"_s, Json { { "title", "Poste" }, { "date", "2025-06-16" } });
+                records.add(u"pet"_s, u"cat"_s, Json { { "title", "Moka" } });
+            },
+            now },
         { "a record deleted",
             [&] { records.add(records.find(u"t2"_s)->copy({ .deleted = true })); }, now },
         { "another household", [&] { records.setHousehold(u"h2"_s); }, now },
@@ -355,9 +436,11 @@ TEST(Todos, KeptListFollowsEachKindOfChange)
     for (const Change &change : changes) {
         SCOPED_TRACE(change.name);
         change.make();
-        EXPECT_EQ(shown(kept.at(records, change.now)), shown(todos(records, change.now)));
+        EXPECT_EQ(
+            told(records, kept.at(records, change.now)), told(records, todos(records, change.now)));
         // Asked again without a change, the same list.
-        EXPECT_EQ(shown(kept.at(records, change.now)), shown(todos(records, change.now)));
+        EXPECT_EQ(
+            told(records, kept.at(records, change.now)), told(records, todos(records, change.now)));
     }
 }
 
