@@ -253,13 +253,13 @@ QList<EntityPtr> eventsOn(const RecordSource &source, QDate day)
 QList<EntityPtr> notes(const RecordSource &source)
 {
     QList<EntityPtr> result = source.list(QStringLiteral("note"));
-    std::stable_sort(result.begin(), result.end(), [](const EntityPtr &a, const EntityPtr &b) {
-        const bool pinnedA = dataFlag(a->data(), "pinned");
-        const bool pinnedB = dataFlag(b->data(), "pinned");
-        if (pinnedA != pinnedB)
-            return pinnedA;
-        return a->updatedAt() > b->updatedAt();
-    });
+    // Whether a note is pinned is read once per note, not at each comparison of the sort.
+    const auto unpinned = std::stable_partition(result.begin(), result.end(),
+        [](const EntityPtr &note) { return dataFlag(note->data(), "pinned"); });
+    const auto latestFirst
+        = [](const EntityPtr &a, const EntityPtr &b) { return a->updatedAt() > b->updatedAt(); };
+    std::stable_sort(result.begin(), unpinned, latestFirst);
+    std::stable_sort(unpinned, result.end(), latestFirst);
     return result;
 }
 

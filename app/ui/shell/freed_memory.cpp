@@ -1,6 +1,7 @@
 #include "ui/shell/freed_memory.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 #if defined(__GLIBC__)
@@ -12,15 +13,22 @@ namespace toravel {
 void returnFreedMemorySoon()
 {
 #if defined(__GLIBC__)
-    // Pages closed together (a stack emptied) are given back in one pass.
-    static bool asked = false;
-    if (asked || QCoreApplication::instance() == nullptr)
+    if (QCoreApplication::instance() == nullptr)
         return;
-    asked = true;
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        asked = false;
-        malloc_trim(0);
-    });
+    // The pass walks the whole heap and hands pages back one by one: a few milliseconds at
+    // ten thousand records. A timer rather than a posted call, so that it runs on the turn
+    // after the window is painted: a page closed as another opens (a space chosen in the
+    // sidebar, a tab brought back to its root) no longer delays the first paint of the new
+    // one. Pages closed together (a stack emptied) are given back in one pass.
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, [] { malloc_trim(0); });
+    }
+    if (!timer->isActive())
+        timer->start();
 #endif
 }
 
