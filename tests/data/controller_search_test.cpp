@@ -2,6 +2,8 @@
 
 #include "controller_fixture.h"
 
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace toravel::test {
@@ -23,6 +25,32 @@ protected:
         for (const EntityPtr &record : controller->search(query))
             ids.append(record->id());
         return ids;
+    }
+
+    // The records, but deleted ones and households, whose text built anew holds every word.
+    QStringList holding(const QString &query) const
+    {
+        const QStringList words = searchWords(query);
+        QStringList ids;
+        for (const EntityPtr &record : controller->entities()) {
+            if (!words.isEmpty() && !record->deleted() && record->kind() != u"household"_s
+                && holdsEvery(searchableText(*controller, *record), words))
+                ids.append(record->id());
+        }
+        ids.sort();
+        return ids;
+    }
+
+    // Each query finds, in any order, exactly the records whose text built anew holds it.
+    void expectFoundAsTextsHold(const std::vector<const char *> &queries, const char *state)
+    {
+        SCOPED_TRACE(state);
+        for (const char *query : queries) {
+            SCOPED_TRACE(query);
+            QStringList ids = found(QString::fromUtf8(query));
+            ids.sort();
+            EXPECT_EQ(ids, holding(QString::fromUtf8(query)));
+        }
     }
 };
 
@@ -236,37 +264,18 @@ TEST_F(SearchTest, FoundAreThoseWhoseTextBuiltAnewHoldsEveryWord)
     put(record("far", "task", { { "title", "Joint" }, { "parentId", "filter" } }));
     read();
 
-    const auto expected = [this](const QString &query) {
-        const QStringList words = searchWords(query);
-        QStringList ids;
-        for (const EntityPtr &record : controller->entities()) {
-            if (!words.isEmpty() && !record->deleted() && record->kind() != u"household"_s
-                && holdsEvery(searchableText(*controller, *record), words))
-                ids.append(record->id());
-        }
-        ids.sort();
-        return ids;
-    };
-    const char *queries[] = { "maison", "maison filtre", "garage", "garage vidange", "q3", "q7",
-        "disjoncteur", "disjoncteur maison", "nourrice", "chaude", "lave-linge chaude",
-        "lave-linge", "sechoir", "filtre joint", "e", "q", "prises q3 maison", "introuvable" };
-    const auto check = [&](const char *state) {
-        SCOPED_TRACE(state);
-        for (const char *query : queries) {
-            SCOPED_TRACE(query);
-            QStringList ids = found(QString::fromUtf8(query));
-            ids.sort();
-            EXPECT_EQ(ids, expected(QString::fromUtf8(query)));
-        }
-    };
-    check("right after the read");
+    const std::vector<const char *> queries
+        = { "maison", "maison filtre", "garage", "garage vidange", "q3", "q7", "disjoncteur",
+              "disjoncteur maison", "nourrice", "chaude", "lave-linge chaude", "lave-linge",
+              "sechoir", "filtre joint", "e", "q", "prises q3 maison", "introuvable" };
+    expectFoundAsTextsHold(queries, "right after the read");
     ASSERT_TRUE(waitUntil([this] { return controller->searchTextsBuilt(); }));
-    check("every text built");
+    expectFoundAsTextsHold(queries, "every text built");
     const QList<EntityPtr> records = controller->entities();
     controller->setEntities({});
     controller->setEntities(records);
-    check("the same records again");
-    EXPECT_EQ(expected(u"maison"_s).size(), 8);
+    expectFoundAsTextsHold(queries, "the same records again");
+    EXPECT_EQ(holding(u"maison"_s).size(), 8);
 }
 
 // Enough records for the texts to be built by workers: a search right after the read, and
@@ -284,36 +293,16 @@ TEST_F(SearchTest, ASearchBeforeManyTextsAreBuiltFindsWhatTheyHold)
     }
     read();
 
-    const auto expected = [this](const QString &query) {
-        const QStringList words = searchWords(query);
-        QStringList ids;
-        for (const EntityPtr &record : controller->entities()) {
-            if (!record->deleted() && record->kind() != u"household"_s
-                && holdsEvery(searchableText(*controller, *record), words))
-                ids.append(record->id());
-        }
-        ids.sort();
-        return ids;
-    };
-    const char *queries[] = { "rare", "piece bleue", "objet 14", "maison rare" };
-    const auto check = [&](const char *state) {
-        SCOPED_TRACE(state);
-        for (const char *query : queries) {
-            SCOPED_TRACE(query);
-            QStringList ids = found(QString::fromUtf8(query));
-            ids.sort();
-            EXPECT_EQ(ids, expected(QString::fromUtf8(query)));
-        }
-    };
-    check("right after the read");
+    const std::vector<const char *> queries = { "rare", "piece bleue", "objet 14", "maison rare" };
+    expectFoundAsTextsHold(queries, "right after the read");
     QList<EntityPtr> copies;
     for (const EntityPtr &record : controller->entities())
         copies.append(Entity::share(record->copy()));
     controller->setEntities(std::move(copies));
-    check("new objects");
+    expectFoundAsTextsHold(queries, "new objects");
     ASSERT_TRUE(waitUntil([this] { return controller->searchTextsBuilt(); }));
-    check("every text built");
-    EXPECT_EQ(expected(u"maison rare"_s).size(), 22);
+    expectFoundAsTextsHold(queries, "every text built");
+    EXPECT_EQ(holding(u"maison rare"_s).size(), 22);
 }
 
 } // namespace
