@@ -9,6 +9,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QResource>
 #include <QWidget>
 
 #include <algorithm>
@@ -213,7 +214,12 @@ bool loadFonts()
         for (const auto *file :
             { ":/toravel/fonts/roboto-regular.ttf", ":/toravel/fonts/roboto-medium.ttf",
                 ":/toravel/fonts/roboto-bold.ttf", ":/toravel/fonts/material-icons.ttf" }) {
-            if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) {
+            // Registered with their bytes rather than their path: a face made from a path
+            // in the resources reads the whole file into a copy of its own, one for every
+            // weight drawn, while from the bytes every face shares them. The files are
+            // stored uncompressed, so these bytes are the library's own, never a copy.
+            const QResource resource(QString::fromLatin1(file));
+            if (QFontDatabase::addApplicationFontFromData(resource.uncompressedData()) < 0) {
                 qCWarning(lcUi) << "Font not loaded:" << file;
                 all = false;
             }

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QResource>
 #include <QWidget>
 
 #include <stdexcept>
@@ -161,6 +162,21 @@ TEST(Fonts, TheInterfaceFamilyIsTheShippedFont)
     EXPECT_TRUE(QFile::exists(u":/toravel/fonts/roboto-regular.ttf"_s));
     EXPECT_TRUE(QFile::exists(u":/toravel/fonts/roboto-medium.ttf"_s));
     EXPECT_TRUE(QFile::exists(u":/toravel/fonts/roboto-bold.ttf"_s));
+}
+
+TEST(Fonts, AreRegisteredFromTheLibrarysOwnBytes)
+{
+    // Stored compressed, a font would be inflated into a copy of its own at start.
+    for (const char *file :
+        { ":/toravel/fonts/roboto-regular.ttf", ":/toravel/fonts/roboto-medium.ttf",
+            ":/toravel/fonts/roboto-bold.ttf", ":/toravel/fonts/material-icons.ttf" }) {
+        SCOPED_TRACE(file);
+        const QResource resource(QString::fromLatin1(file));
+        ASSERT_TRUE(resource.isValid());
+        EXPECT_EQ(resource.compressionAlgorithm(), QResource::NoCompression);
+        EXPECT_EQ(resource.uncompressedData().constData(),
+            reinterpret_cast<const char *>(resource.data()));
+    }
 }
 
 TEST(Icons, NamesResolveToGlyphsOfTheShippedFont)
