@@ -293,6 +293,9 @@ bool TodoRowsModel::removeAndInsert(QList<TodoRow> &rows)
         endRemoveRows();
         last = first;
     }
+    // The list's final length is known: grown row by row, it would leave up to half its
+    // buffer unused and copy every row at each step, a list of thousands of rows at opening.
+    _rows.reserve(rows.size());
     for (int first = 0; first < rows.size(); ++first) {
         if (now.contains(rows.at(first).key))
             continue;
