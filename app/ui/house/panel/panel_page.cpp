@@ -341,23 +341,26 @@ void PanelPage::placeBoard(const Entity &panel)
             });
         };
         const QList<PanelRow> rows = board.rows;
-        fields.rowMenu = [self, panel, rows](int index) -> QWidget * {
-            return self ? self->rowMenu(panel, rows, index) : nullptr;
+        // The record is shared by the callbacks, never copied into them: each row's add button
+        // holds a copy of them, and the panel's record holds every row.
+        const EntityPtr held = _panel.get() == &panel ? _panel : Entity::share(panel);
+        fields.rowMenu = [self, held, rows](int index) -> QWidget * {
+            return self ? self->rowMenu(*held, rows, index) : nullptr;
         };
-        fields.onAddModule = [self, panel, rows](int index) {
+        fields.onAddModule = [self, held, rows](int index) {
             if (!self)
                 return;
             const PanelRow row = rows.at(index);
-            self->run([self, panel, row]() -> QCoro::Task<> {
+            self->run([self, held, row]() -> QCoro::Task<> {
                 if (!self)
                     co_return;
-                auto adding = self->addModule(panel, row);
+                auto adding = self->addModule(*held, row);
                 co_await adding;
             });
         };
-        fields.onAddRow = [self, panel] {
+        fields.onAddRow = [self, held] {
             if (self)
-                self->addRow(panel);
+                self->addRow(*held);
         };
         fields.onChange = [self] {
             if (self)
