@@ -376,6 +376,15 @@ void PanelOverview::build()
     place();
 }
 
+int PanelOverview::expectedHeight() const
+{
+    if (_body || !_fields.open || _fields.rows.isEmpty())
+        return sizeHint().height();
+    // The lines under the header, a gap above each.
+    const auto lines = int(_fields.rows.size());
+    return sizeHint().height() + lines * (int(geometry::overviewLineHeight) + gap::tiny);
+}
+
 QRect PanelOverview::boxRect(int row, int index) const
 {
     return row >= 0 && row < _lines.size() ? lineOf(_lines.at(row))->boxRect(index) : QRect();

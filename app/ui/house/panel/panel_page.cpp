@@ -13,6 +13,7 @@
 #include "ui/components/fab.h"
 #include "ui/components/flow_layout.h"
 #include "ui/components/icons.h"
+#include "ui/components/layouts.h"
 #include "ui/components/menu_button.h"
 #include "ui/components/messenger.h"
 #include "ui/components/page_body.h"
@@ -374,6 +375,16 @@ void PanelPage::placeBoard(const Entity &panel)
             if (self)
                 self->_rowKeys.insert(rowId, row);
         };
+        // Where the window ends below the drawing's top, as the sections above it are laid
+        // out at the column's width: a board wholly below it is built after the first paint.
+        PageBody *body = _pinned->body();
+        fields.width = body->columnWidth();
+        int top = 0;
+        for (const PanelSlot above : { PanelSlot::choice, PanelSlot::summary, PanelSlot::views }) {
+            if (const QWidget *shown = _sections->at(int(above)))
+                top += heightAt(*shown, fields.width) + gap::medium;
+        }
+        fields.fold = body->verticalScrollBar()->value() + window()->height() - top;
         _board = new BoardView(std::move(fields));
         return _board;
     });
