@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 
 #include <algorithm>
 #include <array>
@@ -225,19 +227,25 @@ public:
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        const Palette &palette = currentPalette();
-        QColor color = _color.isValid() ? _color : palette.color(palette.ink);
-        if (mode == QIcon::Disabled)
-            color.setAlphaF(0.38f);
-        paintIcon(*painter, rect, _name, color);
+        paintIcon(*painter, rect, _name, colorIn(mode));
     }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
-        QPixmap pixmap(size);
+        // A page shows the same glyph on many buttons, each with an icon of its own, and a
+        // button asks for its pixmap at every paint: one drawing serves them all.
+        const QString key = QStringLiteral("glyph/") + _name + u'/'
+            + QString::number(colorIn(mode).rgba(), 16) + u'/' + QString::number(size.width())
+            + u'x' + QString::number(size.height());
+        QPixmap pixmap;
+        if (QPixmapCache::find(key, &pixmap))
+            return pixmap;
+        pixmap = QPixmap(size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         paint(&painter, QRect(QPoint(), size), mode, state);
+        painter.end();
+        QPixmapCache::insert(key, pixmap);
         return pixmap;
     }
 
@@ -245,6 +253,15 @@ public:
     QString key() const override { return QStringLiteral("toravel-glyph"); }
 
 private:
+    QColor colorIn(QIcon::Mode mode) const
+    {
+        const Palette &palette = currentPalette();
+        QColor color = _color.isValid() ? _color : palette.color(palette.ink);
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(0.38f);
+        return color;
+    }
+
     QString _name;
     QColor _color;
 };

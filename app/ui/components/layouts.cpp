@@ -50,6 +50,11 @@ void replaceInPlace(QBoxLayout &line, QWidget *current, QWidget *fresh)
     }
 }
 
+int heightAt(const QWidget &widget, int width)
+{
+    return widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
+}
+
 QWidgetList tabReached(QWidget *widget)
 {
     QWidgetList reached;

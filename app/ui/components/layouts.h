@@ -15,6 +15,9 @@ QHBoxLayout *makeRow(QWidget *parent, int spacing = 0);
 // in it. The old part goes.
 void replaceInPlace(QBoxLayout &line, QWidget *current, QWidget *fresh);
 
+// The height the widget takes at that width, by its layout's rule when it has one.
+int heightAt(const QWidget &widget, int width);
+
 // What Tab reaches in `widget`, itself included, in the window's order: a widget's children
 // follow it in the chain.
 QWidgetList tabReached(QWidget *widget);

@@ -52,6 +52,13 @@ void PageBody::replace(QPointer<QWidget> &current, QWidget *content)
     verticalScrollBar()->setValue(scrolled);
 }
 
+int PageBody::columnWidth() const
+{
+    const int available
+        = isVisible() && testAttribute(Qt::WA_Resized) ? viewport()->width() : window()->width();
+    return std::min(_maxWidth, available - 2 * sideMargin(available, _maxWidth));
+}
+
 int PageBody::sideMargin(int availableWidth, int maxWidth)
 {
     return std::max(minimumSide, (availableWidth - maxWidth) / 2);

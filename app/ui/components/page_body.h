@@ -27,6 +27,9 @@ public:
     QWidget *contentParent() const { return _content; }
     QVBoxLayout *column() const { return _column; }
     int maxWidth() const { return _maxWidth; }
+    // The width of the column its content is laid out in: from the window's while the body
+    // has not been laid out yet.
+    int columnWidth() const;
     // The side margin at a given available width.
     static int sideMargin(int availableWidth, int maxWidth);
 

@@ -111,6 +111,25 @@ TEST(PaintedButton, DrawsTheFabIconInTheColourOfItsLabel)
     EXPECT_EQ(dark, 0);
 }
 
+// The drawing of a glyph is shared by the icons of the same glyph, colour and size only: an
+// icon in the page's ink follows a change of theme, and a disabled one stays faded.
+TEST(GlyphIcon, SharesItsDrawingOnlyWithTheSameGlyphColourAndSize)
+{
+    const auto drawn = [](const QIcon &shown, QIcon::Mode mode = QIcon::Normal) {
+        return shown.pixmap(QSize(24, 24), mode).toImage();
+    };
+    applyTheme(*qApp, false);
+    const QImage light = drawn(icon(u"add"));
+    EXPECT_EQ(drawn(icon(u"add")), light);
+    EXPECT_NE(drawn(icon(u"add"), QIcon::Disabled), light);
+    EXPECT_NE(drawn(icon(u"add", QColor(Qt::red))), light);
+    EXPECT_NE(drawn(icon(u"close")), light);
+    applyTheme(*qApp, true);
+    EXPECT_NE(drawn(icon(u"add")), light);
+    applyTheme(*qApp, false);
+    EXPECT_EQ(drawn(icon(u"add")), light);
+}
+
 TEST(SearchField, OffersEffacerOnlyWhileThereIsText)
 {
     SearchField field(u"Rechercher"_s);

@@ -80,22 +80,6 @@ SectionKey keyOf(const QList<Todo> &todos)
     return key;
 }
 
-// The width of the page's column: the window's while the body has not been laid out yet.
-int columnWidth(const PageBody &body)
-{
-    const int available = body.isVisible() && body.testAttribute(Qt::WA_Resized)
-        ? body.viewport()->width()
-        : body.window()->width();
-    return std::min(
-        body.maxWidth(), available - 2 * PageBody::sideMargin(available, body.maxWidth()));
-}
-
-int heightAt(const QWidget &section, int width)
-{
-    return section.hasHeightForWidth() ? section.heightForWidth(width)
-                                       : section.sizeHint().height();
-}
-
 } // namespace
 
 HousePage::HousePage(PageContext context, QString homeId, bool root, QWidget *parent)
@@ -199,7 +183,7 @@ void HousePage::refreshRecord(const Entity &home)
     // painted, where they are whole before anyone scrolls to them.
     _later.clear();
     _rest.stop();
-    const int width = columnWidth(*_body);
+    const int width = _body->columnWidth();
     const int fold = _body->verticalScrollBar()->value() + window()->height();
     int top = 0;
     const auto place = [&](HomeSlot slot, std::function<SectionKey()> key,

@@ -4,6 +4,7 @@
 #include "ui/components/components.h"
 #include "ui/components/controls.h"
 #include "ui/components/icons.h"
+#include "ui/components/layouts.h"
 #include "ui/components/tiles.h"
 #include "ui/house/panel/panel_summary.h"
 
@@ -36,12 +37,12 @@ BoardView::BoardView(Fields fields, QWidget *parent)
 {
     setObjectName(u"boardView"_s);
     BoardSettings &settings = BoardSettings::shared();
-    const qreal zoom = panel_summary::zoomOf(settings.zoomStep);
+    _zoom = panel_summary::zoomOf(settings.zoomStep);
 
     qint64 widest = 0;
     for (const PanelRow &row : std::as_const(_fields.rows))
         widest = std::max(widest, panel_geometry::slotsOf(row.modules));
-    _boardWidth = panel_geometry::boardWidth(widest, _fields.editable, zoom);
+    _boardWidth = panel_geometry::boardWidth(widest, _fields.editable, _zoom);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -65,7 +66,44 @@ BoardView::BoardView(Fields fields, QWidget *parent)
     _overview->hide();
     column->addWidget(_overview);
     column->addSpacing(gap::tiny);
-    column->addWidget(magnifier());
+    _magnifier = magnifier();
+    column->addWidget(_magnifier);
+
+    // A large board opens under its overview, below the window: it is built on the turn
+    // after the page is painted, whole before anyone scrolls to it.
+    if (_fields.fold && restTop(_fields.width) > *_fields.fold) {
+        _rest.setSingleShot(true);
+        _rest.setInterval(0);
+        connect(&_rest, &QTimer::timeout, this, [this] { buildRest(true); });
+        _rest.start();
+    } else {
+        buildRest(false);
+    }
+}
+
+int BoardView::restTop(int width) const
+{
+    // The overview shows when the board is wider than the view; folded, only its header.
+    const int overview = _boardWidth > width ? _overview->expectedHeight() : 0;
+    return overview + gap::tiny + _magnifier->sizeHint().height();
+}
+
+void BoardView::buildRest(bool late)
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    // Built on a later turn, the parts take their place in the Tab order after the magnifier,
+    // where a board built at once stands, and show at once with the rest of the view.
+    QWidget *above = nullptr;
+    if (const QWidgetList reached = tabReached(_magnifier); late && !reached.isEmpty())
+        above = reached.last();
+    const auto put = [&](QWidget *part, Qt::Alignment alignment = {}) {
+        column->addWidget(part, 0, alignment);
+        if (!late)
+            return;
+        above = followInTabOrder(above, part);
+        if (isVisible())
+            part->show();
+    };
 
     Drawing drawing;
     drawing.colors = _fields.colors;
@@ -73,12 +111,12 @@ BoardView::BoardView(Fields fields, QWidget *parent)
     drawing.found = _fields.found;
     drawing.onTap = _fields.onTap;
     drawing.keyOf = _fields.keyOf;
-    drawing.zoom = zoom;
+    drawing.zoom = _zoom;
     if (!_fields.unplaced.isEmpty()) {
         _card = new RowCard(u"À placer"_s,
             u"Modules sans rangée : ouvrez-les pour choisir leur place."_s, _fields.unplaced,
             drawing, this);
-        column->addWidget(_card);
+        put(_card);
         column->addSpacing(gap::small);
     }
     QList<BoardRowFields> rows;
@@ -97,17 +135,17 @@ BoardView::BoardView(Fields fields, QWidget *parent)
                 _fields.rowKey(_fields.rows.at(index).id, row);
         },
         this);
-    column->addWidget(_board);
+    put(_board);
     column->addSpacing(gap::tiny);
     if (_fields.editable && _fields.onAddRow) {
-        QPushButton *add
+        QPushButton *button
             = makeButton(u"Ajouter une rangée"_s, ButtonStyle::text, u"addRow"_s, this);
-        add->setIcon(icon(u"add"));
-        connect(add, &QPushButton::clicked, this, [onAddRow = _fields.onAddRow] { onAddRow(); });
-        column->addWidget(add, 0, Qt::AlignLeft);
+        button->setIcon(icon(u"add"));
+        connect(button, &QPushButton::clicked, this, [onAddRow = _fields.onAddRow] { onAddRow(); });
+        put(button, Qt::AlignLeft);
     }
     column->addSpacing(gap::small);
-    column->addWidget(new Legend(this));
+    put(new Legend(this));
 }
 
 QWidget *BoardView::magnifier()
@@ -172,7 +210,7 @@ void BoardView::restate(const Fields &fields)
     for (const EntityPtr &module : fields.unplaced)
         modules.insert(module->id(), module);
     const Palette &palette = currentPalette();
-    QList<ModuleTile *> tiles = _board->tiles();
+    QList<ModuleTile *> tiles = _board ? _board->tiles() : QList<ModuleTile *>();
     if (_card)
         tiles += _card->tiles();
     for (ModuleTile *tile : std::as_const(tiles)) {
@@ -194,7 +232,7 @@ void BoardView::restate(const Fields &fields)
 
 void BoardView::showRow(int index)
 {
-    QWidget *row = _board->row(index);
+    QWidget *row = _board ? _board->row(index) : nullptr;
     if (!row)
         return;
     // Every scrolling area around the row, the page's included.

@@ -4,6 +4,7 @@
 #include "ui/house/panel/panel_drawing.h"
 #include "ui/house/panel/panel_overview.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -48,9 +49,17 @@ public:
         std::function<void()> onChange; // the size or the fold changed: the page rebuilds
         panel_drawing::TileSeen keyOf;
         std::function<void(const QString &rowId, QWidget *row)> rowKey;
+        // How far below the view's top the window reaches, and the width the view is laid out
+        // at, when the page knows them: the parts wholly below are built on the turn after the
+        // page is painted.
+        std::optional<int> fold;
+        int width = 0;
     };
     explicit BoardView(Fields fields, QWidget *parent = nullptr);
 
+    // Whether the board, the card, the key and the button that adds a row are built: those
+    // below the window are built on the turn after the page is painted.
+    bool whole() const { return _board != nullptr; }
     // Whether the board was wider than the view at its last layout.
     bool wide() const;
     qreal boardWidth() const { return _boardWidth; }
@@ -72,15 +81,22 @@ protected:
 
 private:
     QWidget *magnifier();
+    // Builds the parts under the magnifier: `late`, on a turn after the view was built.
+    void buildRest(bool late);
+    // Where the parts under the magnifier start, as the view will be laid out at `width`.
+    int restTop(int width) const;
     void fitWidth();
 
     Fields _fields;
+    qreal _zoom = 1;
     qreal _boardWidth = 0;
     panel_drawing::PanelOverview *_overview = nullptr;
     panel_drawing::PanelBoard *_board = nullptr;
     panel_drawing::RowCard *_card = nullptr;
     QAbstractButton *_zoomOut = nullptr;
     QAbstractButton *_zoomIn = nullptr;
+    QWidget *_magnifier = nullptr;
+    QTimer _rest;
 };
 
 } // namespace toravel

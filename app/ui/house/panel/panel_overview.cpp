@@ -9,7 +9,9 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -249,6 +251,14 @@ private:
 
     static void fitMark(OverviewBox &box, int width)
     {
+        // Every box of every line is fitted at each width the overview takes, most of them
+        // with a mark and a width already fitted: the size found is kept.
+        QHash<std::pair<QString, int>, qreal> &sizes = fittedSizes();
+        const std::pair<QString, int> key { box.mark, width };
+        if (const auto found = sizes.constFind(key); found != sizes.constEnd()) {
+            box.font = markFont(*found);
+            return;
+        }
         const qreal room = width - 2;
         qreal size = markSize;
         QFont font = markFont(size);
@@ -256,7 +266,24 @@ private:
             size -= 0.5;
             font = markFont(size);
         }
+        if (sizes.size() >= 4096)
+            sizes.clear();
+        sizes.insert(key, size);
         box.font = font;
+    }
+
+    // The sizes the marks were fitted at, by mark and width; forgotten when the fonts change.
+    static QHash<std::pair<QString, int>, qreal> &fittedSizes()
+    {
+        static QHash<std::pair<QString, int>, qreal> sizes;
+        static const bool watching = [] {
+            if (qApp)
+                QObject::connect(
+                    qApp, &QGuiApplication::fontDatabaseChanged, qApp, [] { sizes.clear(); });
+            return true;
+        }();
+        Q_UNUSED(watching);
+        return sizes;
     }
 
     // Painted as a box of its own would be: clipped to its place, from its own corner.
@@ -374,6 +401,15 @@ void PanelOverview::build()
     layout()->addWidget(_body);
     _body->show();
     place();
+}
+
+int PanelOverview::expectedHeight() const
+{
+    if (_body || !_fields.open || _fields.rows.isEmpty())
+        return sizeHint().height();
+    // The lines under the header, a gap above each.
+    const auto lines = int(_fields.rows.size());
+    return sizeHint().height() + lines * (int(geometry::overviewLineHeight) + gap::tiny);
 }
 
 QRect PanelOverview::boxRect(int row, int index) const

@@ -37,6 +37,8 @@ public:
     // A module's width in slots on the board and here.
     static qint64 widthOf(const Entity &module) { return panel_geometry::slotsOf(module); }
     QAbstractButton *toggle() const { return _toggle; }
+    // The height it takes once shown, its lines made or not.
+    int expectedHeight() const;
     QList<QAbstractButton *> lines() const { return _lines; }
     // Where the box of the module at `index` of the row at `row` is drawn, in its line.
     QRect boxRect(int row, int index) const;

@@ -13,6 +13,7 @@
 #include "ui/components/fab.h"
 #include "ui/components/flow_layout.h"
 #include "ui/components/icons.h"
+#include "ui/components/layouts.h"
 #include "ui/components/menu_button.h"
 #include "ui/components/messenger.h"
 #include "ui/components/page_body.h"
@@ -341,23 +342,26 @@ void PanelPage::placeBoard(const Entity &panel)
             });
         };
         const QList<PanelRow> rows = board.rows;
-        fields.rowMenu = [self, panel, rows](int index) -> QWidget * {
-            return self ? self->rowMenu(panel, rows, index) : nullptr;
+        // The record is shared by the callbacks, never copied into them: each row's add button
+        // holds a copy of them, and the panel's record holds every row.
+        const EntityPtr held = _panel.get() == &panel ? _panel : Entity::share(panel);
+        fields.rowMenu = [self, held, rows](int index) -> QWidget * {
+            return self ? self->rowMenu(*held, rows, index) : nullptr;
         };
-        fields.onAddModule = [self, panel, rows](int index) {
+        fields.onAddModule = [self, held, rows](int index) {
             if (!self)
                 return;
             const PanelRow row = rows.at(index);
-            self->run([self, panel, row]() -> QCoro::Task<> {
+            self->run([self, held, row]() -> QCoro::Task<> {
                 if (!self)
                     co_return;
-                auto adding = self->addModule(panel, row);
+                auto adding = self->addModule(*held, row);
                 co_await adding;
             });
         };
-        fields.onAddRow = [self, panel] {
+        fields.onAddRow = [self, held] {
             if (self)
-                self->addRow(panel);
+                self->addRow(*held);
         };
         fields.onChange = [self] {
             if (self)
@@ -371,6 +375,16 @@ void PanelPage::placeBoard(const Entity &panel)
             if (self)
                 self->_rowKeys.insert(rowId, row);
         };
+        // Where the window ends below the drawing's top, as the sections above it are laid
+        // out at the column's width: a board wholly below it is built after the first paint.
+        PageBody *body = _pinned->body();
+        fields.width = body->columnWidth();
+        int top = 0;
+        for (const PanelSlot above : { PanelSlot::choice, PanelSlot::summary, PanelSlot::views }) {
+            if (const QWidget *shown = _sections->at(int(above)))
+                top += heightAt(*shown, fields.width) + gap::medium;
+        }
+        fields.fold = body->verticalScrollBar()->value() + window()->height() - top;
         _board = new BoardView(std::move(fields));
         return _board;
     });

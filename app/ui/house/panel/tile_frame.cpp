@@ -8,7 +8,9 @@
 #include <QPixmap>
 #include <QPixmapCache>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -70,9 +72,15 @@ QString keyOf(const QSizeF &size, const Frame &frame, qreal ratio)
     // The palette's colours of the found band are part of the frame.
     const QRgb band = frame.found ? palette.caution : 0;
     const QRgb onBand = frame.found ? palette.onPrimary : 0;
-    return QString::asprintf("tileFrame/%.4f/%.4f/%.3f/%08x/%08x/%.3f/%08x/%08x/%08x/%.4f/%.4f",
-        size.width(), size.height(), ratio, frame.look.background.rgba(), frame.look.border.rgba(),
-        frame.look.borderWidth, frame.strip.rgba(), band, onBand, frame.zoom, frame.radius);
+    // Every value as it stands, bit for bit: a board asks for a key at each tile it paints, and
+    // formatting the numbers as text cost more than drawing the frame from the cache.
+    const std::array<double, 11> values { size.width(), size.height(), ratio,
+        double(frame.look.background.rgba()), double(frame.look.border.rgba()),
+        frame.look.borderWidth, double(frame.strip.rgba()), double(band), double(onBand),
+        frame.zoom, frame.radius };
+    QString key(qsizetype(sizeof(values) / sizeof(QChar)), Qt::Uninitialized);
+    std::memcpy(static_cast<void *>(key.data()), values.data(), sizeof(values));
+    return u"tileFrame/"_s + key;
 }
 
 } // namespace

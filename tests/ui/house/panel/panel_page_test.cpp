@@ -2,9 +2,12 @@
 
 #include "support/person.h"
 #include "support/person_dialogs.h"
+#include "ui/components/page_body.h"
 #include "ui/house/panel/panel_csv.h"
 
 #include <QFile>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -141,6 +144,40 @@ TEST_F(PanelPageTest, AFoldedOverviewStaysFolded)
     EXPECT_TRUE(page->boardView()->overview()->lines().isEmpty());
     PanelPage *next = open(homeId);
     EXPECT_TRUE(next->boardView()->overview()->lines().isEmpty());
+}
+
+// On a low window a wide board opens under its overview, below what shows, and is built once
+// the page is painted: Tab still goes from the magnifier to the board's first row, and a page
+// scrolled down to the board stays where it is when the board is drawn again.
+TEST_F(PanelPageTest, ABoardBelowTheWindowKeepsItsTabOrderAndThePlaceScrolledTo)
+{
+    namespace person = test::person;
+    BoardSettings::shared().zoomStep = 1;
+    resize(QSize(900, 300));
+    PanelPage *page = open(homeId);
+    ASSERT_TRUE(waitUntil([&] { return page->boardView()->whole(); }));
+    ASSERT_TRUE(page->boardView()->wide());
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([] { return person::focused() != nullptr; }));
+    QAbstractButton *zoomIn = page->boardView()->zoomIn();
+    for (int presses = 0; presses < 200 && person::focused() != zoomIn; ++presses)
+        person::press(Qt::Key_Tab);
+    ASSERT_EQ(person::focused(), zoomIn);
+    person::press(Qt::Key_Tab);
+    EXPECT_TRUE(page->boardView()->board()->row(0)->isAncestorOf(person::focused()))
+        << "Tab went to " << person::focused()->objectName().toStdString();
+
+    QScrollBar *bar = page->findChild<PageBody *>()->verticalScrollBar();
+    QWidget *legend = page->findChild<QWidget *>(u"panelLegend"_s);
+    ASSERT_TRUE(legend);
+    person::scrollTo(legend);
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+    const QPointer<BoardView> before = page->boardView();
+    changeElsewhere(moduleNumbered(u"Q6"_s)->id(), "modules", 2);
+    ASSERT_TRUE(waitUntil([&] { return !before && page->boardView()->whole(); }));
+    settle();
+    EXPECT_EQ(bar->value(), scrolled);
 }
 
 TEST_F(PanelPageTest, DeletingThePanelAsksThenShowsTheHomeWithoutPanel)
