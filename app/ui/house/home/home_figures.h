@@ -39,9 +39,11 @@ QString remindersSubtitle(qsizetype reminders);
 QString logSubtitle(qsizetype interventions);
 QString documentsSubtitle(qsizetype documents);
 
-// What is to do here: of the household's to-do list at `today`, the to-dos whose record
-// belongs to the home, keeping plant cares, upkeep lines and deadlines, and the tasks due in
-// less than 15 days (late ones included); the first five, in the list's order.
+// What is to do here: the household's to-dos whose record belongs to the home, keeping plant
+// cares, upkeep lines and deadlines, and the tasks due in less than 15 days (late ones
+// included); the first five, in the to-do list's order.
+QList<Todo> todosHere(const RecordSource &source, const QString &homeId, const QDateTime &today);
+// The same from the household's to-do list at `today`, already built.
 QList<Todo> todosHere(const RecordSource &source, const QList<Todo> &household,
     const QString &homeId, const QDateTime &today);
 // The home's tasks not done, by their date text (undated first).
@@ -59,8 +61,6 @@ QList<EntityPtr> mainValves(QList<EntityPtr> points);
 // dropped at the next refresh.
 class HomeFigures {
 public:
-    // The to-dos are taken from the household's list the account keeps, which the Accueil
-    // reads too: the page does not build one of its own.
     HomeFigures(const OrvoController &source, EntityPtr home, QDateTime today);
 
     const QList<Todo> &todos() const; // todosHere

@@ -33,11 +33,23 @@ protected:
 
     QString inDays(int days) const { return isoDate(fixedNow.date().addDays(days)); }
 
-    // What the house page lists as to do in the home, from the list the account keeps.
+    // What the house page lists as to do in the home, read from the home's records alone;
+    // the same rows as it takes them from the household's list the account keeps.
     QList<Todo> toDoHere(const QString &homeId) const
     {
         const QDateTime today = format::today(fixedNow);
-        return todosHere(*controller, controller->keptTodos(today), homeId, today);
+        const QList<Todo> alone = todosHere(*controller, homeId, today);
+        const QList<Todo> kept
+            = todosHere(*controller, controller->keptTodos(today), homeId, today);
+        const auto rows = [](const QList<Todo> &list) {
+            QStringList names;
+            for (const Todo &todo : list)
+                names.append(
+                    todo.entity()->id() + u' ' + todo.title() + u' ' + isoDate(todo.date()));
+            return names;
+        };
+        EXPECT_EQ(rows(alone), rows(kept));
+        return alone;
     }
 
     // A scanned paper with those facts.
@@ -118,8 +130,9 @@ TEST_F(HomeFigures, WhatIsToDoHereKeepsTheHomesTasksOfTheNextFourteenDays)
     EXPECT_EQ(toDoHere(home).size(), listedTodos);
 }
 
-// The household's list kept to the home: a paper of the home renewed by one filed elsewhere is
-// no longer to do, an appliance serviced lately is not due.
+// Read from the home's records alone, the to-dos are still the household's list kept to the
+// home: a paper of the home renewed by one filed elsewhere is no longer to do, an appliance
+// serviced lately is not due.
 TEST_F(HomeFigures, WhatIsToDoHereIsTheHouseholdsListKeptToTheHome)
 {
     const QString home = newHome(u"Atelier"_s)->id();
