@@ -4,6 +4,7 @@
 #include "core/queries.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace toravel {
 
@@ -102,22 +103,39 @@ QList<Expense> expenses(const RecordSource &source, const std::optional<QString>
             continue;
         result.append({ project, *date, *amount, ExpenseKind::works, std::move(place) });
     }
-    std::stable_sort(result.begin(), result.end(),
-        [](const Expense &a, const Expense &b) { return a.date > b.date; });
-    return result;
+    // A local moment works its instant out through the time zone each time it is compared:
+    // each is worked out once, and the expenses ordered by it.
+    QList<std::pair<qint64, qsizetype>> order;
+    order.reserve(result.size());
+    for (qsizetype i = 0; i < result.size(); ++i)
+        order.append({ result.at(i).date.toMSecsSinceEpoch(), i });
+    std::stable_sort(
+        order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<Expense> sorted;
+    sorted.reserve(result.size());
+    for (const auto &[instant, i] : std::as_const(order))
+        sorted.append(std::move(result[i]));
+    return sorted;
 }
 
 QList<double> totalsByMonth(const QList<Expense> &expenses, const QList<QDateTime> &months)
 {
+    // The local day of each expense is read once, not once per month.
+    QList<std::pair<int, int>> days; // year and month
+    days.reserve(expenses.size());
+    for (const Expense &expense : expenses) {
+        const QDate day = expense.date.toLocalTime().date();
+        days.append({ day.year(), day.month() });
+    }
     QList<double> totals;
     totals.reserve(months.size());
     for (const QDateTime &month : months) {
         const QDate start = month.toLocalTime().date();
+        const std::pair<int, int> wanted { start.year(), start.month() };
         double total = 0;
-        for (const Expense &expense : expenses) {
-            const QDate day = expense.date.toLocalTime().date();
-            if (day.year() == start.year() && day.month() == start.month())
-                total += expense.amount;
+        for (qsizetype i = 0; i < expenses.size(); ++i) {
+            if (days.at(i) == wanted)
+                total += expenses.at(i).amount;
         }
         totals.append(total);
     }

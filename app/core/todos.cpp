@@ -118,17 +118,25 @@ QList<Todo> todos(const RecordSource &source, const QDateTime &now)
     return HouseholdTodos(source).todos(now);
 }
 
-const QList<Todo> &KeptTodos::at(const RecordSource &source, const QDateTime &now)
+const QList<Todo> *KeptTodos::ready(const RecordSource &source, const QDateTime &now)
 {
     const QList<EntityPtr> &records = source.entities();
-    if (_built && _household == source.householdId() && _now == now) {
-        if (_records.isSharedWith(records) && _records.size() == records.size())
-            return _todos;
-        if (followTasks(source)) {
-            _records = records;
-            return _todos;
-        }
+    if (!_built || _household != source.householdId() || _now != now)
+        return nullptr;
+    if (_records.isSharedWith(records) && _records.size() == records.size())
+        return &_todos;
+    if (followTasks(source)) {
+        _records = records;
+        return &_todos;
     }
+    return nullptr;
+}
+
+const QList<Todo> &KeptTodos::at(const RecordSource &source, const QDateTime &now)
+{
+    if (const QList<Todo> *kept = ready(source, now))
+        return *kept;
+    const QList<EntityPtr> &records = source.entities();
     _todos = todos(source, now);
     _records = records;
     _household = source.householdId();

@@ -59,6 +59,9 @@ QCoro::Task<UndoAction> completeCare(
 class KeptTodos {
 public:
     const QList<Todo> &at(const RecordSource &source, const QDateTime &now);
+    // The list at `now` when it is up to date without being built afresh (kept, or only tasks
+    // saved since); none otherwise, and nothing is built.
+    const QList<Todo> *ready(const RecordSource &source, const QDateTime &now);
 
 private:
     // Puts in place the to-dos of the tasks replaced or added since the list was made, when

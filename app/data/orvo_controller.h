@@ -145,6 +145,11 @@ public:
     // The to-do list of the current household at `now`, built once after each change of the
     // records and shared by every screen that shows it.
     const QList<Todo> &keptTodos(const QDateTime &now) const { return _keptTodos.at(*this, now); }
+    // The same when it is up to date without being built afresh; none otherwise.
+    const QList<Todo> *keptTodosIfReady(const QDateTime &now) const
+    {
+        return _keptTodos.ready(*this, now);
+    }
 
     // Makes a household current, notifies, and remembers it with the deferred writes.
     void selectHousehold(const std::optional<QString> &id) override;

@@ -433,15 +433,27 @@ TEST(Todos, KeptListFollowsEachKindOfChange)
         { "a month later", [] {}, midnight("2025-07-12") },
     };
     KeptTodos kept;
+    // Asked whether it is up to date without building, it answers only with the right list:
+    // after the changes that touch tasks alone.
+    qsizetype followed = 0;
     for (const Change &change : changes) {
         SCOPED_TRACE(change.name);
         change.make();
+        if (const QList<Todo> *ready = kept.ready(records, change.now)) {
+            ++followed;
+            EXPECT_EQ(told(records, *ready), told(records, todos(records, change.now)));
+        }
         EXPECT_EQ(
             told(records, kept.at(records, change.now)), told(records, todos(records, change.now)));
         // Asked again without a change, the same list.
         EXPECT_EQ(
             told(records, kept.at(records, change.now)), told(records, todos(records, change.now)));
+        const QList<Todo> *ready = kept.ready(records, change.now);
+        ASSERT_NE(ready, nullptr);
+        EXPECT_EQ(ready, &kept.at(records, change.now));
     }
+    EXPECT_GT(followed, 0);
+    EXPECT_LT(followed, changes.size());
 }
 
 } // namespace

@@ -256,15 +256,22 @@ QString documentsSubtitle(qsizetype documents)
 
 QList<Todo> todosHere(const RecordSource &source, const QString &homeId, const QDateTime &today)
 {
+    return todosHere(
+        source, todos(HomeRecords(source, homeId, today.date()), today), homeId, today);
+}
+
+QList<Todo> todosHere(const RecordSource &source, const QList<Todo> &household,
+    const QString &homeId, const QDateTime &today)
+{
     QList<Todo> kept;
-    for (const Todo &todo : todos(HomeRecords(source, homeId, today.date()), today)) {
-        if (homeIdOf(source, *todo.entity()) != homeId)
-            continue;
+    for (const Todo &todo : household) {
         if (todo.isTask()) {
             // A task whose date cannot be read has no place among the coming ones.
             if (!todo.due() || daysBetween(today.date(), *todo.due()) >= taskHorizon)
                 continue;
         }
+        if (homeIdOf(source, *todo.entity()) != homeId)
+            continue;
         kept.append(todo);
         if (kept.size() == listedTodos)
             break;
@@ -303,7 +310,7 @@ QList<EntityPtr> mainValves(QList<EntityPtr> points)
     return points;
 }
 
-HomeFigures::HomeFigures(const RecordSource &source, EntityPtr home, QDateTime today)
+HomeFigures::HomeFigures(const OrvoController &source, EntityPtr home, QDateTime today)
     : _source(source)
     , _home(std::move(home))
     , _today(std::move(today))
@@ -312,7 +319,14 @@ HomeFigures::HomeFigures(const RecordSource &source, EntityPtr home, QDateTime t
 
 const QList<Todo> &HomeFigures::todos() const
 {
-    return kept(_todos, [this] { return todosHere(_source, _home->id(), _today); });
+    return kept(_todos, [this] {
+        // The household's list, when the account keeps it up to date already, holds the
+        // home's to-dos; building it afresh for one home would cost more than reading the
+        // home's records alone.
+        if (const QList<Todo> *household = _source.keptTodosIfReady(_today))
+            return todosHere(_source, *household, _home->id(), _today);
+        return todosHere(_source, _home->id(), _today);
+    });
 }
 
 const QList<EntityPtr> &HomeFigures::panels() const

@@ -3,6 +3,7 @@
 #include "core/controller/record_source.h"
 #include "core/deadlines.h"
 #include "core/entity.h"
+#include "data/orvo_controller.h"
 
 #include <QDateTime>
 #include <QList>
@@ -42,6 +43,9 @@ QString documentsSubtitle(qsizetype documents);
 // cares, upkeep lines and deadlines, and the tasks due in less than 15 days (late ones
 // included); the first five, in the to-do list's order.
 QList<Todo> todosHere(const RecordSource &source, const QString &homeId, const QDateTime &today);
+// The same from the household's to-do list at `today`, already built.
+QList<Todo> todosHere(const RecordSource &source, const QList<Todo> &household,
+    const QString &homeId, const QDateTime &today);
 // The home's tasks not done, by their date text (undated first).
 QList<EntityPtr> openReminders(const RecordSource &source, const QString &homeId);
 // The home's appliances by title, in plain text order.
@@ -57,7 +61,7 @@ QList<EntityPtr> mainValves(QList<EntityPtr> points);
 // dropped at the next refresh.
 class HomeFigures {
 public:
-    HomeFigures(const RecordSource &source, EntityPtr home, QDateTime today);
+    HomeFigures(const OrvoController &source, EntityPtr home, QDateTime today);
 
     const QList<Todo> &todos() const; // todosHere
     const QList<EntityPtr> &panels() const;
@@ -78,7 +82,7 @@ private:
         return *slot;
     }
 
-    const RecordSource &_source;
+    const OrvoController &_source;
     EntityPtr _home;
     QDateTime _today;
     mutable std::optional<QList<Todo>> _todos;

@@ -33,6 +33,25 @@ protected:
 
     QString inDays(int days) const { return isoDate(fixedNow.date().addDays(days)); }
 
+    // What the house page lists as to do in the home, read from the home's records alone;
+    // the same rows as it takes them from the household's list the account keeps.
+    QList<Todo> toDoHere(const QString &homeId) const
+    {
+        const QDateTime today = format::today(fixedNow);
+        const QList<Todo> alone = todosHere(*controller, homeId, today);
+        const QList<Todo> kept
+            = todosHere(*controller, controller->keptTodos(today), homeId, today);
+        const auto rows = [](const QList<Todo> &list) {
+            QStringList names;
+            for (const Todo &todo : list)
+                names.append(
+                    todo.entity()->id() + u' ' + todo.title() + u' ' + isoDate(todo.date()));
+            return names;
+        };
+        EXPECT_EQ(rows(alone), rows(kept));
+        return alone;
+    }
+
     // A scanned paper with those facts.
     EntityPtr paper(Json data)
     {
@@ -101,14 +120,14 @@ TEST_F(HomeFigures, WhatIsToDoHereKeepsTheHomesTasksOfTheNextFourteenDays)
     task(home, u"Déjà fait"_s, Json { { "date", inDays(1).toStdString() }, { "done", true } });
     task(other, u"Ailleurs"_s, Json { { "date", inDays(1).toStdString() } });
     QStringList here;
-    for (const Todo &todo : todosHere(*controller, home, format::today(fixedNow)))
+    for (const Todo &todo : toDoHere(home))
         here.append(todo.title());
     EXPECT_EQ(here, QStringList({ u"En retard"_s, u"Dans 14 jours"_s }));
 
     // Never more than five, in the to-do list's order.
     for (int day = 0; day < 6; ++day)
         task(home, u"Jour %1"_s.arg(day), Json { { "date", inDays(day).toStdString() } });
-    EXPECT_EQ(todosHere(*controller, home, format::today(fixedNow)).size(), listedTodos);
+    EXPECT_EQ(toDoHere(home).size(), listedTodos);
 }
 
 // Read from the home's records alone, the to-dos are still the household's list kept to the
@@ -151,7 +170,7 @@ TEST_F(HomeFigures, WhatIsToDoHereIsTheHouseholdsListKeptToTheHome)
     QList<Todo> household = todos(*controller, format::today(fixedNow));
     household.removeIf(
         [&](const Todo &todo) { return homeIdOf(*controller, *todo.entity()) != home; });
-    const QStringList here = named(todosHere(*controller, home, format::today(fixedNow)));
+    const QStringList here = named(toDoHere(home));
     EXPECT_EQ(here, named(household));
     for (const EntityPtr &due : { oven, rose, insurance, boiler })
         EXPECT_TRUE(here.filter(due->id()).size() == 1) << due->text("title").toStdString();
