@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBoxLayout>
+#include <QWidgetList>
 
 namespace toravel {
 
