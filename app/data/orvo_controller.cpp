@@ -436,6 +436,12 @@ QList<EntityPtr> OrvoController::list(const QString &kind) const
     return _index.list(kind, _householdId);
 }
 
+RecordSource::Derived OrvoController::derived(
+    const QString &key, const std::function<Derived()> &build) const
+{
+    return _index.derived(key, _householdId, build);
+}
+
 EntityPtr OrvoController::find(const std::optional<QString> &id) const
 {
     if (!id)

@@ -127,6 +127,7 @@ public:
     const std::optional<QString> &readKey() const { return _readKey; }
 
     QList<EntityPtr> list(const QString &kind) const override;
+    Derived derived(const QString &key, const std::function<Derived()> &build) const override;
     EntityPtr find(const std::optional<QString> &id) const override;
     // Every record by id, deleted ones included; the same answers as `find`.
     const QHash<QString, EntityPtr> &ids() const;

@@ -251,6 +251,43 @@ TEST_F(ControllerTest, TheCurrentHouseholdStaysThenFallsBackToTheRememberedThenT
     EXPECT_TRUE(controller->list(u"household"_s).isEmpty());
 }
 
+// What a screen derives from the records is made once, and again only when the records read
+// are new or another household is shown: never left over from records no longer there.
+TEST_F(ControllerTest, WhatIsDerivedIsKeptUntilTheRecordsOrTheHouseholdChange)
+{
+    build();
+    for (const char *id : { "h1", "h2" })
+        put(record(id, "household"));
+    put(record("n1", "note", {}, "u1", "household", "h1"));
+    put(record("n2", "note", {}, "u1", "household", "h2"));
+    put(record("n3", "note", {}, "u1", "household", "h2"));
+    await(vault().put(u"meta"_s, u"shown"_s, Json { { "id", "h1" } }));
+    read();
+    int made = 0;
+    const auto notes = [&] {
+        return *derivedOf<qsizetype>(*controller, u"notes"_s, [&] {
+            ++made;
+            return std::make_shared<const qsizetype>(controller->list(u"note"_s).size());
+        });
+    };
+    EXPECT_EQ(notes(), 1);
+    EXPECT_EQ(notes(), 1);
+    EXPECT_EQ(made, 1);
+
+    put(record("n4", "note", {}, "u1", "household", "h1"));
+    read();
+    EXPECT_EQ(notes(), 2);
+    EXPECT_EQ(made, 2);
+
+    controller->selectHousehold(u"h2"_s);
+    EXPECT_EQ(notes(), 2);
+    EXPECT_EQ(made, 3);
+    put(record("n2", "note", {}, "u1", "household", "h2").copy({ .deleted = true }));
+    read();
+    EXPECT_EQ(notes(), 1);
+    EXPECT_EQ(made, 4);
+}
+
 TEST_F(ControllerTest, TheRememberedHouseholdIsWrittenOnceByTheDeferredWrite)
 {
     build();

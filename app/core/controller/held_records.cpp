@@ -18,6 +18,12 @@ QList<EntityPtr> HeldRecords::list(const QString &kind) const
     return _index.list(kind, _householdId);
 }
 
+RecordSource::Derived HeldRecords::derived(
+    const QString &key, const std::function<Derived()> &build) const
+{
+    return _index.derived(key, _householdId, build);
+}
+
 EntityPtr HeldRecords::find(const std::optional<QString> &id) const
 {
     return id ? _index.ids().value(*id) : nullptr;

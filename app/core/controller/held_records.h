@@ -18,6 +18,7 @@ public:
 
     const QList<EntityPtr> &entities() const override { return _records; }
     QList<EntityPtr> list(const QString &kind) const override;
+    Derived derived(const QString &key, const std::function<Derived()> &build) const override;
     EntityPtr find(const std::optional<QString> &id) const override;
     std::optional<QString> householdId() const override { return _householdId; }
     void setHouseholdSilently(std::optional<QString> id) override { _householdId = std::move(id); }

@@ -6,6 +6,7 @@ void RecordIndex::replaced(const QList<EntityPtr> &previous)
 {
     _kinds.reset();
     _lists.clear();
+    _derived.clear();
     if (!_ids)
         return;
     // The re-read after an edit: the same rows in the same order, a few of them replaced and
@@ -51,10 +52,7 @@ QList<EntityPtr> RecordIndex::list(
         return all;
     if (!householdId)
         return {};
-    if (_listsHousehold != householdId) {
-        _lists.clear();
-        _listsHousehold = householdId;
-    }
+    readIn(householdId);
     if (const auto cached = _lists.constFind(kind); cached != _lists.cend())
         return *cached;
     QList<EntityPtr> result;
@@ -64,6 +62,27 @@ QList<EntityPtr> RecordIndex::list(
     }
     _lists.insert(kind, result);
     return result;
+}
+
+void RecordIndex::readIn(const std::optional<QString> &householdId) const
+{
+    if (_listsHousehold == householdId)
+        return;
+    _lists.clear();
+    _derived.clear();
+    _listsHousehold = householdId;
+}
+
+std::shared_ptr<const void> RecordIndex::derived(const QString &key,
+    const std::optional<QString> &householdId,
+    const std::function<std::shared_ptr<const void>()> &build) const
+{
+    readIn(householdId);
+    if (const auto kept = _derived.constFind(key); kept != _derived.cend())
+        return *kept;
+    std::shared_ptr<const void> made = build();
+    _derived.insert(key, made);
+    return made;
 }
 
 } // namespace toravel

@@ -15,6 +15,12 @@ QString RecordSource::userId() const
     return {};
 }
 
+RecordSource::Derived RecordSource::derived(
+    const QString &, const std::function<Derived()> &build) const
+{
+    return build();
+}
+
 std::optional<QString> roleFrom(const QList<Json> &memberships,
     const std::optional<QString> &householdId, const QString &userId)
 {

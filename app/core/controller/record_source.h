@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace toravel {
@@ -25,6 +27,11 @@ public:
     virtual QList<EntityPtr> list(const QString &kind) const = 0;
     // The record with that id, deleted or not; null for an absent id or one no record has.
     virtual EntityPtr find(const std::optional<QString> &id) const = 0;
+    // What `build` makes of the current household's records, under `key` (one key, one kind of
+    // value): a source that knows when its records change keeps it until they are replaced or
+    // another household is read; this one makes it again on every ask.
+    using Derived = std::shared_ptr<const void>;
+    virtual Derived derived(const QString &key, const std::function<Derived()> &build) const;
 
     // The current household, absent when the account has none.
     virtual std::optional<QString> householdId() const = 0;
@@ -54,6 +61,14 @@ public:
 
     QString userId() const;
 };
+
+// `derived` typed: `build` returns a `std::shared_ptr<const T>`, made at most once per records.
+template <class T, class Build>
+std::shared_ptr<const T> derivedOf(const RecordSource &source, const QString &key, Build build)
+{
+    return std::static_pointer_cast<const T>(
+        source.derived(key, [&build]() -> RecordSource::Derived { return build(); }));
+}
 
 // The role that user holds in that household, as the memberships tell it.
 std::optional<QString> roleFrom(const QList<Json> &memberships,

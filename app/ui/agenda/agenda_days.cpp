@@ -103,34 +103,21 @@ QHash<QDate, QList<EntityPtr>> DayBook::between(const RecordSource &source, QDat
     QHash<QDate, QList<EntityPtr>> days;
     if (!from.isValid() || !to.isValid() || to < from)
         return days;
-    QHash<QDate, QList<EntityPtr>> found;
-    const auto shown = [&](QDate day) { return day.isValid() && day >= from && day <= to; };
+    const std::shared_ptr<const DatedItems> dated
+        = derivedOf<DatedItems>(source, u"agenda/dated items"_s,
+            [&source] { return std::make_shared<const DatedItems>(DatedItems::of(source)); });
+    QHash<QDate, QList<DatedItems::Item>> found;
+    for (auto day = dated->days.lowerBound(from); day != dated->days.cend() && day.key() <= to;
+         ++day)
+        found.insert(day.key(), *day);
     ++_pass;
-    for (const EntityPtr &event : source.list(u"event"_s)) {
-        const QDate day = writtenDay(event->data(), "date");
+    for (const DatedItems::Item &event : dated->spread) {
         // Nothing of an event comes before its first day, repeated or not.
-        if (day.isValid() && day > to)
+        if (event.day.isValid() && event.day > to)
             continue;
-        // An event of one day written as an ISO day stands there itself.
-        if (day.isValid() && !repeats(event->data())) {
-            if (shown(day))
-                found[day].append(event);
-            continue;
-        }
-        const Copies &held = copiesOf(event, from, to);
+        const Copies &held = copiesOf(event.record, from, to);
         for (const QDate day : held.days)
-            found[day].append(held.copies.value(day));
-    }
-    // A task's date and a document's expiry count only spelled as an ISO day; the day is read
-    // first, as most lie outside the days shown.
-    for (const EntityPtr &task : source.list(u"task"_s)) {
-        const QDate day = writtenDay(task->data(), "date");
-        if (shown(day) && !dataFlag(task->data(), "done"))
-            found[day].append(task);
-    }
-    for (const EntityPtr &document : source.list(u"document"_s)) {
-        if (const QDate day = writtenDay(document->data(), "expires"); shown(day))
-            found[day].append(document);
+            found[day].append({ held.copies.value(day), event.place, day });
     }
     // What is no longer among the records is let go.
     _copied.removeIf([this](const std::pair<const Entity *const &, Copies &> &entry) {
@@ -140,16 +127,21 @@ QHash<QDate, QList<EntityPtr>> DayBook::between(const RecordSource &source, QDat
     struct Keyed {
         QString key;
         int rank;
+        qsizetype place;
         EntityPtr item;
     };
     days.reserve(found.size());
     for (auto day = found.begin(); day != found.end(); ++day) {
         QList<Keyed> keyed;
         keyed.reserve(day->size());
-        for (EntityPtr &item : *day)
-            keyed.append({ sortKey(*item), kindRank(*item), std::move(item) });
-        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-            return a.key != b.key ? a.key < b.key : a.rank < b.rank;
+        for (DatedItems::Item &item : *day)
+            keyed.append({ sortKey(*item.record), kindRank(*item.record), item.place,
+                std::move(item.record) });
+        // Items of one kind keep the order of their list among equals.
+        std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+            if (a.key != b.key)
+                return a.key < b.key;
+            return a.rank != b.rank ? a.rank < b.rank : a.place < b.place;
         });
         QList<EntityPtr> &sorted = days[day.key()];
         sorted.reserve(keyed.size());
@@ -157,6 +149,36 @@ QHash<QDate, QList<EntityPtr>> DayBook::between(const RecordSource &source, QDat
             sorted.append(std::move(item.item));
     }
     return days;
+}
+
+DayBook::DatedItems DayBook::DatedItems::of(const RecordSource &source)
+{
+    DatedItems dated;
+    const QList<EntityPtr> events = source.list(u"event"_s);
+    for (qsizetype place = 0; place < events.size(); ++place) {
+        const EntityPtr &event = events.at(place);
+        const QDate day = writtenDay(event->data(), "date");
+        // An event of one day written as an ISO day stands there itself.
+        if (day.isValid() && !repeats(event->data()))
+            dated.days[day].append({ event, place, day });
+        else
+            dated.spread.append({ event, place, day });
+    }
+    // A task's date and a document's expiry count only spelled as an ISO day.
+    const QList<EntityPtr> tasks = source.list(u"task"_s);
+    for (qsizetype place = 0; place < tasks.size(); ++place) {
+        const EntityPtr &task = tasks.at(place);
+        const QDate day = writtenDay(task->data(), "date");
+        if (day.isValid() && !dataFlag(task->data(), "done"))
+            dated.days[day].append({ task, place, day });
+    }
+    const QList<EntityPtr> documents = source.list(u"document"_s);
+    for (qsizetype place = 0; place < documents.size(); ++place) {
+        const EntityPtr &document = documents.at(place);
+        if (const QDate day = writtenDay(document->data(), "expires"); day.isValid())
+            dated.days[day].append({ document, place, day });
+    }
+    return dated;
 }
 
 QList<EntityPtr> itemsOn(const RecordSource &source, QDate day)

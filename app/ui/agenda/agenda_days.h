@@ -9,9 +9,11 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -50,16 +52,32 @@ QList<EntityPtr> itemsOn(const RecordSource &source, QDate day);
 // The same for every day from `from` to `to` that has items, in one pass over the records.
 QHash<QDate, QList<EntityPtr>> itemsBetween(const RecordSource &source, QDate from, QDate to);
 
-// Sorts the records into days as itemsBetween does, in one pass over the records that reads
-// each one's day straight from its data. An event that stands on its days as copies (a
-// repeated one, or one whose day is written in another form) keeps the copy it gave for each
-// day: a record is never changed in place (a save brings a new one), so the same record on the
-// same day is shown by the same copy from one pass to the next.
+// Sorts the records into days as itemsBetween does. The items that stand on one day are
+// bucketed by that day once for a set of records (the source keeps the buckets until its
+// records change), so that the days asked for are looked up rather than every record read
+// again. An event that stands on its days as copies (a repeated one, or one whose day is
+// written in another form) keeps the copy it gave for each day: a record is never changed in
+// place (a save brings a new one), so the same record on the same day is shown by the same
+// copy from one pass to the next.
 class DayBook {
 public:
     QHash<QDate, QList<EntityPtr>> between(const RecordSource &source, QDate from, QDate to);
 
 private:
+    // The household's dated items, read once from its records.
+    struct DatedItems {
+        struct Item {
+            EntityPtr record;
+            qsizetype place; // in the list of its kind, which orders equals
+            QDate day; // as written; invalid when it is not an ISO day
+        };
+        // A one-day event, an open task or a document expiring, under its day.
+        QMap<QDate, QList<Item>> days;
+        // The events that stand on their days as copies.
+        QList<Item> spread;
+
+        static DatedItems of(const RecordSource &source);
+    };
     struct Copies {
         EntityPtr record; // held, so that its address stands for it alone
         QHash<QDate, EntityPtr> copies;

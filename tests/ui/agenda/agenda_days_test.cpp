@@ -1,5 +1,6 @@
 #include "agenda_fixture.h"
 
+#include "core/controller/held_records.h"
 #include "core/format.h"
 #include "core/recurrence.h"
 
@@ -76,12 +77,42 @@ TEST_F(AgendaTest, TheDayBookSortsAgainWhatChangedAsAFreshPassWould)
     for (qsizetype i = 0; i < changes.size(); ++i) {
         SCOPED_TRACE(i);
         changes.at(i)();
-        const auto expected = titles(agenda::itemsBetween(*controller, from, to));
+        // Told against the records held apart, which the controller's buckets never reach.
+        const HeldRecords records(*controller);
+        const auto expected = titles(agenda::itemsBetween(records, from, to));
         EXPECT_EQ(titles(book.between(*controller, from, to)), expected);
         // The same book over other days starts afresh.
         EXPECT_EQ(titles(book.between(*controller, from.addDays(1), to)),
-            titles(agenda::itemsBetween(*controller, from.addDays(1), to)));
+            titles(agenda::itemsBetween(records, from.addDays(1), to)));
         book.between(*controller, from, to);
+    }
+}
+
+// Items of one kind at the same time keep the order of their records, whether they stand on
+// their day themselves or as a repeated event's copy.
+TEST_F(AgendaTest, ItemsAtTheSameTimeKeepTheOrderOfTheirRecords)
+{
+    const QDate day(2025, 9, 17);
+    const auto at = [](QDate date) { return isoDate(date).toStdString(); };
+    saved(u"event"_s, { { "title", "Réunion A" }, { "date", at(day) }, { "time", "18:00" } });
+    saved(u"event"_s,
+        { { "title", "Réunion B" }, { "date", at(day.addDays(-7)) }, { "time", "18:00" },
+            { "repeat", "weekly" } });
+    saved(u"event"_s, { { "title", "Réunion C" }, { "date", at(day) }, { "time", "18:00" } });
+    saved(u"task"_s, { { "title", "Rappel D" }, { "date", at(day) }, { "time", "18:00" } });
+    saved(u"task"_s, { { "title", "Rappel E" }, { "date", at(day) }, { "time", "18:00" } });
+
+    for (const auto &[from, to] : { std::pair { day, day }, std::pair { day.addDays(-2), day },
+             std::pair { day, day.addDays(30) } }) {
+        SCOPED_TRACE(isoDate(from).toStdString() + " " + isoDate(to).toStdString());
+        const QStringList mine { u"Réunion A"_s, u"Réunion B"_s, u"Réunion C"_s, u"Rappel D"_s,
+            u"Rappel E"_s };
+        QStringList shown;
+        for (const EntityPtr &item : DayBook().between(*controller, from, to).value(day)) {
+            if (mine.contains(titleText(*item)))
+                shown.append(titleText(*item));
+        }
+        EXPECT_EQ(shown, mine);
     }
 }
 
