@@ -110,8 +110,9 @@ void OrvoController::setEntities(QList<EntityPtr> entities)
     const QList<EntityPtr> previous = std::exchange(_entities, std::move(entities));
     _index.replaced(previous);
     _searchTexts.listReplaced(previous);
-    if (!_closed)
-        _searchTexts.buildAside(*QThreadPool::globalInstance(), QThread::idealThreadCount());
+    // Workers building texts now would slow the opening they run beside: they start on the
+    // turn after the read, unless a search needs the texts sooner.
+    _textsAsideDue = true;
     buildSearchTextsWhenIdle();
 }
 
@@ -287,8 +288,16 @@ void OrvoController::buildSearchTextsWhenIdle()
         _idleTexts = new QTimer(this);
         _idleTexts->setSingleShot(true);
         connect(_idleTexts, &QTimer::timeout, this, [this] {
-            if (_closed)
+            // During an opening, the read that counts the pending operations comes next and
+            // starts this again once it is in.
+            if (_closed || !_operationsRead)
                 return;
+            if (_textsAsideDue) {
+                startTextsAside();
+                _textsBuiltAside->setFuture(_searchTexts.builtAside());
+                _idleTexts->start(0);
+                return;
+            }
             // The UI thread never waits for the workers: the watcher starts this again once
             // they are done.
             if (!_searchTexts.tookBuiltAside())
@@ -301,8 +310,14 @@ void OrvoController::buildSearchTextsWhenIdle()
         connect(_textsBuiltAside, &QFutureWatcher<void>::finished, this,
             [this] { _idleTexts->start(0); });
     }
-    _textsBuiltAside->setFuture(_searchTexts.builtAside());
     _idleTexts->start(0);
+}
+
+void OrvoController::startTextsAside() const
+{
+    _textsAsideDue = false;
+    if (!_closed)
+        _searchTexts.buildAside(*QThreadPool::globalInstance(), QThread::idealThreadCount());
 }
 
 bool OrvoController::searchTextsBuilt() const
@@ -546,6 +561,9 @@ void OrvoController::startPass()
 
 QList<EntityPtr> OrvoController::search(const QString &query) const
 {
+    // Before the workers have started, the search starts them and builds its share beside them.
+    if (_textsAsideDue)
+        startTextsAside();
     return searchRecords(*this, _searchTexts, query);
 }
 
