@@ -110,9 +110,12 @@ void OrvoController::setEntities(QList<EntityPtr> entities)
     const QList<EntityPtr> previous = std::exchange(_entities, std::move(entities));
     _index.replaced(previous);
     _searchTexts.listReplaced(previous);
-    // Workers building texts now would slow the opening they run beside: they start on the
-    // turn after the read, unless a search needs the texts sooner.
+    // During an opening, workers building texts would slow the reads and the first paint they
+    // run beside: they start on the turn after the read that counts the pending operations,
+    // unless a search needs the texts sooner. A read after that one starts them at once.
     _textsAsideDue = true;
+    if (_operationsRead)
+        startTextsAside();
     buildSearchTextsWhenIdle();
 }
 
@@ -310,6 +313,7 @@ void OrvoController::buildSearchTextsWhenIdle()
         connect(_textsBuiltAside, &QFutureWatcher<void>::finished, this,
             [this] { _idleTexts->start(0); });
     }
+    _textsBuiltAside->setFuture(_searchTexts.builtAside());
     _idleTexts->start(0);
 }
 
