@@ -110,8 +110,12 @@ void OrvoController::setEntities(QList<EntityPtr> entities)
     const QList<EntityPtr> previous = std::exchange(_entities, std::move(entities));
     _index.replaced(previous);
     _searchTexts.listReplaced(previous);
-    if (!_closed)
-        _searchTexts.buildAside(*QThreadPool::globalInstance(), QThread::idealThreadCount());
+    // During an opening, workers building texts would slow the reads and the first paint they
+    // run beside: they start on the turn after the read that counts the pending operations,
+    // unless a search needs the texts sooner. A read after that one starts them at once.
+    _textsAsideDue = true;
+    if (_operationsRead)
+        startTextsAside();
     buildSearchTextsWhenIdle();
 }
 
@@ -287,8 +291,16 @@ void OrvoController::buildSearchTextsWhenIdle()
         _idleTexts = new QTimer(this);
         _idleTexts->setSingleShot(true);
         connect(_idleTexts, &QTimer::timeout, this, [this] {
-            if (_closed)
+            // During an opening, the read that counts the pending operations comes next and
+            // starts this again once it is in.
+            if (_closed || !_operationsRead)
                 return;
+            if (_textsAsideDue) {
+                startTextsAside();
+                _textsBuiltAside->setFuture(_searchTexts.builtAside());
+                _idleTexts->start(0);
+                return;
+            }
             // The UI thread never waits for the workers: the watcher starts this again once
             // they are done.
             if (!_searchTexts.tookBuiltAside())
@@ -303,6 +315,13 @@ void OrvoController::buildSearchTextsWhenIdle()
     }
     _textsBuiltAside->setFuture(_searchTexts.builtAside());
     _idleTexts->start(0);
+}
+
+void OrvoController::startTextsAside() const
+{
+    _textsAsideDue = false;
+    if (!_closed)
+        _searchTexts.buildAside(*QThreadPool::globalInstance(), QThread::idealThreadCount());
 }
 
 bool OrvoController::searchTextsBuilt() const
@@ -552,6 +571,9 @@ void OrvoController::startPass()
 
 QList<EntityPtr> OrvoController::search(const QString &query) const
 {
+    // Before the workers have started, the search starts them and builds its share beside them.
+    if (_textsAsideDue)
+        startTextsAside();
     return searchRecords(*this, _searchTexts, query);
 }
 

@@ -304,6 +304,8 @@ private:
     void assign(Snapshot snapshot);
     void chooseHousehold(const std::optional<Json> &shown);
     void buildSearchTextsWhenIdle();
+    // Starts the workers building the search texts still missing.
+    void startTextsAside() const;
     // Prepares the report of damaged pending operations not yet told.
     void reportDamage(QStringList damaged);
     QCoro::Task<void> _rememberDamageTold();
@@ -328,6 +330,8 @@ private:
     QList<EntityPtr> _entities;
     RecordIndex _index { _entities };
     mutable SearchTexts _searchTexts { *this };
+    // The records were replaced and the workers building their search texts are not started.
+    mutable bool _textsAsideDue = false;
     mutable KeptTodos _keptTodos;
     QTimer *_idleTexts = nullptr; // a child of the controller
     // Starts the idle build again once the own texts built aside are all in; a child too.

@@ -41,6 +41,22 @@ protected:
         return ids;
     }
 
+    // Enough records for the texts to be built by workers.
+    void putMany()
+    {
+        put(record("blue", "home", { { "title", "Maison bleue" } }));
+        for (int i = 0; i < 300; ++i) {
+            Json data { { "title", "Objet " + std::to_string(i) } };
+            if (i % 2 == 0)
+                data["homeId"] = "blue";
+            if (i % 7 == 0)
+                data["notes"] = "Pièce rare n°" + std::to_string(i);
+            put(record(("r" + std::to_string(i)).c_str(), i % 3 == 0 ? "task" : "note", data));
+        }
+    }
+    const std::vector<const char *> manyQueries
+        = { "rare", "piece bleue", "objet 14", "maison rare" };
+
     // Each query finds, in any order, exactly the records whose text built anew holds it.
     void expectFoundAsTextsHold(const std::vector<const char *> &queries, const char *state)
     {
@@ -282,27 +298,29 @@ TEST_F(SearchTest, FoundAreThoseWhoseTextBuiltAnewHoldsEveryWord)
 // right after the same records come back as new objects, finds what the texts built anew hold.
 TEST_F(SearchTest, ASearchBeforeManyTextsAreBuiltFindsWhatTheyHold)
 {
-    put(record("blue", "home", { { "title", "Maison bleue" } }));
-    for (int i = 0; i < 300; ++i) {
-        Json data { { "title", "Objet " + std::to_string(i) } };
-        if (i % 2 == 0)
-            data["homeId"] = "blue";
-        if (i % 7 == 0)
-            data["notes"] = "Pièce rare n°" + std::to_string(i);
-        put(record(("r" + std::to_string(i)).c_str(), i % 3 == 0 ? "task" : "note", data));
-    }
+    putMany();
     read();
 
-    const std::vector<const char *> queries = { "rare", "piece bleue", "objet 14", "maison rare" };
-    expectFoundAsTextsHold(queries, "right after the read");
+    expectFoundAsTextsHold(manyQueries, "right after the read");
     QList<EntityPtr> copies;
     for (const EntityPtr &record : controller->entities())
         copies.append(Entity::share(record->copy()));
     controller->setEntities(std::move(copies));
-    expectFoundAsTextsHold(queries, "new objects");
+    expectFoundAsTextsHold(manyQueries, "new objects");
     ASSERT_TRUE(waitUntil([this] { return controller->searchTextsBuilt(); }));
-    expectFoundAsTextsHold(queries, "every text built");
+    expectFoundAsTextsHold(manyQueries, "every text built");
     EXPECT_EQ(holding(u"maison rare"_s).size(), 22);
+}
+
+// An opening leaves the texts unbuilt until its pending operations are read: they are all
+// built once it is over, without a search asking for them.
+TEST_F(SearchTest, AnOpeningBuildsEveryTextOnceItIsOver)
+{
+    putMany();
+    await(controller->start());
+    ASSERT_TRUE(waitUntil(
+        [this] { return controller->operationsRead() && controller->searchTextsBuilt(); }));
+    expectFoundAsTextsHold(manyQueries, "once the opening is over");
 }
 
 } // namespace
