@@ -246,6 +246,11 @@ public:
     {
         return QString(reinterpret_cast<const QChar *>(_text.constData()), _text.size());
     }
+    // In the compact form the texts kept for every record take.
+    FoldedSearchText takeCompact() const
+    {
+        return FoldedSearchText(QStringView(_text.constData(), _text.size()));
+    }
 
 private:
     template <typename Ascii> void appendAscii(Ascii run)
@@ -482,7 +487,7 @@ OwnSearchTextPtr ownSearchText(const Entity &record)
     FoldedText folded;
     LinkValues links;
     own->titleLength = addOwn(folded, record, &links);
-    own->text = folded.take();
+    own->text = folded.takeCompact();
     own->idHash = idHash(record.id());
     const std::optional<std::size_t> home = linkHash(links.home);
     const std::optional<std::size_t> vehicle = linkHash(links.vehicle);
@@ -621,12 +626,12 @@ QString SearchTexts::of(const EntityPtr &record)
     }
     const auto found = _positions->constFind(record.get());
     if (found != _positions->cend())
-        return ownAt(*found).text + linkedAt(*found);
+        return ownAt(*found).text.toString() + linkedAt(*found);
     const auto kept = _kept.constFind(record.get());
     const OwnSearchTextPtr own = kept != _kept.cend() && kept->record.lock() == record
         ? kept->text
         : ownSearchText(*record);
-    return own->text + build(*record).text;
+    return own->text.toString() + build(*record).text;
 }
 
 void SearchTexts::listReplaced(const QList<EntityPtr> &previous)
@@ -915,6 +920,7 @@ QList<EntityPtr> searchRecords(const RecordSource &source, SearchTexts &texts, c
     // first, so that the words from others are read only for records naming one of them; the
     // other words are looked for only in the records holding the first.
     const QString &first = words.front();
+    const std::vector<SearchWord> kept = searchWordsOf(words);
     const std::vector<OwnSearchTextPtr> &owns = texts.allOwn();
     std::vector<bool> holdsFirst(std::size_t(count), false);
     IdFilter holders;
@@ -929,7 +935,7 @@ QList<EntityPtr> searchRecords(const RecordSource &source, SearchTexts &texts, c
     naming.reserve(std::size_t(count));
     for (qsizetype i = 0; i < count; ++i) {
         const OwnSearchText &own = *owns[std::size_t(i)];
-        if (!own.text.contains(first)) {
+        if (!own.text.contains(kept.front())) {
             if (!own.linkHashes.isEmpty() || own.isCircuit)
                 naming.push_back({ i, &own });
             continue;
@@ -971,13 +977,15 @@ QList<EntityPtr> searchRecords(const RecordSource &source, SearchTexts &texts, c
         if (record->deleted() || record->kind() == u"household"_s)
             continue;
         const bool holdsRest
-            = std::all_of(words.cbegin() + 1, words.cend(), [&](const QString &word) {
-                  return own.text.contains(word) || texts.linkedAt(i).contains(word);
+            = std::all_of(kept.cbegin() + 1, kept.cend(), [&](const SearchWord &word) {
+                  return own.text.contains(word) || texts.linkedAt(i).contains(word.text);
               });
         if (!holdsRest)
             continue;
-        candidates.push_back({ holdsEvery(QStringView(own.text).first(own.titleLength), words),
-            kindRank(record->kind()), titleText(*record), i, record });
+        const bool titleMatch = std::all_of(kept.cbegin(), kept.cend(),
+            [&own](const SearchWord &word) { return own.text.contains(word, own.titleLength); });
+        candidates.push_back(
+            { titleMatch, kindRank(record->kind()), titleText(*record), i, record });
     }
     // The list order breaks ties, so the first results are those a stable sort would give.
     const auto before = [](const Candidate &a, const Candidate &b) {
