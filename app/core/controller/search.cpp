@@ -69,68 +69,122 @@ QStringList titlesOnCircuit(const RecordSource &source, const QString &circuitId
     return titles;
 }
 
-void labelsOfItems(QStringList &words, const Json &data, const char *list)
+// Takes the words a record gets from its kind and coded fields into a list.
+class WordList {
+public:
+    void begin() { _words.append(QString()); }
+    void add(QStringView piece) { _words.last() += piece; }
+    void addValue(const Json *value)
+    {
+        if (value != nullptr)
+            _words.last() += plainText(*value);
+    }
+    QStringList take() { return std::move(_words); }
+
+private:
+    QStringList _words;
+};
+
+// Each word begins with `begin`, then its pieces follow: the text a list of the words would
+// hold, without a text made for each.
+template <typename Words> void word(Words &words, QStringView text)
 {
-    for (const Json &item : mapsAt(data, list))
-        words.append(dataText(item, "label"));
+    words.begin();
+    words.add(text);
+}
+
+template <typename Words> void labelsOfItems(Words &words, const Json &data, const char *list)
+{
+    for (const Json &item : dataList(data, list)) {
+        if (!item.is_object())
+            continue;
+        words.begin();
+        words.addValue(dataValue(item, "label"));
+    }
+}
+
+// Each map of the list as its label, a space and its `place`.
+template <typename Words>
+void labelsWithPlaces(Words &words, const Json &data, const char *list, const char *place)
+{
+    for (const Json &item : dataList(data, list)) {
+        if (!item.is_object())
+            continue;
+        words.begin();
+        words.addValue(dataValue(item, "label"));
+        words.add(u" ");
+        words.addValue(dataValue(item, place));
+    }
+}
+
+bool isString(const Json *value, std::string_view text)
+{
+    return value != nullptr && value->is_string() && value->get_ref<const std::string &>() == text;
 }
 
 // The words a record gets from its kind and coded fields alone.
-QStringList ownDerived(const Entity &record)
+template <typename Words> void ownDerived(Words &words, const Entity &record)
 {
     const QString &kind = record.kind();
     const Json &data = record.data();
-    QStringList words;
 
     if (kind == u"circuit"_s) {
-        words.append(deviceLabels().label(record.text("device")));
-        if (const QString rating = record.text("rating"); !rating.isEmpty())
-            words.append(rating + u" A"_s);
-        if (const QString sensitivity = record.text("sensitivity"); !sensitivity.isEmpty())
-            words.append(sensitivity + u" mA"_s);
-        words.append(u"tableau électrique"_s);
-        for (const Json &load : mapsAt(data, "loads"))
-            words.append(dataText(load, "label") + u' ' + dataText(load, "room"));
+        word(words, deviceLabels().label(record.text("device")));
+        if (const QString rating = record.text("rating"); !rating.isEmpty()) {
+            word(words, rating);
+            words.add(u" A");
+        }
+        if (const QString sensitivity = record.text("sensitivity"); !sensitivity.isEmpty()) {
+            word(words, sensitivity);
+            words.add(u" mA");
+        }
+        word(words, u"tableau électrique");
+        labelsWithPlaces(words, data, "loads", "room");
         if (dataFlag(data, "spare"))
-            words.append(u"libre non relié réserve"_s);
+            word(words, u"libre non relié réserve");
     }
     if (kind == u"project"_s) {
-        words.append(u"travaux"_s);
-        words.append(stageLabels().label(record.text("stage")));
+        word(words, u"travaux");
+        word(words, stageLabels().label(record.text("stage")));
     }
     if (kind == u"note"_s) {
-        words.append(u"note"_s);
+        word(words, u"note");
         labelsOfItems(words, data, "checklist");
     }
     if (kind == u"pet"_s) {
-        words.append(u"animal"_s);
+        word(words, u"animal");
         if (dataFlag(data, "neutered"))
-            words.append(u"stérilisé"_s);
+            word(words, u"stérilisé");
         labelsOfItems(words, data, "todo");
     }
     if (kind == u"person"_s) {
-        words.append(u"famille personne santé"_s);
+        word(words, u"famille personne santé");
         labelsOfItems(words, data, "todo");
     }
     if (kind == u"plumbing"_s) {
-        words.append(pointLabels().label(record.text("point")));
-        words.append(u"plomberie"_s);
-        words.append(waterLabels().label(record.text("water")));
-        for (const Json &outlet : mapsAt(data, "outlets"))
-            words.append(dataText(outlet, "label") + u' ' + dataText(outlet, "rooms"));
+        word(words, pointLabels().label(record.text("point")));
+        word(words, u"plomberie");
+        word(words, waterLabels().label(record.text("water")));
+        labelsWithPlaces(words, data, "outlets", "rooms");
     }
     if (kind == u"plant"_s) {
-        words.append(u"jardin"_s);
+        word(words, u"jardin");
         for (const auto &[action, months] : reading::careOf(record))
-            words.append(careLabels().label(action));
+            word(words, careLabels().label(action));
     }
     if (kind == u"vehicle"_s)
         labelsOfItems(words, data, "todo");
     if (kind == u"intervention"_s)
         labelsOfItems(words, data, "items");
-    if (record.text("status") == u"check"_s)
-        words.append(u"à vérifier"_s);
-    return words;
+    if (isString(dataValue(data, "status"), "check"))
+        word(words, u"à vérifier");
+}
+
+QStringList ownDerived(const Entity &record)
+{
+    WordList words;
+    ownDerived(words, record);
+    return words.take();
 }
 
 // The ids of the supplies an appliance names.
@@ -171,6 +225,15 @@ QStringList linkedDerived(
 // lower-casing maps each code point on its own, so folding unit by unit folds the whole.
 const QString &foldedUnit(char16_t unit)
 {
+    // The accented letters of French are all below 256: looked up without hashing.
+    static const std::array<QString, 256> latin1 = [] {
+        std::array<QString, 256> folded;
+        for (char16_t c = 0; c < 256; ++c)
+            folded[c] = fold(QStringView(&c, 1));
+        return folded;
+    }();
+    if (unit < latin1.size())
+        return latin1[unit];
     // Own texts are built on worker threads too.
     thread_local QHash<char16_t, QString> cache;
     auto found = cache.constFind(unit);
@@ -229,6 +292,10 @@ public:
             }
             while (end < piece.size() && static_cast<unsigned char>(piece[end]) >= 0x80)
                 ++end;
+            if (addTwoByteRun(piece.substr(i, end - i))) {
+                i = end;
+                continue;
+            }
             const QByteArrayView run(piece.data() + i, qsizetype(end - i));
             _decoded.resize(_decoder.requiredSpace(run.size()));
             const QChar *last = _decoder.appendToBuffer(_decoded.data(), run);
@@ -236,15 +303,52 @@ public:
             i = end;
         }
     }
+    // A run of characters between U+0080 and U+00FF, each two bytes (lead 0xC2 or 0xC3, then
+    // a continuation byte), as nearly every accented run of French is: read straight, where
+    // the decoder's set-up costs more than the run. False, adding nothing, for any other run.
+    bool addTwoByteRun(std::string_view run)
+    {
+        if (run.size() % 2 != 0)
+            return false;
+        for (std::size_t k = 0; k < run.size(); k += 2) {
+            const auto lead = static_cast<unsigned char>(run[k]);
+            const auto next = static_cast<unsigned char>(run[k + 1]);
+            if ((lead != 0xC2 && lead != 0xC3) || (next & 0xC0) != 0x80)
+                return false;
+        }
+        for (std::size_t k = 0; k < run.size(); k += 2) {
+            const auto lead = static_cast<unsigned char>(run[k]);
+            const auto next = static_cast<unsigned char>(run[k + 1]);
+            append(foldedUnit(char16_t(((lead & 0x1F) << 6) | (next & 0x3F))));
+        }
+        return true;
+    }
     // Text already folded.
     void addFolded(const QString &piece) { append(piece); }
     void space() { _text.append(u' '); }
+    // A word the record gets from its kind and coded fields: after a space.
+    void begin() { space(); }
+    // A data value as its plain text would read.
+    void addValue(const Json *value)
+    {
+        if (value == nullptr)
+            return;
+        if (value->is_string())
+            addUtf8(value->get_ref<const std::string &>());
+        else
+            add(plainText(*value));
+    }
     qsizetype size() const { return _text.size(); }
     // Made at its length in one allocation: ten thousand texts are kept and scanned side by
     // side, and growing then trimming each one costs more than building it.
     QString take() const
     {
         return QString(reinterpret_cast<const QChar *>(_text.constData()), _text.size());
+    }
+    // In the compact form the texts kept for every record take.
+    FoldedSearchText takeCompact() const
+    {
+        return FoldedSearchText(QStringView(_text.constData(), _text.size()));
     }
 
 private:
@@ -336,10 +440,7 @@ qsizetype addOwn(FoldedText &text, const Entity &record, LinkValues *links = nul
         else if (!value.is_null())
             text.add(plainText(value));
     }
-    for (const QString &word : ownDerived(record)) {
-        text.space();
-        text.add(word);
-    }
+    ownDerived(text, record);
     return titleLength;
 }
 
@@ -482,7 +583,7 @@ OwnSearchTextPtr ownSearchText(const Entity &record)
     FoldedText folded;
     LinkValues links;
     own->titleLength = addOwn(folded, record, &links);
-    own->text = folded.take();
+    own->text = folded.takeCompact();
     own->idHash = idHash(record.id());
     const std::optional<std::size_t> home = linkHash(links.home);
     const std::optional<std::size_t> vehicle = linkHash(links.vehicle);
@@ -621,12 +722,12 @@ QString SearchTexts::of(const EntityPtr &record)
     }
     const auto found = _positions->constFind(record.get());
     if (found != _positions->cend())
-        return ownAt(*found).text + linkedAt(*found);
+        return ownAt(*found).text.toString() + linkedAt(*found);
     const auto kept = _kept.constFind(record.get());
     const OwnSearchTextPtr own = kept != _kept.cend() && kept->record.lock() == record
         ? kept->text
         : ownSearchText(*record);
-    return own->text + build(*record).text;
+    return own->text.toString() + build(*record).text;
 }
 
 void SearchTexts::listReplaced(const QList<EntityPtr> &previous)
@@ -915,6 +1016,7 @@ QList<EntityPtr> searchRecords(const RecordSource &source, SearchTexts &texts, c
     // first, so that the words from others are read only for records naming one of them; the
     // other words are looked for only in the records holding the first.
     const QString &first = words.front();
+    const std::vector<SearchWord> kept = searchWordsOf(words);
     const std::vector<OwnSearchTextPtr> &owns = texts.allOwn();
     std::vector<bool> holdsFirst(std::size_t(count), false);
     IdFilter holders;
@@ -929,7 +1031,7 @@ QList<EntityPtr> searchRecords(const RecordSource &source, SearchTexts &texts, c
     naming.reserve(std::size_t(count));
     for (qsizetype i = 0; i < count; ++i) {
         const OwnSearchText &own = *owns[std::size_t(i)];
-        if (!own.text.contains(first)) {
+        if (!own.text.contains(kept.front())) {
             if (!own.linkHashes.isEmpty() || own.isCircuit)
                 naming.push_back({ i, &own });
             continue;
@@ -971,13 +1073,15 @@ QList<EntityPtr> searchRecords(const RecordSource &source, SearchTexts &texts, c
         if (record->deleted() || record->kind() == u"household"_s)
             continue;
         const bool holdsRest
-            = std::all_of(words.cbegin() + 1, words.cend(), [&](const QString &word) {
-                  return own.text.contains(word) || texts.linkedAt(i).contains(word);
+            = std::all_of(kept.cbegin() + 1, kept.cend(), [&](const SearchWord &word) {
+                  return own.text.contains(word) || texts.linkedAt(i).contains(word.text);
               });
         if (!holdsRest)
             continue;
-        candidates.push_back({ holdsEvery(QStringView(own.text).first(own.titleLength), words),
-            kindRank(record->kind()), titleText(*record), i, record });
+        const bool titleMatch = std::all_of(kept.cbegin(), kept.cend(),
+            [&own](const SearchWord &word) { return own.text.contains(word, own.titleLength); });
+        candidates.push_back(
+            { titleMatch, kindRank(record->kind()), titleText(*record), i, record });
     }
     // The list order breaks ties, so the first results are those a stable sort would give.
     const auto before = [](const Candidate &a, const Candidate &b) {

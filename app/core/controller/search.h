@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/controller/folded_search_text.h"
 #include "core/controller/record_source.h"
 #include "core/entity.h"
 
@@ -27,7 +28,7 @@ inline constexpr qsizetype searchLimit = 50;
 // words its kind and coded fields give, with the ids its links name. It depends on nothing but
 // the record, so it is made once per record object, on any thread.
 struct OwnSearchText {
-    QString text;
+    FoldedSearchText text;
     // The title is the start of the text.
     qsizetype titleLength = 0;
     std::size_t idHash = 0;

@@ -49,7 +49,7 @@ TEST_P(OwnTextBuildWorkers, EveryTextIsTheOneBuiltAlone)
         SCOPED_TRACE(i);
         const OwnSearchTextPtr alone = ownSearchText(*records[i]);
         const OwnSearchText &built = *build->texts()[i];
-        EXPECT_EQ(built.text, alone->text);
+        EXPECT_EQ(built.text.toString(), alone->text.toString());
         EXPECT_EQ(built.titleLength, alone->titleLength);
         EXPECT_EQ(built.linkHashes, alone->linkHashes);
         EXPECT_EQ(built.circuitHash, alone->circuitHash);
