@@ -17,13 +17,6 @@ bool livePlace(const EntityPtr &record)
     return record && !record->deleted() && kinds.contains(record->kind());
 }
 
-// Whether an expense at `place` is among those asked for; the others are left before their
-// date is read, which costs the most.
-bool placed(const EntityPtr &place, const std::optional<QString> &placeId)
-{
-    return !placeId || (place && place->id() == *placeId);
-}
-
 } // namespace
 
 QString label(ExpenseKind kind)
@@ -69,19 +62,20 @@ EntityPtr placeOfExpense(const RecordSource &source, const Entity &record)
     return home && !home->deleted() ? home : nullptr;
 }
 
-QList<Expense> expenses(const RecordSource &source, const std::optional<QString> &placeId)
+namespace {
+
+// Every expense of the current household, newest first.
+QList<Expense> householdExpenses(const RecordSource &source)
 {
     QList<Expense> result;
     for (const EntityPtr &intervention : source.list(QStringLiteral("intervention"))) {
         const std::optional<double> amount = interventionAmount(*intervention);
         if (!amount || !(*amount > 0))
             continue;
-        EntityPtr place = placeOfExpense(source, *intervention);
-        if (!placed(place, placeId))
-            continue;
         const std::optional<QDateTime> date = isoMoment(intervention->text("date"));
         if (!date)
             continue;
+        EntityPtr place = placeOfExpense(source, *intervention);
         const EntityPtr parent = source.find(intervention->text("parentId"));
         const bool care = parent && (parent->kind() == u"pet" || parent->kind() == u"person");
         result.append({ intervention, *date, *amount,
@@ -95,13 +89,11 @@ QList<Expense> expenses(const RecordSource &source, const std::optional<QString>
             amount = _number(dataValue(project->data(), "budget"));
         if (!amount || !(*amount > 0))
             continue;
-        EntityPtr place = placeOfExpense(source, *project);
-        if (!placed(place, placeId))
-            continue;
         const std::optional<QDateTime> date = isoMoment(project->text("finished"));
         if (!date)
             continue;
-        result.append({ project, *date, *amount, ExpenseKind::works, std::move(place) });
+        result.append(
+            { project, *date, *amount, ExpenseKind::works, placeOfExpense(source, *project) });
     }
     // A local moment works its instant out through the time zone each time it is compared:
     // each is worked out once, and the expenses ordered by it.
@@ -116,6 +108,25 @@ QList<Expense> expenses(const RecordSource &source, const std::optional<QString>
     for (const auto &[instant, i] : std::as_const(order))
         sorted.append(std::move(result[i]));
     return sorted;
+}
+
+} // namespace
+
+QList<Expense> expenses(const RecordSource &source, const std::optional<QString> &placeId)
+{
+    // Every card and page of spending reads the same sums: they are worked out once per
+    // records, and a place's are those of the household placed there, in the same order.
+    const std::shared_ptr<const QList<Expense>> all = derivedOf<QList<Expense>>(source,
+        QStringLiteral("expenses"),
+        [&source] { return std::make_shared<const QList<Expense>>(householdExpenses(source)); });
+    if (!placeId)
+        return *all;
+    QList<Expense> placed;
+    for (const Expense &expense : *all) {
+        if (expense.place && expense.place->id() == *placeId)
+            placed.append(expense);
+    }
+    return placed;
 }
 
 QList<double> totalsByMonth(const QList<Expense> &expenses, const QList<QDateTime> &months)
