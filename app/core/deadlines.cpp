@@ -212,11 +212,12 @@ Todo Todo::ofCare(EntityPtr plant, QString care, QDate due)
     return todo;
 }
 
-Todo Todo::ofUpkeep(EntityPtr owner, Json line, QDate due)
+Todo Todo::ofUpkeep(EntityPtr owner, Json line, QDate due, std::optional<CounterReading> counter)
 {
     Todo todo(std::move(owner));
     todo._upkeep = std::move(line);
     todo._due = due;
+    todo._ownerCounter = counter;
     return todo;
 }
 

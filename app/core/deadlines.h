@@ -34,19 +34,30 @@ struct Deadline {
     std::optional<QDate> last;
 };
 
+// The counter of a record with upkeep lines as read once: the highest of its own reading and
+// its interventions', none when no reading is known.
+struct CounterReading {
+    std::optional<double> highest;
+};
+
 // One thing to do as the Today view and the notification plan see it: a plain task, a plant
 // care, an upkeep line of a record, or a deadline. At most one of care, upkeep and deadline.
 class Todo {
 public:
     static Todo ofTask(EntityPtr task);
     static Todo ofCare(EntityPtr plant, QString care, QDate due);
-    static Todo ofUpkeep(EntityPtr owner, Json line, QDate due);
+    // `owner`'s counter as the list that makes the to-do read it, when it did.
+    static Todo ofUpkeep(
+        EntityPtr owner, Json line, QDate due, std::optional<CounterReading> counter = {});
     static Todo ofDeadline(Deadline deadline);
 
     const EntityPtr &entity() const { return _entity; }
     const std::optional<QString> &care() const { return _care; }
     const std::optional<Json> &upkeep() const { return _upkeep; }
     const std::optional<Deadline> &deadline() const { return _deadline; }
+    // An upkeep line's owner's counter as its list read it: none when it was not read, and
+    // then the records are to be read for it.
+    const std::optional<CounterReading> &ownerCounter() const { return _ownerCounter; }
     // The due date, a task's own when it is one, without reading anything: none for a task
     // whose date is not a plain date.
     const std::optional<QDate> &due() const { return _due; }
@@ -63,6 +74,7 @@ private:
     std::optional<QString> _care;
     std::optional<Json> _upkeep;
     std::optional<Deadline> _deadline;
+    std::optional<CounterReading> _ownerCounter;
     // The due date; a task's own date when it is one.
     std::optional<QDate> _due;
 };

@@ -334,8 +334,8 @@ QList<Todo> HouseholdTodos::upkeep(const QDateTime &now) const
     QList<Todo> due;
     for (const Line &line : _lines) {
         if (line.dueOn(today))
-            due.append(
-                Todo::ofUpkeep(line.owner, line.line, line.date.isValid() ? line.date : today));
+            due.append(Todo::ofUpkeep(line.owner, line.line,
+                line.date.isValid() ? line.date : today, CounterReading { line.mileage }));
     }
     return due;
 }

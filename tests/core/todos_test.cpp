@@ -152,6 +152,9 @@ TEST(Todos, MileageIsTheHighestCounterOfTheRecordAndItsInterventions)
     ASSERT_EQ(due.size(), 1);
     EXPECT_EQ(due[0].date(), day("2025-06-12"));
     EXPECT_EQ(due[0].title(), u"Vidange · Clio"_s);
+    // The list hands the reading it made on to its to-do, which its row and group then use.
+    ASSERT_TRUE(due[0].ownerCounter());
+    EXPECT_EQ(due[0].ownerCounter()->highest, 11900.5);
 }
 
 TEST(Todos, MalformedListsReadAsEmpty)

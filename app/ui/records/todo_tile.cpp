@@ -78,7 +78,7 @@ TodoLook todoLook(const PageContext &page, const Todo &todo, bool showPlace, con
         const bool living = record.kind() == u"pet" || record.kind() == u"person";
         look.domain = domainOf(record.kind());
         look.icon = living ? u"healing"_s : u"build"_s;
-        const UpkeepTiming timing = upkeepTiming(controller, record, *todo.upkeep(), today);
+        const UpkeepTiming timing = upkeepTiming(controller, todo, today);
         parts = { format::capitalize(timing.when), place,
             inChargeOf(controller, *todo.upkeep(), record).value_or(QString()) };
         look.late = timing.late;

@@ -39,29 +39,31 @@ QString whole(double value)
 }
 
 // The owner's counter, read from the interventions only when a line has a counter to reach,
-// and then once for both what a row says and its colour.
-class CounterReading {
+// and then once for both what a row says and its colour; not read at all when already known.
+class OwnerCounter {
 public:
-    CounterReading(const RecordSource &source, const Entity &owner)
+    OwnerCounter(const RecordSource &source, const Entity &owner,
+        std::optional<CounterReading> known = std::nullopt)
         : _source(source)
         , _owner(owner)
+        , _value(known)
     {
     }
 
     std::optional<double> operator()() const
     {
         if (!_value)
-            _value.emplace(mileage(_source, _owner));
-        return *_value;
+            _value = CounterReading { mileage(_source, _owner) };
+        return _value->highest;
     }
 
 private:
     const RecordSource &_source;
     const Entity &_owner;
-    mutable std::optional<std::optional<double>> _value;
+    mutable std::optional<CounterReading> _value;
 };
 
-bool lateWith(const Json &line, QDate today, const CounterReading &owner)
+bool lateWith(const Json &line, QDate today, const OwnerCounter &owner)
 {
     // A date still to come does not hide a counter already reached.
     if (const std::optional<QDate> date = dateOf(line); date && *date < today)
@@ -72,7 +74,7 @@ bool lateWith(const Json &line, QDate today, const CounterReading &owner)
 }
 
 QString whenWith(
-    const Entity &owner, const Json &line, const QDateTime &today, const CounterReading &counted)
+    const Entity &owner, const Json &line, const QDateTime &today, const OwnerCounter &counted)
 {
     const QString unit = fields::counterUnit(&owner);
     const std::optional<QDate> date = dateOf(line);
@@ -110,20 +112,34 @@ QString operationsLine(const Entity &intervention)
 
 bool upkeepLate(const RecordSource &source, const Entity &owner, const Json &line, QDate today)
 {
-    return lateWith(line, today, CounterReading(source, owner));
+    return lateWith(line, today, OwnerCounter(source, owner));
 }
 
 QString upkeepWhen(
     const RecordSource &source, const Entity &owner, const Json &line, const QDateTime &today)
 {
-    return whenWith(owner, line, today, CounterReading(source, owner));
+    return whenWith(owner, line, today, OwnerCounter(source, owner));
 }
 
 UpkeepTiming upkeepTiming(
     const RecordSource &source, const Entity &owner, const Json &line, const QDateTime &today)
 {
-    const CounterReading reading(source, owner);
+    const OwnerCounter reading(source, owner);
     return { whenWith(owner, line, today, reading), lateWith(line, today.date(), reading) };
+}
+
+bool upkeepLate(const RecordSource &source, const Todo &todo, QDate today)
+{
+    return lateWith(
+        *todo.upkeep(), today, OwnerCounter(source, *todo.entity(), todo.ownerCounter()));
+}
+
+UpkeepTiming upkeepTiming(const RecordSource &source, const Todo &todo, const QDateTime &today)
+{
+    const Entity &owner = *todo.entity();
+    const OwnerCounter reading(source, owner, todo.ownerCounter());
+    return { whenWith(owner, *todo.upkeep(), today, reading),
+        lateWith(*todo.upkeep(), today.date(), reading) };
 }
 
 QCoro::Task<> recordUpkeep(PagePart from, EntityPtr owner, QList<Json> lines)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/controller/record_source.h"
+#include "core/deadlines.h"
 #include "core/entity.h"
 #include "core/json.h"
 
@@ -28,6 +29,9 @@ struct UpkeepTiming {
 };
 UpkeepTiming upkeepTiming(
     const RecordSource &source, const Entity &owner, const Json &line, const QDateTime &today);
+// The same for an upkeep to-do, with the owner's counter its list read when it has it.
+bool upkeepLate(const RecordSource &source, const Todo &todo, QDate today);
+UpkeepTiming upkeepTiming(const RecordSource &source, const Todo &todo, const QDateTime &today);
 // Records the lines as done through the intervention form, which strikes them off the owner's
 // list when it saves; tells where it was noted.
 QCoro::Task<> recordUpkeep(PagePart from, EntityPtr owner, QList<Json> lines);

@@ -39,7 +39,7 @@ std::optional<Moment> momentOf(
     // A date the calendar cannot hold (the year 0 a peer may store) has no place in time.
     if (!date.isValid())
         return std::nullopt;
-    if (todo.upkeep() && records::upkeepLate(source, *todo.entity(), *todo.upkeep(), today))
+    if (todo.upkeep() && records::upkeepLate(source, todo, today))
         return Moment::late;
     const qint64 days = daysBetween(today, date);
     if (days < 0)

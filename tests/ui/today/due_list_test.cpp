@@ -93,6 +93,15 @@ TEST(MomentOf, ALineWhoseCounterIsReachedIsLateWhateverItsDate)
         Moment::late);
     EXPECT_EQ(momentOf(source, Todo::ofUpkeep(car, ahead, QDate(2025, 9, 1)), dueThursday),
         Moment::later);
+    // The reading the household's list made comes with its to-do and is not made again.
+    EXPECT_EQ(
+        momentOf(source, Todo::ofUpkeep(car, ahead, QDate(2025, 9, 1), CounterReading { 120400 }),
+            dueThursday),
+        Moment::late);
+    EXPECT_EQ(
+        momentOf(source, Todo::ofUpkeep(car, reached, QDate(2025, 9, 1), CounterReading { 119000 }),
+            dueThursday),
+        Moment::later);
 }
 
 // A household on the 10th: tasks, events, upkeep lines due by date or by counter, a plant.
