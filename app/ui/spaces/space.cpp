@@ -32,6 +32,12 @@ const QList<Space> &Space::all()
     return spaces;
 }
 
+QList<Figure> Space::figuresOn(const RecordSource &source, QDate today) const
+{
+    return *derivedOf<QList<Figure>>(source, u"space figures/%1/%2"_s.arg(name, isoDate(today)),
+        [&] { return std::make_shared<const QList<Figure>>(figures(source, today)); });
+}
+
 std::optional<Space> Space::named(const QString &name)
 {
     for (const Space &space : all()) {

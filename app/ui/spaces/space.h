@@ -19,9 +19,12 @@ struct Space {
     // and its key.
     QString name;
     const Domain *domain = nullptr;
-    // What the space's card sums up for the current household on a day: worked out each time
-    // a card is built, never kept.
+    // What the space's card sums up for the current household on a day, worked out anew.
     QList<Figure> (*figures)(const RecordSource &source, QDate today) = nullptr;
+
+    // The same, worked out once per records and day: the cards of the Accueil and of the
+    // spaces tab are built again on every visit while the records stay the same.
+    QList<Figure> figuresOn(const RecordSource &source, QDate today) const;
 
     // The four spaces sorted by folded name: "Famille", "Maison", "Notes", "Véhicules".
     static const QList<Space> &all();

@@ -110,7 +110,7 @@ void SpacesTab::refresh()
     const QDate day = today().date();
     QList<SpaceCard *> cards;
     for (const Space &space : Space::all()) {
-        cards.append(new SpaceCard(space, space.figures(controller(), day),
+        cards.append(new SpaceCard(space, space.figuresOn(controller(), day),
             [navigation = &navigation(), name = space.name] { navigation->openSpace(name); }));
     }
     _grid->setCards(cards);

@@ -172,12 +172,17 @@ void TodayTab::refresh()
     const QString name = controller().name().trimmed().split(u' ').constFirst();
     _greeting->setText(name.isEmpty() ? u"Bonjour"_s : u"Bonjour "_s + name);
     _date->setText(format::capitalize(format::locale().toString(_shownDay, u"dddd d MMMM"_s)));
-    _due = today_tab::dueList(
-        controller(), _shownDay, controller().keptTodos(_shownDay.startOfDay()));
+    // The same records give the same list on one day: a tab built again (the Accueil opened
+    // anew) takes the one worked out before.
+    const bool mine = controller().mine();
+    _due = *derivedOf<today_tab::DueList>(
+        controller(), u"today/due/%1/%2"_s.arg(isoDate(_shownDay)).arg(mine), [this] {
+            return std::make_shared<const today_tab::DueList>(today_tab::dueList(
+                controller(), _shownDay, controller().keptTodos(_shownDay.startOfDay())));
+        });
 
     // What the page is made of besides the rows due and the side column: while it stays the
     // same, a change of the records redraws only the rows it touches and the side column.
-    const bool mine = controller().mine();
     const QString shape
         = u"%1/%2/%3/%4/%5"_s.arg(controller().list(u"home"_s).isEmpty())
               .arg(EmergencyBanner::prominent(controller()))
@@ -432,7 +437,7 @@ QWidget *TodayTab::buildSide(QWidget *parent)
     _spaceCards.clear();
     _spaceFigures.clear();
     for (const Space &space : Space::all()) {
-        _spaceFigures.append(space.figures(controller(), _shownDay));
+        _spaceFigures.append(space.figuresOn(controller(), _shownDay));
         _spaceCards.append(buildSpaceCard(space, _spaceFigures.constLast(), side));
         column->addWidget(_spaceCards.constLast());
         column->addWidget(gapOf(gap::small, side));
@@ -452,7 +457,7 @@ void TodayTab::showSide()
     _expenses->refresh();
     const QList<Space> &spaces = Space::all();
     for (qsizetype i = 0; i < spaces.size(); ++i) {
-        QList<Figure> figures = spaces.at(i).figures(controller(), _shownDay);
+        QList<Figure> figures = spaces.at(i).figuresOn(controller(), _shownDay);
         if (figures == _spaceFigures.at(i) && _spaceCards.at(i))
             continue;
         _spaceFigures[i] = figures;
