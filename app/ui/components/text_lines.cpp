@@ -35,6 +35,8 @@ QHash<Shaping, qreal> &widths();
 QHash<Shaping, QStringList> &wrappings();
 QHash<Shaping, QList<QList<QGlyphRun>>> &shapings();
 
+} // namespace
+
 // What was shaped was shaped with the fonts of the moment: a font added to the application
 // (the shipped ones, loaded when first needed) can change how a text already kept is drawn.
 // Counts those changes, forgetting what the process kept at each.
@@ -55,6 +57,8 @@ int fontGeneration()
     Q_UNUSED(watching);
     return generation;
 }
+
+namespace {
 
 template <typename Value, typename Make>
 const Value &kept(QHash<Shaping, Value> &cache, const Shaping &key, Make make)

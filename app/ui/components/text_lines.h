@@ -24,6 +24,10 @@ qreal textWidth(const QString &text, const QFont &font);
 const QList<QList<QGlyphRun>> &shapedLines(
     const QString &text, const QFont &font, qreal width, int maxLines);
 
+// How many times the fonts of the application changed: a text measured under another count
+// may now measure otherwise.
+int fontGeneration();
+
 // The lines a text takes at a given width: wrapped between words (inside a word too long for
 // a line), a line break of the text starting a new line, and the last line allowed cut with
 // an ellipsis when the text needs more than `maxLines`.

@@ -4,6 +4,7 @@
 #include "ui/components/flow_layout.h"
 #include "ui/components/icons.h"
 #include "ui/components/layouts.h"
+#include "ui/components/measured_label.h"
 #include "ui/components/painted.h"
 
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 QLabel *plainLabel(const QString &text, TextStyle style, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new MeasuredLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     applyTextStyle(label, style);

@@ -296,14 +296,29 @@ void Workspace::layOut()
     _bottomBar->setCurrent(_tab);
 }
 
-void Workspace::resizeEvent(QResizeEvent *event)
+void Workspace::followWidth(int width)
 {
-    const bool wide = event->size().width() >= components::wideWidth;
+    const bool wide = width >= components::wideWidth;
     if (wide != _wide) {
         _wide = wide;
         layOut();
         Q_EMIT wideChanged(wide);
     }
+}
+
+bool Workspace::event(QEvent *event)
+{
+    // A size given while hidden is told only as the workspace shows, after its layout placed
+    // the pages: taken as it is polished, before that, the first page is laid out at the width
+    // it shows at, not at the whole width first and again once the sidebar takes its share.
+    if (event->type() == QEvent::Polish)
+        followWidth(width());
+    return QWidget::event(event);
+}
+
+void Workspace::resizeEvent(QResizeEvent *event)
+{
+    followWidth(event->size().width());
     QWidget::resizeEvent(event);
 }
 

@@ -143,6 +143,7 @@ Q_SIGNALS:
     void wideChanged(bool wide);
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -151,6 +152,8 @@ private:
     Navigator *stackOf(const QWidget *from) const;
     void buildNavigators();
     void layOut();
+    // Shows the sidebar or the bottom bar as the width asks.
+    void followWidth(int width);
     void toBase(int tab);
     void show(int tab);
     void householdChanged();
