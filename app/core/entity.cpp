@@ -34,18 +34,34 @@ std::string toStd(const QString &text)
     return text.toStdString();
 }
 
-// A required or optional text member of the JSON form.
-std::optional<QString> textMember(const Json &map, const char *key, bool required)
+// The stored text of a required or optional text member of the JSON form; null when absent.
+const std::string *storedText(const Json &map, const char *key, bool required)
 {
     const auto found = map.find(key);
     if (found == map.end() || found->is_null()) {
         if (required)
             throwTypeError(key);
-        return std::nullopt;
+        return nullptr;
     }
     if (!found->is_string())
         throwTypeError(key);
-    return fromStd(found->get_ref<const std::string &>());
+    return &found->get_ref<const std::string &>();
+}
+
+std::optional<QString> textMember(const Json &map, const char *key, bool required)
+{
+    const std::string *text = storedText(map, key, required);
+    return text ? std::optional<QString>(fromStd(*text)) : std::nullopt;
+}
+
+// textMember for a text many records repeat: held once by `texts` when given.
+std::optional<QString> repeatedMember(
+    const Json &map, const char *key, bool required, RecordTexts *texts)
+{
+    if (texts == nullptr)
+        return textMember(map, key, required);
+    const std::string *text = storedText(map, key, required);
+    return text ? std::optional<QString>((*texts)(*text)) : std::nullopt;
 }
 
 QStringList textListMember(const Json &map, const char *key)
@@ -177,14 +193,14 @@ namespace {
 
 // Reads the eleven-key form; `data` is copied out of a map the caller keeps, moved out of one it
 // hands over.
-template <typename Map> Entity decodeEntity(Map &map)
+template <typename Map> Entity decodeEntity(Map &map, RecordTexts *texts = nullptr)
 {
     if (!map.is_object())
         throwTypeError("entity");
     const QString id = *textMember(map, "id", true);
-    const QString kind = *textMember(map, "kind", true);
-    const QString ownerId = *textMember(map, "ownerId", true);
-    std::optional<QString> householdId = textMember(map, "householdId", false);
+    const QString kind = *repeatedMember(map, "kind", true, texts);
+    const QString ownerId = *repeatedMember(map, "ownerId", true, texts);
+    std::optional<QString> householdId = repeatedMember(map, "householdId", false, texts);
 
     const auto data = map.find("data");
     if (data == map.end() || !data->is_object())
@@ -195,7 +211,8 @@ template <typename Map> Entity decodeEntity(Map &map)
     else
         dataValue = std::move(*data);
 
-    const QString visibility = textMember(map, "visibility", false).value_or(u"private"_s);
+    const QString visibility
+        = repeatedMember(map, "visibility", false, texts).value_or(u"private"_s);
 
     qint64 revision = 0;
     if (const auto found = map.find("revision"); found != map.end() && !found->is_null()) {
@@ -230,6 +247,21 @@ Entity Entity::fromJson(const Json &map)
 Entity Entity::fromJson(Json &&map)
 {
     return decodeEntity(map);
+}
+
+Entity Entity::fromJson(Json &&map, RecordTexts &texts)
+{
+    return decodeEntity(map, &texts);
+}
+
+QString RecordTexts::operator()(const std::string &utf8)
+{
+    const QByteArray key = QByteArray::fromRawData(utf8.data(), qsizetype(utf8.size()));
+    if (const auto found = _held.constFind(key); found != _held.cend())
+        return *found;
+    const QString text = QString::fromStdString(utf8);
+    _held.insert(QByteArray(utf8.data(), qsizetype(utf8.size())), text);
+    return text;
 }
 
 Entity Entity::create(

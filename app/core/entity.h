@@ -2,8 +2,10 @@
 
 #include "core/json.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -63,6 +65,18 @@ struct NewEntity {
     QString visibility = QStringLiteral("private");
 };
 
+// The texts that records read together repeat (their kind, owner, household and visibility),
+// each held once and shared by every record naming it: ten thousand records name a handful,
+// and each copy would otherwise take a block of its own.
+class RecordTexts {
+public:
+    // The text held for `utf8`, made on its first sight.
+    QString operator()(const std::string &utf8);
+
+private:
+    QHash<QByteArray, QString> _held;
+};
+
 // One item the household keeps: an envelope of identity, ownership and sharing around the
 // kind's own fields in `data`. All fields are fixed at construction; a change is a new record.
 class Entity {
@@ -77,6 +91,8 @@ public:
     static Entity fromJson(const Json &map);
     // The same, taking over the map's "data" in place of copying it.
     static Entity fromJson(Json &&map);
+    // The same, for records read in number: the texts they repeat are shared through `texts`.
+    static Entity fromJson(Json &&map, RecordTexts &texts);
     // A new record with a random version 4 UUID, revision 0, no readers or writers, stamped now.
     static Entity create(
         const QString &kind, const QString &ownerId, Json data, const NewEntity &options = {});

@@ -169,12 +169,13 @@ QCoro::Task<OrvoController::Snapshot> OrvoController::collect(
     auto remembered = std::make_shared<Remembered>();
     const ReadTransaction together = vault->readTogether();
     // Each record is made as its row is read, so that only the records stay, never every map
-    // beside them.
+    // beside them; the texts records repeat are held once for all of them.
+    RecordTexts texts;
     vault->rows(records, previous->stamps, previous->mark,
         Keeper(previous->stamps, previous->records, remembered->stamps, remembered->records,
-            [](VaultRow &row) -> EntityPtr {
+            [&texts](VaultRow &row) -> EntityPtr {
                 try {
-                    return Entity::share(Entity::fromJson(std::move(*row.map)));
+                    return Entity::share(Entity::fromJson(std::move(*row.map), texts));
                 } catch (const std::exception &error) {
                     // Records from the server are stored unvalidated: one of an unexpected shape
                     // is left out rather than making every read fail. It is reported once per

@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace toravel;
@@ -141,23 +142,32 @@ TEST(EntityJson, FromJsonRefusesWrongTypes)
         { "numeric updatedAt", "updatedAt", 12 },
     };
     const Json valid = entityNote(Json::object()).toJson();
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        Json map = valid;
-        if (row.value.is_discarded())
-            map.erase(row.key);
-        else
-            map[row.key] = row.value;
-        try {
-            Entity::fromJson(map);
-            ADD_FAILURE() << "accepted";
-        } catch (const FormatError &error) {
-            // The sentence names the key at fault.
-            EXPECT_TRUE(error.message().contains(u"« "_s + QString::fromLatin1(row.key) + u" »"_s))
-                << error.what();
+    // Read alone, and read among others sharing their repeated texts: the same refusals.
+    RecordTexts texts;
+    const std::vector<std::pair<const char *, std::function<Entity(Json)>>> readers {
+        { "alone", [](Json map) { return Entity::fromJson(map); } },
+        { "sharing texts", [&texts](Json map) { return Entity::fromJson(std::move(map), texts); } },
+    };
+    for (const auto &[how, read] : readers) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(how) + ", " + row.name);
+            Json map = valid;
+            if (row.value.is_discarded())
+                map.erase(row.key);
+            else
+                map[row.key] = row.value;
+            try {
+                read(map);
+                ADD_FAILURE() << "accepted";
+            } catch (const FormatError &error) {
+                // The sentence names the key at fault.
+                EXPECT_TRUE(
+                    error.message().contains(u"« "_s + QString::fromLatin1(row.key) + u" »"_s))
+                    << error.what();
+            }
         }
+        EXPECT_THROW(read(Json::array()), FormatError);
     }
-    EXPECT_THROW(Entity::fromJson(Json::array()), FormatError);
     EXPECT_EQ(Entity::fromJson([&] {
         Json map = valid;
         map["revision"] = -3;
@@ -165,6 +175,35 @@ TEST(EntityJson, FromJsonRefusesWrongTypes)
     }())
                   .revision(),
         -3);
+}
+
+TEST(EntityJson, RecordsReadTogetherHoldTheirRepeatedTextsOnce)
+{
+    const auto stored = [](const char *id, const char *owner, Json household) {
+        return Json { { "id", id }, { "kind", "task" }, { "ownerId", owner },
+            { "householdId", std::move(household) }, { "data", { { "title", id } } },
+            { "visibility", "household" }, { "revision", 2 }, { "deleted", false },
+            { "readers", Json::array() }, { "writers", Json::array() },
+            { "updatedAt", "2024-05-01T08:00:00.000Z" } };
+    };
+    RecordTexts texts;
+    const Entity first = Entity::fromJson(stored("e1", "u1", "h1"), texts);
+    const Entity second = Entity::fromJson(stored("e2", "u1", "h1"), texts);
+    const Entity other = Entity::fromJson(stored("e3", "u2", nullptr), texts);
+
+    // Read as they would be alone.
+    for (const Json &map : { stored("e1", "u1", "h1"), stored("e3", "u2", nullptr) }) {
+        const Entity alone = Entity::fromJson(map);
+        const Entity &shared = map.at("id") == "e1" ? first : other;
+        EXPECT_EQ(shared.toJson(), alone.toJson());
+    }
+    EXPECT_EQ(other.ownerId(), u"u2"_s);
+    // One copy of each repeated text.
+    EXPECT_EQ(first.kind().constData(), second.kind().constData());
+    EXPECT_EQ(first.ownerId().constData(), second.ownerId().constData());
+    EXPECT_EQ(first.householdId()->constData(), second.householdId()->constData());
+    EXPECT_EQ(first.visibility().constData(), other.visibility().constData());
+    EXPECT_NE(first.ownerId().constData(), other.ownerId().constData());
 }
 
 TEST(EntityJson, CopyReplacesOnlyWhatIsGiven)
