@@ -387,6 +387,9 @@ QStringList splitRooms(const QString &text)
     // Word boundaries are taken on ASCII word characters (PCRE's default without Unicode
     // properties), and the match is case-sensitive: "Cabinet" and "Cuisine ET salon" stay whole.
     static const QRegularExpression separator(u"\\s*(?:,|;|/|\\bet\\b)\\s*"_s);
+    // Most loads name no room: no need to run the expression over nothing.
+    if (text.isEmpty())
+        return {};
     QStringList rooms = trimmedParts(text, separator);
     for (QString &room : rooms)
         room = withFirstUpper(room);

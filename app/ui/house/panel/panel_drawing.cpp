@@ -96,8 +96,10 @@ void paintSurface(QPainter &painter, const QRectF &area)
 // empty row.
 class AddSlot : public QAbstractButton {
 public:
-    AddSlot(const QString &rowLabel, bool first, qreal zoom, std::function<void()> onAdd)
-        : _first(first)
+    AddSlot(const QString &rowLabel, bool first, qreal zoom, std::function<void()> onAdd,
+        QWidget *parent)
+        : QAbstractButton(parent)
+        , _first(first)
         , _zoom(zoom)
     {
         setObjectName(u"addModuleSlot"_s);
@@ -154,24 +156,26 @@ private:
 };
 
 // A line of tiles, optionally on a rail, with the add button and the hint after them. Its
-// width is its content's, and at least the width it is given.
-class RailLine : public QWidget {
+// width is its content's, and at least the width it is given. It paints its rail from the
+// palette: the style sheet has nothing for it.
+class RailLine : public PlainBox {
 public:
-    RailLine(QList<ModuleTile *> tiles, qreal zoom, bool rail, AddSlot *add, QLabel *hint)
-        : _tiles(std::move(tiles))
+    RailLine(qreal zoom, bool rail, QWidget *parent)
+        : PlainBox(parent)
         , _zoom(zoom)
         , _rail(rail)
-        , _add(add)
-        , _hint(hint)
     {
-        for (ModuleTile *tile : _tiles) {
-            tile->setParent(this);
+    }
+
+    // Takes its children, built inside it in this order: every widget made where it stays,
+    // so that none is styled twice by being moved.
+    void hold(QList<ModuleTile *> tiles, AddSlot *add, QLabel *hint)
+    {
+        _tiles = std::move(tiles);
+        _add = add;
+        _hint = hint;
+        for (ModuleTile *tile : std::as_const(_tiles))
             _slots.append(geometry::slotsOf(tile->module()));
-        }
-        if (_add)
-            _add->setParent(this);
-        if (_hint)
-            _hint->setParent(this);
         fit(0);
     }
 
@@ -220,18 +224,20 @@ private:
     QList<qint64> _slots;
     qreal _zoom;
     bool _rail;
-    AddSlot *_add;
-    QLabel *_hint;
+    AddSlot *_add = nullptr;
+    QLabel *_hint = nullptr;
     geometry::RowLayout _layout;
 };
 
 // Scrolls its line sideways; the line is at least as wide as the visible part. A plain
 // scrolling area: the page's style gives a scroll area's content the page background, and
 // the rail stands on the board's own surface.
+//
+// It is made without a parent, and so at a window's first size: its height before the first
+// layout, which its row's size hint reads, counts a scroll bar only for a line wider than that.
 class RailScroll : public QAbstractScrollArea {
 public:
-    explicit RailScroll(RailLine *line)
-        : _line(line)
+    RailScroll()
     {
         setObjectName(u"railScroll"_s);
         // Its tiles take the focus; a stop on the rail itself would show nothing and say less.
@@ -240,13 +246,18 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setAutoFillBackground(false);
-        line->setParent(viewport());
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    // Takes the line built in its viewport, once its tiles are in it.
+    void hold(RailLine *line)
+    {
+        _line = line;
         // The tile given the focus from the keyboard scrolls into view.
         for (QWidget *child : line->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             if (child->focusPolicy() & Qt::TabFocus)
                 child->installEventFilter(this);
         }
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         fitHeight();
     }
 
@@ -257,6 +268,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QAbstractScrollArea::resizeEvent(event);
+        if (!_line)
+            return;
         _line->fit(viewport()->width());
         QScrollBar *bar = horizontalScrollBar();
         bar->setRange(0, std::max(0, _line->width() - viewport()->width()));
@@ -266,7 +279,11 @@ protected:
         scrollContentsBy(0, 0);
     }
 
-    void scrollContentsBy(int, int) override { _line->move(-horizontalScrollBar()->value(), 0); }
+    void scrollContentsBy(int, int) override
+    {
+        if (_line)
+            _line->move(-horizontalScrollBar()->value(), 0);
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -289,10 +306,11 @@ private:
             _line->height() + (sideways ? horizontalScrollBar()->sizeHint().height() : 0));
     }
 
-    RailLine *_line;
+    RailLine *_line = nullptr;
 };
 
-QList<ModuleTile *> tilesOf(const QList<EntityPtr> &modules, const Drawing &drawing)
+QList<ModuleTile *> tilesOf(
+    const QList<EntityPtr> &modules, const Drawing &drawing, QWidget *parent)
 {
     const Palette &palette = currentPalette();
     QList<ModuleTile *> tiles;
@@ -304,7 +322,7 @@ QList<ModuleTile *> tilesOf(const QList<EntityPtr> &modules, const Drawing &draw
         fields.found = drawing.found && drawing.found(*module);
         fields.zoom = drawing.zoom;
         fields.onTap = drawing.onTap;
-        auto *tile = new ModuleTile(std::move(fields));
+        auto *tile = new ModuleTile(std::move(fields), parent);
         if (drawing.keyOf)
             drawing.keyOf(*module, tile);
         tiles.append(tile);
@@ -318,11 +336,12 @@ QLabel *mutedLabel(const QString &text, QWidget *parent)
     return label;
 }
 
-// One row of the board: its header, then its rail.
-class BoardRow : public QWidget {
+// One row of the board: its header, then its rail. The row and its header are bare
+// containers, left out of the style sheet; their labels and buttons keep it.
+class BoardRow : public PlainBox {
 public:
     BoardRow(BoardRowFields fields, const Drawing &drawing, QWidget *parent)
-        : QWidget(parent)
+        : PlainBox(parent)
     {
         setObjectName(u"boardRow"_s);
         setAccessibleName(fields.label);
@@ -330,42 +349,48 @@ public:
         column->setContentsMargins(boardPadding, gap::small, boardPadding, gap::small);
         column->setSpacing(gap::tiny);
 
-        auto *header = new QHBoxLayout;
+        // Each widget is made in the one it stays in: moved, it would be styled anew.
+        auto *headerBox = new PlainBox(this);
+        auto *header = new QHBoxLayout(headerBox);
         header->setSpacing(gap::small);
-        QLabel *label = plainLabel(fields.label.toUpper(), TextStyle::bodySmall, this);
+        QLabel *label = plainLabel(fields.label.toUpper(), TextStyle::bodySmall, headerBox);
         label->setObjectName(u"rowLabel"_s);
         QFont font = interfaceFont(11.5, QFont::Bold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
         label->setFont(font);
         header->addWidget(label);
-        QLabel *count = mutedLabel(module_face::rowCount(fields.modules.size()), this);
+        QLabel *count = mutedLabel(module_face::rowCount(fields.modules.size()), headerBox);
         count->setObjectName(u"rowCount"_s);
         header->addWidget(count);
         header->addStretch(1);
         if (fields.menu) {
-            fields.menu->setParent(this);
+            fields.menu->setParent(headerBox);
             header->addWidget(fields.menu);
         } else {
             header->addSpacing(menuHeight);
         }
-        auto *headerBox = new QWidget(this);
-        headerBox->setLayout(header);
         header->setContentsMargins(0, 0, 0, 0);
         headerBox->setMinimumHeight(menuHeight);
         column->addWidget(headerBox);
 
+        // The rail is built inside its scrolling area, whose parent is the only one it
+        // changes: the tiles are made in the line and keep it.
+        auto *scroll = new RailScroll;
+        auto *line = new RailLine(drawing.zoom, true, scroll->viewport());
+        QList<ModuleTile *> tiles = tilesOf(fields.modules, drawing, line);
         AddSlot *add = nullptr;
         if (fields.onAdd)
-            add = new AddSlot(
-                fields.label, fields.modules.isEmpty(), drawing.zoom, std::move(fields.onAdd));
+            add = new AddSlot(fields.label, fields.modules.isEmpty(), drawing.zoom,
+                std::move(fields.onAdd), line);
         QLabel *hint = nullptr;
         if (!fields.hint.isEmpty()) {
             // A small framed note, opaque over the rail (the style sheet frames it).
-            hint = mutedLabel(fields.hint, nullptr);
+            hint = mutedLabel(fields.hint, line);
             hint->setObjectName(u"rowHint"_s);
         }
-        auto *line = new RailLine(tilesOf(fields.modules, drawing), drawing.zoom, true, add, hint);
-        column->addWidget(new RailScroll(line));
+        line->hold(std::move(tiles), add, hint);
+        scroll->hold(line);
+        column->addWidget(scroll);
     }
 };
 
@@ -764,8 +789,11 @@ RowCard::RowCard(const QString &title, const QString &hint, QList<EntityPtr> mod
     auto *shelf = new TileShelf(this);
     auto *shelfColumn = new QVBoxLayout(shelf);
     shelfColumn->setContentsMargins(gap::small, gap::small, gap::small, gap::small);
-    auto *line = new RailLine(tilesOf(modules, drawing), drawing.zoom, false, nullptr, nullptr);
-    shelfColumn->addWidget(new RailScroll(line));
+    auto *scroll = new RailScroll;
+    auto *line = new RailLine(drawing.zoom, false, scroll->viewport());
+    line->hold(tilesOf(modules, drawing, line), nullptr, nullptr);
+    scroll->hold(line);
+    shelfColumn->addWidget(scroll);
     column->addWidget(shelf);
 }
 

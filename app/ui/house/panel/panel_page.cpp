@@ -248,8 +248,11 @@ void PanelPage::showPanel(const Entity &panel)
         = panel_summary::modulesOf(records, _opening.homeId, panel);
     SectionKey summed = SectionKey().add(&palette).add(_panel);
     summed.add(panel_summary::summary(modules)).add(qint64(panel_summary::toCheck(modules)));
-    summed.add(metersOf(records, _opening.homeId));
-    _sections->place(int(PanelSlot::summary), summed, [&] { return summaryLine(panel); });
+    // Read once: the key and the line show the same modules and meters.
+    const QList<EntityPtr> meters = metersOf(records, _opening.homeId);
+    summed.add(meters);
+    _sections->place(
+        int(PanelSlot::summary), summed, [&] { return summaryLine(panel, modules, meters); });
     _sections->place(
         int(PanelSlot::views), SectionKey().add(&palette).add(qint64(_view)),
         [&] { return viewSwitch(); }, Qt::AlignLeft);
@@ -441,11 +444,10 @@ QWidget *PanelPage::choiceOfPanels(const QList<EntityPtr> &panels, const Entity 
     return chips;
 }
 
-QWidget *PanelPage::summaryLine(const Entity &panel)
+QWidget *PanelPage::summaryLine(const Entity &panel, const QList<panel_summary::Listed> &modules,
+    const QList<EntityPtr> &meters)
 {
     const Palette &palette = currentPalette();
-    const QList<panel_summary::Listed> modules
-        = panel_summary::modulesOf(controller(), _opening.homeId, panel);
     auto *line = new QWidget;
     line->setObjectName(u"summaryLine"_s);
     auto *flow = new FlowLayout(line, gap::small, gap::small);
@@ -476,7 +478,7 @@ QWidget *PanelPage::summaryLine(const Entity &panel)
         });
         flow->addWidget(chip);
     }
-    for (const EntityPtr &meter : metersOf(controller(), _opening.homeId)) {
+    for (const EntityPtr &meter : meters) {
         if (meter->text("energy") != u"electricity")
             continue;
         auto *chip = new Chip(panel_summary::meterLabel(*meter), false, line);

@@ -6,6 +6,7 @@
 #include "ui/components/page.h"
 #include "ui/components/section_column.h"
 #include "ui/house/panel/panel_search.h"
+#include "ui/house/panel/panel_summary.h"
 
 #include <QHash>
 #include <QPointer>
@@ -90,7 +91,8 @@ private:
     void placeBoard(const Entity &panel);
     void showEmpty();
     QWidget *choiceOfPanels(const QList<EntityPtr> &panels, const Entity &shown);
-    QWidget *summaryLine(const Entity &panel);
+    QWidget *summaryLine(const Entity &panel, const QList<panel_summary::Listed> &modules,
+        const QList<EntityPtr> &meters);
     QWidget *viewSwitch();
     QWidget *otherView(const Entity &panel);
     // The card of the panel's photos and diagrams, which adds one too.
