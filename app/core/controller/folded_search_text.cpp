@@ -26,8 +26,14 @@ std::vector<SearchWord> searchWordsOf(const QStringList &folded)
 }
 
 FoldedSearchText::FoldedSearchText(QStringView folded)
+    : FoldedSearchText(folded, fitsOneByte(folded) ? Width::OneByte : Width::Wide)
 {
-    if (fitsOneByte(folded))
+}
+
+FoldedSearchText::FoldedSearchText(QStringView folded, Width width)
+{
+    Q_ASSERT((width == Width::OneByte) == fitsOneByte(folded));
+    if (width == Width::OneByte)
         _latin1 = folded.toLatin1();
     else
         _wide = folded.toString();

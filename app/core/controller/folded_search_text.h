@@ -26,6 +26,9 @@ class FoldedSearchText {
 public:
     FoldedSearchText() = default;
     explicit FoldedSearchText(QStringView folded);
+    // Whether each character of a text fits in one byte, when its maker knows.
+    enum class Width { OneByte, Wide };
+    FoldedSearchText(QStringView folded, Width width);
 
     // True when the text holds the word; within its first `length` characters when given.
     bool contains(const SearchWord &word, qsizetype length = -1) const;

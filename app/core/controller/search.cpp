@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <string_view>
 
@@ -35,13 +36,17 @@ constexpr std::array<std::string_view, 52> technicalKeys { "title", "homeId", "v
 
 bool isTechnical(const std::string &key)
 {
-    // Asked for every value of every record: a search among the sorted keys.
-    static const auto sorted = [] {
+    // Asked for every value of every record: a search among the keys sorted by length first,
+    // so that most steps compare two lengths and only keys of the same length compare bytes.
+    const auto shorterFirst = [](std::string_view a, std::string_view b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    };
+    static const auto sorted = [&shorterFirst] {
         auto keys = technicalKeys;
-        std::sort(keys.begin(), keys.end());
+        std::sort(keys.begin(), keys.end(), shorterFirst);
         return keys;
     }();
-    return std::binary_search(sorted.begin(), sorted.end(), std::string_view(key));
+    return std::binary_search(sorted.begin(), sorted.end(), std::string_view(key), shorterFirst);
 }
 
 // The record of that id when it exists and is not deleted.
@@ -221,6 +226,22 @@ QStringList linkedDerived(
     return words;
 }
 
+// Where the run of ASCII bytes starting at `from` ends: eight bytes at a time, since most of a
+// record's text is ASCII and every byte of it is looked at.
+std::size_t asciiEnd(std::string_view bytes, std::size_t from)
+{
+    constexpr quint64 highBits = 0x8080808080808080;
+    std::size_t end = from;
+    for (quint64 eight = 0; end + sizeof eight <= bytes.size(); end += sizeof eight) {
+        std::memcpy(&eight, bytes.data() + end, sizeof eight);
+        if ((eight & highBits) != 0)
+            break;
+    }
+    while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80)
+        ++end;
+    return end;
+}
+
 // The folded form of one UTF-16 code unit that is not ASCII, nor half of a surrogate pair;
 // lower-casing maps each code point on its own, so folding unit by unit folds the whole.
 const QString &foldedUnit(char16_t unit)
@@ -282,9 +303,7 @@ public:
     void addUtf8(std::string_view piece)
     {
         for (std::size_t i = 0; i < piece.size();) {
-            std::size_t end = i;
-            while (end < piece.size() && static_cast<unsigned char>(piece[end]) < 0x80)
-                ++end;
+            std::size_t end = asciiEnd(piece, i);
             if (end > i) {
                 appendAscii(piece.substr(i, end - i));
                 i = end;
@@ -348,7 +367,8 @@ public:
     // In the compact form the texts kept for every record take.
     FoldedSearchText takeCompact() const
     {
-        return FoldedSearchText(QStringView(_text.constData(), _text.size()));
+        return FoldedSearchText(QStringView(_text.constData(), _text.size()),
+            _wide ? FoldedSearchText::Width::Wide : FoldedSearchText::Width::OneByte);
     }
 
 private:
@@ -365,11 +385,18 @@ private:
 
     void append(const QString &piece)
     {
+        // Every unit beyond ASCII comes through here: noted on the way, the kept form is known
+        // without looking at the whole text again.
+        _wide = _wide || std::any_of(piece.cbegin(), piece.cend(), [](QChar c) {
+            return c.unicode() >= 0x100;
+        });
         _text.append(reinterpret_cast<const char16_t *>(piece.constData()), piece.size());
     }
 
     // On the stack: most texts are a few hundred characters.
     QVarLengthArray<char16_t, 1024> _text;
+    // A unit of the text does not fit in one byte.
+    bool _wide = false;
     // Each run decoded on its own, as QString::fromUtf8 would, into a buffer kept for the next.
     QStringDecoder _decoder { QStringDecoder::Utf8, QStringDecoder::Flag::Stateless };
     QVarLengthArray<QChar, 64> _decoded;
