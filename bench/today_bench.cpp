@@ -20,6 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QWidget>
+#include <QWindow>
 
 #include <memory>
 
@@ -80,16 +82,20 @@ void TodayContent(benchmark::State &state)
     state.counters["rows"] = double(todayContent(account));
 }
 
-// The tab refreshed and painted as on a window of 1280 × 1080: its content, the rows of its
-// first screen, the side column. The rows below are measured, not painted.
+// The window the tab is shown in, 1280 × 1080, exposed before the first measure: a window
+// shown and not yet exposed paints nothing, and a new one is exposed only on a later turn.
+QWidget *shownWindow = nullptr;
+
+// The tab refreshed and painted in that window: its content, the rows of its first screen,
+// the side column. The rows below are measured, not painted.
 void TodayFirstScreen(benchmark::State &state)
 {
     OrvoController &account = controller();
     for (auto _ : state) {
-        auto tab = std::make_unique<TodayTab>(pageContext(account));
-        tab->resize(1280, 1080);
+        auto tab = std::make_unique<TodayTab>(pageContext(account), shownWindow);
+        tab->resize(shownWindow->size());
         tab->show();
-        bench::paintNow(*tab);
+        bench::paintNow(*shownWindow);
         benchmark::DoNotOptimize(tab->due().groups.data());
         state.PauseTiming();
         tab.reset();
@@ -128,6 +134,12 @@ int main(int argc, char **argv)
     toravel::bench::OffscreenApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     controller();
+    QWidget window;
+    window.resize(1280, 1080);
+    window.show();
+    while (!window.windowHandle()->isExposed())
+        QCoreApplication::processEvents();
+    shownWindow = &window;
     toravel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("today's content, to one to-do pass", "TodayContent", "ToDoPass", 3);
